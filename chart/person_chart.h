@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "chart/tables.h"
+
+// A person's sidereal chart, computed with the Swiss Ephemeris (Lahiri).
+namespace orvanel {
+
+struct RawData {
+  double lat = 0;      // positive north, as read
+  double lon = 0;      // positive east: the file's longitude negated (0 becomes -0.0)
+  double tz_west = 0;  // as read
+};
+
+struct LocalDateTime {
+  int year = 1;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
+struct PersonChart {
+  std::string file;
+  // "Sun", "Moon", "Mars", "Mercury", "Jupiter", "Venus", "Saturn", "Ascendant".
+  std::map<std::string, double> positions;
+  int moon_sign = 1;
+  int nakshatra_idx = 0;
+  NakshatraRow nakshatra_info = nakshatras[0];
+  RawData raw_data;
+  LocalDateTime dt_local;
+};
+
+// Once at program start, before any window: empty ephemeris path (the library
+// then looks in its own data folders) and the Lahiri sidereal mode.
+void setup_ephemeris();
+
+// Throws orvanel::Error with the reason when the file can't be read or the
+// date and time are impossible.
+PersonChart process_person_matchmaking(const std::string& path);
+
+}  // namespace orvanel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace orvanel {
+
+// Numbering: signs 1..12 (1 = Aries), nakshatras 0..26, planets 0..6 in the
+// order Sun, Moon, Mars, Mercury, Jupiter, Venus, Saturn.
+
+inline constexpr int PLANET_COUNT = 7;
+inline constexpr std::array<std::string_view, PLANET_COUNT> PLANET_NAMES = {
+    "Sun", "Moon", "Mars", "Mercury", "Jupiter", "Venus", "Saturn"};
+
+// One nakshatra span (360/27 degrees) as the double every computation uses.
+inline constexpr double NAKSHATRA_SPAN = 13.333333333333334;
+
+enum Gana : int { DEVA = 0, MANUSHYA = 1, RAKSHASA = 2 };
+
+struct NakshatraRow {
+  std::string_view name;
+  std::string_view lord;
+  std::string_view nature;
+  int gana;
+  int yoni;
+  int nadi;
+
+  friend bool operator==(const NakshatraRow&, const NakshatraRow&) = default;
+};
+
+inline constexpr std::array<NakshatraRow, 27> nakshatras = {{
+    {"Ashwini", "Ketu", "Kshipra", DEVA, 0, 0},
+    {"Bharani", "Venus", "Ugra", MANUSHYA, 1, 1},
+    {"Krittika", "Sun", "Mishra", RAKSHASA, 2, 2},
+    {"Rohini", "Moon", "Sthira", MANUSHYA, 3, 2},
+    {"Mrigashira", "Mars", "Mridu", DEVA, 3, 1},
+    {"Ardra", "Rahu", "Tikshna", MANUSHYA, 4, 0},
+    {"Punarvasu", "Jupiter", "Chara", DEVA, 5, 0},
+    {"Pushya", "Saturn", "Kshipra", DEVA, 2, 1},
+    {"Ashlesha", "Mercury", "Tikshna", RAKSHASA, 5, 2},
+    {"Magha", "Ketu", "Ugra", RAKSHASA, 6, 0},
+    {"Purva Phalguni", "Venus", "Ugra", MANUSHYA, 6, 1},
+    {"Uttara Phalguni", "Sun", "Sthira", MANUSHYA, 7, 2},
+    {"Hasta", "Moon", "Kshipra", DEVA, 8, 2},
+    {"Chitra", "Mars", "Mridu", RAKSHASA, 9, 1},
+    {"Swati", "Rahu", "Chara", DEVA, 8, 0},
+    {"Vishakha", "Jupiter", "Mishra", RAKSHASA, 9, 0},
+    {"Anuradha", "Saturn", "Mridu", DEVA, 10, 1},
+    {"Jyeshtha", "Mercury", "Tikshna", RAKSHASA, 10, 2},
+    {"Mula", "Ketu", "Tikshna", RAKSHASA, 4, 0},
+    {"Purva Ashadha", "Venus", "Ugra", MANUSHYA, 11, 1},
+    {"Uttara Ashadha", "Sun", "Sthira", MANUSHYA, 12, 2},
+    {"Shravana", "Moon", "Chara", DEVA, 11, 2},
+    {"Dhanishta", "Mars", "Chara", RAKSHASA, 13, 1},
+    {"Shatabhisha", "Rahu", "Chara", RAKSHASA, 0, 0},
+    {"Purva Bhadrapada", "Jupiter", "Ugra", MANUSHYA, 13, 0},
+    {"Uttara Bhadrapada", "Saturn", "Sthira", MANUSHYA, 7, 1},
+    {"Revati", "Mercury", "Mridu", DEVA, 1, 2},
+}};
+
+// Lord of each sign as a planet index; element 0 is unused so that the sign
+// number indexes the table directly.
+inline constexpr std::array<int, 13> SIGN_LORDS = {-1, 2, 5, 3, 1, 0, 3, 5, 2, 4, 6, 6, 4};
+
+// Natural friendship points, row = boy's planet, column = girl's planet.
+inline constexpr std::array<std::array<double, PLANET_COUNT>, PLANET_COUNT> gm_matrix = {{
+    {5, 5, 5, 4, 5, 0, 0},
+    {5, 5, 4, 1, 4, 0.5, 0.5},
+    {5, 4, 5, 0.5, 5, 3, 0.5},
+    {4, 1, 0.5, 5, 0.5, 5, 4},
+    {5, 4, 5, 0.5, 5, 0.5, 3},
+    {0, 0.5, 3, 5, 0.5, 5, 5},
+    {0, 0.5, 0.5, 4, 3, 5, 5},
+}};
+
+// The row of nakshatras for an index 0..26; throws orvanel::Error otherwise.
+const NakshatraRow& nakshatra_row(int index);
+
+// Lord of a sign 1..12 as a planet index; throws orvanel::Error otherwise.
+int sign_lord(int sign);
+
+// Planet index of "Sun" .. "Saturn"; throws orvanel::Error for any other name.
+int planet_idx_map(std::string_view planet_name);
+
+// Friendship points of two planet indices (row first).
+double friendship_points(int row_planet, int column_planet);
+
+// Sign 1..12 of a longitude: its whole part after division by 30, plus 1.
+int sign_of(double longitude);
+
+// Largest n with n * NAKSHATRA_SPAN (computed exactly) not above the
+// longitude. The plain quotient rounds up to a whole number at ten longitudes
+// (40, 80, ...), where the exact count is one lower.
+int nakshatra_index(double longitude);
+
+}  // namespace orvanel

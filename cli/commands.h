@@ -1,0 +1,15 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+// Each group of subcommands registers itself on the one CLI11 app. A command
+// that fails writes its reason to stderr and throws CLI::RuntimeError(1),
+// which ends the program with that status.
+namespace orvanel::cli {
+
+void add_chart_commands(CLI::App& app);   // chart, index-record
+void add_match_commands(CLI::App& app);   // match
+void add_index_commands(CLI::App& app);   // index, search, note
+void add_report_commands(CLI::App& app);  // report
+
+}  // namespace orvanel::cli

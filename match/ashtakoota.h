@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/person_chart.h"
+
+// The eight-fold (Ashtakoota) score between a boy's and a girl's Moon, out of
+// 36. Every rule takes the boy's value first and the girl's second.
+namespace orvanel {
+
+// A koota score with the kind that decides how it is written: a whole score
+// as an integer ("7"), a fractional one with one decimal ("3.0").
+struct ScoreValue {
+  double value = 0;
+  bool fractional = false;
+
+  static ScoreValue whole(double v) { return {v, false}; }
+  static ScoreValue fraction(double v) { return {v, true}; }
+
+  // A sum is fractional as soon as one term is.
+  friend ScoreValue operator+(ScoreValue a, ScoreValue b) {
+    return {a.value + b.value, a.fractional || b.fractional};
+  }
+  friend bool operator==(const ScoreValue&, const ScoreValue&) = default;
+};
+
+// "7" for a whole score, "3.0" / "33.0" / "0.5" for a fractional one.
+std::string format_score(ScoreValue score);
+
+struct KootaResult {
+  std::string koota;
+  ScoreValue score;
+  int max = 0;
+  std::string interpret;
+};
+
+ScoreValue varna_points(int boy_sign, int girl_sign);
+ScoreValue vashya_points(int boy_sign, int girl_sign);
+ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra);
+ScoreValue yoni_points(int boy_yoni, int girl_yoni);
+ScoreValue graha_maitri_points(int boy_sign, int girl_sign);
+ScoreValue gana_points(int boy_gana, int girl_gana);
+ScoreValue bhakoota_points(int boy_sign, int girl_sign);
+ScoreValue nadi_points(int boy_nadi, int girl_nadi);
+
+std::string get_koota_interpretation(std::string_view koota, double score, int max_score,
+                                     std::optional<int> boy_sign = std::nullopt,
+                                     std::optional<int> girl_sign = std::nullopt);
+
+struct AshtakootaResult {
+  std::vector<KootaResult> kootas;  // the eight, in koota order
+  ScoreValue total;
+};
+
+AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl);
+
+}  // namespace orvanel
