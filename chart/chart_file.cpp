@@ -1,0 +1,411 @@
+#include "chart/chart_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+
+#include "chart/error.h"
+#include "chart/numbers.h"
+
+namespace orvanel {
+
+namespace {
+
+// Lines the readers use: the birth-data reader needs 1 to 7, the index reader
+// 1 to 14. Reading stops there, so a huge file is never read whole.
+constexpr std::size_t BIRTH_DATA_LINES = 7;
+constexpr std::size_t INDEX_LINES = 14;
+// A needed line longer than this is refused rather than held in memory.
+constexpr std::size_t MAX_LINE_BYTES = std::size_t{1} << 20;
+constexpr std::size_t CHUNK_BYTES = 64 * 1024;
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the valid UTF-8 sequence at text[i], or 0 with `invalid_length`
+// set to the number of bytes to drop (the maximal valid prefix, at least 1).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i, std::size_t& invalid_length) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;    // no overlong forms
+    if (lead == 0xED) second_high = 0x9F;   // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;   // nothing above U+10FFFF
+  } else {
+    invalid_length = 1;
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size()) {
+      invalid_length = k;
+      return 0;
+    }
+    unsigned char b = byte(i + k);
+    bool ok = k == 1 ? (b >= second_low && b <= second_high) : is_continuation(b);
+    if (!ok) {
+      invalid_length = k;
+      return 0;
+    }
+  }
+  return length;
+}
+
+char32_t code_point_at(std::string_view text, std::size_t i, std::size_t length) {
+  auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[k])); };
+  switch (length) {
+    case 1:
+      return byte(i);
+    case 2:
+      return ((byte(i) & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+    case 3:
+      return ((byte(i) & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+    default:
+      return ((byte(i) & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
+             (byte(i + 3) & 0x3F);
+  }
+}
+
+// White space in the Unicode sense, as the standard library of the chart
+// program's world (Python's str.isspace) has it. Neither the byte-order mark
+// U+FEFF nor the zero-width space U+200B is white space.
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Trims a valid UTF-8 text.
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t ignored = 0;
+    std::size_t length = utf8_sequence_length(text, begin, ignored);
+    if (length == 0 || !is_unicode_space(code_point_at(text, begin, length))) break;
+    begin += length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+    std::size_t ignored = 0;
+    std::size_t length = utf8_sequence_length(text, start, ignored);
+    if (length == 0 || !is_unicode_space(code_point_at(text, start, length))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool is_line_break(char c) { return c == '\n' || c == '\r'; }
+
+enum class ReadFailure { NONE, CANNOT_OPEN, NOT_A_FILE, CANNOT_READ, LINE_TOO_LONG };
+
+struct NeededLines {
+  std::vector<std::string> lines;
+  ReadFailure failure = ReadFailure::NONE;
+  int error_number = 0;
+};
+
+// Collects the first `wanted` non-empty trimmed lines of a file, reading it in
+// chunks. Splitting the raw bytes at CR and LF before decoding gives the same
+// lines as decoding the whole text first, since CR and LF never belong to a
+// multi-byte sequence; and CR LF seen as two breaks only adds an empty line,
+// which is dropped anyway.
+NeededLines read_needed_lines(const std::string& path, std::size_t wanted) {
+  NeededLines result;
+  // O_NONBLOCK keeps a named pipe or a device from blocking the open; such
+  // paths are refused right after.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    result.failure = ReadFailure::CANNOT_OPEN;
+    result.error_number = errno;
+    return result;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    result.failure = ReadFailure::CANNOT_READ;
+    result.error_number = errno;
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.failure = ReadFailure::NOT_A_FILE;
+    result.error_number = S_ISDIR(info.st_mode) ? EISDIR : 0;
+    return result;
+  }
+
+  std::string pending;  // bytes of the line not yet ended
+  auto finish_line = [&]() {
+    std::string decoded = decode_utf8_lossy(pending);
+    std::string_view trimmed = trim_unicode_space(decoded);
+    if (!trimmed.empty()) result.lines.emplace_back(trimmed);
+    pending.clear();
+  };
+  // An overlong line is fine while it holds only white space (which trimming
+  // removes anyway); once it holds text it is a needed line that is too long.
+  auto shed_blank_prefix = [&]() -> bool {
+    std::size_t cut = pending.size();
+    std::size_t back = pending.size() >= 4 ? pending.size() - 4 : 0;
+    for (std::size_t k = pending.size(); k > back; --k) {
+      auto b = static_cast<unsigned char>(pending[k - 1]);
+      if (!is_continuation(b)) {
+        if (b >= 0xC0) cut = k - 1;  // a sequence that may go on in the next chunk
+        break;
+      }
+    }
+    std::string decoded = decode_utf8_lossy(std::string_view(pending).substr(0, cut));
+    if (!trim_unicode_space(decoded).empty()) return false;
+    pending.erase(0, cut);
+    return true;
+  };
+
+  std::array<char, CHUNK_BYTES> chunk{};
+  while (result.lines.size() < wanted) {
+    ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      result.failure = ReadFailure::CANNOT_READ;
+      result.error_number = errno;
+      return result;
+    }
+    if (count == 0) break;
+    std::string_view data(chunk.data(), static_cast<std::size_t>(count));
+    while (!data.empty() && result.lines.size() < wanted) {
+      std::size_t end = 0;
+      while (end < data.size() && !is_line_break(data[end])) ++end;
+      pending.append(data.substr(0, end));
+      if (end < data.size()) {
+        finish_line();
+        data.remove_prefix(end + 1);
+      } else {
+        data = {};
+      }
+      if (pending.size() > MAX_LINE_BYTES && !shed_blank_prefix()) {
+        result.failure = ReadFailure::LINE_TOO_LONG;
+        return result;
+      }
+    }
+  }
+  if (result.lines.size() < wanted && !pending.empty()) finish_line();
+  return result;
+}
+
+// A line as shown inside an error text: quoted, and cut short when long.
+// A byte-order mark is invisible, so it is named.
+std::string quoted(const std::string& line) {
+  constexpr std::size_t SHOWN_BYTES = 60;
+  constexpr std::string_view BOM = "\xEF\xBB\xBF";
+  std::string shown = line;
+  if (line.size() > SHOWN_BYTES) {
+    std::size_t cut = SHOWN_BYTES;
+    while (cut > 0 && is_continuation(static_cast<unsigned char>(line[cut]))) --cut;
+    shown = line.substr(0, cut) + "...";
+  }
+  std::string text = "'" + shown + "'";
+  if (std::string_view(line).substr(0, BOM.size()) == BOM) {
+    text += " (it begins with an invisible byte-order mark)";
+  }
+  return text;
+}
+
+constexpr std::array<const char*, BIRTH_DATA_LINES> FIELD_NAMES = {
+    "month", "day", "year", "time of birth", "time zone", "longitude", "latitude"};
+
+std::string field_label(std::size_t index) {
+  return "line " + std::to_string(index + 1) + " (" + FIELD_NAMES[index] + ")";
+}
+
+}  // namespace
+
+std::optional<ClockTime> split_clock_time(double hours) {
+  double seconds = hours * 3600.0;
+  if (!std::isfinite(seconds)) return std::nullopt;
+  double rounded = std::round(seconds);  // halves away from zero ...
+  if (std::fabs(rounded - seconds) == 0.5 && std::fmod(rounded, 2.0) != 0.0) {
+    rounded -= std::copysign(1.0, seconds);  // ... then back to the even neighbour
+  }
+  // 2^63 is exact as a double; the range of int64 is [-2^63, 2^63).
+  constexpr double LIMIT = 9223372036854775808.0;
+  if (!(rounded >= -LIMIT && rounded < LIMIT)) return std::nullopt;
+  auto total = static_cast<std::int64_t>(rounded);
+  auto floor_div = [](std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+  };
+  auto floor_mod = [&](std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; };
+  ClockTime clock;
+  clock.hour = floor_div(total, 3600);
+  clock.minute = floor_mod(total, 3600) / 60;
+  clock.second = floor_mod(total, 60);
+  return clock;
+}
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t invalid_length = 0;
+    std::size_t length = utf8_sequence_length(bytes, i, invalid_length);
+    if (length == 0) {
+      i += invalid_length;
+      continue;
+    }
+    out.append(bytes.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+std::vector<std::string> split_trimmed_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && !is_line_break(text[end])) ++end;
+    std::string_view trimmed = trim_unicode_space(text.substr(start, end - start));
+    if (!trimmed.empty()) lines.emplace_back(trimmed);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string normalize_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string file_name_of(std::string_view path) {
+#ifdef _WIN32
+  std::size_t slash = path.find_last_of("/\\");
+#else
+  std::size_t slash = path.rfind('/');
+#endif
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string chart_name_of(std::string_view file_name) {
+  std::size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return std::string(file_name);
+  // Only a dot with something other than dots before it starts an extension.
+  std::size_t first_other = file_name.find_first_not_of('.');
+  if (first_other == std::string_view::npos || first_other >= dot) return std::string(file_name);
+  return std::string(file_name.substr(0, dot));
+}
+
+BirthData read_birth_data(const std::string& path) {
+  NeededLines read = read_needed_lines(path, BIRTH_DATA_LINES);
+  switch (read.failure) {
+    case ReadFailure::NONE:
+      break;
+    case ReadFailure::CANNOT_OPEN:
+      throw Error(path + ": the chart file can't be opened (" +
+                  std::generic_category().message(read.error_number) + ")");
+    case ReadFailure::NOT_A_FILE:
+      throw Error(path + (read.error_number == EISDIR ? ": is a folder, not a chart file"
+                                                      : ": is not a chart file"));
+    case ReadFailure::CANNOT_READ:
+      throw Error(path + ": the chart file can't be read (" +
+                  std::generic_category().message(read.error_number) + ")");
+    case ReadFailure::LINE_TOO_LONG:
+      throw Error(path + ": line " + std::to_string(read.lines.size() + 1) +
+                  " is longer than 1 MB; this is not a chart file");
+  }
+  const std::vector<std::string>& lines = read.lines;
+  if (lines.size() < BIRTH_DATA_LINES) {
+    throw Error(path + ": the chart file has " + std::to_string(lines.size()) +
+                " filled lines, but 7 are needed (month, day, year, time of birth, time zone, "
+                "longitude, latitude)");
+  }
+
+  auto whole = [&](std::size_t index) {
+    auto value = parse_whole_number(lines[index]);
+    if (!value) throw Error(path + ": " + field_label(index) + " is not a whole number: " + quoted(lines[index]));
+    return *value;
+  };
+  auto decimal = [&](std::size_t index) {
+    auto value = parse_decimal_number(lines[index]);
+    if (!value) throw Error(path + ": " + field_label(index) + " is not a number: " + quoted(lines[index]));
+    return *value;
+  };
+
+  BirthData data;
+  data.month = whole(0);
+  data.day = whole(1);
+  data.year = whole(2);
+  data.time_hours = decimal(3);
+  data.tz_west = decimal(4);
+  data.lon_west = decimal(5);
+  data.lat = decimal(6);
+
+  auto require_finite = [&](std::size_t index, double value) {
+    if (!std::isfinite(value)) {
+      throw Error(path + ": " + field_label(index) + " is not a finite number: " + quoted(lines[index]));
+    }
+  };
+  require_finite(3, data.time_hours);
+  auto clock = split_clock_time(data.time_hours);
+  if (!clock) {
+    throw Error(path + ": " + field_label(3) + " is too large to be a clock time: " + quoted(lines[3]));
+  }
+  data.clock = *clock;
+  require_finite(4, data.tz_west);
+  require_finite(5, data.lon_west);
+  require_finite(6, data.lat);
+  return data;
+}
+
+std::optional<ChartIndexRecord> process_file_indexing(const std::string& path) {
+  NeededLines read = read_needed_lines(path, INDEX_LINES);
+  if (read.failure != ReadFailure::NONE) return std::nullopt;
+  const std::vector<std::string>& lines = read.lines;
+  if (lines.size() < 4) return std::nullopt;
+  auto month = parse_whole_number(lines[0]);
+  auto day = parse_whole_number(lines[1]);
+  auto year = parse_whole_number(lines[2]);
+  auto time = parse_decimal_number(lines[3]);
+  if (!month || !day || !year || !time) return std::nullopt;
+  auto clock = split_clock_time(*time);
+  if (!clock) return std::nullopt;
+
+  ChartIndexRecord record;
+  record.fullpath = path;
+  record.filename = file_name_of(path);
+  record.chartname = chart_name_of(record.filename);
+  record.day = *day;
+  record.month = *month;
+  record.year = *year;
+  record.hour = clock->hour;
+  record.minute = clock->minute;
+  if (lines.size() >= 13) record.place = lines[12];
+  if (lines.size() >= 14) record.country = lines[13];
+  return record;
+}
+
+}  // namespace orvanel

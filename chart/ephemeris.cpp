@@ -1,0 +1,64 @@
+#include "chart/ephemeris.h"
+
+#include <swephexp.h>
+
+#include <string>
+
+#include "chart/error.h"
+
+namespace orvanel::ephemeris {
+
+namespace {
+
+constexpr int FLAGS = SEFLG_SWIEPH | SEFLG_SIDEREAL;
+
+int body_number(Body body) {
+  switch (body) {
+    case Body::SUN:
+      return SE_SUN;
+    case Body::MOON:
+      return SE_MOON;
+    case Body::MARS:
+      return SE_MARS;
+    case Body::MERCURY:
+      return SE_MERCURY;
+    case Body::JUPITER:
+      return SE_JUPITER;
+    case Body::VENUS:
+      return SE_VENUS;
+    case Body::SATURN:
+      return SE_SATURN;
+  }
+  return SE_SUN;
+}
+
+}  // namespace
+
+void set_up() {
+  swe_set_ephe_path("");
+  set_lahiri();
+}
+
+void set_lahiri() { swe_set_sid_mode(SE_SIDM_LAHIRI, 0, 0); }
+
+double julian_day_ut(int year, int month, int day, double hour) {
+  return swe_julday(year, month, day, hour, SE_GREG_CAL);
+}
+
+double sidereal_longitude(Body body, double julian_day) {
+  double values[6] = {};
+  char error_text[AS_MAXCH] = {};
+  if (swe_calc_ut(julian_day, body_number(body), FLAGS, values, error_text) < 0) {
+    throw Error(std::string("the ephemeris could not compute a position: ") + error_text);
+  }
+  return values[0];
+}
+
+std::optional<double> placidus_ascendant(double julian_day, double lat, double lon_east) {
+  double cusps[13] = {};
+  double points[10] = {};
+  if (swe_houses_ex(julian_day, FLAGS, lat, lon_east, 'P', cusps, points) < 0) return std::nullopt;
+  return points[0];
+}
+
+}  // namespace orvanel::ephemeris

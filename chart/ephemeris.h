@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+// The one door to the Swiss Ephemeris: nothing else includes its header.
+namespace orvanel::ephemeris {
+
+enum class Body { SUN, MOON, MARS, MERCURY, JUPITER, VENUS, SATURN };
+
+// Empty ephemeris path (the library then uses its own data folders) and the
+// Lahiri sidereal mode.
+void set_up();
+
+// Lahiri, with reference date and ayanamsa at that date both 0. The mode is
+// process-wide state of the library, so it is set again before every chart.
+void set_lahiri();
+
+// Julian day number in Universal Time, Gregorian calendar.
+double julian_day_ut(int year, int month, int day, double hour);
+
+// Sidereal ecliptic longitude in degrees; throws orvanel::Error with the
+// library's text when it reports a failure.
+double sidereal_longitude(Body body, double julian_day);
+
+// Placidus Ascendant at the east-positive longitude, or nothing when the
+// library reports failure (near the poles).
+std::optional<double> placidus_ascendant(double julian_day, double lat, double lon_east);
+
+}  // namespace orvanel::ephemeris

@@ -1,0 +1,185 @@
+#include "chart/person_chart.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "chart/chart_file.h"
+#include "chart/ephemeris.h"
+#include "chart/error.h"
+#include "chart/numbers.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr std::int64_t MICROS_PER_SECOND = 1'000'000;
+constexpr std::int64_t MICROS_PER_DAY = 86'400 * MICROS_PER_SECOND;
+constexpr std::int64_t MICROS_PER_HOUR = 3'600 * MICROS_PER_SECOND;
+
+constexpr std::array<const char*, 12> MONTH_NAMES = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+bool is_leap_year(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+std::int64_t days_in_month(std::int64_t year, std::int64_t month) {
+  constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && is_leap_year(year)) return 29;
+  return DAYS[static_cast<std::size_t>(month - 1)];
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Days from 1970-01-01 in the proleptic Gregorian calendar, and back.
+std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
+  y -= m <= 2;
+  std::int64_t era = floor_div(y, 400);
+  std::int64_t yoe = y - era * 400;
+  std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(std::int64_t z, std::int64_t& y, std::int64_t& m, std::int64_t& d) {
+  z += 719468;
+  std::int64_t era = floor_div(z, 146097);
+  std::int64_t doe = z - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = yoe + era * 400 + (m <= 2);
+}
+
+// Rounds the exact value hi + lo (lo far below hi's last digit) to the
+// nearest whole number, an exact half going to the even neighbour.
+double round_half_even(double hi, double lo) {
+  double r = std::round(hi);
+  double d = hi - r;  // exact
+  if (std::fabs(d) != 0.5) return r;
+  double other = r + 2 * d;
+  if (lo == 0) return std::fmod(r, 2.0) == 0 ? r : other;
+  return (lo > 0) == (d > 0) ? other : r;
+}
+
+// tz_west hours as a span of whole microseconds, rounded half-even from the
+// exact value; nothing when it is far beyond any calendar date.
+std::optional<std::int64_t> zone_span_micros(double hours) {
+  if (!(std::fabs(hours) < 2e8)) return std::nullopt;
+  double whole = std::trunc(hours);
+  double fraction = hours - whole;  // exact
+  double scaled = fraction * static_cast<double>(MICROS_PER_HOUR);
+  double error = std::fma(fraction, static_cast<double>(MICROS_PER_HOUR), -scaled);
+  return static_cast<std::int64_t>(whole) * MICROS_PER_HOUR +
+         static_cast<std::int64_t>(round_half_even(scaled, error));
+}
+
+std::string two_digits(std::int64_t value) {
+  return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string date_time_text(std::int64_t y, std::int64_t m, std::int64_t d, std::int64_t h,
+                           std::int64_t mi, std::int64_t s) {
+  std::string year = std::to_string(y);
+  if (y >= 0 && year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  return year + "-" + two_digits(m) + "-" + two_digits(d) + " " + two_digits(h) + ":" +
+         two_digits(mi) + ":" + two_digits(s);
+}
+
+LocalDateTime checked_local_time(const std::string& path, const BirthData& data) {
+  if (data.year < 1 || data.year > 9999) {
+    throw Error(path + ": the year " + std::to_string(data.year) + " is outside the years 1 to 9999");
+  }
+  if (data.month < 1 || data.month > 12) {
+    throw Error(path + ": the month " + std::to_string(data.month) + " is not a month (1 to 12)");
+  }
+  if (data.day < 1 || data.day > days_in_month(data.year, data.month)) {
+    throw Error(path + ": " + MONTH_NAMES[static_cast<std::size_t>(data.month - 1)] + " " +
+                std::to_string(data.year) + " has no day " + std::to_string(data.day));
+  }
+  if (data.clock.hour < 0 || data.clock.hour > 23) {
+    throw Error(path + ": the time of birth " + format_shortest(data.time_hours) +
+                " hours gives the hour " + std::to_string(data.clock.hour) +
+                "; the hour must be 0 to 23");
+  }
+  return LocalDateTime{static_cast<int>(data.year),       static_cast<int>(data.month),
+                       static_cast<int>(data.day),        static_cast<int>(data.clock.hour),
+                       static_cast<int>(data.clock.minute), static_cast<int>(data.clock.second)};
+}
+
+LocalDateTime universal_time(const std::string& path, const LocalDateTime& local, double tz_west) {
+  auto fail = [&]() -> Error {
+    return Error(path + ": the birth time " +
+                 date_time_text(local.year, local.month, local.day, local.hour, local.minute,
+                                local.second) +
+                 " with the time zone " + format_shortest(tz_west) +
+                 " hours west falls outside the years 1 to 9999 in Universal Time");
+  };
+  auto span = zone_span_micros(tz_west);
+  if (!span) throw fail();
+  std::int64_t local_micros =
+      days_from_civil(local.year, local.month, local.day) * MICROS_PER_DAY +
+      (local.hour * 3600 + local.minute * 60 + local.second) * MICROS_PER_SECOND;
+  std::int64_t ut_micros = local_micros + *span;
+  std::int64_t days = floor_div(ut_micros, MICROS_PER_DAY);
+  std::int64_t seconds = (ut_micros - days * MICROS_PER_DAY) / MICROS_PER_SECOND;  // fraction dropped
+  std::int64_t y = 0;
+  std::int64_t m = 0;
+  std::int64_t d = 0;
+  civil_from_days(days, y, m, d);
+  if (y < 1 || y > 9999) throw fail();
+  return LocalDateTime{static_cast<int>(y),           static_cast<int>(m),
+                       static_cast<int>(d),           static_cast<int>(seconds / 3600),
+                       static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60)};
+}
+
+constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
+    ephemeris::Body::SUN,     ephemeris::Body::MOON,  ephemeris::Body::MARS,
+    ephemeris::Body::MERCURY, ephemeris::Body::JUPITER, ephemeris::Body::VENUS,
+    ephemeris::Body::SATURN};
+
+}  // namespace
+
+void setup_ephemeris() { ephemeris::set_up(); }
+
+PersonChart process_person_matchmaking(const std::string& path) {
+  BirthData data = read_birth_data(path);
+  LocalDateTime local = checked_local_time(path, data);
+  LocalDateTime ut = universal_time(path, local, data.tz_west);
+
+  // Hours written as hour + minute/60 + second/3600, summed in that order.
+  double hour = static_cast<double>(ut.hour) + static_cast<double>(ut.minute) / 60.0 +
+                static_cast<double>(ut.second) / 3600.0;
+  double julian_day = ephemeris::julian_day_ut(ut.year, ut.month, ut.day, hour);
+
+  ephemeris::set_lahiri();
+  PersonChart chart;
+  chart.file = path;
+  for (std::size_t i = 0; i < BODIES.size(); ++i) {
+    try {
+      chart.positions[std::string(PLANET_NAMES[i])] = ephemeris::sidereal_longitude(BODIES[i], julian_day);
+    } catch (const Error& error) {
+      throw Error(path + ": " + std::string(PLANET_NAMES[i]) + ": " + error.what());
+    }
+  }
+  double lon_east = -data.lon_west;
+  // Placidus has no cusps inside the polar circles; the Sun stands in then.
+  chart.positions["Ascendant"] = ephemeris::placidus_ascendant(julian_day, data.lat, lon_east)
+                                     .value_or(chart.positions["Sun"]);
+
+  double moon = chart.positions["Moon"];
+  chart.moon_sign = sign_of(moon);
+  chart.nakshatra_idx = nakshatra_index(moon);
+  chart.nakshatra_info = nakshatra_row(chart.nakshatra_idx);
+  chart.raw_data = RawData{data.lat, lon_east, data.tz_west};
+  chart.dt_local = local;
+  return chart;
+}
+
+}  // namespace orvanel
