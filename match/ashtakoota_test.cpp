@@ -1,0 +1,252 @@
+#include "match/ashtakoota.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chart/error.h"
+#include "chart/tables.h"
+
+namespace orvanel {
+namespace {
+
+using Fn = ScoreValue (*)(int, int);
+
+struct PointsCase {
+  const char* koota;
+  Fn fn;
+  int boy;
+  int girl;
+  double value;
+  bool fractional;
+};
+
+TEST(KootaPoints, RulesBoyFirstWithTheirKinds) {
+  const std::vector<PointsCase> cases = {
+      // Varna by sign: 1 when the boy's varna number is not above the girl's.
+      {"varna", varna_points, 4, 4, 1, false},   // Brahmin with Brahmin
+      {"varna", varna_points, 4, 1, 1, false},   // 1 vs 2
+      {"varna", varna_points, 1, 4, 0, false},   // 2 vs 1
+      {"varna", varna_points, 3, 12, 0, false},  // 4 vs 1
+      {"varna", varna_points, 12, 3, 1, false},
+      // Vashya: groups 1 and 2 give 0.5 one way and 1 the other.
+      {"vashya", vashya_points, 3, 4, 0.5, true},
+      {"vashya", vashya_points, 4, 3, 1, false},
+      {"vashya", vashya_points, 1, 9, 2, false},  // group 0 with group 0
+      {"vashya", vashya_points, 5, 1, 0, false},  // group 3 with group 0
+      {"vashya", vashya_points, 8, 8, 2, false},  // group 4 with itself
+      {"vashya", vashya_points, 11, 10, 0.5, true},
+      // Tara counts both ways.
+      {"tara", tara_points, 0, 0, 0, false},   // counts 1 and 1
+      {"tara", tara_points, 0, 1, 3.0, true},  // counts 2 and 27
+      {"tara", tara_points, 1, 0, 3.0, true},
+      {"tara", tara_points, 0, 9, 0, false},   // counts 10 and 19
+      {"tara", tara_points, 0, 18, 0, false},  // counts 19 and 10
+      {"tara", tara_points, 0, 3, 1.5, true},  // counts 4 and 25
+      {"tara", tara_points, 3, 0, 1.5, true},
+      {"tara", tara_points, 26, 0, 3.0, true},  // counts 2 and 27 across the wrap
+      {"tara", tara_points, 0, 8, 3.0, true},   // counts 9 and 20
+      // Yoni straight from the matrix.
+      {"yoni", yoni_points, 0, 0, 4, false},
+      {"yoni", yoni_points, 0, 8, 0, false},
+      {"yoni", yoni_points, 13, 1, 0, false},
+      {"yoni", yoni_points, 2, 8, 3, false},
+      {"yoni", yoni_points, 13, 12, 2, false},
+      // Graha Maitri through the sign lords.
+      {"graha maitri", graha_maitri_points, 5, 2, 0, false},    // Sun with Venus
+      {"graha maitri", graha_maitri_points, 4, 7, 0.5, true},   // Moon with Venus
+      {"graha maitri", graha_maitri_points, 1, 10, 0.5, true},  // Mars with Saturn
+      {"graha maitri", graha_maitri_points, 8, 2, 3, false},    // Mars with Venus
+      {"graha maitri", graha_maitri_points, 9, 12, 5, false},   // Jupiter with Jupiter
+      {"graha maitri", graha_maitri_points, 10, 9, 3, false},   // Saturn with Jupiter
+      // Gana; a pair outside the table gives 0.
+      {"gana", gana_points, 0, 0, 6, false},
+      {"gana", gana_points, 0, 1, 5, false},
+      {"gana", gana_points, 0, 2, 1, false},
+      {"gana", gana_points, 1, 2, 0, false},
+      {"gana", gana_points, 2, 2, 6, false},
+      {"gana", gana_points, 3, 0, 0, false},
+      {"gana", gana_points, 0, -1, 0, false},
+      // Bhakoota by the count from the boy's sign to the girl's.
+      {"bhakoota", bhakoota_points, 1, 1, 7, false},    // 1
+      {"bhakoota", bhakoota_points, 1, 2, 0, false},    // 2
+      {"bhakoota", bhakoota_points, 2, 1, 0, false},    // 12
+      {"bhakoota", bhakoota_points, 1, 3, 7, false},    // 3
+      {"bhakoota", bhakoota_points, 1, 4, 7, false},    // 4
+      {"bhakoota", bhakoota_points, 1, 5, 0, false},    // 5
+      {"bhakoota", bhakoota_points, 1, 6, 0, false},    // 6
+      {"bhakoota", bhakoota_points, 1, 7, 7, false},    // 7
+      {"bhakoota", bhakoota_points, 1, 8, 0, false},    // 8
+      {"bhakoota", bhakoota_points, 1, 9, 0, false},    // 9
+      {"bhakoota", bhakoota_points, 1, 10, 7, false},   // 10
+      {"bhakoota", bhakoota_points, 1, 11, 7, false},   // 11
+      {"bhakoota", bhakoota_points, 12, 10, 7, false},  // 11 across the wrap
+      // Nadi.
+      {"nadi", nadi_points, 0, 0, 0, false},
+      {"nadi", nadi_points, 0, 1, 8, false},
+      {"nadi", nadi_points, 2, 1, 8, false},
+  };
+  for (const auto& c : cases) {
+    ScoreValue s = c.fn(c.boy, c.girl);
+    EXPECT_EQ(s.value, c.value) << c.koota << " boy " << c.boy << " girl " << c.girl;
+    EXPECT_EQ(s.fractional, c.fractional) << c.koota << " boy " << c.boy << " girl " << c.girl;
+  }
+}
+
+TEST(KootaPoints, SignsOutsideOneToTwelveAreRefused) {
+  EXPECT_THROW(varna_points(0, 1), Error);
+  EXPECT_THROW(vashya_points(1, 13), Error);
+  EXPECT_THROW(graha_maitri_points(13, 1), Error);
+  EXPECT_THROW(yoni_points(14, 0), Error);
+}
+
+TEST(ScoreValue, SumIsFractionalAsSoonAsOneTermIs) {
+  ScoreValue total = ScoreValue::whole(0) + ScoreValue::whole(7);
+  EXPECT_FALSE(total.fractional);
+  total = total + ScoreValue::fraction(0.5);
+  EXPECT_TRUE(total.fractional);
+  total = total + ScoreValue::whole(8);
+  EXPECT_TRUE(total.fractional);
+  EXPECT_EQ(total.value, 15.5);
+}
+
+TEST(ScoreValue, WrittenByKind) {
+  EXPECT_EQ(format_score(ScoreValue::whole(0)), "0");
+  EXPECT_EQ(format_score(ScoreValue::whole(7)), "7");
+  EXPECT_EQ(format_score(ScoreValue::whole(25)), "25");
+  EXPECT_EQ(format_score(ScoreValue::fraction(0.5)), "0.5");
+  EXPECT_EQ(format_score(ScoreValue::fraction(3.0)), "3.0");
+  EXPECT_EQ(format_score(ScoreValue::fraction(25.5)), "25.5");
+  EXPECT_EQ(format_score(ScoreValue::fraction(33.0)), "33.0");
+}
+
+struct InterpretationCase {
+  const char* label;
+  double score;
+  int max;
+  std::optional<int> boy_sign;
+  std::optional<int> girl_sign;
+  const char* text;
+};
+
+TEST(KootaInterpretation, RulesTopToBottom) {
+  const std::optional<int> none;
+  const std::vector<InterpretationCase> cases = {
+      {"Varna (1)", 1, 1, none, none, "Excellent ego matching & spiritual harmony."},
+      {"Varna (1)", 0, 1, none, none, "Ego clashes possible; unequal spiritual alignment."},
+      {"Vashya (2)", 2, 2, none, none, "Strong mutual attraction and power balance."},
+      {"Vashya (2)", 1.5, 2, none, none, "Strong mutual attraction and power balance."},
+      {"Vashya (2)", 1, 2, none, none, "Lack of natural magnetic attraction."},
+      {"Vashya (2)", 0.5, 2, none, none, "Lack of natural magnetic attraction."},
+      {"Tara (3)", 3.0, 3, none, none, "Favorable destiny and mutual wellbeing."},
+      {"Tara (3)", 1.5, 3, none, none, "Average destiny alignment."},
+      {"Tara (3)", 0, 3, none, none, "Inauspicious Tara; potential health/wealth issues."},
+      {"Yoni (4)", 4, 4, none, none, "Perfect physical intimacy & biological compatibility."},
+      {"Yoni (4)", 3, 4, none, none, "Satisfactory physical intimacy."},
+      {"Yoni (4)", 2, 4, none, none, "Satisfactory physical intimacy."},
+      {"Yoni (4)", 1, 4, none, none, "Physical incompatibility or intimate disharmony."},
+      {"Yoni (4)", 0, 4, none, none, "Physical incompatibility or intimate disharmony."},
+      {"Graha Maitri (5)", 5, 5, none, none, "Excellent mental & psychological harmony."},
+      {"Graha Maitri (5)", 4, 5, none, none, "Excellent mental & psychological harmony."},
+      {"Graha Maitri (5)", 3, 5, none, none, "Average mental compatibility."},
+      {"Graha Maitri (5)", 1, 5, none, none, "Mental differences; contrasting thought processes."},
+      {"Graha Maitri (5)", 0.5, 5, none, none,
+       "Mental differences; contrasting thought processes."},
+      {"Gana (6)", 6, 6, none, none, "Highly compatible temperaments and daily behavior."},
+      {"Gana (6)", 5, 6, none, none, "Highly compatible temperaments and daily behavior."},
+      {"Gana (6)", 1, 6, none, none, "Workable temperament match."},
+      {"Gana (6)", 0, 6, none, none, "Clashing natures (e.g., Deva vs Rakshasa clash)."},
+      {"Bhakoota (7)", 7, 7, 1, 1, "Excellent emotional growth & financial alignment."},
+      {"Bhakoota (7)", 7, 7, none, none, "Excellent emotional growth & financial alignment."},
+      {"Bhakoota (7)", 0, 7, 1, 2,
+       "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
+      {"Bhakoota (7)", 0, 7, 2, 1,
+       "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
+      {"Bhakoota (7)", 0, 7, 1, 5,
+       "Bhakoota Dosha (5/9 Navapanchama): Adverse. Progeny/religious friction."},
+      {"Bhakoota (7)", 0, 7, 1, 9,
+       "Bhakoota Dosha (5/9 Navapanchama): Adverse. Progeny/religious friction."},
+      {"Bhakoota (7)", 0, 7, 2, 7,
+       "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
+      {"Bhakoota (7)", 0, 7, 12, 7,
+       "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
+      // Without both signs, or with a favourable count, only the plain text is left.
+      {"Bhakoota (7)", 0, 7, none, none, "Bhakoota Dosha; emotional friction."},
+      {"Bhakoota (7)", 0, 7, 1, none, "Bhakoota Dosha; emotional friction."},
+      {"Bhakoota (7)", 0, 7, none, 2, "Bhakoota Dosha; emotional friction."},
+      {"Bhakoota (7)", 0, 7, 1, 3, "Bhakoota Dosha; emotional friction."},
+      {"Nadi (8)", 8, 8, none, none, "Excellent genetic and physiological match."},
+      {"Nadi (8)", 0, 8, none, none,
+       "Nadi Dosha detected; serious health/progeny concerns advised."},
+      // The label only has to contain the name; the first name in the fixed
+      // order wins.
+      {"Nadi", 8, 8, none, none, "Excellent genetic and physiological match."},
+      {"Gana Nadi", 0, 8, none, none, "Clashing natures (e.g., Deva vs Rakshasa clash)."},
+      {"Nadi and Tara", 3, 3, none, none, "Favorable destiny and mutual wellbeing."},
+      {"Bhakoota/Varna", 1, 1, none, none, "Excellent ego matching & spiritual harmony."},
+      {"Rajju", 1, 1, none, none, ""},
+      {"varna (1)", 1, 1, none, none, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(get_koota_interpretation(c.label, c.score, c.max, c.boy_sign, c.girl_sign), c.text)
+        << c.label << " score " << c.score;
+  }
+}
+
+PersonChart moon_chart(int sign, int nakshatra) {
+  PersonChart chart;
+  chart.moon_sign = sign;
+  chart.nakshatra_idx = nakshatra;
+  chart.nakshatra_info = nakshatras[static_cast<std::size_t>(nakshatra)];
+  return chart;
+}
+
+TEST(ComputeAshtakoota, SameNakshatra) {
+  // Both Moons in Mrigashira, sign 3.
+  AshtakootaResult r = compute_ashtakoota(moon_chart(3, 4), moon_chart(3, 4));
+  ASSERT_EQ(r.kootas.size(), 8u);
+  const char* labels[] = {"Varna (1)",        "Vashya (2)", "Tara (3)",     "Yoni (4)",
+                          "Graha Maitri (5)", "Gana (6)",   "Bhakoota (7)", "Nadi (8)"};
+  const double scores[] = {1, 2, 0, 4, 5, 6, 7, 0};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(r.kootas[i].koota, labels[i]);
+    EXPECT_EQ(r.kootas[i].max, i + 1);
+    EXPECT_EQ(r.kootas[i].score.value, scores[i]) << labels[i];
+    EXPECT_FALSE(r.kootas[i].score.fractional) << labels[i];
+  }
+  EXPECT_EQ(r.kootas[2].interpret, "Inauspicious Tara; potential health/wealth issues.");
+  EXPECT_EQ(r.kootas[7].interpret, "Nadi Dosha detected; serious health/progeny concerns advised.");
+  // Tara 0 with whole Vashya and Graha Maitri leaves the total whole.
+  EXPECT_EQ(r.total, ScoreValue::whole(25));
+}
+
+TEST(ComputeAshtakoota, FractionalVashyaMakesTotalFractional) {
+  // Boy's sign 3 (Mrigashira, index 4), girl's sign 4 (Punarvasu, index 6).
+  AshtakootaResult r = compute_ashtakoota(moon_chart(3, 4), moon_chart(4, 6));
+  EXPECT_EQ(r.kootas[1].score, ScoreValue::fraction(0.5));
+  EXPECT_EQ(r.kootas[1].interpret, "Lack of natural magnetic attraction.");
+  // Counts 3 and 26: only 26 earns.
+  EXPECT_EQ(r.kootas[2].score, ScoreValue::fraction(1.5));
+  EXPECT_TRUE(r.total.fractional);
+
+  // Reversed, Vashya is a whole 1.
+  AshtakootaResult reversed = compute_ashtakoota(moon_chart(4, 6), moon_chart(3, 4));
+  EXPECT_EQ(reversed.kootas[1].score, ScoreValue::whole(1));
+}
+
+TEST(ComputeAshtakoota, BhakootaTextUsesBothSigns) {
+  // Sign 1 (Ashwini) and sign 2 (Rohini): count 2 one way, 12 the other.
+  for (auto [boy, girl] : {std::pair{moon_chart(1, 0), moon_chart(2, 3)},
+                           std::pair{moon_chart(2, 3), moon_chart(1, 0)}}) {
+    AshtakootaResult r = compute_ashtakoota(boy, girl);
+    EXPECT_EQ(r.kootas[6].score, ScoreValue::whole(0));
+    EXPECT_EQ(r.kootas[6].interpret,
+              "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss.");
+  }
+}
+
+}  // namespace
+}  // namespace orvanel
