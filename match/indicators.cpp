@@ -1,0 +1,88 @@
+#include "match/indicators.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "chart/error.h"
+#include "chart/tables.h"
+#include "match/modulo.h"
+
+namespace orvanel {
+
+namespace {
+
+// The cycle is ten long with group 4 twice, repeated from nakshatra 0.
+constexpr std::array<int, 10> RAJJU_PATTERN = {0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
+
+constexpr std::array<std::string_view, 5> RAJJU_NAMES = {
+    "Pada (Foot) Rajju", "Kati (Thigh) Rajju", "Nabhi (Navel) Rajju", "Kantha (Neck) Rajju",
+    "Sira (Head) Rajju"};
+
+constexpr std::array<int, 5> MANGAL_DOSHA_HOUSES = {1, 4, 7, 8, 12};
+
+constexpr double NAVAMSA_SPAN = 3.3333333333333335;
+
+double position(const std::map<std::string, double>& positions, const std::string& name) {
+  auto it = positions.find(name);
+  if (it == positions.end()) throw Error("The chart has no position for " + name + ".");
+  return it->second;
+}
+
+// Degrees within the sign, 0 up to 30, also for a negative longitude.
+double degrees_in_sign(double longitude) {
+  double d = std::fmod(longitude, 30.0);
+  return d < 0 ? d + 30.0 : d;
+}
+
+bool is_dosha_house(int house) {
+  return std::find(MANGAL_DOSHA_HOUSES.begin(), MANGAL_DOSHA_HOUSES.end(), house) !=
+         MANGAL_DOSHA_HOUSES.end();
+}
+
+}  // namespace
+
+std::string get_rajju(int nakshatra_idx) {
+  if (nakshatra_idx < 0 || nakshatra_idx > 26) {
+    throw Error("nakshatra index out of range: " + std::to_string(nakshatra_idx));
+  }
+  int group = RAJJU_PATTERN[static_cast<std::size_t>(nakshatra_idx) % RAJJU_PATTERN.size()];
+  return std::string(RAJJU_NAMES[static_cast<std::size_t>(group)]);
+}
+
+int get_navamsa(double longitude) {
+  // The quotient is rounded to a double before its whole part is taken: for
+  // 10.0 degrees the exact quotient lies just below 3 but rounds to 3.0, so
+  // the navamsa is 4.
+  double quotient = degrees_in_sign(longitude) / NAVAMSA_SPAN;
+  return static_cast<int>(std::floor(quotient)) + 1;
+}
+
+std::string check_mangal_dosha(const std::map<std::string, double>& positions) {
+  int mars = sign_of(position(positions, "Mars"));
+  int moon = sign_of(position(positions, "Moon"));
+  int ascendant = sign_of(position(positions, "Ascendant"));
+  int from_moon = modulo(mars - moon + 12, 12) + 1;
+  int from_ascendant = modulo(mars - ascendant + 12, 12) + 1;
+  return is_dosha_house(from_moon) || is_dosha_house(from_ascendant) ? "Yes" : "No";
+}
+
+JaiminiKarakas get_jaimini_karakas(const std::map<std::string, double>& positions) {
+  struct Planet {
+    std::string_view name;
+    double degrees;
+  };
+  std::array<Planet, PLANET_COUNT> planets{};
+  for (std::size_t i = 0; i < planets.size(); ++i) {
+    planets[i] = {PLANET_NAMES[i],
+                  degrees_in_sign(position(positions, std::string(PLANET_NAMES[i])))};
+  }
+  // Stable: planets at equal degrees keep the Sun-to-Saturn order.
+  std::stable_sort(planets.begin(), planets.end(),
+                   [](const Planet& a, const Planet& b) { return a.degrees > b.degrees; });
+  return {std::string(planets.front().name), std::string(planets.back().name)};
+}
+
+}  // namespace orvanel
