@@ -1,0 +1,170 @@
+#include "match/comprehensive_match.h"
+
+#include <charconv>
+#include <utility>
+
+#include "chart/error.h"
+#include "chart/numbers.h"
+#include "chart/tables.h"
+#include "match/ashtakoota.h"
+#include "match/indicators.h"
+#include "match/modulo.h"
+
+namespace orvanel {
+
+namespace {
+
+// 25/6 as the double the weighting uses; 6 times it rounds to exactly 25.
+constexpr double GANA_WEIGHT = 4.166666666666667;
+constexpr double YONI_WEIGHT = 6.25;
+
+std::string integer_text(long long n) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+  return std::string(buffer, result.ptr);
+}
+
+std::string text(std::string_view s) { return std::string(s); }
+
+GridRow category_row(std::string category) { return {std::move(category), "", "", ""}; }
+
+GridRow data_row(std::string parameter, std::string value, std::string interpretation) {
+  return {"", std::move(parameter), std::move(value), std::move(interpretation)};
+}
+
+double moon_longitude(const PersonChart& chart) {
+  auto it = chart.positions.find("Moon");
+  if (it == chart.positions.end()) throw Error("The chart has no position for Moon.");
+  return it->second;
+}
+
+std::string assessment_for(double final_score) {
+  if (final_score >= 80) return "EXCELLENT MATCH - Highly compatible in all parameters";
+  if (final_score >= 70) return "VERY GOOD MATCH - Strong compatibility with minor considerations";
+  if (final_score >= 60) return "GOOD MATCH - Generally compatible with some areas for attention";
+  if (final_score >= 50)
+    return "AVERAGE MATCH - Mixed compatibility, requires careful consideration";
+  return "CHALLENGING MATCH - Significant differences need resolution";
+}
+
+}  // namespace
+
+ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl) {
+  const AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
+  const double ashtakoota_percentage = ashtakoota.total.value / 36.0 * 100;
+
+  const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
+  const NakshatraRow& n2 = nakshatra_row(girl.nakshatra_idx);
+  const std::string rajju1 = get_rajju(boy.nakshatra_idx);
+  const std::string rajju2 = get_rajju(girl.nakshatra_idx);
+  const bool rajju_differs = rajju1 != rajju2;
+
+  // Added in exactly this order: another order can change the last bit and
+  // with it how an exact tie is written.
+  const double yoni_part = yoni_points(n1.yoni, n2.yoni).value * YONI_WEIGHT;
+  const double gana_part = gana_points(n1.gana, n2.gana).value * GANA_WEIGHT;
+  const double nadi_part = nadi_points(n1.nadi, n2.nadi).value == 8 ? 25.0 : 0.0;
+  const double rajju_part = rajju_differs ? 25.0 : 0.0;
+  const double nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
+
+  // Counted from the girl's star to the boy's.
+  const int sd = modulo(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
+  std::string sd_value;
+  std::string sd_text;
+  if (sd > 15) {
+    sd_value = "Excellent";
+    sd_text = "Boy is " + integer_text(sd) + " stars away (Highly Auspicious)";
+  } else if (sd > 9) {
+    sd_value = "Average";
+    sd_text = "Boy is " + integer_text(sd) + " stars away (Acceptable)";
+  } else {
+    sd_value = "Poor (Dosha)";
+    sd_text = "Boy is only " + integer_text(sd) + " stars away (Inauspicious)";
+  }
+
+  const JaiminiKarakas k1 = get_jaimini_karakas(boy.positions);
+  const JaiminiKarakas k2 = get_jaimini_karakas(girl.positions);
+  const double soul = friendship_points(planet_idx_map(k1.AK), planet_idx_map(k2.AK));
+  const char* soul_text = soul >= 4   ? "Excellent (Friends)"
+                          : soul == 3 ? "Average (Neutral)"
+                                      : "Challenging (Enemies)";
+
+  const int nav1 = get_navamsa(moon_longitude(boy));
+  const int nav2 = get_navamsa(moon_longitude(girl));
+  const int nav_diff = nav1 > nav2 ? nav1 - nav2 : nav2 - nav1;
+  int navamsa_score = 40;
+  const char* navamsa_text = "Challenging";
+  if (nav_diff <= 2) {
+    navamsa_score = 100;
+    navamsa_text = "Excellent";
+  } else if (nav_diff <= 4) {
+    navamsa_score = 80;
+    navamsa_text = "Good";
+  } else if (nav_diff <= 6) {
+    navamsa_score = 60;
+    navamsa_text = "Average";
+  }
+
+  const std::string m1 = check_mangal_dosha(boy.positions);
+  const std::string m2 = check_mangal_dosha(girl.positions);
+  std::string mangal_text;
+  if (m1 == "No" && m2 == "No") {
+    mangal_text = "Excellent - No Dosha. None required";
+  } else if (m1 == "Yes" && m2 == "Yes") {
+    mangal_text = "Good - Dosha cancels. Mild remedies suggested";
+  } else {
+    mangal_text = "Challenging - One-sided dosha. Professional remedies required";
+  }
+
+  ComprehensiveMatch result;
+  result.final_score =
+      ((nakshatra_score + ashtakoota_percentage) + static_cast<double>(navamsa_score)) / 3;
+  result.assessment = assessment_for(result.final_score);
+
+  auto& grid = result.grid_data;
+  grid.reserve(23);
+  grid.push_back(category_row("NAKSHATRA & STREE DEERGHA"));
+  grid.push_back(data_row("Boy's Moon Nakshatra", text(n1.name),
+                          "Lord: " + text(n1.lord) + ", Nature: " + text(n1.nature)));
+  grid.push_back(data_row("Girl's Moon Nakshatra", text(n2.name),
+                          "Lord: " + text(n2.lord) + ", Nature: " + text(n2.nature)));
+  grid.push_back(data_row("Stree Deergha (Distance)", sd_value, sd_text));
+  grid.push_back(data_row("Rajju Dosha", rajju_differs ? "Absent (Safe)" : "Present (Dosha)",
+                          "Boy: " + rajju1 + " | Girl: " + rajju2));
+  grid.push_back(data_row("Nakshatra Master Score", format_one_decimal(nakshatra_score) + " / 100",
+                          "Yoni, Gana, Nadi, Rajju weighted score"));
+
+  grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
+  for (const KootaResult& k : ashtakoota.kootas) {
+    grid.push_back(
+        data_row(k.koota, format_score(k.score) + " / " + integer_text(k.max), k.interpret));
+  }
+  grid.push_back(data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
+                          "(" + format_one_decimal(ashtakoota_percentage) + "% compatibility)"));
+
+  grid.push_back(category_row("JAIMINI KARAKA ANALYSIS"));
+  grid.push_back(data_row("Atmakaraka (Soul Level)", "Boy: " + k1.AK, "Girl: " + k2.AK));
+  grid.push_back(data_row("Darakaraka (Spouse Level)", "Boy: " + k1.DK, "Girl: " + k2.DK));
+  grid.push_back(
+      data_row("Soul Compatibility (AK)", soul_text, "Based on natural planetary friendship"));
+
+  grid.push_back(category_row("NAVAMSA & MANGAL DOSHA"));
+  grid.push_back(data_row("Moon Navamsa Compatibility", navamsa_text,
+                          "Score: " + integer_text(navamsa_score) + " / 100 (B: " +
+                              integer_text(nav1) + " | G: " + integer_text(nav2) + ")"));
+  grid.push_back(data_row("Mangal Dosha Analysis", "B: " + m1 + " | G: " + m2, mangal_text));
+  return result;
+}
+
+ScoreBand score_band(double final_score) {
+  if (final_score >= 70) return ScoreBand::HIGH;
+  if (final_score >= 50) return ScoreBand::MIDDLE;
+  return ScoreBand::LOW;
+}
+
+std::string summary_line(double final_score, std::string_view assessment) {
+  return "Final Compatibility Score: " + format_one_decimal(final_score) + " / 100\n" +
+         std::string(assessment);
+}
+
+}  // namespace orvanel

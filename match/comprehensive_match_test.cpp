@@ -1,0 +1,414 @@
+#include "match/comprehensive_match.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chart/tables.h"
+
+namespace orvanel {
+namespace {
+
+struct Planets {
+  double sun, moon, mars, mercury, jupiter, venus, saturn, ascendant;
+};
+
+PersonChart chart_of(const Planets& p) {
+  PersonChart c;
+  c.file = "test.jhd";
+  c.positions = {{"Sun", p.sun},         {"Moon", p.moon},          {"Mars", p.mars},
+                 {"Mercury", p.mercury}, {"Jupiter", p.jupiter},    {"Venus", p.venus},
+                 {"Saturn", p.saturn},   {"Ascendant", p.ascendant}};
+  c.moon_sign = sign_of(p.moon);
+  c.nakshatra_idx = nakshatra_index(p.moon);
+  c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
+  return c;
+}
+
+// A chart whose other planets only matter for the karaka and Mangal rows.
+PersonChart moon_at(double moon) { return chart_of({100, moon, 200, 110, 250, 40, 310, 5}); }
+
+// Category and parameter of the 23 rows; the data rows' values and
+// interpretations come from each case.
+const std::array<std::pair<const char*, const char*>, 23> LAYOUT = {{
+    {"NAKSHATRA & STREE DEERGHA", ""},
+    {"", "Boy's Moon Nakshatra"},
+    {"", "Girl's Moon Nakshatra"},
+    {"", "Stree Deergha (Distance)"},
+    {"", "Rajju Dosha"},
+    {"", "Nakshatra Master Score"},
+    {"ASHTAKOOTA MATCHING (36 Points)", ""},
+    {"", "Varna (1)"},
+    {"", "Vashya (2)"},
+    {"", "Tara (3)"},
+    {"", "Yoni (4)"},
+    {"", "Graha Maitri (5)"},
+    {"", "Gana (6)"},
+    {"", "Bhakoota (7)"},
+    {"", "Nadi (8)"},
+    {"", "Total Ashtakoota Points"},
+    {"JAIMINI KARAKA ANALYSIS", ""},
+    {"", "Atmakaraka (Soul Level)"},
+    {"", "Darakaraka (Spouse Level)"},
+    {"", "Soul Compatibility (AK)"},
+    {"NAVAMSA & MANGAL DOSHA", ""},
+    {"", "Moon Navamsa Compatibility"},
+    {"", "Mangal Dosha Analysis"},
+}};
+
+using Cells = std::vector<std::pair<std::string, std::string>>;  // 18 data rows
+
+std::vector<GridRow> expected_grid(const Cells& cells) {
+  std::vector<GridRow> grid;
+  std::size_t next = 0;
+  for (auto [category, parameter] : LAYOUT) {
+    if (*category != '\0') {
+      grid.push_back({category, "", "", ""});
+    } else {
+      const auto& [value, interpretation] = cells.at(next++);
+      grid.push_back({"", parameter, value, interpretation});
+    }
+  }
+  EXPECT_EQ(next, cells.size());
+  return grid;
+}
+
+void expect_grid(const ComprehensiveMatch& m, const Cells& cells) {
+  const std::vector<GridRow> expected = expected_grid(cells);
+  ASSERT_EQ(m.grid_data.size(), 23u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const GridRow& got = m.grid_data[i];
+    const GridRow& want = expected[i];
+    EXPECT_EQ(got.category, want.category) << "row " << i + 1;
+    EXPECT_EQ(got.parameter, want.parameter) << "row " << i + 1;
+    EXPECT_EQ(got.value, want.value) << "row " << i + 1 << " " << want.parameter;
+    EXPECT_EQ(got.interpretation, want.interpretation) << "row " << i + 1 << " " << want.parameter;
+  }
+}
+
+const char* EXCELLENT = "EXCELLENT MATCH - Highly compatible in all parameters";
+const char* VERY_GOOD = "VERY GOOD MATCH - Strong compatibility with minor considerations";
+const char* GOOD = "GOOD MATCH - Generally compatible with some areas for attention";
+const char* AVERAGE = "AVERAGE MATCH - Mixed compatibility, requires careful consideration";
+const char* CHALLENGING = "CHALLENGING MATCH - Significant differences need resolution";
+
+// Degrees within the sign: Sun 10.5, Moon 1, Mars 5, Mercury 10.2, Jupiter
+// 20.9, Venus 28, Saturn 2. Mars in sign 2, Moon in sign 3: 12th, dosha.
+const Planets BOY_61 = {10.5, 61, 35, 100.2, 200.9, 148, 302, 245};
+
+TEST(ComprehensiveMatch, IdenticalCharts) {
+  ComprehensiveMatch m = compute_comprehensive_match(chart_of(BOY_61), chart_of(BOY_61));
+  expect_grid(m, {
+                     {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                     {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                     {"Poor (Dosha)", "Boy is only 1 stars away (Inauspicious)"},
+                     {"Present (Dosha)", "Boy: Sira (Head) Rajju | Girl: Sira (Head) Rajju"},
+                     {"50.0 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                     {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                     {"2 / 2", "Strong mutual attraction and power balance."},
+                     {"0 / 3", "Inauspicious Tara; potential health/wealth issues."},
+                     {"4 / 4", "Perfect physical intimacy & biological compatibility."},
+                     {"5 / 5", "Excellent mental & psychological harmony."},
+                     {"6 / 6", "Highly compatible temperaments and daily behavior."},
+                     {"7 / 7", "Excellent emotional growth & financial alignment."},
+                     {"0 / 8", "Nadi Dosha detected; serious health/progeny concerns advised."},
+                     {"25 / 36", "(69.4% compatibility)"},
+                     {"Boy: Venus", "Girl: Venus"},
+                     {"Boy: Moon", "Girl: Moon"},
+                     {"Excellent (Friends)", "Based on natural planetary friendship"},
+                     {"Excellent", "Score: 100 / 100 (B: 1 | G: 1)"},
+                     {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
+                 });
+  // (50 + 69.44444444444444 + 100) / 3
+  EXPECT_DOUBLE_EQ(m.final_score, 73.14814814814815);
+  EXPECT_EQ(m.assessment, VERY_GOOD);
+}
+
+TEST(ComprehensiveMatch, Moons61And77_67) {
+  // Girl: Sun 10, Moon 17.67, Mars 20, Mercury 25, Jupiter 3, Venus 5,
+  // Saturn 8 within their signs; Mars 5th from the Moon, 7th from the
+  // Ascendant in sign 1: dosha.
+  const Planets girl = {250, 77.67, 200, 265, 3, 215, 128, 15};
+  ComprehensiveMatch m = compute_comprehensive_match(chart_of(BOY_61), chart_of(girl));
+  expect_grid(m, {
+                     {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                     {"Ardra", "Lord: Rahu, Nature: Tikshna"},
+                     {"Excellent", "Boy is 27 stars away (Highly Auspicious)"},
+                     {"Present (Dosha)", "Boy: Sira (Head) Rajju | Girl: Sira (Head) Rajju"},
+                     {"58.3 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                     {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                     {"2 / 2", "Strong mutual attraction and power balance."},
+                     {"3.0 / 3", "Favorable destiny and mutual wellbeing."},
+                     {"2 / 4", "Satisfactory physical intimacy."},
+                     {"5 / 5", "Excellent mental & psychological harmony."},
+                     {"5 / 6", "Highly compatible temperaments and daily behavior."},
+                     {"7 / 7", "Excellent emotional growth & financial alignment."},
+                     {"8 / 8", "Excellent genetic and physiological match."},
+                     {"33.0 / 36", "(91.7% compatibility)"},
+                     {"Boy: Venus", "Girl: Mercury"},
+                     {"Boy: Moon", "Girl: Jupiter"},
+                     {"Excellent (Friends)", "Based on natural planetary friendship"},
+                     {"Average", "Score: 60 / 100 (B: 1 | G: 6)"},
+                     {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
+                 });
+  EXPECT_EQ(m.final_score, 70.0);
+  EXPECT_EQ(m.assessment, VERY_GOOD);
+  EXPECT_EQ(score_band(m.final_score), ScoreBand::HIGH);
+}
+
+TEST(ComprehensiveMatch, Moons1And14_33) {
+  // Boy: Saturn highest (29.5), Moon lowest (1); Mars 2nd from the Moon and
+  // 11th from the Ascendant in sign 4: no dosha.
+  const Planets boy = {45, 1, 50, 70, 155, 320, 29.5, 95};
+  // Girl: Sun highest (25), Venus lowest (2); Mars 4th from the Moon: dosha.
+  const Planets girl = {25, 14.33, 100, 40, 222, 2, 186, 300};
+  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
+  expect_grid(
+      m, {
+             {"Ashwini", "Lord: Ketu, Nature: Kshipra"},
+             {"Bharani", "Lord: Venus, Nature: Ugra"},
+             {"Excellent", "Boy is 27 stars away (Highly Auspicious)"},
+             {"Absent (Safe)", "Boy: Pada (Foot) Rajju | Girl: Kati (Thigh) Rajju"},
+             {"83.3 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+             {"1 / 1", "Excellent ego matching & spiritual harmony."},
+             {"2 / 2", "Strong mutual attraction and power balance."},
+             {"3.0 / 3", "Favorable destiny and mutual wellbeing."},
+             {"2 / 4", "Satisfactory physical intimacy."},
+             {"5 / 5", "Excellent mental & psychological harmony."},
+             {"5 / 6", "Highly compatible temperaments and daily behavior."},
+             {"7 / 7", "Excellent emotional growth & financial alignment."},
+             {"8 / 8", "Excellent genetic and physiological match."},
+             {"33.0 / 36", "(91.7% compatibility)"},
+             {"Boy: Saturn", "Girl: Sun"},
+             {"Boy: Moon", "Girl: Venus"},
+             {"Challenging (Enemies)", "Based on natural planetary friendship"},
+             {"Good", "Score: 80 / 100 (B: 1 | G: 5)"},
+             {"B: No | G: Yes", "Challenging - One-sided dosha. Professional remedies required"},
+         });
+  EXPECT_EQ(m.final_score, 85.0);
+  EXPECT_EQ(m.assessment, EXCELLENT);
+}
+
+TEST(ComprehensiveMatch, Moons81And54_33) {
+  // Boy: Mars and Venus tie at 25, the highest (Mars comes first); Jupiter
+  // lowest (5). Mars 3rd from the Moon, 2nd from the Ascendant: no dosha.
+  const Planets boy = {12, 81, 145, 160, 245, 85, 190, 100};
+  // Girl: Venus and Saturn tie at 28 (Venus first); Sun and Mars tie at 0
+  // (Mars last). Mars 2nd from both Moon and Ascendant: no dosha.
+  const Planets girl = {300, 54.33, 60, 290, 27, 358, 178, 45};
+  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
+  expect_grid(m,
+              {
+                  {"Punarvasu", "Lord: Jupiter, Nature: Chara"},
+                  {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                  {"Poor (Dosha)", "Boy is only 3 stars away (Inauspicious)"},
+                  {"Absent (Safe)", "Boy: Kantha (Neck) Rajju | Girl: Sira (Head) Rajju"},
+                  {"81.2 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                  {"0 / 1", "Ego clashes possible; unequal spiritual alignment."},
+                  {"1 / 2", "Lack of natural magnetic attraction."},
+                  {"1.5 / 3", "Average destiny alignment."},
+                  {"1 / 4", "Physical incompatibility or intimate disharmony."},
+                  {"5 / 5", "Excellent mental & psychological harmony."},
+                  {"6 / 6", "Highly compatible temperaments and daily behavior."},
+                  {"0 / 7", "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
+                  {"8 / 8", "Excellent genetic and physiological match."},
+                  {"22.5 / 36", "(62.5% compatibility)"},
+                  {"Boy: Mars", "Girl: Venus"},
+                  {"Boy: Jupiter", "Girl: Mars"},
+                  {"Average (Neutral)", "Based on natural planetary friendship"},
+                  {"Excellent", "Score: 100 / 100 (B: 7 | G: 8)"},
+                  {"B: No | G: No", "Excellent - No Dosha. None required"},
+              });
+  EXPECT_EQ(m.final_score, 81.25);
+  EXPECT_EQ(m.assessment, EXCELLENT);
+  EXPECT_EQ(summary_line(m.final_score, m.assessment),
+            "Final Compatibility Score: 81.2 / 100\n"
+            "EXCELLENT MATCH - Highly compatible in all parameters");
+}
+
+TEST(ComprehensiveMatch, Moons11And294_33) {
+  // Boy: Moon highest (11), Mars lowest (0); the Ascendant fell back to the
+  // Sun's longitude. Mars 8th from the Moon: dosha.
+  const Planets boy = {185, 11, 210, 190, 62, 219, 243, 185};
+  // Girl: Venus highest (28), Mars lowest (0). Mars 2nd from the Moon, 3rd
+  // from the Ascendant: no dosha.
+  const Planets girl = {100, 294.33, 300, 280, 16, 148, 52, 255};
+  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
+  expect_grid(
+      m, {
+             {"Ashwini", "Lord: Ketu, Nature: Kshipra"},
+             {"Dhanishta", "Lord: Mars, Nature: Chara"},
+             {"Poor (Dosha)", "Boy is only 6 stars away (Inauspicious)"},
+             {"Absent (Safe)", "Boy: Pada (Foot) Rajju | Girl: Nabhi (Navel) Rajju"},
+             {"60.4 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+             {"1 / 1", "Excellent ego matching & spiritual harmony."},
+             {"1 / 2", "Lack of natural magnetic attraction."},
+             {"1.5 / 3", "Average destiny alignment."},
+             {"1 / 4", "Physical incompatibility or intimate disharmony."},
+             {"0.5 / 5", "Mental differences; contrasting thought processes."},
+             {"1 / 6", "Workable temperament match."},
+             {"7 / 7", "Excellent emotional growth & financial alignment."},
+             {"8 / 8", "Excellent genetic and physiological match."},
+             {"21.0 / 36", "(58.3% compatibility)"},
+             {"Boy: Moon", "Girl: Venus"},
+             {"Boy: Mars", "Girl: Mars"},
+             {"Challenging (Enemies)", "Based on natural planetary friendship"},
+             {"Good", "Score: 80 / 100 (B: 4 | G: 8)"},
+             {"B: Yes | G: No", "Challenging - One-sided dosha. Professional remedies required"},
+         });
+  // Adding the navamsa score before the percentage would give 66.25000000000001.
+  EXPECT_EQ(m.final_score, 66.25);
+  EXPECT_EQ(m.assessment, GOOD);
+  EXPECT_EQ(summary_line(m.final_score, m.assessment),
+            "Final Compatibility Score: 66.2 / 100\n"
+            "GOOD MATCH - Generally compatible with some areas for attention");
+}
+
+TEST(ComprehensiveMatch, Moons31And191) {
+  // Boy: Sun highest (29), Moon lowest (1); Mars 4th from the Moon: dosha.
+  const Planets boy = {59, 31, 130, 40, 275, 18, 333, 220};
+  // Girl: Jupiter highest (27), Sun lowest (0); Mars with the Moon: dosha.
+  const Planets girl = {150, 191, 191, 165, 117, 222, 5, 80};
+  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
+  expect_grid(
+      m, {
+             {"Krittika", "Lord: Sun, Nature: Mishra"},
+             {"Swati", "Lord: Rahu, Nature: Chara"},
+             {"Excellent", "Boy is 16 stars away (Highly Auspicious)"},
+             {"Absent (Safe)", "Boy: Nabhi (Navel) Rajju | Girl: Sira (Head) Rajju"},
+             {"72.9 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+             {"1 / 1", "Excellent ego matching & spiritual harmony."},
+             {"1 / 2", "Lack of natural magnetic attraction."},
+             {"1.5 / 3", "Average destiny alignment."},
+             {"3 / 4", "Satisfactory physical intimacy."},
+             {"5 / 5", "Excellent mental & psychological harmony."},
+             {"1 / 6", "Workable temperament match."},
+             {"0 / 7", "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
+             {"8 / 8", "Excellent genetic and physiological match."},
+             {"20.5 / 36", "(56.9% compatibility)"},
+             {"Boy: Sun", "Girl: Jupiter"},
+             {"Boy: Moon", "Girl: Sun"},
+             {"Excellent (Friends)", "Based on natural planetary friendship"},
+             {"Good", "Score: 80 / 100 (B: 1 | G: 4)"},
+             {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
+         });
+  // Written 70.0, but band and verdict follow the unrounded score.
+  EXPECT_EQ(m.final_score, 69.95370370370371);
+  EXPECT_EQ(m.assessment, GOOD);
+  EXPECT_EQ(score_band(m.final_score), ScoreBand::MIDDLE);
+  EXPECT_EQ(summary_line(m.final_score, m.assessment),
+            "Final Compatibility Score: 70.0 / 100\n"
+            "GOOD MATCH - Generally compatible with some areas for attention");
+}
+
+TEST(ComprehensiveMatch, StreeDeerghaBoundaries) {
+  struct Case {
+    int boy_nakshatra, girl_nakshatra;
+    const char* value;
+    const char* interpretation;
+  };
+  const std::vector<Case> cases = {
+      {14, 0, "Average", "Boy is 15 stars away (Acceptable)"},
+      {15, 0, "Excellent", "Boy is 16 stars away (Highly Auspicious)"},
+      {9, 0, "Average", "Boy is 10 stars away (Acceptable)"},
+      {8, 0, "Poor (Dosha)", "Boy is only 9 stars away (Inauspicious)"},
+      // Counted from the girl's star to the boy's.
+      {0, 8, "Excellent", "Boy is 20 stars away (Highly Auspicious)"},
+  };
+  for (const auto& c : cases) {
+    auto moon = [](int n) { return NAKSHATRA_SPAN * n + 1.0; };
+    ComprehensiveMatch m = compute_comprehensive_match(moon_at(moon(c.boy_nakshatra)),
+                                                       moon_at(moon(c.girl_nakshatra)));
+    EXPECT_EQ(m.grid_data[3].value, c.value) << c.boy_nakshatra << "/" << c.girl_nakshatra;
+    EXPECT_EQ(m.grid_data[3].interpretation, c.interpretation);
+  }
+}
+
+TEST(ComprehensiveMatch, NavamsaDistanceBands) {
+  struct Case {
+    double boy_moon, girl_moon;
+    const char* value;
+    const char* interpretation;
+  };
+  const std::vector<Case> cases = {
+      {0.5, 29.5, "Challenging", "Score: 40 / 100 (B: 1 | G: 9)"},
+      {29.5, 0.5, "Challenging", "Score: 40 / 100 (B: 9 | G: 1)"},
+      {0.5, 23.4, "Challenging", "Score: 40 / 100 (B: 1 | G: 8)"},
+      {0.5, 20.0, "Average", "Score: 60 / 100 (B: 1 | G: 7)"},
+      {0.5, 10.0, "Good", "Score: 80 / 100 (B: 1 | G: 4)"},
+      {0.5, 7.0, "Excellent", "Score: 100 / 100 (B: 1 | G: 3)"},
+  };
+  for (const auto& c : cases) {
+    ComprehensiveMatch m = compute_comprehensive_match(moon_at(c.boy_moon), moon_at(c.girl_moon));
+    EXPECT_EQ(m.grid_data[21].value, c.value) << c.boy_moon << "/" << c.girl_moon;
+    EXPECT_EQ(m.grid_data[21].interpretation, c.interpretation);
+  }
+}
+
+TEST(ComprehensiveMatch, TotalsWrittenByKind) {
+  // 173.5 (Chitra, sign 6) with 60.5 (Mrigashira, sign 3): all kootas whole,
+  // 1 + 2 + 0 + 2 + 5 + 1 + 7 + 0.
+  ComprehensiveMatch whole = compute_comprehensive_match(moon_at(173.5), moon_at(60.5));
+  EXPECT_EQ(whole.grid_data[15].value, "18 / 36");
+  EXPECT_EQ(whole.grid_data[15].interpretation, "(50.0% compatibility)");
+
+  // 27.5 (Krittika, sign 1) with 187.5 (Swati, sign 7):
+  // 1 + 1 + 1.5 + 3 + 3 + 1 + 7 + 8.
+  ComprehensiveMatch half = compute_comprehensive_match(moon_at(27.5), moon_at(187.5));
+  EXPECT_EQ(half.grid_data[15].value, "25.5 / 36");
+  EXPECT_EQ(half.grid_data[15].interpretation, "(70.8% compatibility)");
+}
+
+TEST(ComprehensiveMatch, AssessmentBandsAtTheirLowerEdges) {
+  // 160.5 with 290.5: (62.5 + 37.5 + 80) / 3 is exactly 60.
+  ComprehensiveMatch sixty = compute_comprehensive_match(moon_at(160.5), moon_at(290.5));
+  EXPECT_EQ(sixty.final_score, 60.0);
+  EXPECT_EQ(sixty.assessment, GOOD);
+  EXPECT_EQ(sixty.grid_data[15].value, "13.5 / 36");
+
+  // 293.5 with 137.5: (37.5 + 12.5 + 100) / 3 is exactly 50.
+  ComprehensiveMatch fifty = compute_comprehensive_match(moon_at(293.5), moon_at(137.5));
+  EXPECT_EQ(fifty.final_score, 50.0);
+  EXPECT_EQ(fifty.assessment, AVERAGE);
+  EXPECT_EQ(score_band(fifty.final_score), ScoreBand::MIDDLE);
+
+  // 0.5 with 120.5: below 50.
+  ComprehensiveMatch low = compute_comprehensive_match(moon_at(0.5), moon_at(120.5));
+  EXPECT_LT(low.final_score, 50.0);
+  EXPECT_EQ(low.assessment, CHALLENGING);
+  EXPECT_EQ(score_band(low.final_score), ScoreBand::LOW);
+}
+
+TEST(ScoreBand, FromTheUnroundedScore) {
+  EXPECT_EQ(score_band(100), ScoreBand::HIGH);
+  EXPECT_EQ(score_band(70.0), ScoreBand::HIGH);
+  EXPECT_EQ(score_band(69.95370370370371), ScoreBand::MIDDLE);
+  EXPECT_EQ(score_band(50.0), ScoreBand::MIDDLE);
+  EXPECT_EQ(score_band(49.99), ScoreBand::LOW);
+  EXPECT_EQ(score_band(0), ScoreBand::LOW);
+}
+
+TEST(SummaryLine, OneDecimalWithExactTiesToEven) {
+  const std::vector<std::pair<double, const char*>> cases = {
+      {81.25, "81.2"},
+      {43.75, "43.8"},
+      {66.25, "66.2"},
+      {6.25, "6.2"},
+      {66.25000000000001, "66.3"},  // just above the tie
+      {0.35, "0.3"},                // the double lies just below 0.35
+      {69.95370370370371, "70.0"},
+      {100.0, "100.0"},
+      {0.0, "0.0"},
+  };
+  for (auto [score, written] : cases) {
+    EXPECT_EQ(summary_line(score, "X"),
+              std::string("Final Compatibility Score: ") + written + " / 100\nX")
+        << score;
+  }
+}
+
+}  // namespace
+}  // namespace orvanel
