@@ -29,7 +29,8 @@ class Database {
   void exec(const std::string& sql);
   Statement prepare(const std::string& sql);
 
-  // The transaction opens by itself at the first change and ends only here.
+  // The transaction opens by itself at the first change (any statement that
+  // writes, run through exec or a Statement) and ends only at commit().
   void begin_if_needed();
   void commit();
   bool in_transaction() const;
@@ -61,11 +62,16 @@ class Statement {
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
   bool column_is_null(int index) const;
+  // Rows changed by the connection's last finished change statement.
   int changes() const;
 
  private:
+  friend class Database;
+  Statement(sqlite3* db, sqlite3_stmt* stmt);
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  bool started_ = false;  // stepped since the last reset
 };
 
 }  // namespace orvanel

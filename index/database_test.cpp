@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/error.h"
+#include "index/chart_index.h"
+#include "index/test_tree.h"
+
+namespace orvanel {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> column_strings(Database& db, const std::string& sql, int column = 0) {
+  Statement query = db.prepare(sql);
+  std::vector<std::string> values;
+  while (query.step()) values.push_back(query.column_text(column));
+  return values;
+}
+
+std::int64_t single_int(Database& db, const std::string& sql) {
+  Statement query = db.prepare(sql);
+  EXPECT_TRUE(query.step()) << sql;
+  return query.column_int(0);
+}
+
+TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  create_db_tables(db);
+  EXPECT_FALSE(db.in_transaction());
+
+  // name, type, pk of each charts column
+  Statement info = db.prepare("PRAGMA table_info(charts)");
+  std::vector<std::string> columns;
+  while (info.step()) {
+    columns.push_back(info.column_text(1) + " " + info.column_text(2) +
+                      (info.column_int(5) != 0 ? " pk" : ""));
+  }
+  EXPECT_EQ(columns, (std::vector<std::string>{
+                         "id INTEGER pk", "filename TEXT", "fullpath TEXT", "chartname TEXT",
+                         "day INTEGER", "month INTEGER", "year INTEGER", "hour INTEGER",
+                         "minute INTEGER", "place TEXT", "country TEXT"}));
+  // The only index of charts is the unique one on fullpath.
+  EXPECT_EQ(column_strings(db, "SELECT name FROM pragma_index_info("
+                               "(SELECT name FROM pragma_index_list('charts') WHERE \"unique\"))"),
+            std::vector<std::string>{"fullpath"});
+
+  EXPECT_EQ(column_strings(db, "SELECT sql FROM sqlite_master WHERE name = 'notes_fts'"),
+            std::vector<std::string>{
+                "CREATE VIRTUAL TABLE notes_fts USING fts5(fullpath, note_content)"});
+  EXPECT_EQ(column_strings(db, "SELECT name FROM pragma_table_info('notes_fts')"),
+            (std::vector<std::string>{"fullpath", "note_content"}));
+
+  Statement config = db.prepare(std::string("PRAGMA table_info(") + CONFIG_TABLE + ")");
+  std::vector<std::string> config_columns;
+  while (config.step()) {
+    config_columns.push_back(config.column_text(1) + " " + config.column_text(2) +
+                             (config.column_int(5) != 0 ? " pk" : ""));
+  }
+  EXPECT_EQ(config_columns, (std::vector<std::string>{"key TEXT pk", "value TEXT"}));
+
+  // Nothing beyond the three tables and what SQLite makes for them.
+  EXPECT_EQ(column_strings(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                               "AND name NOT LIKE 'notes_fts_%' ORDER BY name"),
+            (std::vector<std::string>{"app_config", "charts", "notes_fts"}));
+}
+
+TEST(IndexDatabase, BusyTimeoutIsFiveSeconds) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  EXPECT_EQ(single_int(db, "PRAGMA busy_timeout"), 5000);
+}
+
+TEST(IndexDatabase, ReopeningUsesTheSameFileAndAnotherFolderStartsEmpty) {
+  TempDir dir;
+  {
+    Database db = open_index_database(dir / DB_NAME);
+    create_db_tables(db);
+    write_setting(db, JHORA_PATH_KEY, "/opt/jhora.exe");
+    db.exec("INSERT INTO charts (filename, fullpath) VALUES ('a.jhd', 'x/a.jhd')");
+    db.commit();
+  }
+  {
+    Database again = open_index_database(dir / DB_NAME);
+    create_db_tables(again);
+    EXPECT_EQ(read_setting(again, JHORA_PATH_KEY), "/opt/jhora.exe");
+    EXPECT_EQ(single_int(again, "SELECT count(*) FROM charts"), 1);
+  }
+  TempDir other;
+  Database fresh = open_index_database(other / DB_NAME);
+  create_db_tables(fresh);
+  EXPECT_EQ(read_setting(fresh, JHORA_PATH_KEY), std::nullopt);
+  EXPECT_EQ(single_int(fresh, "SELECT count(*) FROM charts"), 0);
+}
+
+TEST(IndexDatabase, WritingASettingTwiceKeepsOneRowWithTheSecondValueCommitted) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  create_db_tables(db);
+  EXPECT_EQ(read_setting(db, JHORA_PATH_KEY), std::nullopt);
+  write_setting(db, JHORA_PATH_KEY, "C:\\first\\jhora.exe");
+  write_setting(db, JHORA_PATH_KEY, "C:\\second\\jhora.exe");
+  write_setting(db, DEFAULT_FOLDER_KEY, "charts");
+  EXPECT_FALSE(db.in_transaction());
+
+  // Another connection sees the values: each write was committed at once.
+  Database reader = open_index_database(dir / DB_NAME);
+  EXPECT_EQ(read_setting(reader, JHORA_PATH_KEY), "C:\\second\\jhora.exe");
+  EXPECT_EQ(read_setting(reader, DEFAULT_FOLDER_KEY), "charts");
+  EXPECT_EQ(single_int(reader, "SELECT count(*) FROM app_config WHERE key = 'jhora_path'"), 1);
+}
+
+TEST(IndexDatabase, ChangesOpenATransactionThatOnlyCommitEnds) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  create_db_tables(db);
+  Database other = open_index_database(dir / DB_NAME);
+
+  Statement insert = db.prepare("INSERT INTO charts (filename, fullpath) VALUES (?, ?)");
+  insert.bind(1, std::string_view("a.jhd")).bind(2, std::string_view("f/a.jhd"));
+  EXPECT_FALSE(insert.step());
+  EXPECT_TRUE(db.in_transaction());
+  EXPECT_EQ(single_int(db, "SELECT count(*) FROM charts"), 1);
+  EXPECT_EQ(single_int(other, "SELECT count(*) FROM charts"), 0);
+
+  // Reading does not end it.
+  read_setting(db, JHORA_PATH_KEY);
+  EXPECT_TRUE(db.in_transaction());
+
+  db.commit();
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_EQ(single_int(other, "SELECT count(*) FROM charts"), 1);
+}
+
+TEST(IndexDatabase, AStatementMeetingAnotherConnectionsLockFailsWithSqlitesText) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  create_db_tables(db);
+  db.exec("INSERT INTO charts (filename, fullpath) VALUES ('a.jhd', 'f/a.jhd')");  // holds the lock
+
+  Database impatient(dir / DB_NAME, 50);
+  try {
+    write_setting(impatient, JHORA_PATH_KEY, "x");
+    FAIL() << "the write went through a held lock";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
+  }
+  db.commit();
+  write_setting(impatient, JHORA_PATH_KEY, "x");
+  EXPECT_EQ(read_setting(db, JHORA_PATH_KEY), "x");
+}
+
+TEST(IndexDatabase, AFileThatIsNoDatabaseOrCannotBeCreatedFails) {
+  TempDir dir;
+  EXPECT_THROW(open_index_database(dir / "missing-folder/jhd_index.db"), Error);
+  test::write_file(dir / "junk.db", std::string(4096, 'x'));
+  Database junk = open_index_database(dir / "junk.db");
+  EXPECT_THROW(create_db_tables(junk), Error);
+}
+
+TEST(IndexDatabase, FullTextQueryFindsAWordOfTheFolderName) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  create_db_tables(db);
+  db.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES "
+          "('library/Clients2024/ravi.jhd', 'met in March')");
+  db.commit();
+  EXPECT_EQ(column_strings(db, "SELECT fullpath FROM notes_fts WHERE notes_fts MATCH 'clients2024'"),
+            std::vector<std::string>{"library/Clients2024/ravi.jhd"});
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chart/error.h"
+#include "index/chart_index.h"
+#include "index/test_tree.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::chart_text;
+using test::TempDir;
+using test::write_file;
+
+class Indexing : public ::testing::Test {
+ protected:
+  Indexing() : db_(open_index_database(dir_ / DB_NAME)) { create_db_tables(db_); }
+
+  std::vector<std::string> strings(const std::string& sql) {
+    Statement query = db_.prepare(sql);
+    std::vector<std::string> values;
+    while (query.step()) values.push_back(query.column_text(0));
+    return values;
+  }
+  std::int64_t count(const std::string& sql) {
+    Statement query = db_.prepare(sql);
+    query.step();
+    return query.column_int(0);
+  }
+  std::string chart_row(const std::string& fullpath) {
+    Statement query = db_.prepare(
+        "SELECT filename, chartname, day, month, year, hour, minute, place, country "
+        "FROM charts WHERE fullpath = ?");
+    query.bind(1, fullpath);
+    if (!query.step()) return "(none)";
+    std::string row;
+    for (int i = 0; i < 9; ++i) {
+      if (i > 0) row += "|";
+      row += query.column_text(i);
+    }
+    return row;
+  }
+  // The paths in the order they were inserted.
+  std::vector<std::string> indexed_paths() { return strings("SELECT fullpath FROM charts ORDER BY id"); }
+
+  TempDir dir_;
+  Database db_;
+};
+
+// Files of a folder in listing order, then each subfolder with all below it.
+void expected_walk(const std::string& folder, std::vector<std::string>& out) {
+  std::vector<std::string> subfolders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && !entry.is_symlink()) {
+      subfolders.push_back(name);
+    } else if (name.size() > 4 && (name.ends_with(".jhd") || name.ends_with(".JHD"))) {
+      out.push_back(folder + "/" + name);
+    }
+  }
+  for (const std::string& sub : subfolders) expected_walk(folder + "/" + sub, out);
+}
+
+TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) {
+  const std::string root = dir_ / "library";
+  // Enough names that the listing order is unlikely to be sorted.
+  for (const char* name : {"m", "b", "y", "c", "k", "a"}) {
+    write_file(root + "/" + name + ".jhd", chart_text(3, 5, 1990, "6.25"));
+    write_file(root + "/" + name + "sub/" + name + "1.jhd", chart_text(1, 2, 1980, "12"));
+    write_file(root + "/" + name + "sub/inner/" + name + "2.JHD", chart_text(1, 2, 1981, "12"));
+  }
+  write_file(root + "/zsub/deeper/still/last.jhd", chart_text(1, 1, 2000, "0"));
+  write_file(root + "/notes-only.txt", "a note without a chart");
+  write_file(root + "/chart.jhd.bak", "not a chart name");
+  write_file(root + "/broken.jhd", "1\n2\n3\n");  // three lines: unusable
+  write_file(root + "/bsub/empty.jhd", "");
+
+  std::vector<std::string> expected;
+  expected_walk(root, expected);
+  std::erase_if(expected, [](const std::string& p) {
+    return p.ends_with("/broken.jhd") || p.ends_with("/empty.jhd");
+  });
+
+  const IndexCounts counts = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(counts, (IndexCounts{21, 19, 2}));
+  EXPECT_EQ(indexed_paths(), expected);
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(chart_row(root + "/m.jhd"), "m.jhd|m|5|3|1990|6|15|Chennai|India");
+  EXPECT_EQ(chart_row(root + "/asub/inner/a2.JHD"), "a2.JHD|a2|2|1|1981|12|0|Chennai|India");
+}
+
+TEST_F(Indexing, PathsAreJoinedFromTheFolderAsGiven) {
+  write_file(dir_ / "lib/sub/a.jhd", chart_text(1, 2, 1990, "1"));
+  run_indexing_pass(db_, dir_ / "lib/", false);
+  run_indexing_pass(db_, dir_ / "lib//sub/..", false);
+  EXPECT_EQ(indexed_paths(), (std::vector<std::string>{dir_ / "lib/sub/a.jhd",
+                                                       dir_ / "lib//sub/../sub/a.jhd"}));
+}
+
+TEST_F(Indexing, IndexingTwiceGivesTheSameCountsAndNoDuplicateRows) {
+  const std::string root = dir_ / "lib";
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(root + "/a.txt", "first note");
+  write_file(root + "/b.jhd", chart_text(1, 2, 1991, "1"));
+  write_file(root + "/c/d.jhd", chart_text(1, 2, 1992, "1"));
+  write_file(root + "/c/d.txt", "second note");
+  write_file(root + "/bad.jhd", "x");
+
+  const IndexCounts first = run_indexing_pass(db_, root, false);
+  const IndexCounts second = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(first, (IndexCounts{4, 3, 1}));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(count("SELECT count(*) FROM charts"), 3);
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
+  EXPECT_EQ(count("SELECT count(DISTINCT fullpath) FROM notes_fts"), 2);
+}
+
+TEST_F(Indexing, AChangedChartKeepsItsOldRowUntilARebuild) {
+  const std::string root = dir_ / "lib";
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(root + "/a.txt", "old note");
+  run_indexing_pass(db_, root, false);
+
+  write_file(root + "/a.jhd", chart_text(7, 8, 2001, "13.5", "Pune"));
+  write_file(root + "/a.txt", "new note");
+  EXPECT_EQ(run_indexing_pass(db_, root, false), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|2|1|1990|1|0|Chennai|India");
+  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), "old note");
+
+  EXPECT_EQ(run_indexing_pass(db_, root, true), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|8|7|2001|13|30|Pune|India");
+  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), "new note");
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 1);
+}
+
+TEST_F(Indexing, ARebuildRemovesTheRowsOfEveryFolderIndexedBefore) {
+  write_file(dir_ / "one/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "one/a.txt", "note");
+  write_file(dir_ / "two/b.jhd", chart_text(1, 2, 1990, "1"));
+  run_indexing_pass(db_, dir_ / "one", false);
+  run_indexing_pass(db_, dir_ / "two", true);
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{dir_ / "two/b.jhd"});
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
+}
+
+TEST_F(Indexing, UpperCaseChartNameFindsItsTxtNote) {
+  write_file(dir_ / "lib/CHART1.JHD", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/CHART1.txt", "upper-case chart");
+  write_file(dir_ / "lib/.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/.jhd.txt", "note of the dot file");
+  write_file(dir_ / "lib/old.chart.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/old.chart.txt", "note of old.chart");
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{3, 3, 0}));
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/CHART1.JHD"), "upper-case chart");
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/.jhd"), "note of the dot file");
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/old.chart.jhd"), "note of old.chart");
+}
+
+TEST_F(Indexing, NoteLineEndsAreStoredAsLfAndInvalidBytesDropped) {
+  write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/a.txt", "one\r\ntwo\rthree\n\xff" "four\r\n\r\n");
+  run_indexing_pass(db_, dir_ / "lib", false);
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "one\ntwo\nthree\nfour\n\n");
+}
+
+TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
+  write_file(dir_ / "lib/readme.txt", "nothing here");
+  fs::create_directories(dir_ / "lib/empty/also-empty");
+  const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
+  EXPECT_EQ(counts, (IndexCounts{0, 0, 0}));
+  EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
+  const IndexReport report = index_report(counts);
+  EXPECT_TRUE(report.warning);
+  EXPECT_EQ(report.title, "Indexing");
+  EXPECT_EQ(report.text, "No .jhd files found in the selected folder.");
+
+  const IndexReport done = index_report({12, 10, 2});
+  EXPECT_FALSE(done.warning);
+  EXPECT_EQ(done.title, "Indexing Complete");
+  EXPECT_EQ(done.text, "Total .jhd files: 12\nSuccessfully indexed: 10\nFailed: 2");
+}
+
+TEST_F(Indexing, FolderLinksAreNotFollowedAndMissingFoldersGiveNothing) {
+  write_file(dir_ / "elsewhere/far.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/near.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "target.jhd", chart_text(1, 2, 1990, "1"));
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "lib/linked");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "lib/linked-folder.jhd");
+  fs::create_symlink(dir_ / "target.jhd", dir_ / "lib/linked-chart.jhd");
+  fs::create_symlink(dir_ / "gone.jhd", dir_ / "lib/dangling.jhd");
+  fs::create_directory_symlink(dir_.path(), dir_ / "lib/loop");
+
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{3, 2, 1}));
+  std::vector<std::string> paths = indexed_paths();
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{dir_ / "lib/linked-chart.jhd", dir_ / "lib/near.jhd"}));
+
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "no-such-folder", false), (IndexCounts{0, 0, 0}));
+  EXPECT_EQ(run_indexing_pass(db_, "", false), (IndexCounts{0, 0, 0}));
+}
+
+TEST_F(Indexing, UnlistableFoldersAreSkipped) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/locked/b.jhd", chart_text(1, 2, 1990, "1"));
+  fs::permissions(dir_ / "lib/locked", fs::perms::none);
+  const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
+  fs::permissions(dir_ / "lib/locked", fs::perms::owner_all);
+  EXPECT_EQ(counts, (IndexCounts{1, 1, 0}));
+}
+
+TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
+  write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  ASSERT_EQ(::mkfifo((dir_ / "lib/pipe.jhd").c_str(), 0600), 0);
+  write_file(dir_ / "lib/b.jhd", chart_text(1, 2, 1990, "1"));
+  ASSERT_EQ(::mkfifo((dir_ / "lib/b.txt").c_str(), 0600), 0);  // a pipe in the note's place
+  write_file(dir_ / "lib/c.jhd", chart_text(1, 2, 1990, "1"));
+  fs::create_directory(dir_ / "lib/c.txt");  // a folder in the note's place
+  write_file(dir_ / "lib/d.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/d.txt", "fine");
+
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{5, 2, 3}));
+  // A chart whose note could not be read keeps the row inserted before.
+  std::vector<std::string> paths = indexed_paths();
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{dir_ / "lib/a.jhd", dir_ / "lib/b.jhd",
+                                             dir_ / "lib/c.jhd", dir_ / "lib/d.jhd"}));
+  EXPECT_EQ(strings("SELECT fullpath FROM notes_fts"), std::vector<std::string>{dir_ / "lib/d.jhd"});
+}
+
+TEST_F(Indexing, TheSameFileUnderTwoPathSpellingsIsStoredTwice) {
+  write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/a.txt", "note");
+  run_indexing_pass(db_, dir_ / "lib", false);
+  run_indexing_pass(db_, dir_ / "lib/", false);
+  run_indexing_pass(db_, dir_ / "lib/.", false);
+  EXPECT_EQ(indexed_paths(), (std::vector<std::string>{dir_ / "lib/a.jhd", dir_ / "lib/./a.jhd"}));
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
+}
+
+TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
+  write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/a.txt", "fresh note");
+  write_file(dir_ / "lib/b.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/b.txt", "b note");
+  // An earlier run left a note row for a.jhd (with an arbitrary rowid) but no
+  // chart row; and a stray duplicate for another path.
+  Statement insert = db_.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
+  insert.bind(1, std::int64_t{977}).bind(2, dir_ / "lib/a.jhd").bind(3, std::string_view("kept note"));
+  insert.step();
+  db_.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
+  db_.commit();
+
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{2, 2, 0}));
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "kept note");
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 4);
+  // The pass leaves no table of its own behind.
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
+}
+
+TEST_F(Indexing, AnInsertThatMeetsAnotherConnectionsLockCountsAsFailed) {
+  write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  Database other = open_index_database(dir_ / DB_NAME);
+  other.exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
+  Database impatient(dir_ / DB_NAME, 20);
+  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 0, 1}));
+  other.commit();
+  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 1, 0}));
+}
+
+// Records what the folder-indexing decisions showed and answers from a script.
+class ScriptedUi : public IndexingUi {
+ public:
+  std::deque<std::optional<std::string>> folders;  // answers of the folder dialog
+  bool answer_yes = true;
+  std::vector<std::string> shown;
+
+  std::optional<std::string> choose_folder() override {
+    shown.push_back("choose folder");
+    if (folders.empty()) {
+      ADD_FAILURE() << "folder dialog shown without a scripted answer";
+      return std::nullopt;
+    }
+    std::optional<std::string> folder = folders.front();
+    folders.pop_front();
+    return folder;
+  }
+  bool ask_yes_no(const std::string& title, const std::string& text) override {
+    shown.push_back("question " + title + ": " + text);
+    return answer_yes;
+  }
+  void show_info(const std::string& title, const std::string& text) override {
+    shown.push_back("info " + title + ": " + text);
+  }
+  void show_warning(const std::string& title, const std::string& text) override {
+    shown.push_back("warning " + title + ": " + text);
+  }
+};
+
+class DefaultFolder : public Indexing {
+ protected:
+  DefaultFolder() {
+    write_file(dir_ / "one/a.jhd", chart_text(1, 2, 1990, "1"));
+    write_file(dir_ / "two/b.jhd", chart_text(1, 2, 1990, "1"));
+    write_file(dir_ / "two/c.jhd", chart_text(1, 2, 1990, "1"));
+    fs::create_directory(dir_ / "empty");
+  }
+  std::optional<std::string> stored() { return read_setting(db_, DEFAULT_FOLDER_KEY); }
+
+  ScriptedUi ui_;
+  const std::string one_ = dir_ / "one";
+  const std::string two_ = dir_ / "two";
+  const std::string INFO_1 = "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
+  const std::string INFO_2 = "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
+  const std::string QUESTION =
+      "question Rebuild Index: This will clear the current search database and rebuild it. Are you sure?";
+};
+
+TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
+  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
+  index_folder(db_, ui_, true);
+  EXPECT_EQ(ui_.shown, std::vector<std::string>{INFO_1});
+
+  ui_.shown.clear();
+  rebuild_index(db_, ui_, true);
+  EXPECT_EQ(ui_.shown, (std::vector<std::string>{QUESTION, INFO_1}));
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+}
+
+TEST_F(DefaultFolder, TickedWithoutAStoredFolderAsksAndStoresTheChoice) {
+  ui_.folders = {two_};
+  index_folder(db_, ui_, true);
+  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_2}));
+  EXPECT_EQ(stored(), two_);
+}
+
+TEST_F(DefaultFolder, TickedWithAStoredFolderThatIsGoneAsksAndReplacesIt) {
+  write_setting(db_, DEFAULT_FOLDER_KEY, dir_ / "vanished");
+  ui_.folders = {one_};
+  index_folder(db_, ui_, true);
+  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_1}));
+  EXPECT_EQ(stored(), one_);
+}
+
+TEST_F(DefaultFolder, UntickedAlwaysAsksAndNeverStores) {
+  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
+  ui_.folders = {two_, two_};
+  index_folder(db_, ui_, false);
+  rebuild_index(db_, ui_, false);
+  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_2, QUESTION,
+                                                 "choose folder", INFO_2}));
+  EXPECT_EQ(stored(), one_);
+
+  // Without any stored folder, nothing gets stored either.
+  Database fresh = open_index_database(dir_ / "other.db");
+  create_db_tables(fresh);
+  ui_.folders = {one_};
+  index_folder(fresh, ui_, false);
+  EXPECT_EQ(read_setting(fresh, DEFAULT_FOLDER_KEY), std::nullopt);
+}
+
+TEST_F(DefaultFolder, CancellingTheDialogChangesNothingEvenDuringARebuild) {
+  run_indexing_pass(db_, one_, false);
+  ui_.folders = {std::nullopt, std::nullopt};
+  index_folder(db_, ui_, true);
+  rebuild_index(db_, ui_, true);
+  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", QUESTION, "choose folder"}));
+  EXPECT_EQ(stored(), std::nullopt);
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+}
+
+TEST_F(DefaultFolder, AnsweringNoToTheRebuildQuestionDoesNothing) {
+  run_indexing_pass(db_, one_, false);
+  ui_.answer_yes = false;
+  rebuild_index(db_, ui_, false);
+  EXPECT_EQ(ui_.shown, std::vector<std::string>{QUESTION});
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+}
+
+TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
+  run_indexing_pass(db_, one_, false);
+  ui_.folders = {dir_ / "empty"};
+  rebuild_index(db_, ui_, true);
+  EXPECT_EQ(ui_.shown,
+            (std::vector<std::string>{QUESTION, "choose folder",
+                                      "warning Indexing: No .jhd files found in the selected folder."}));
+  EXPECT_EQ(stored(), dir_ / "empty");
+  EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chart/error.h"
+#include "index/chart_index.h"
+#include "index/test_tree.h"
+
+namespace orvanel {
+namespace {
+
+using test::TempDir;
+
+struct Chart {
+  const char* fullpath;
+  const char* chartname;
+  int day, month, year, hour, minute;
+  const char* place;
+  const char* country;
+  const char* note;  // nullptr: no note row
+};
+
+const Chart CHARTS[] = {
+    {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},
+    {"lib/Clients/RAIN.jhd", "RAIN", 15, 3, 1990, 23, 45, "Pune", "India", nullptr},
+    {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
+    {"lib/Family/Rover.jhd", "Rover", 1, 1, 1985, 6, 1, "London", "United Kingdom", nullptr},
+    {"lib/Family/100%.jhd", "100%", 2, 2, 2001, 0, 0, "Chennai_South", "India", "percent sign"},
+    {"lib/Old/Mina.jhd", "Mina", 5, 3, 1989, 12, 30, "New Delhi", "india", "born at noon"},
+};
+
+class Search : public ::testing::Test {
+ protected:
+  Search() : db_(open_index_database(dir_ / DB_NAME)) {
+    create_db_tables(db_);
+    Statement chart = db_.prepare(
+        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
+        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement note = db_.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+    for (const Chart& c : CHARTS) {
+      const std::string path = c.fullpath;
+      chart.reset();
+      chart.bind(1, path)
+          .bind(2, path.substr(path.rfind('/') + 1))
+          .bind(3, std::string_view(c.chartname))
+          .bind(4, std::int64_t{c.day})
+          .bind(5, std::int64_t{c.month})
+          .bind(6, std::int64_t{c.year})
+          .bind(7, std::int64_t{c.hour})
+          .bind(8, std::int64_t{c.minute})
+          .bind(9, std::string_view(c.place))
+          .bind(10, std::string_view(c.country));
+      chart.step();
+      if (c.note != nullptr) {
+        note.reset();
+        note.bind(1, path).bind(2, std::string_view(c.note));
+        note.step();
+      }
+    }
+    db_.commit();
+  }
+
+  // Chart names of the result, sorted: no order is asked of the database.
+  std::vector<std::string> names(const SearchFilters& filters) {
+    std::vector<std::string> found;
+    for (const SearchRow& row : search(db_, filters)) {
+      found.push_back(row.filename.substr(0, row.filename.size() - 4));
+      EXPECT_TRUE(row.fullpath.ends_with("/" + row.filename)) << row.fullpath;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  TempDir dir_;
+  Database db_;
+};
+
+using Names = std::vector<std::string>;
+const Names ALL = {"100%", "Draft", "Mina", "RAIN", "River", "Rover"};
+const Names WITH_NOTES = {"100%", "Draft", "Mina", "River"};
+
+SearchFilters years(std::string from, std::string to) {
+  SearchFilters f;
+  f.year_from = std::move(from);
+  f.year_to = std::move(to);
+  return f;
+}
+
+TEST_F(Search, EachFilterNarrowsTheResult) {
+  struct Case {
+    const char* what;
+    SearchFilters filters;
+    Names expected;
+  };
+  const auto with = [](auto set) {
+    SearchFilters f;
+    set(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"empty form", {}, ALL},
+      {"1990 in both year fields", years("1990", "1990"), {"Draft", "RAIN", "River"}},
+      {"year from only", years("1990", ""), {"100%", "Draft", "RAIN", "River"}},
+      {"year to only", years("", "1989"), {"Mina", "Rover"}},
+      {"years with sign, zeros and white space", years(" +01990\t", "\u00a01990 "),
+       {"Draft", "RAIN", "River"}},
+      {"negative year", years("-5", "1985"), {"Rover"}},
+      {"exact date", with([](SearchFilters& f) { f.exact_date = "5/3/1990"; }), {"Draft"}},
+      {"exact date with spaces and zeros", with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
+       {"Draft"}},
+      {"exact date with dashes is skipped", with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
+      {"exact date without year is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/"; }), ALL},
+      {"exact date with four parts is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }),
+       ALL},
+      {"exact date of spaces is skipped", with([](SearchFilters& f) { f.exact_date = "   "; }), ALL},
+      {"skipped exact date leaves the other filters",
+       with([](SearchFilters& f) {
+         f.exact_date = "5/x/1990";
+         f.country = "lanka";
+       }),
+       {"River"}},
+      {"month and year", with([](SearchFilters& f) {
+         f.month_search = "3";
+         f.year_search = "1990";
+       }),
+       {"Draft", "RAIN"}},
+      {"month without year is ignored", with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
+      {"year without month is ignored", with([](SearchFilters& f) { f.year_search = "1990"; }), ALL},
+      {"malformed month without year is ignored", with([](SearchFilters& f) { f.month_search = "March"; }),
+       ALL},
+      {"time range", with([](SearchFilters& f) {
+         f.time_from = "05:59";
+         f.time_to = "6:01";
+       }),
+       {"Draft", "River", "Rover"}},
+      {"time range of one minute includes both ends", with([](SearchFilters& f) {
+         f.time_from = "06:00";
+         f.time_to = "06:00";
+       }),
+       {"Draft"}},
+      {"time range does not wrap past midnight", with([](SearchFilters& f) {
+         f.time_from = "22:00";
+         f.time_to = "02:00";
+       }),
+       {}},
+      {"time with spaces around the parts", with([](SearchFilters& f) {
+         f.time_from = " 23 : 45 ";
+         f.time_to = "24:00";
+       }),
+       {"RAIN"}},
+      {"time from alone is ignored", with([](SearchFilters& f) { f.time_from = "06:00"; }), ALL},
+      {"malformed time end skips the pair", with([](SearchFilters& f) {
+         f.time_from = "06:00";
+         f.time_to = "7.30";
+       }),
+       ALL},
+      {"time with seconds skips the pair", with([](SearchFilters& f) {
+         f.time_from = "06:00:00";
+         f.time_to = "07:00";
+       }),
+       ALL},
+      {"chart name is case-insensitive for A to Z", with([](SearchFilters& f) { f.chartname = "ra"; }),
+       {"Draft", "RAIN"}},
+      {"underscore typed by the user stands for one character",
+       with([](SearchFilters& f) { f.chartname = "r_v"; }), {"River", "Rover"}},
+      {"percent typed by the user matches any run", with([](SearchFilters& f) { f.chartname = "R%r"; }),
+       {"River", "Rover"}},
+      {"a lone percent matches every name", with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
+      {"chart name with spaces only is a filter", with([](SearchFilters& f) { f.chartname = " "; }), {}},
+      {"quote in a chart name is plain text", with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
+       {}},
+      {"place", with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
+      {"underscore in place", with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
+      {"country", with([](SearchFilters& f) { f.country = "INDIA"; }), {"100%", "Draft", "Mina", "RAIN"}},
+      {"notes word", with([](SearchFilters& f) { f.notes = "temple"; }), {"Draft"}},
+      {"notes word of a folder name", with([](SearchFilters& f) { f.notes = "family"; }), {"100%", "River"}},
+      {"notes jhd lists every chart with a note row", with([](SearchFilters& f) { f.notes = "jhd"; }),
+       WITH_NOTES},
+      {"notes prefix query", with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
+      {"notes of spaces only lists nothing", with([](SearchFilters& f) { f.notes = "   "; }), {}},
+      {"notes of a tab lists nothing", with([](SearchFilters& f) { f.notes = "\t"; }), {}},
+      {"every filter together", with([](SearchFilters& f) {
+         f.year_from = "1900";
+         f.year_to = "2000";
+         f.exact_date = "5/3/1990";
+         f.month_search = "3";
+         f.year_search = "1990";
+         f.time_from = "00:00";
+         f.time_to = "23:59";
+         f.chartname = "dr";
+         f.place = "enn";
+         f.country = "ind";
+         f.notes = "temple";
+       }),
+       {"Draft"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(names(c.filters), c.expected) << c.what;
+  }
+}
+
+TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
+  struct Case {
+    const char* what;
+    SearchFilters filters;
+  };
+  const auto with = [](auto set) {
+    SearchFilters f;
+    set(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"year from 19x0", years("19x0", "")},
+      {"year to 19x0", years("", "19x0")},
+      {"year of spaces only", years("  ", "")},
+      {"decimal year", years("1990.0", "")},
+      {"sign without digits", years("+", "")},
+      {"year beyond any integer", years("99999999999999999999", "")},
+      {"month not a number with a year", with([](SearchFilters& f) {
+         f.month_search = "March";
+         f.year_search = "1990";
+       })},
+      {"year not a number with a month", with([](SearchFilters& f) {
+         f.month_search = "3";
+         f.year_search = " ";
+       })},
+      {"notes with an apostrophe", with([](SearchFilters& f) { f.notes = "don't"; })},
+      {"notes with a colon", with([](SearchFilters& f) { f.notes = "10:30"; })},
+      {"notes with an open quote", with([](SearchFilters& f) { f.notes = "\"unclosed"; })},
+      {"notes of a lone full stop", with([](SearchFilters& f) { f.notes = "."; })},
+      {"blank notes do not hide a bad year", with([](SearchFilters& f) {
+         f.year_from = "x";
+         f.notes = " ";
+       })},
+      {"exact date part beyond any integer",
+       with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; })},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(search(db_, c.filters), Error) << c.what;
+  }
+  try {
+    search(db_, years("19x0", ""));
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("19x0"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Search, ResultPairsFileNameWithFullPath) {
+  SearchFilters f;
+  f.chartname = "Mina";
+  EXPECT_EQ(search(db_, f), (std::vector<SearchRow>{{"Mina.jhd", "lib/Old/Mina.jhd"}}));
+}
+
+TEST_F(Search, NoteLookupMatchesThePathExactly) {
+  EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
+  EXPECT_EQ(lookup_note(db_, "lib/family/River.jhd"), std::nullopt);
+  EXPECT_EQ(lookup_note(db_, "lib/Clients/RAIN.jhd"), std::nullopt);  // chart without a note
+  EXPECT_EQ(lookup_note(db_, "River.jhd"), std::nullopt);
+  db_.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('lib/Family/River.jhd', 'second')");
+  EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,170 @@
+#include "index/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "chart/error.h"
+
+namespace orvanel {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  std::string text = "Index database: " + what;
+  if (db != nullptr) {
+    text += ": ";
+    text += sqlite3_errmsg(db);
+  }
+  throw Error(text);
+}
+
+}  // namespace
+
+Database::Database(const std::string& path, int busy_timeout_ms) {
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    std::string text = "Index database: cannot open \"" + path + "\": ";
+    text += db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw Error(text);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, busy_timeout_ms);
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+void Database::exec(const std::string& sql) {
+  // Statement by statement, so that changes open the transaction like any other.
+  const char* rest = sql.c_str();
+  while (*rest != '\0') {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, rest, -1, &raw, &tail) != SQLITE_OK) {
+      fail(db_, "cannot prepare a statement");
+    }
+    rest = tail;
+    if (raw == nullptr) continue;  // only white space or a comment
+    Statement statement(db_, raw);
+    while (statement.step()) {
+    }
+  }
+}
+
+Statement Database::prepare(const std::string& sql) { return Statement(db_, sql); }
+
+void Database::begin_if_needed() {
+  if (sqlite3_get_autocommit(db_) != 0) {
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      fail(db_, "cannot begin a transaction");
+    }
+  }
+}
+
+void Database::commit() {
+  if (sqlite3_get_autocommit(db_) != 0) return;  // nothing changed since the last commit
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    fail(db_, "cannot save the changes");
+  }
+}
+
+bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
+  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &stmt_, nullptr) != SQLITE_OK) {
+    fail(db_, "cannot prepare a statement");
+  }
+  if (stmt_ == nullptr) throw Error("Index database: empty statement");
+}
+
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      started_(std::exchange(other.started_, false)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    db_ = std::exchange(other.db_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    started_ = std::exchange(other.started_, false);
+  }
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "cannot bind a value");
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view value) {
+  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK) {
+    fail(db_, "cannot bind a value");
+  }
+  return *this;
+}
+
+Statement& Statement::bind_null(int index) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "cannot bind a value");
+  return *this;
+}
+
+bool Statement::step() {
+  if (!started_) {
+    // A change opens the transaction by itself; it ends only at an explicit commit.
+    if (sqlite3_stmt_readonly(stmt_) == 0 && sqlite3_get_autocommit(db_) != 0) {
+      if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(db_, "cannot begin a transaction");
+      }
+    }
+    started_ = true;
+  }
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  std::string text = sqlite3_errmsg(db_);
+  sqlite3_reset(stmt_);
+  started_ = false;
+  throw Error("Index database: " + text);
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  started_ = false;
+}
+
+std::int64_t Statement::column_int(int index) const { return sqlite3_column_int64(stmt_, index); }
+
+std::string Statement::column_text(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+bool Statement::column_is_null(int index) const {
+  return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+int Statement::changes() const { return sqlite3_changes(db_); }
+
+}  // namespace orvanel
