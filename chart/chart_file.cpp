@@ -328,8 +328,9 @@ BirthData read_birth_data(const std::string& path) {
       throw Error(path + ": the chart file can't be opened (" +
                   std::generic_category().message(read.error_number) + ")");
     case ReadFailure::NOT_A_FILE:
-      throw Error(path + (read.error_number == EISDIR ? ": is a folder, not a chart file"
-                                                      : ": is not a chart file"));
+      throw Error(path + (read.error_number == EISDIR
+                              ? ": this is a folder, not a chart file"
+                              : ": this is not a regular file, so it can't be a chart file"));
     case ReadFailure::CANNOT_READ:
       throw Error(path + ": the chart file can't be read (" +
                   std::generic_category().message(read.error_number) + ")");
@@ -339,9 +340,9 @@ BirthData read_birth_data(const std::string& path) {
   }
   const std::vector<std::string>& lines = read.lines;
   if (lines.size() < BIRTH_DATA_LINES) {
-    throw Error(path + ": the chart file has " + std::to_string(lines.size()) +
-                " filled lines, but 7 are needed (month, day, year, time of birth, time zone, "
-                "longitude, latitude)");
+    throw Error(path + ": the chart file has only " + std::to_string(lines.size()) +
+                " lines that are not blank; 7 are needed (month, day, year, time of birth, "
+                "time zone, longitude, latitude)");
   }
 
   auto whole = [&](std::size_t index) {

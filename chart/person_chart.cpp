@@ -113,32 +113,6 @@ LocalDateTime checked_local_time(const std::string& path, const BirthData& data)
                        static_cast<int>(data.clock.minute), static_cast<int>(data.clock.second)};
 }
 
-LocalDateTime universal_time(const std::string& path, const LocalDateTime& local, double tz_west) {
-  auto fail = [&]() -> Error {
-    return Error(path + ": the birth time " +
-                 date_time_text(local.year, local.month, local.day, local.hour, local.minute,
-                                local.second) +
-                 " with the time zone " + format_shortest(tz_west) +
-                 " hours west falls outside the years 1 to 9999 in Universal Time");
-  };
-  auto span = zone_span_micros(tz_west);
-  if (!span) throw fail();
-  std::int64_t local_micros =
-      days_from_civil(local.year, local.month, local.day) * MICROS_PER_DAY +
-      (local.hour * 3600 + local.minute * 60 + local.second) * MICROS_PER_SECOND;
-  std::int64_t ut_micros = local_micros + *span;
-  std::int64_t days = floor_div(ut_micros, MICROS_PER_DAY);
-  std::int64_t seconds = (ut_micros - days * MICROS_PER_DAY) / MICROS_PER_SECOND;  // fraction dropped
-  std::int64_t y = 0;
-  std::int64_t m = 0;
-  std::int64_t d = 0;
-  civil_from_days(days, y, m, d);
-  if (y < 1 || y > 9999) throw fail();
-  return LocalDateTime{static_cast<int>(y),           static_cast<int>(m),
-                       static_cast<int>(d),           static_cast<int>(seconds / 3600),
-                       static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60)};
-}
-
 constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
     ephemeris::Body::SUN,     ephemeris::Body::MOON,  ephemeris::Body::MARS,
     ephemeris::Body::MERCURY, ephemeris::Body::JUPITER, ephemeris::Body::VENUS,
@@ -148,15 +122,47 @@ constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
 
 void setup_ephemeris() { ephemeris::set_up(); }
 
+std::optional<LocalDateTime> universal_time_of(const LocalDateTime& local, double tz_west) {
+  auto span = zone_span_micros(tz_west);
+  if (!span) return std::nullopt;
+  std::int64_t local_micros =
+      days_from_civil(local.year, local.month, local.day) * MICROS_PER_DAY +
+      (local.hour * 3600 + local.minute * 60 + local.second) * MICROS_PER_SECOND;
+  std::int64_t ut_micros = local_micros + *span;
+  std::int64_t days = floor_div(ut_micros, MICROS_PER_DAY);
+  std::int64_t seconds = (ut_micros - days * MICROS_PER_DAY) / MICROS_PER_SECOND;
+  std::int64_t y = 0;
+  std::int64_t m = 0;
+  std::int64_t d = 0;
+  civil_from_days(days, y, m, d);
+  if (y < 1 || y > 9999) return std::nullopt;
+  return LocalDateTime{static_cast<int>(y),
+                       static_cast<int>(m),
+                       static_cast<int>(d),
+                       static_cast<int>(seconds / 3600),
+                       static_cast<int>(seconds % 3600 / 60),
+                       static_cast<int>(seconds % 60)};
+}
+
+double julian_day_of(const LocalDateTime& ut) {
+  // Summed in the written order: hour + minute/60, then + second/3600.
+  double hour = static_cast<double>(ut.hour) + static_cast<double>(ut.minute) / 60.0 +
+                static_cast<double>(ut.second) / 3600.0;
+  return ephemeris::julian_day_ut(ut.year, ut.month, ut.day, hour);
+}
+
 PersonChart process_person_matchmaking(const std::string& path) {
   BirthData data = read_birth_data(path);
   LocalDateTime local = checked_local_time(path, data);
-  LocalDateTime ut = universal_time(path, local, data.tz_west);
-
-  // Hours written as hour + minute/60 + second/3600, summed in that order.
-  double hour = static_cast<double>(ut.hour) + static_cast<double>(ut.minute) / 60.0 +
-                static_cast<double>(ut.second) / 3600.0;
-  double julian_day = ephemeris::julian_day_ut(ut.year, ut.month, ut.day, hour);
+  auto ut = universal_time_of(local, data.tz_west);
+  if (!ut) {
+    throw Error(path + ": the birth time " +
+                date_time_text(local.year, local.month, local.day, local.hour, local.minute,
+                               local.second) +
+                " with the time zone " + format_shortest(data.tz_west) +
+                " hours west falls outside the years 1 to 9999 in Universal Time");
+  }
+  double julian_day = julian_day_of(*ut);
 
   ephemeris::set_lahiri();
   PersonChart chart;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "chart/tables.h"
@@ -39,6 +40,14 @@ struct PersonChart {
 // Once at program start, before any window: empty ephemeris path (the library
 // then looks in its own data folders) and the Lahiri sidereal mode.
 void setup_ephemeris();
+
+// The local time plus tz_west hours, the span rounded half-even to the
+// microsecond and the fraction of a second then dropped; nothing when the
+// result falls outside the years 1 to 9999 (proleptic Gregorian).
+std::optional<LocalDateTime> universal_time_of(const LocalDateTime& local, double tz_west);
+
+// Julian day in Universal Time from the date and hour + minute/60 + second/3600.
+double julian_day_of(const LocalDateTime& ut);
 
 // Throws orvanel::Error with the reason when the file can't be read or the
 // date and time are impossible.
