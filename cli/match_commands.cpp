@@ -1,7 +1,58 @@
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "chart/person_chart.h"
 #include "cli/commands.h"
+#include "match/comprehensive_match.h"
 
 namespace orvanel::cli {
 
-void add_match_commands(CLI::App& /*app*/) {}
+namespace {
+
+// The whole object is built before anything is written, so a failure leaves
+// stdout empty.
+nlohmann::ordered_json match_json(const std::string& boy_path, const std::string& girl_path) {
+  const PersonChart boy = process_person_matchmaking(boy_path);
+  const PersonChart girl = process_person_matchmaking(girl_path);
+  const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+
+  nlohmann::ordered_json grid = nlohmann::ordered_json::array();
+  for (const GridRow& row : match.grid_data) {
+    grid.push_back({row.category, row.parameter, row.value, row.interpretation});
+  }
+  nlohmann::ordered_json out;
+  out["grid"] = std::move(grid);
+  out["final_score"] = match.final_score;
+  out["assessment"] = match.assessment;
+  out["summary"] = summary_line(match.final_score, match.assessment);
+  return out;
+}
+
+void print_match(const std::string& boy_path, const std::string& girl_path) {
+  std::string text;
+  try {
+    text = match_json(boy_path, girl_path)
+               .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    throw CLI::RuntimeError(1);
+  }
+  std::cout << text << '\n';
+}
+
+}  // namespace
+
+void add_match_commands(CLI::App& app) {
+  auto boy_path = std::make_shared<std::string>();
+  auto girl_path = std::make_shared<std::string>();
+  CLI::App* match = app.add_subcommand(
+      "match", "Match a boy's and a girl's .jhd chart and print the result grid as JSON");
+  match->add_option("BOY", *boy_path, "The boy's chart file (.jhd)")->required();
+  match->add_option("GIRL", *girl_path, "The girl's chart file (.jhd)")->required();
+  match->callback([boy_path, girl_path]() { print_match(*boy_path, *girl_path); });
+}
 
 }  // namespace orvanel::cli
