@@ -1,0 +1,67 @@
+#include "app/scripted_platform.h"
+
+#include "chart/error.h"
+
+namespace orvanel {
+
+std::optional<std::string> ScriptedDialogs::next_file_answer() {
+  if (file_answers.empty()) return std::nullopt;
+  auto answer = file_answers.front();
+  file_answers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ScriptedDialogs::open_file(const std::string& title,
+                                                      const FileFilter& filter) {
+  file_requests.push_back({"open", title, filter, "", ""});
+  return next_file_answer();
+}
+
+std::optional<std::string> ScriptedDialogs::save_file(const std::string& title,
+                                                      const FileFilter& filter,
+                                                      const std::string& default_suffix,
+                                                      const std::string& initial_name) {
+  file_requests.push_back({"save", title, filter, default_suffix, initial_name});
+  return next_file_answer();
+}
+
+std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title) {
+  file_requests.push_back({"folder", title, {}, "", ""});
+  return next_file_answer();
+}
+
+void ScriptedDialogs::show_info(const std::string& title, const std::string& text) {
+  messages.push_back({"info", title, text});
+}
+
+void ScriptedDialogs::show_warning(const std::string& title, const std::string& text) {
+  messages.push_back({"warning", title, text});
+}
+
+void ScriptedDialogs::show_error(const std::string& title, const std::string& text) {
+  messages.push_back({"error", title, text});
+}
+
+bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text) {
+  messages.push_back({"question", title, text});
+  if (yes_no_answers.empty()) return false;
+  bool answer = yes_no_answers.front();
+  yes_no_answers.pop_front();
+  return answer;
+}
+
+void ScriptedSystemHandoff::open_url(const std::string& url) { opened_urls.push_back(url); }
+
+void ScriptedSystemHandoff::open_in_viewer(const std::string& path) {
+  viewed_files.push_back(path);
+}
+
+void ScriptedSystemHandoff::print_file(const std::string& path) { printed_files.push_back(path); }
+
+void ScriptedSystemHandoff::start_program(const std::string& program,
+                                          const std::vector<std::string>& arguments) {
+  if (fail_to_start) throw Error("Could not start " + program + ".");
+  started_programs.push_back({program, arguments});
+}
+
+}  // namespace orvanel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+
+#include "app/platform.h"
+
+// Test doubles: answers are queued before an action runs, and everything
+// shown or handed off is recorded. A dialog without a queued answer is
+// cancelled (and still recorded), so a test never blocks.
+namespace orvanel {
+
+struct ShownMessage {
+  std::string kind;  // "info", "warning", "error" or "question"
+  std::string title;
+  std::string text;
+
+  friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
+};
+
+struct FileDialogRequest {
+  std::string kind;  // "open", "save" or "folder"
+  std::string title;
+  FileFilter filter;
+  std::string default_suffix;
+  std::string initial_name;
+};
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::deque<std::optional<std::string>> file_answers;  // open, save and folder dialogs
+  std::deque<bool> yes_no_answers;                       // "no" when empty
+
+  std::vector<ShownMessage> messages;
+  std::vector<FileDialogRequest> file_requests;
+
+  std::optional<std::string> open_file(const std::string& title, const FileFilter& filter) override;
+  std::optional<std::string> save_file(const std::string& title, const FileFilter& filter,
+                                       const std::string& default_suffix,
+                                       const std::string& initial_name) override;
+  std::optional<std::string> choose_folder(const std::string& title) override;
+  void show_info(const std::string& title, const std::string& text) override;
+  void show_warning(const std::string& title, const std::string& text) override;
+  void show_error(const std::string& title, const std::string& text) override;
+  bool ask_yes_no(const std::string& title, const std::string& text) override;
+
+ private:
+  std::optional<std::string> next_file_answer();
+};
+
+struct StartedProgram {
+  std::string program;
+  std::vector<std::string> arguments;
+};
+
+class ScriptedSystemHandoff : public SystemHandoff {
+ public:
+  std::vector<std::string> opened_urls;
+  std::vector<std::string> viewed_files;
+  std::vector<std::string> printed_files;
+  std::vector<StartedProgram> started_programs;
+  bool fail_to_start = false;  // start_program throws, as a program that is gone does
+
+  void open_url(const std::string& url) override;
+  void open_in_viewer(const std::string& path) override;
+  void print_file(const std::string& path) override;
+  void start_program(const std::string& program,
+                     const std::vector<std::string>& arguments) override;
+};
+
+}  // namespace orvanel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The one application style sheet, laid over the Fusion style.
+namespace orvanel {
+
+// Dynamic property that marks an accent button: setProperty(STYLE_PROPERTY, "Action").
+inline constexpr const char* STYLE_PROPERTY = "orvanelStyle";
+
+// Colours that actions switch at run time (through dynamic properties).
+inline constexpr const char* WINDOW_BACKGROUND = "#F5F6FA";
+inline constexpr const char* LABEL_EMPTY_COLOUR = "#7F8FA6";
+inline constexpr const char* LABEL_CHOSEN_COLOUR = "#2F3640";
+inline constexpr const char* CATEGORY_BACKGROUND = "#DCDDE1";
+inline constexpr const char* CATEGORY_TEXT = "#2C3E50";
+
+QString application_style_sheet();
+
+}  // namespace orvanel
