@@ -1,0 +1,330 @@
+#include "report/page_layout.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "chart/error.h"
+#include "report/pdf_probe.h"
+
+namespace orvanel::layout {
+namespace {
+
+using testing::probe_pdf_bytes;
+
+std::string line_text(const Line& line) {
+  std::string out;
+  for (const auto& piece : line.pieces) out += piece.text;
+  return out;
+}
+
+ParagraphStyle body() {
+  ParagraphStyle style;
+  style.size = 7.5;
+  style.leading = 9;
+  return style;
+}
+
+const std::string LOREM =
+    "Saturn aspects the seventh house from the Moon while Jupiter transits the "
+    "ninth, which softens the strain of the Mars placement and favours an "
+    "agreement between the families after the monsoon season has ended";
+
+TEST(Wrapping, FillsEachLineGreedilyWithinTheWidth) {
+  const FontMetrics metrics;
+  for (double width : {60.0, 97.3, 150.0, 400.0}) {
+    Paragraph paragraph(body());
+    paragraph.text(LOREM);
+    const auto lines = wrap_paragraph(paragraph, width, metrics);
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string text = line_text(lines[i]);
+      EXPECT_LE(lines[i].width, width + 1e-9) << text;
+      EXPECT_NEAR(lines[i].width, metrics.width(Font::HELVETICA, 7.5, text), 1e-9);
+      EXPECT_NE(text.front(), ' ');
+      EXPECT_NE(text.back(), ' ');
+      if (i + 1 < lines.size()) {
+        // The next line's first word would not have fitted here.
+        const std::string next = line_text(lines[i + 1]);
+        const std::string first_word = next.substr(0, next.find(' '));
+        EXPECT_GT(metrics.width(Font::HELVETICA, 7.5, text + " " + first_word), width) << text;
+      }
+      joined += (i ? " " : "") + text;
+    }
+    EXPECT_EQ(joined, LOREM) << width;
+  }
+}
+
+TEST(Wrapping, MeasuresBoldSpansInTheBoldFontAndKeepsColours) {
+  const FontMetrics metrics;
+  const Color red = Color::hex(0xC0392B);
+  Paragraph paragraph(body());
+  paragraph.bold("Boy:").text(" WWW  wide   names", red);
+  const auto lines = wrap_paragraph(paragraph, 500, metrics);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].pieces.size(), 2u);
+  EXPECT_EQ(lines[0].pieces[0].font, Font::HELVETICA_BOLD);
+  EXPECT_EQ(lines[0].pieces[1].text, " WWW wide names");  // white space runs collapse
+  EXPECT_EQ(lines[0].pieces[1].color, red);
+  EXPECT_NEAR(lines[0].pieces[1].x, metrics.width(Font::HELVETICA_BOLD, 7.5, "Boy:"), 1e-9);
+  EXPECT_GT(metrics.width(Font::HELVETICA_BOLD, 7.5, "Boy:"),
+            metrics.width(Font::HELVETICA, 7.5, "Boy:"));
+}
+
+TEST(Wrapping, HonoursLineBreaksAndCutsOverlongWords) {
+  const FontMetrics metrics;
+  Paragraph paragraph(body());
+  paragraph.text("first  ").line_break().text("  second").line_break().line_break().text(
+      std::string(80, 'M'));
+  const auto lines = wrap_paragraph(paragraph, 100, metrics);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(line_text(lines[0]), "first");
+  EXPECT_EQ(line_text(lines[1]), "second");
+  EXPECT_EQ(line_text(lines[2]), "");
+  std::string cut;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].width, 100 + 1e-9);
+    cut += line_text(lines[i]);
+  }
+  EXPECT_EQ(cut, std::string(80, 'M'));
+}
+
+// Everything the layout drew as text, page by page.
+struct PlacedText {
+  std::size_t page;
+  const TextOp* op;
+};
+std::vector<PlacedText> texts(const std::vector<PageContent>& pages) {
+  std::vector<PlacedText> out;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    for (const auto& op : pages[p]) {
+      if (const auto* t = std::get_if<TextOp>(&op)) out.push_back({p, t});
+    }
+  }
+  return out;
+}
+
+PageSetup small_page() {
+  PageSetup setup;
+  setup.width = 300;
+  setup.height = 200;
+  setup.margin = 20;
+  return setup;
+}
+
+TEST(TableLayout, BreaksBetweenRowsAndRepeatsTheHeader) {
+  const FontMetrics metrics;
+  const PageSetup setup = small_page();
+  Table table({80, 180});
+  table.add_row({std::string("Parameter"), std::string("Value")});
+  for (int i = 0; i < 20; ++i) {
+    Paragraph value(body());
+    value.text("value " + std::to_string(i));
+    table.add_row({std::string("row " + std::to_string(i)), std::move(value)});
+  }
+  table.repeat_rows(1).box(ALL_CELLS, 1, BLACK).inner_grid(ALL_CELLS, 0.25, LIGHTGREY);
+  const auto pages = layout_pages({Spacer{30}, table}, setup, metrics);
+  ASSERT_GE(pages.size(), 2u);
+
+  std::vector<std::string> seen;
+  std::set<std::size_t> header_pages;
+  for (const auto& [page, op] : texts(pages)) {
+    EXPECT_GE(op->y - metrics.descent(op->font, op->size), setup.margin) << op->text;
+    EXPECT_LE(op->y + metrics.ascent(op->font, op->size), setup.height - setup.margin);
+    if (op->text == "Parameter") {
+      header_pages.insert(page);
+    } else if (op->text.rfind("row ", 0) == 0) {
+      seen.push_back(op->text);
+    }
+  }
+  ASSERT_EQ(seen.size(), 20u);  // every row exactly once, in order
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], "row " + std::to_string(i));
+  EXPECT_EQ(header_pages.size(), pages.size());
+
+  // Each page's part of the table gets its own outline.
+  for (const auto& page : pages) {
+    const auto boxes = std::count_if(page.begin(), page.end(), [](const DrawOp& op) {
+      const auto* r = std::get_if<RectOp>(&op);
+      return r && r->stroke_width == 1;
+    });
+    EXPECT_EQ(boxes, 1);
+  }
+}
+
+TEST(TableLayout, MergedRowSpansTheTableAndRowsTakeTheirTallestCell) {
+  const FontMetrics metrics;
+  PageSetup setup;
+  Table table({60, 60, 120});
+  Paragraph category(body());
+  category.bold("CATEGORY WIDER THAN ITS COLUMN");
+  Paragraph tall(body());
+  tall.text("one").line_break().text("two").line_break().text("three");
+  table.add_row({std::move(category)});
+  table.add_row({std::string("a"), std::string("b"), std::move(tall)});
+  table.merge_row(0)
+      .background(row_range(0), Color::hex(0xECF0F1))
+      .valign(ALL_CELLS, VAlign::MIDDLE)
+      .padding_vertical(ALL_CELLS, 1.5, 1.5)
+      .inner_grid(ALL_CELLS, 0.25, LIGHTGREY);
+  const auto pages = layout_pages({table}, setup, metrics);
+  ASSERT_EQ(pages.size(), 1u);
+
+  std::vector<const TextOp*> drawn;
+  std::vector<const RectOp*> fills;
+  std::vector<const LineOp*> lines;
+  for (const auto& op : pages[0]) {
+    if (const auto* t = std::get_if<TextOp>(&op)) drawn.push_back(t);
+    if (const auto* r = std::get_if<RectOp>(&op)) fills.push_back(r);
+    if (const auto* l = std::get_if<LineOp>(&op)) lines.push_back(l);
+  }
+  // The merged cell's text stays on one line across the whole table.
+  ASSERT_EQ(drawn[0]->text, "CATEGORY WIDER THAN ITS COLUMN");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_NEAR(fills[0]->width, 240, 1e-9);
+  const double merged_height = 9 + 3;
+  EXPECT_NEAR(fills[0]->height, merged_height, 1e-9);
+
+  // Row two is three lines tall; "a" and "b" sit in its middle.
+  const double table_top = fills[0]->y + fills[0]->height;
+  const double row_two_top = table_top - merged_height;
+  const double row_two_height = 3 * 9 + 3;
+  const TextOp* a = drawn[1];
+  ASSERT_EQ(a->text, "a");
+  const double a_middle =
+      a->y + (metrics.ascent(a->font, a->size) - metrics.descent(a->font, a->size)) / 2;
+  EXPECT_NEAR(a_middle, row_two_top - row_two_height / 2, 1e-9);
+  EXPECT_EQ(drawn[2]->text, "b");
+  EXPECT_NEAR(drawn[2]->y, a->y, 1e-9);
+
+  // One line between the rows; vertical rules only beside row two's cells.
+  int horizontal = 0;
+  for (const auto* l : lines) {
+    if (l->y1 == l->y2) {
+      ++horizontal;
+      EXPECT_NEAR(l->y1, row_two_top, 1e-9);
+    } else {
+      EXPECT_LE(std::max(l->y1, l->y2), row_two_top + 1e-9);
+    }
+  }
+  EXPECT_EQ(horizontal, 1);
+  EXPECT_EQ(lines.size(), 3u);
+}
+
+TEST(TableLayout, RefusesARowTallerThanAPage) {
+  const FontMetrics metrics;
+  Table table({100});
+  Paragraph huge(body());
+  for (int i = 0; i < 40; ++i) huge.text("line").line_break();
+  table.add_row({std::move(huge)});
+  EXPECT_THROW(layout_pages({table}, small_page(), metrics), Error);
+}
+
+TEST(ParagraphLayout, ContinuesOnTheNextPageBetweenLines) {
+  const FontMetrics metrics;
+  const PageSetup setup = small_page();
+  ParagraphStyle notes = body();
+  notes.background = Color::hex(0xFFFFE0);
+  notes.border_padding = 4;
+  Paragraph paragraph(notes);
+  for (int i = 0; i < 40; ++i) paragraph.text("line" + std::to_string(i)).line_break();
+  const auto pages = layout_pages({Spacer{50}, paragraph}, setup, metrics);
+  ASSERT_EQ(pages.size(), 3u);
+  int next = 0;
+  for (const auto& [page, op] : texts(pages)) {
+    EXPECT_EQ(op->text, "line" + std::to_string(next++));
+    EXPECT_GE(op->y - metrics.descent(op->font, op->size), setup.margin);
+  }
+  EXPECT_EQ(next, 40);
+  for (const auto& page : pages) {
+    // Every page's share of the paragraph sits on its own background, inside the margins.
+    const auto* background = std::get_if<RectOp>(&page.front());
+    ASSERT_NE(background, nullptr);
+    EXPECT_GE(background->y, setup.margin - 1e-9);
+    EXPECT_LE(background->y + background->height, setup.height - setup.margin + 1e-9);
+  }
+}
+
+TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
+  const FontMetrics metrics;
+  PageSetup setup;
+  ParagraphStyle style = body();
+  style.alignment = Align::CENTER;
+  Paragraph paragraph(style);
+  paragraph.text("Zo\u00EB & <b>M\u00FCller</b>").line_break().bold(
+      "\u201CRemarks\u201D \u2013 fine \u2014 \u0915\u093E ok");
+  const auto pages = layout_pages({paragraph}, setup, metrics);
+  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"A title \u00E9", "Orvanel"}));
+
+  EXPECT_EQ(probe.pages, 1);
+  EXPECT_NEAR(probe.page_width, mm(210), 0.01);
+  EXPECT_NEAR(probe.page_height, mm(297), 0.01);
+  EXPECT_EQ(probe.text(),
+            "Zo\u00EB & <b>M\u00FCller</b> \u201CRemarks\u201D \u2013 fine \u2014 ?? ok");
+  EXPECT_EQ(probe.title, "A title \u00E9");
+  EXPECT_EQ(probe.creator, "Orvanel");
+  std::set<std::string> fonts;
+  for (const auto& font : probe.fonts) {
+    fonts.insert(font.name);
+    EXPECT_FALSE(font.embedded) << font.name;
+  }
+  EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
+
+  // Centred: the first line sits in the middle of the page.
+  const auto& first = probe.words.front();
+  double right = first.right;
+  for (const auto& w : probe.words) {
+    if (std::abs(w.top - first.top) < 0.5) right = std::max(right, w.right);
+  }
+  EXPECT_NEAR((first.left + right) / 2, mm(105), 1.0);
+}
+
+TEST(PdfRendering, LibharuFaultsBecomeErrors) {
+  std::vector<PageContent> pages(1);
+  pages[0].push_back(TextOp{10, 10, Font::HELVETICA, 0, BLACK, "no size"});
+  EXPECT_THROW(render_pdf(pages, PageSetup{}, {}), Error);
+}
+
+TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("orvanel_layout_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Paragraph paragraph(body());
+  paragraph.text("hello");
+  const std::string path = (dir / "out.pdf").string();
+  {
+    std::FILE* old = std::fopen(path.c_str(), "wb");
+    std::fputs(std::string(100000, 'x').c_str(), old);
+    std::fclose(old);
+  }
+  write_pdf({paragraph}, PageSetup{}, {}, path);
+  EXPECT_EQ(testing::probe_pdf_file(path).text(), "hello");
+
+  const auto expect_failure = [&](const std::string& target, const std::string& reason) {
+    try {
+      write_pdf({paragraph}, PageSetup{}, {}, target);
+      ADD_FAILURE() << "no error for " << target;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  };
+  expect_failure((dir / "missing" / "out.pdf").string(), "No such file or directory");
+  expect_failure(dir.string(), "Is a directory");
+  if (::geteuid() != 0) {  // root writes anywhere
+    const auto locked = dir / "locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+    expect_failure((locked / "out.pdf").string(), "Permission denied");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orvanel::layout
