@@ -1,7 +1,146 @@
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "chart/error.h"
 #include "cli/commands.h"
+#include "index/chart_index.h"
 
 namespace orvanel::cli {
 
-void add_index_commands(CLI::App& /*app*/) {}
+namespace {
+
+struct IndexOptions {
+  std::string folder;
+  bool rebuild = false;
+  std::string db = DB_NAME;
+  bool json = false;
+};
+
+struct SearchOptions {
+  SearchFilters filters;
+  std::string db = DB_NAME;
+  bool json = false;
+};
+
+struct NoteOptions {
+  std::string path;
+  std::string db = DB_NAME;
+};
+
+// The database as the window opens it: created with its tables when missing.
+Database open_with_tables(const std::string& path) {
+  Database db = open_index_database(path);
+  create_db_tables(db);
+  return db;
+}
+
+std::string json_text(const nlohmann::ordered_json& value) {
+  // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void run_index(const IndexOptions& o) {
+  IndexCounts counts;
+  try {
+    Database db = open_with_tables(o.db);
+    counts = run_indexing_pass(db, o.folder, o.rebuild);
+  } catch (const Error& error) {
+    std::cerr << error.what() << '\n';
+    throw CLI::RuntimeError(1);
+  }
+  if (o.json) {
+    nlohmann::ordered_json out;
+    out["total"] = counts.total;
+    out["indexed"] = counts.indexed;
+    out["failed"] = counts.failed;
+    std::cout << json_text(out) << '\n';
+  } else {
+    std::cout << index_report(counts).text << '\n';
+  }
+}
+
+void run_search(const SearchOptions& o) {
+  std::vector<SearchRow> rows;
+  try {
+    Database db = open_with_tables(o.db);
+    rows = search(db, o.filters);
+  } catch (const Error& error) {
+    std::cerr << error.what() << '\n';
+    throw CLI::RuntimeError(1);
+  }
+  if (o.json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const SearchRow& row : rows) out.push_back({row.filename, row.fullpath});
+    std::cout << json_text(out) << '\n';
+  } else {
+    for (const SearchRow& row : rows) std::cout << row.filename << '\t' << row.fullpath << '\n';
+  }
+}
+
+void run_note(const NoteOptions& o) {
+  std::optional<std::string> note;
+  try {
+    Database db = open_with_tables(o.db);
+    note = lookup_note(db, o.path);
+  } catch (const Error& error) {
+    std::cerr << error.what() << '\n';
+    throw CLI::RuntimeError(1);
+  }
+  if (!note) {
+    std::cerr << "No note for " << o.path << '\n';
+    throw CLI::RuntimeError(1);
+  }
+  std::cout << *note;
+  if (!note->empty() && note->back() != '\n') std::cout << '\n';
+}
+
+}  // namespace
+
+void add_index_commands(CLI::App& app) {
+  auto index = std::make_shared<IndexOptions>();
+  CLI::App* index_cmd =
+      app.add_subcommand("index", "Index the .jhd charts and .txt notes of a folder tree");
+  index_cmd->add_option("FOLDER", index->folder, "Folder to index, used as given")->required();
+  index_cmd->add_flag("--rebuild", index->rebuild, "Empty the index first");
+  index_cmd->add_option("--db", index->db, "Index database file")->capture_default_str();
+  index_cmd->add_flag("--json", index->json, "Print the counts as JSON");
+  index_cmd->callback([index]() { run_index(*index); });
+
+  auto find = std::make_shared<SearchOptions>();
+  CLI::App* search_cmd = app.add_subcommand("search", "Search the chart index");
+  search_cmd->add_option("--db", find->db, "Index database file")->capture_default_str();
+  search_cmd->add_flag("--json", find->json, "Print [filename, fullpath] pairs as JSON");
+  SearchFilters& f = find->filters;
+  const struct {
+    const char* name;
+    std::string* text;
+    const char* help;
+  } filters[] = {
+      {"--year-from", &f.year_from, "Earliest year"},
+      {"--year-to", &f.year_to, "Latest year"},
+      {"--exact-date", &f.exact_date, "Date as day/month/year"},
+      {"--month", &f.month_search, "Month (with --year)"},
+      {"--year", &f.year_search, "Year (with --month)"},
+      {"--time-from", &f.time_from, "Earliest birth time as hh:mm (with --time-to)"},
+      {"--time-to", &f.time_to, "Latest birth time as hh:mm (with --time-from)"},
+      {"--chartname", &f.chartname, "Part of the chart name"},
+      {"--place", &f.place, "Part of the place"},
+      {"--country", &f.country, "Part of the country"},
+      {"--notes", &f.notes, "Full-text query over notes and paths"},
+  };
+  for (const auto& filter : filters) {
+    // Taken exactly as given: white space and leading dashes are part of the text.
+    search_cmd->add_option(filter.name, *filter.text, filter.help)->expected(0, 1);
+  }
+  search_cmd->callback([find]() { run_search(*find); });
+
+  auto note = std::make_shared<NoteOptions>();
+  CLI::App* note_cmd = app.add_subcommand("note", "Print the note stored for a chart path");
+  note_cmd->add_option("PATH", note->path, "Chart path exactly as indexed")->required();
+  note_cmd->add_option("--db", note->db, "Index database file")->capture_default_str();
+  note_cmd->callback([note]() { run_note(*note); });
+}
 
 }  // namespace orvanel::cli

@@ -208,7 +208,13 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
     }
   }
   std::vector<SearchRow> rows;
-  while (query.step()) rows.push_back({query.column_text(0), query.column_text(1)});
+  try {
+    while (query.step()) rows.push_back({query.column_text(0), query.column_text(1)});
+  } catch (const Error& error) {
+    // FTS5 rejects a malformed query only when the statement runs.
+    if (f.notes.empty()) throw;
+    throw Error("The notes text \"" + f.notes + "\" could not be searched (" + error.what() + ").");
+  }
   return rows;
 }
 
