@@ -1,0 +1,199 @@
+#include "chart/person_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "chart/error.h"
+
+namespace orvanel {
+namespace {
+
+const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
+
+std::string testdata(const std::string& name) { return TESTDATA + "/" + name; }
+
+class PersonChartTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setup_ephemeris(); }
+};
+
+std::string error_text_of(const std::string& path) {
+  try {
+    process_person_matchmaking(path);
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+// Reference longitudes from the Debian swetest tool, which uses the same
+// library and data files independently of our code path. Each chart's UT and
+// east-positive place are those its file gives; the commands were
+//   swetest -b<D.M.Y> -ut<H:M:S> -house<lon_east>,<lat>,P -p0124536 -sid1 -fPl -head
+//           -edir/usr/share/libswe/ephe
+// swetest prints 7 decimals, so values agree to well within TOLERANCE.
+constexpr double TOLERANCE = 1e-6;  // degrees, about 0.004 arc seconds
+
+struct Reference {
+  const char* file;
+  const char* swetest_arguments;
+  double sun, moon, mars, mercury, jupiter, venus, saturn, ascendant;
+};
+
+const Reference REFERENCES[] = {
+    {"boy_hyderabad.jhd", "-b4.3.1990 -ut21:30:00 -house78.4867,17.385,P", 320.3241818,
+     60.7925609, 271.2814411, 308.2820977, 67.1938510, 277.0770268, 268.7434982, 260.8885116},
+    {"girl_chennai.jhd", "-b21.8.1992 -ut9:00:00 -house80.2707,13.0827,P", 124.7885578,
+     34.2731033, 53.0602104, 106.3078074, 145.4869745, 143.5867800, 290.3494710, 245.7126972},
+    {"new_york.jhd", "-b16.11.1975 -ut13:45:30 -house-74.006,40.7128,P", 210.0554785, 3.5288136,
+     68.4081167, 202.9221515, 352.2028775, 163.7741472, 99.4495908, 233.7231846},
+    {"leap_day_2000.jhd", "-b29.2.2000 -ut9:15:00 -house13.4049,52.52,P", 316.2352703,
+     250.3265047, 349.2798946, 318.7660167, 8.6999278, 289.9594847, 18.5009440, 50.9167712},
+};
+
+TEST_F(PersonChartTest, PositionsAgreeWithSwetest) {
+  for (const Reference& ref : REFERENCES) {
+    PersonChart chart = process_person_matchmaking(testdata(ref.file));
+    const std::pair<const char*, double> expected[] = {
+        {"Sun", ref.sun},         {"Moon", ref.moon},   {"Mars", ref.mars},
+        {"Mercury", ref.mercury}, {"Jupiter", ref.jupiter}, {"Venus", ref.venus},
+        {"Saturn", ref.saturn},   {"Ascendant", ref.ascendant}};
+    EXPECT_EQ(chart.positions.size(), 8u) << ref.file;
+    for (const auto& [body, longitude] : expected) {
+      ASSERT_EQ(chart.positions.count(body), 1u) << ref.file << ": " << body;
+      EXPECT_NEAR(chart.positions.at(body), longitude, TOLERANCE)
+          << ref.file << ": " << body << " differs from swetest " << ref.swetest_arguments;
+    }
+    EXPECT_EQ(chart.moon_sign, static_cast<int>(chart.positions.at("Moon") / 30) + 1) << ref.file;
+    EXPECT_EQ(chart.nakshatra_info, nakshatras[static_cast<std::size_t>(chart.nakshatra_idx)]);
+  }
+}
+
+TEST_F(PersonChartTest, TheExampleCharts) {
+  PersonChart boy = process_person_matchmaking(testdata("boy_hyderabad.jhd"));
+  EXPECT_EQ(boy.file, testdata("boy_hyderabad.jhd"));
+  EXPECT_EQ(boy.dt_local, (LocalDateTime{1990, 3, 5, 3, 0, 0}));
+  EXPECT_EQ(boy.moon_sign, 3);  // Moon 60.79: Gemini
+  EXPECT_EQ(boy.nakshatra_idx, 4);
+  EXPECT_EQ(boy.nakshatra_info.name, "Mrigashira");
+  EXPECT_EQ(boy.raw_data.lat, 17.385);
+  EXPECT_EQ(boy.raw_data.lon, 78.4867);  // the file's -78.4867 west, negated
+  EXPECT_EQ(boy.raw_data.tz_west, -5.5);
+
+  PersonChart girl = process_person_matchmaking(testdata("girl_chennai.jhd"));
+  EXPECT_EQ(girl.moon_sign, 2);  // Moon 34.27: Taurus
+  EXPECT_EQ(girl.nakshatra_idx, 2);
+  EXPECT_EQ(girl.nakshatra_info.name, "Krittika");
+  EXPECT_EQ(girl.dt_local, (LocalDateTime{1992, 8, 21, 14, 30, 0}));
+}
+
+TEST_F(PersonChartTest, PolarLatitudeTakesTheSunAsAscendant) {
+  // swetest -b21.6.2001 -ut11:00:00 -house15.6267,78.2232,P -p0 -sid1 ... reports
+  // "House method Placidus failed" there; its Sun is 66.2612553.
+  PersonChart chart = process_person_matchmaking(testdata("polar_longyearbyen.jhd"));
+  EXPECT_NEAR(chart.positions.at("Sun"), 66.2612553, TOLERANCE);
+  EXPECT_EQ(chart.positions.at("Ascendant"), chart.positions.at("Sun"));
+}
+
+TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
+  std::string dir = ::testing::TempDir();
+  auto write = [&](const std::string& name, const std::string& lon) {
+    std::string path = dir + "/orvanel_" + name;
+    std::ofstream(path) << "3\n5\n1990\n3.0\n-5.5\n" << lon << "\n17.385\n";
+    return path;
+  };
+  PersonChart zero = process_person_matchmaking(write("lon_zero.jhd", "0"));
+  EXPECT_EQ(zero.raw_data.lon, 0.0);
+  EXPECT_TRUE(std::signbit(zero.raw_data.lon));
+  PersonChart west = process_person_matchmaking(write("lon_west.jhd", "78.5"));
+  EXPECT_EQ(west.raw_data.lon, -78.5);
+  // 78.5 west and 78.5 east are different places: the Ascendant moves.
+  PersonChart east = process_person_matchmaking(write("lon_east.jhd", "-78.5"));
+  EXPECT_GT(std::fabs(west.positions.at("Ascendant") - east.positions.at("Ascendant")), 1.0);
+  std::filesystem::remove(dir + "/orvanel_lon_zero.jhd");
+  std::filesystem::remove(dir + "/orvanel_lon_west.jhd");
+  std::filesystem::remove(dir + "/orvanel_lon_east.jhd");
+}
+
+TEST_F(PersonChartTest, ImpossibleDatesAndTimesFail) {
+  struct Case {
+    const char* file;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"broken_leap_day_1900.jhd", "February 1900 has no day 29"},
+      {"broken_month_13.jhd", "the month 13 is not a month"},
+      {"broken_time_rounds_to_24.jhd", "gives the hour 24; the hour must be 0 to 23"},
+      {"broken_time_negative.jhd", "gives the hour -1; the hour must be 0 to 23"},
+      {"broken_before_year_1.jhd",
+       "the birth time 0001-01-01 02:00:00 with the time zone -5.5 hours west falls outside the "
+       "years 1 to 9999 in Universal Time"},
+      {"broken_zone_comma.jhd", "line 5 (time zone) is not a number: '14,5'"},
+      {"broken_byte_order_mark.jhd", "line 1 (month) is not a whole number"},
+      {"broken_time_infinite.jhd", "line 4 (time of birth) is not a finite number"},
+      {"broken_time_huge.jhd", "line 4 (time of birth) is too large"},
+  };
+  for (const Case& c : cases) {
+    std::string text = error_text_of(testdata(c.file));
+    EXPECT_EQ(text.rfind(testdata(c.file) + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
+  EXPECT_NO_THROW(process_person_matchmaking(testdata("leap_day_2000.jhd")));
+}
+
+TEST(UniversalTime, ZoneAddedWithRollOver) {
+  struct Case {
+    LocalDateTime local;
+    double tz_west;
+    std::optional<LocalDateTime> expected;
+  };
+  const Case cases[] = {
+      {{1990, 3, 5, 3, 0, 0}, -5.5, LocalDateTime{1990, 3, 4, 21, 30, 0}},  // India
+      {{1975, 11, 16, 8, 45, 30}, 5.0, LocalDateTime{1975, 11, 16, 13, 45, 30}},
+      {{1999, 12, 31, 23, 0, 0}, 2.0, LocalDateTime{2000, 1, 1, 1, 0, 0}},
+      {{2000, 1, 1, 1, 0, 0}, -2.0, LocalDateTime{1999, 12, 31, 23, 0, 0}},
+      {{2000, 2, 28, 22, 0, 0}, 3.0, LocalDateTime{2000, 2, 29, 1, 0, 0}},
+      {{1900, 2, 28, 22, 0, 0}, 3.0, LocalDateTime{1900, 3, 1, 1, 0, 0}},
+      {{2024, 3, 1, 1, 0, 0}, -2.0, LocalDateTime{2024, 2, 29, 23, 0, 0}},
+      {{1990, 3, 5, 3, 0, 0}, 48.0, LocalDateTime{1990, 3, 7, 3, 0, 0}},
+      {{2020, 6, 1, 0, 0, 0}, 5.0 + 45.0 / 60.0, LocalDateTime{2020, 6, 1, 5, 45, 0}},  // Nepal
+      // The span is rounded to the microsecond, not cut to the second:
+      // 0.36 microseconds short of an hour is an hour.
+      {{2020, 6, 1, 0, 0, 0}, 1.0 - 1e-10, LocalDateTime{2020, 6, 1, 1, 0, 0}},
+      {{2020, 6, 1, 0, 0, 0}, -1e-10, LocalDateTime{2020, 6, 1, 0, 0, 0}},
+      // ... and the fraction of a second left over is then dropped.
+      {{2020, 6, 1, 0, 0, 0}, 1.9 / 3600.0, LocalDateTime{2020, 6, 1, 0, 0, 1}},
+      {{2020, 6, 1, 0, 0, 0}, -0.5 / 3600.0, LocalDateTime{2020, 5, 31, 23, 59, 59}},
+      {{1, 1, 1, 2, 0, 0}, -5.5, std::nullopt},
+      {{1, 1, 1, 5, 30, 0}, -5.5, LocalDateTime{1, 1, 1, 0, 0, 0}},
+      {{9999, 12, 31, 23, 0, 0}, 1.0, std::nullopt},
+      {{9999, 12, 31, 22, 59, 59}, 1.0, LocalDateTime{9999, 12, 31, 23, 59, 59}},
+      {{1990, 3, 5, 3, 0, 0}, 1e300, std::nullopt},
+      {{1990, 3, 5, 3, 0, 0}, -1e9, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(universal_time_of(c.local, c.tz_west), c.expected)
+        << c.local.year << "-" << c.local.month << "-" << c.local.day << " " << c.local.hour
+        << ":" << c.local.minute << ":" << c.local.second << " zone " << c.tz_west;
+  }
+}
+
+TEST(UniversalTime, JulianDayFromTheUtParts) {
+  // 1990-03-04 0h UT is JD 2447954.5; 21.5 hours is 0.8958333... of a day.
+  EXPECT_DOUBLE_EQ(julian_day_of({1990, 3, 4, 21, 30, 0}), 2447954.5 + 21.5 / 24.0);
+  EXPECT_DOUBLE_EQ(julian_day_of({2000, 1, 1, 12, 0, 0}), 2451545.0);
+  // Proleptic Gregorian: the day before 1582-10-15 is 1582-10-14, not Julian 10-04.
+  EXPECT_DOUBLE_EQ(julian_day_of({1582, 10, 15, 0, 0, 0}) - julian_day_of({1582, 10, 14, 0, 0, 0}),
+                   1.0);
+  EXPECT_DOUBLE_EQ(julian_day_of({1, 1, 1, 0, 0, 0}), 1721425.5);
+  // Seconds count: 13:45:30 is 13.758333... hours.
+  EXPECT_NEAR(julian_day_of({1975, 11, 16, 13, 45, 30}) - julian_day_of({1975, 11, 16, 0, 0, 0}),
+              (13.0 + 45.0 / 60.0 + 30.0 / 3600.0) / 24.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace orvanel
