@@ -50,7 +50,7 @@ std::string assessment_for(double final_score) {
 }  // namespace
 
 ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl) {
-  const AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
+  AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
   const double ashtakoota_percentage = ashtakoota.total.value / 36.0 * 100;
 
   const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
@@ -135,9 +135,9 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
                           "Yoni, Gana, Nadi, Rajju weighted score"));
 
   grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
-  for (const KootaResult& k : ashtakoota.kootas) {
-    grid.push_back(
-        data_row(k.koota, format_score(k.score) + " / " + integer_text(k.max), k.interpret));
+  for (KootaResult& k : ashtakoota.kootas) {
+    std::string value = format_score(k.score) + " / " + integer_text(k.max);
+    grid.push_back(data_row(std::move(k.koota), std::move(value), std::move(k.interpret)));
   }
   grid.push_back(data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
                           "(" + format_one_decimal(ashtakoota_percentage) + "% compatibility)"));
