@@ -248,5 +248,18 @@ TEST(ComputeAshtakoota, BhakootaTextUsesBothSigns) {
   }
 }
 
+TEST(ComputeAshtakoota, PlainBhakootaTextNeverGivenWithBothSigns) {
+  for (int boy = 1; boy <= 12; ++boy) {
+    for (int girl = 1; girl <= 12; ++girl) {
+      const KootaResult bhakoota =
+          compute_ashtakoota(moon_chart(boy, 0), moon_chart(girl, 0)).kootas[6];
+      EXPECT_NE(bhakoota.interpret, "Bhakoota Dosha; emotional friction.") << boy << "/" << girl;
+      EXPECT_EQ(bhakoota.score.value == 7,
+                bhakoota.interpret == "Excellent emotional growth & financial alignment.")
+          << boy << "/" << girl;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanel
