@@ -28,7 +28,8 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Length of the valid UTF-8 sequence at text[i], or 0 with `invalid_length`
 // set to the number of bytes to drop (the maximal valid prefix, at least 1).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i, std::size_t& invalid_length) {
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i,
+                                 std::size_t& invalid_length) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char lead = byte(i);
   if (lead < 0x80) return 1;
@@ -39,12 +40,12 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i, std::size
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (lead == 0xE0) second_low = 0xA0;    // no overlong forms
-    if (lead == 0xED) second_high = 0x9F;   // no surrogates
+    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+    if (lead == 0xED) second_high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;   // nothing above U+10FFFF
+    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
   } else {
     invalid_length = 1;
     return 0;
@@ -65,7 +66,9 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i, std::size
 }
 
 char32_t code_point_at(std::string_view text, std::size_t i, std::size_t length) {
-  auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[k])); };
+  auto byte = [&](std::size_t k) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
+  };
   switch (length) {
     case 1:
       return byte(i);
@@ -84,8 +87,8 @@ char32_t code_point_at(std::string_view text, std::size_t i, std::size_t length)
 // U+FEFF nor the zero-width space U+200B is white space.
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 // Trims a valid UTF-8 text.
@@ -347,12 +350,15 @@ BirthData read_birth_data(const std::string& path) {
 
   auto whole = [&](std::size_t index) {
     auto value = parse_whole_number(lines[index]);
-    if (!value) throw Error(path + ": " + field_label(index) + " is not a whole number: " + quoted(lines[index]));
+    if (!value)
+      throw Error(path + ": " + field_label(index) +
+                  " is not a whole number: " + quoted(lines[index]));
     return *value;
   };
   auto decimal = [&](std::size_t index) {
     auto value = parse_decimal_number(lines[index]);
-    if (!value) throw Error(path + ": " + field_label(index) + " is not a number: " + quoted(lines[index]));
+    if (!value)
+      throw Error(path + ": " + field_label(index) + " is not a number: " + quoted(lines[index]));
     return *value;
   };
 
@@ -367,13 +373,15 @@ BirthData read_birth_data(const std::string& path) {
 
   auto require_finite = [&](std::size_t index, double value) {
     if (!std::isfinite(value)) {
-      throw Error(path + ": " + field_label(index) + " is not a finite number: " + quoted(lines[index]));
+      throw Error(path + ": " + field_label(index) +
+                  " is not a finite number: " + quoted(lines[index]));
     }
   };
   require_finite(3, data.time_hours);
   auto clock = split_clock_time(data.time_hours);
   if (!clock) {
-    throw Error(path + ": " + field_label(3) + " is too large to be a clock time: " + quoted(lines[3]));
+    throw Error(path + ": " + field_label(3) +
+                " is too large to be a clock time: " + quoted(lines[3]));
   }
   data.clock = *clock;
   require_finite(4, data.tz_west);

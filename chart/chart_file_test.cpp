@@ -72,19 +72,38 @@ TEST(TextHandling, DecodeDropsInvalidSequences) {
   };
   const Case cases[] = {
       {"plain", "plain"},
-      {"Z\xc3\xbcrich", "Z\xc3\xbcrich"},                   // ü kept
+      {"Z\xc3\xbcrich", "Z\xc3\xbcrich"},                                // ü kept
       {"\xe0\xa4\x85\xf0\x9f\x8c\x99", "\xe0\xa4\x85\xf0\x9f\x8c\x99"},  // Devanagari a, a moon
-      {"a\x80" "b", "ab"},                                   // lone continuation byte
-      {"a\xff\xfe" "b", "ab"},
-      {"a\xe2\x82" "b", "ab"},                               // cut-off sequence, next byte kept
-      {"a\xe2\x82", "a"},                                    // cut off by the end
-      {"\xc0\x80" "x", "x"},                                 // overlong NUL
-      {"\xe0\x80\x80" "x", "x"},                             // overlong
-      {"\xed\xa0\x80" "x", "x"},                             // surrogate
-      {"\xf4\x90\x80\x80" "x", "x"},                         // above U+10FFFF
-      {"\xf8\x88\x80\x80\x80" "x", "x"},                     // five-byte form
-      {"\xe2\xe2\x82\xac", "\xe2\x82\xac"},                  // a broken lead, then a euro sign
-      {"\xef\xbb\xbf" "1", "\xef\xbb\xbf" "1"},              // byte-order mark kept
+      {"a\x80"
+       "b",
+       "ab"},  // lone continuation byte
+      {"a\xff\xfe"
+       "b",
+       "ab"},
+      {"a\xe2\x82"
+       "b",
+       "ab"},              // cut-off sequence, next byte kept
+      {"a\xe2\x82", "a"},  // cut off by the end
+      {"\xc0\x80"
+       "x",
+       "x"},  // overlong NUL
+      {"\xe0\x80\x80"
+       "x",
+       "x"},  // overlong
+      {"\xed\xa0\x80"
+       "x",
+       "x"},  // surrogate
+      {"\xf4\x90\x80\x80"
+       "x",
+       "x"},  // above U+10FFFF
+      {"\xf8\x88\x80\x80\x80"
+       "x",
+       "x"},                                 // five-byte form
+      {"\xe2\xe2\x82\xac", "\xe2\x82\xac"},  // a broken lead, then a euro sign
+      {"\xef\xbb\xbf"
+       "1",
+       "\xef\xbb\xbf"
+       "1"},  // byte-order mark kept
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode_utf8_lossy(c.bytes), c.expected) << "bytes of '" << c.bytes << "'";
@@ -106,13 +125,31 @@ TEST(TextHandling, LinesSplitTrimmedAndBlankOnesDropped) {
       {"", {}},
       {" \t\v\f ", {}},
       // Only LF, CR LF and CR break lines; other separators are white space.
-      {"a\vb\fc\x1c" "d\xc2\x85" "e\xe2\x80\xa8" "f", {"a\vb\fc\x1c" "d\xc2\x85" "e\xe2\x80\xa8" "f"}},
+      {"a\vb\fc\x1c"
+       "d\xc2\x85"
+       "e\xe2\x80\xa8"
+       "f",
+       {"a\vb\fc\x1c"
+        "d\xc2\x85"
+        "e\xe2\x80\xa8"
+        "f"}},
       // No-break space, ideographic space, line separator, en quad, narrow no-break space.
-      {"\xc2\xa0" "a\xe3\x80\x80\n\xe2\x80\xa8" "b\xe2\x80\x80\xe2\x80\xaf", {"a", "b"}},
-      {"\x1f" "a\x1c", {"a"}},
+      {"\xc2\xa0"
+       "a\xe3\x80\x80\n\xe2\x80\xa8"
+       "b\xe2\x80\x80\xe2\x80\xaf",
+       {"a", "b"}},
+      {"\x1f"
+       "a\x1c",
+       {"a"}},
       // Byte-order mark and zero-width space are not white space.
-      {"\xef\xbb\xbf" "1\n", {"\xef\xbb\xbf" "1"}},
-      {"\xe2\x80\x8b" "2\xe2\x80\x8b", {"\xe2\x80\x8b" "2\xe2\x80\x8b"}},
+      {"\xef\xbb\xbf"
+       "1\n",
+       {"\xef\xbb\xbf"
+        "1"}},
+      {"\xe2\x80\x8b"
+       "2\xe2\x80\x8b",
+       {"\xe2\x80\x8b"
+        "2\xe2\x80\x8b"}},
       {"  Hyderabad  ", {"Hyderabad"}},
       {"New  York", {"New  York"}},
   };
@@ -137,7 +174,7 @@ TEST(ClockTime, Split) {
       {14.5, ClockTime{14, 30, 0}},
       {0.0, ClockTime{0, 0, 0}},
       {8.758333333333333, ClockTime{8, 45, 30}},
-      {23.99999, ClockTime{24, 0, 0}},    // 86399.964 s rounds up to a whole day
+      {23.99999, ClockTime{24, 0, 0}},  // 86399.964 s rounds up to a whole day
       {-0.5, ClockTime{-1, 30, 0}},
       {25.25, ClockTime{25, 15, 0}},
       {2.56e15, ClockTime{2'560'000'000'000'000, 0, 0}},
@@ -158,8 +195,8 @@ TEST(ClockTime, SecondsRoundHalfToEven) {
     double seconds;
     std::int64_t expected_total;
   };
-  const Case cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3599.5, 3600}, {-0.5, 0}, {-1.5, -2},
-                        {-0.36, 0}, {-0.64, -1}, {0.49, 0}};
+  const Case cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3599.5, 3600}, {-0.5, 0},
+                        {-1.5, -2}, {-0.36, 0}, {-0.64, -1}, {0.49, 0}};
   for (const Case& c : cases) {
     double hours = c.seconds / 3600.0;
     if (std::fabs(c.seconds - std::trunc(c.seconds)) == 0.5) {
@@ -185,9 +222,15 @@ TEST(FileNames, NameAndChartName) {
     const char* chart_name;
   };
   const Case cases[] = {
-      {"boy.jhd", "boy"},        {"old.chart.jhd", "old.chart"}, {".jhd", ".jhd"},
-      {"..jhd", "..jhd"},        {"..a.jhd", "..a"},             {"CHART1.JHD", "CHART1"},
-      {"noextension", "noextension"}, {"trailing.", "trailing"}, {"...", "..."},
+      {"boy.jhd", "boy"},
+      {"old.chart.jhd", "old.chart"},
+      {".jhd", ".jhd"},
+      {"..jhd", "..jhd"},
+      {"..a.jhd", "..a"},
+      {"CHART1.JHD", "CHART1"},
+      {"noextension", "noextension"},
+      {"trailing.", "trailing"},
+      {"...", "..."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chart_name_of(c.file_name), c.chart_name) << c.file_name;
@@ -224,11 +267,13 @@ TEST(BirthDataReader, ErrorsNameFileLineAndContent) {
     const char* expected;
   };
   const Case cases[] = {
-      {"broken_zone_comma.jhd", "broken_zone_comma.jhd: line 5 (time zone) is not a number: '14,5'"},
+      {"broken_zone_comma.jhd",
+       "broken_zone_comma.jhd: line 5 (time zone) is not a number: '14,5'"},
       {"broken_month_not_whole.jhd",
        "broken_month_not_whole.jhd: line 1 (month) is not a whole number: '3.0'"},
       {"broken_byte_order_mark.jhd",
-       "broken_byte_order_mark.jhd: line 1 (month) is not a whole number: '\xef\xbb\xbf" "3' (it "
+       "broken_byte_order_mark.jhd: line 1 (month) is not a whole number: '\xef\xbb\xbf"
+       "3' (it "
        "begins with an invisible byte-order mark)"},
       {"broken_three_lines.jhd", "broken_three_lines.jhd: the chart file has only 3 lines"},
       {"broken_six_lines.jhd", "broken_six_lines.jhd: the chart file has only 6 lines"},
@@ -249,7 +294,8 @@ TEST(BirthDataReader, ErrorsNameFileLineAndContent) {
 TEST(BirthDataReader, ConvertsInOrderAndStopsAtTheFirstFailure) {
   TempDir dir;
   std::string path = dir.write("two_bad.jhd", "x\n5\ny\n3\n1,5\n0\n0\n");
-  EXPECT_NE(error_text_of(path).find("line 1 (month) is not a whole number: 'x'"), std::string::npos);
+  EXPECT_NE(error_text_of(path).find("line 1 (month) is not a whole number: 'x'"),
+            std::string::npos);
   path = dir.write("zone_and_latitude.jhd", "1\n5\n1990\n3\n1,5\n0\nabc\n");
   EXPECT_NE(error_text_of(path).find("line 5 (time zone)"), std::string::npos);
   // Only the first seven lines count: junk after them is never converted.
@@ -285,16 +331,17 @@ TEST(IndexReader, Records) {
   EXPECT_EQ(day_end->hour, 24);
   EXPECT_EQ(day_end->minute, 0);
 
-  for (const char* unusable : {"broken_byte_order_mark.jhd", "broken_three_lines.jhd",
-                               "broken_month_not_whole.jhd", "broken_time_infinite.jhd",
-                               "broken_time_huge.jhd", "no_such_file.jhd"}) {
+  for (const char* unusable :
+       {"broken_byte_order_mark.jhd", "broken_three_lines.jhd", "broken_month_not_whole.jhd",
+        "broken_time_infinite.jhd", "broken_time_huge.jhd", "no_such_file.jhd"}) {
     EXPECT_EQ(process_file_indexing(testdata(unusable)), std::nullopt) << unusable;
   }
 }
 
 TEST(IndexReader, PlaceAndCountryOnlyWhenPresentAndNoRangeChecks) {
   TempDir dir;
-  std::string twelve = dir.write("twelve.jhd", "1990\n5\n2020\n6.0\n-5.5\n0\n0\n8\n9\n10\n11\n12\n");
+  std::string twelve =
+      dir.write("twelve.jhd", "1990\n5\n2020\n6.0\n-5.5\n0\n0\n8\n9\n10\n11\n12\n");
   auto record = process_file_indexing(twelve);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->month, 1990);
@@ -302,8 +349,7 @@ TEST(IndexReader, PlaceAndCountryOnlyWhenPresentAndNoRangeChecks) {
   EXPECT_EQ(record->place, "");
   EXPECT_EQ(record->country, "");
 
-  std::string thirteen =
-      dir.write(".jhd", "1\n5\n2020\n6.0\n-5.5\n0\n0\n8\n9\n10\n11\n12\nPune\n");
+  std::string thirteen = dir.write(".jhd", "1\n5\n2020\n6.0\n-5.5\n0\n0\n8\n9\n10\n11\n12\nPune\n");
   record = process_file_indexing(thirteen);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->filename, ".jhd");
@@ -353,8 +399,8 @@ TEST(Readers, LongLines) {
   // 3 MB of white space is not a needed line, whatever its length.
   std::string blank(3 << 20, ' ');
   for (std::size_t i = 0; i < blank.size(); i += 1000) blank.replace(i, 2, "\xc2\xa0");
-  std::string path = dir.write("blank_run.jhd", "\xe3\x80\x80" + blank + "\n" + head + blank +
-                                                    "Hyderabad" + "\nIndia\n");
+  std::string path = dir.write(
+      "blank_run.jhd", "\xe3\x80\x80" + blank + "\n" + head + blank + "Hyderabad" + "\nIndia\n");
   auto record = process_file_indexing(path);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->place, "Hyderabad");
@@ -381,10 +427,27 @@ TEST(Readers, LongLines) {
 // invalid bytes, larger than the read chunk: the bounded readers must agree
 // with decoding and splitting the whole file.
 TEST(Readers, AgreeWithReadingTheWholeFile) {
-  const std::vector<std::string> pieces = {
-      "\n", "\r", "\r\n", " ", "\t", "\xc2\xa0", "\xe3\x80\x80", "\xe2\x80\xa8", "\xef\xbb\xbf",
-      "\xe2\x80\x8b", "\xe0\xa4\x85", "\xf0\x9f\x8c\x99", "\xff", "\xe2\x82", "\x80", "\xc3",
-      "a", "Z", "7", ".", "\v"};
+  const std::vector<std::string> pieces = {"\n",
+                                           "\r",
+                                           "\r\n",
+                                           " ",
+                                           "\t",
+                                           "\xc2\xa0",
+                                           "\xe3\x80\x80",
+                                           "\xe2\x80\xa8",
+                                           "\xef\xbb\xbf",
+                                           "\xe2\x80\x8b",
+                                           "\xe0\xa4\x85",
+                                           "\xf0\x9f\x8c\x99",
+                                           "\xff",
+                                           "\xe2\x82",
+                                           "\x80",
+                                           "\xc3",
+                                           "a",
+                                           "Z",
+                                           "7",
+                                           ".",
+                                           "\v"};
   std::mt19937 random(20261221);
   TempDir dir;
   for (int round = 0; round < 40; ++round) {

@@ -126,8 +126,8 @@ std::optional<double> parse_decimal_number(std::string_view text) {
   }
   if (!is_plain_decimal(body)) return std::nullopt;
   double value = 0;
-  auto result = std::from_chars(body.data(), body.data() + body.size(), value,
-                                std::chars_format::general);
+  auto result =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     value = magnitude_is_large(body) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (result.ec != std::errc() || result.ptr != body.data() + body.size()) {
@@ -140,8 +140,8 @@ std::string format_one_decimal(double value) {
   // to_chars with a precision works on the exact binary value and rounds an
   // exact tie to even, which is the rule the grid and the report follow.
   std::array<char, 400> buffer{};
-  auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                              std::chars_format::fixed, 1);
   return std::string(buffer.data(), result.ptr);
 }
 

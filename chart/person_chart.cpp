@@ -22,7 +22,9 @@ constexpr std::array<const char*, 12> MONTH_NAMES = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-bool is_leap_year(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(std::int64_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 std::int64_t days_in_month(std::int64_t year, std::int64_t month) {
   constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -94,7 +96,8 @@ std::string date_time_text(std::int64_t y, std::int64_t m, std::int64_t d, std::
 
 LocalDateTime checked_local_time(const std::string& path, const BirthData& data) {
   if (data.year < 1 || data.year > 9999) {
-    throw Error(path + ": the year " + std::to_string(data.year) + " is outside the years 1 to 9999");
+    throw Error(path + ": the year " + std::to_string(data.year) +
+                " is outside the years 1 to 9999");
   }
   if (data.month < 1 || data.month > 12) {
     throw Error(path + ": the month " + std::to_string(data.month) + " is not a month (1 to 12)");
@@ -108,13 +111,13 @@ LocalDateTime checked_local_time(const std::string& path, const BirthData& data)
                 " hours gives the hour " + std::to_string(data.clock.hour) +
                 "; the hour must be 0 to 23");
   }
-  return LocalDateTime{static_cast<int>(data.year),       static_cast<int>(data.month),
-                       static_cast<int>(data.day),        static_cast<int>(data.clock.hour),
+  return LocalDateTime{static_cast<int>(data.year),         static_cast<int>(data.month),
+                       static_cast<int>(data.day),          static_cast<int>(data.clock.hour),
                        static_cast<int>(data.clock.minute), static_cast<int>(data.clock.second)};
 }
 
 constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
-    ephemeris::Body::SUN,     ephemeris::Body::MOON,  ephemeris::Body::MARS,
+    ephemeris::Body::SUN,     ephemeris::Body::MOON,    ephemeris::Body::MARS,
     ephemeris::Body::MERCURY, ephemeris::Body::JUPITER, ephemeris::Body::VENUS,
     ephemeris::Body::SATURN};
 
@@ -156,11 +159,11 @@ PersonChart process_person_matchmaking(const std::string& path) {
   LocalDateTime local = checked_local_time(path, data);
   auto ut = universal_time_of(local, data.tz_west);
   if (!ut) {
-    throw Error(path + ": the birth time " +
-                date_time_text(local.year, local.month, local.day, local.hour, local.minute,
-                               local.second) +
-                " with the time zone " + format_shortest(data.tz_west) +
-                " hours west falls outside the years 1 to 9999 in Universal Time");
+    throw Error(
+        path + ": the birth time " +
+        date_time_text(local.year, local.month, local.day, local.hour, local.minute, local.second) +
+        " with the time zone " + format_shortest(data.tz_west) +
+        " hours west falls outside the years 1 to 9999 in Universal Time");
   }
   double julian_day = julian_day_of(*ut);
 
@@ -169,7 +172,8 @@ PersonChart process_person_matchmaking(const std::string& path) {
   chart.file = path;
   for (std::size_t i = 0; i < BODIES.size(); ++i) {
     try {
-      chart.positions[std::string(PLANET_NAMES[i])] = ephemeris::sidereal_longitude(BODIES[i], julian_day);
+      chart.positions[std::string(PLANET_NAMES[i])] =
+          ephemeris::sidereal_longitude(BODIES[i], julian_day);
     } catch (const Error& error) {
       throw Error(path + ": " + std::string(PLANET_NAMES[i]) + ": " + error.what());
     }

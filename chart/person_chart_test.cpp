@@ -45,22 +45,22 @@ struct Reference {
 };
 
 const Reference REFERENCES[] = {
-    {"boy_hyderabad.jhd", "-b4.3.1990 -ut21:30:00 -house78.4867,17.385,P", 320.3241818,
-     60.7925609, 271.2814411, 308.2820977, 67.1938510, 277.0770268, 268.7434982, 260.8885116},
-    {"girl_chennai.jhd", "-b21.8.1992 -ut9:00:00 -house80.2707,13.0827,P", 124.7885578,
-     34.2731033, 53.0602104, 106.3078074, 145.4869745, 143.5867800, 290.3494710, 245.7126972},
+    {"boy_hyderabad.jhd", "-b4.3.1990 -ut21:30:00 -house78.4867,17.385,P", 320.3241818, 60.7925609,
+     271.2814411, 308.2820977, 67.1938510, 277.0770268, 268.7434982, 260.8885116},
+    {"girl_chennai.jhd", "-b21.8.1992 -ut9:00:00 -house80.2707,13.0827,P", 124.7885578, 34.2731033,
+     53.0602104, 106.3078074, 145.4869745, 143.5867800, 290.3494710, 245.7126972},
     {"new_york.jhd", "-b16.11.1975 -ut13:45:30 -house-74.006,40.7128,P", 210.0554785, 3.5288136,
      68.4081167, 202.9221515, 352.2028775, 163.7741472, 99.4495908, 233.7231846},
-    {"leap_day_2000.jhd", "-b29.2.2000 -ut9:15:00 -house13.4049,52.52,P", 316.2352703,
-     250.3265047, 349.2798946, 318.7660167, 8.6999278, 289.9594847, 18.5009440, 50.9167712},
+    {"leap_day_2000.jhd", "-b29.2.2000 -ut9:15:00 -house13.4049,52.52,P", 316.2352703, 250.3265047,
+     349.2798946, 318.7660167, 8.6999278, 289.9594847, 18.5009440, 50.9167712},
 };
 
 TEST_F(PersonChartTest, PositionsAgreeWithSwetest) {
   for (const Reference& ref : REFERENCES) {
     PersonChart chart = process_person_matchmaking(testdata(ref.file));
     const std::pair<const char*, double> expected[] = {
-        {"Sun", ref.sun},         {"Moon", ref.moon},   {"Mars", ref.mars},
-        {"Mercury", ref.mercury}, {"Jupiter", ref.jupiter}, {"Venus", ref.venus},
+        {"Sun", ref.sun},         {"Moon", ref.moon},          {"Mars", ref.mars},
+        {"Mercury", ref.mercury}, {"Jupiter", ref.jupiter},    {"Venus", ref.venus},
         {"Saturn", ref.saturn},   {"Ascendant", ref.ascendant}};
     EXPECT_EQ(chart.positions.size(), 8u) << ref.file;
     for (const auto& [body, longitude] : expected) {
@@ -177,8 +177,8 @@ TEST(UniversalTime, ZoneAddedWithRollOver) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(universal_time_of(c.local, c.tz_west), c.expected)
-        << c.local.year << "-" << c.local.month << "-" << c.local.day << " " << c.local.hour
-        << ":" << c.local.minute << ":" << c.local.second << " zone " << c.tz_west;
+        << c.local.year << "-" << c.local.month << "-" << c.local.day << " " << c.local.hour << ":"
+        << c.local.minute << ":" << c.local.second << " zone " << c.tz_west;
   }
 }
 

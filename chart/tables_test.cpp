@@ -33,7 +33,8 @@ TEST(Tables, RowsLordsAndFriendship) {
   EXPECT_EQ(friendship_points(2, 5), 3.0);
   for (int row = 0; row < PLANET_COUNT; ++row) {
     for (int column = 0; column < PLANET_COUNT; ++column) {
-      EXPECT_EQ(friendship_points(row, column), friendship_points(column, row)) << row << "," << column;
+      EXPECT_EQ(friendship_points(row, column), friendship_points(column, row))
+          << row << "," << column;
     }
   }
   EXPECT_EQ(planet_idx_map("Sun"), 0);
@@ -55,8 +56,8 @@ TEST(Tables, SignOfLongitude) {
 // At these ten longitudes the rounded quotient longitude / span is a whole
 // number that the exact quotient does not reach.
 TEST(Tables, NakshatraCountedExactly) {
-  const double lower_index_longitudes[] = {40.0,  80.0,  120.0, 160.0, 200.0, 226.66666666666666,
-                                           240.0, 253.33333333333334, 280.0, 320.0};
+  const double lower_index_longitudes[] = {
+      40.0, 80.0, 120.0, 160.0, 200.0, 226.66666666666666, 240.0, 253.33333333333334, 280.0, 320.0};
   for (double longitude : lower_index_longitudes) {
     double quotient = longitude / NAKSHATRA_SPAN;
     ASSERT_EQ(quotient, std::floor(quotient)) << longitude;  // the trap is really there
@@ -85,8 +86,7 @@ TEST(Tables, NakshatraCountedExactly) {
     double exact_error = std::fma(n, NAKSHATRA_SPAN, -product);
     int at = nakshatra_index(product);
     EXPECT_EQ(at, exact_error > 0 ? n - 1 : n) << "n = " << n;
-    EXPECT_EQ(nakshatra_index(std::nextafter(product, 0.0)), n - 1)
-        << "n = " << n;
+    EXPECT_EQ(nakshatra_index(std::nextafter(product, 0.0)), n - 1) << "n = " << n;
   }
 }
 

@@ -22,7 +22,6 @@ std::string iso_date_time(const LocalDateTime& t) {
          ":" + two_digits(t.minute) + ":" + two_digits(t.second);
 }
 
-
 void print_chart(const std::string& path) {
   PersonChart chart;
   try {
