@@ -21,7 +21,8 @@ run: build-release
 	./build/release/app/orvanel
 
 bench: build-release
-	./build/release/bench/orvanel_bench
+	./build/release/bench/orvanel_match_bench
+	./build/release/bench/orvanel_index_bench
 
 format:
 	find chart match index report app cli bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs clang-format -i
