@@ -1,0 +1,108 @@
+#pragma once
+
+// Shared set-up of the window tests: a fresh working directory per test (the
+// index database lives there), the real window with scripted dialogs and
+// hand-offs, and widgets found by object name.
+#include <QDir>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "app/orvanel_app.h"
+#include "app/scripted_platform.h"
+#include "chart/person_chart.h"
+#include "chart/tables.h"
+
+namespace orvanel::testing {
+
+// A chart whose Moon stands at `moon` degrees; the score of a couple depends
+// on the two Moons only, the other bodies fill the grid's other rows.
+inline PersonChart chart_with_moon(const std::string& file, double moon) {
+  PersonChart chart;
+  chart.file = file;
+  chart.positions = {{"Sun", 10.5},     {"Moon", moon},   {"Mars", 100.25}, {"Mercury", 20.75},
+                     {"Jupiter", 200.5}, {"Venus", 40.125}, {"Saturn", 300.5}, {"Ascendant", 5.5}};
+  chart.moon_sign = static_cast<int>(moon / 30.0) + 1;
+  chart.nakshatra_idx = static_cast<int>(moon / NAKSHATRA_SPAN);
+  chart.nakshatra_info = nakshatras[static_cast<std::size_t>(chart.nakshatra_idx)];
+  chart.raw_data = {17.385, 78.4867, -5.5};
+  chart.dt_local = {1990, 3, 5, 14, 30, 0};
+  return chart;
+}
+
+// Lines 1 to 7 are what the chart computation reads, 13 and 14 what the
+// index stores.
+inline void write_chart_file(const std::filesystem::path& path, int month, int day, int year,
+                             const std::string& time, const std::string& place,
+                             const std::string& country) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << month << '\n'
+      << day << '\n'
+      << year << '\n'
+      << time << "\n-5.500000\n-78.486700\n17.385000\n0\n0\n1\n0\n105\n"
+      << place << '\n'
+      << country << '\n';
+}
+
+inline void write_text_file(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class Window {
+ public:
+  // Charts listed in `charts` are served without reading a file; every other
+  // path goes to the real chart computation.
+  std::map<std::string, PersonChart> charts;
+  ScriptedDialogs dialogs;
+  ScriptedSystemHandoff system;
+  QMainWindow root;
+  std::unique_ptr<OrvanelApp> app;
+
+  explicit Window(SystemHandoff* handoff = nullptr) {
+    SystemHandoff& used = handoff ? *handoff : static_cast<SystemHandoff&>(system);
+    app = std::make_unique<OrvanelApp>(root, dialogs, used, [this](const std::string& path) {
+      auto found = charts.find(path);
+      return found != charts.end() ? found->second : process_person_matchmaking(path);
+    });
+    root.show();
+    if (!QTest::qWaitForWindowExposed(&root)) qFatal("window not exposed");
+  }
+
+  template <class T>
+  T* find(const char* name) {
+    T* widget = root.findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("no widget named %s", name);
+    return widget;
+  }
+
+  void click(const char* name) {
+    QTest::mouseClick(find<QWidget>(name), Qt::LeftButton);
+  }
+};
+
+// Each test runs in its own empty working directory.
+class WorkingDirectory {
+ public:
+  WorkingDirectory() : previous_(QDir::currentPath()) {
+    if (!dir_.isValid() || !QDir::setCurrent(dir_.path())) qFatal("no working directory");
+  }
+  ~WorkingDirectory() { QDir::setCurrent(previous_); }
+  std::filesystem::path path() const { return dir_.path().toStdString(); }
+
+ private:
+  QString previous_;
+  QTemporaryDir dir_;
+};
+
+inline std::string testdata(const char* name) {
+  return std::string(ORVANEL_TESTDATA_DIR) + "/" + name;
+}
+
+}  // namespace orvanel::testing
