@@ -390,7 +390,9 @@ BirthData read_birth_data(const std::string& path) {
   return data;
 }
 
-std::optional<ChartIndexRecord> process_file_indexing(const std::string& path) {
+namespace {
+
+std::optional<ChartIndexRecord> index_record_of(const std::string& path) {
   NeededLines read = read_needed_lines(path, INDEX_LINES);
   if (read.failure != ReadFailure::NONE) return std::nullopt;
   const std::vector<std::string>& lines = read.lines;
@@ -415,6 +417,17 @@ std::optional<ChartIndexRecord> process_file_indexing(const std::string& path) {
   if (lines.size() >= 13) record.place = lines[12];
   if (lines.size() >= 14) record.country = lines[13];
   return record;
+}
+
+}  // namespace
+
+std::optional<ChartIndexRecord> process_file_indexing(const std::string& path) {
+  // Indexing must go on whatever one file does, even exhausting memory.
+  try {
+    return index_record_of(path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace orvanel

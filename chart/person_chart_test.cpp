@@ -35,6 +35,9 @@ std::string error_text_of(const std::string& path) {
 // east-positive place are those its file gives; the commands were
 //   swetest -b<D.M.Y> -ut<H:M:S> -house<lon_east>,<lat>,P -p0124536 -sid1 -fPl -head
 //           -edir/usr/share/libswe/ephe
+// for instance, for the boy:
+//   swetest -b4.3.1990 -ut21:30:00 -house78.4867,17.385,P -p0124536 -sid1 -fPl -head
+//           -edir/usr/share/libswe/ephe
 // swetest prints 7 decimals, so values agree to well within TOLERANCE.
 constexpr double TOLERANCE = 1e-6;  // degrees, about 0.004 arc seconds
 
