@@ -18,4 +18,15 @@ std::string generate_pdf_report(const PersonChart& boy, const PersonChart& girl,
                                 const std::string& assessment, const std::string& notes = "",
                                 const std::string& filename = DEFAULT_REPORT_NAME);
 
+// The texts of a person's details block.
+// The chart file's name with every ".jhd" (lower case only) removed.
+std::string report_person_name(const std::string& chart_file);
+// "05 Mar 1990, 14:30:00", with English month names whatever the locale.
+std::string format_birth(const LocalDateTime& birth);
+// "{lat}N, {lon}E", each the shortest text that reads back the same.
+std::string format_location(const RawData& raw);
+
+// The remarks as printed: one entry per line, trimmed, blank lines dropped.
+std::vector<std::string> remark_lines(const std::string& notes);
+
 }  // namespace orvanel

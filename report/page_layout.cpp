@@ -84,9 +84,10 @@ class HaruDoc {
     if (fault_.error != HPDF_OK) raise(fault_.error, fault_.detail);
   }
   template <class Handle>
-    requires std::is_pointer_v<Handle>
-  Handle ok(Handle handle) const {
-    if (handle == nullptr && fault_.error == HPDF_OK) raise(HPDF_GetError(doc_), HPDF_GetErrorDetail(doc_));
+  requires std::is_pointer_v<Handle> Handle ok(Handle handle)
+  const {
+    if (handle == nullptr && fault_.error == HPDF_OK)
+      raise(HPDF_GetError(doc_), HPDF_GetErrorDetail(doc_));
     if (fault_.error != HPDF_OK) raise(fault_.error, fault_.detail);
     return handle;
   }
@@ -260,8 +261,8 @@ struct Word {
 
 struct Item {
   enum Kind { WORD, SPACE, BREAK } kind = WORD;
-  Word word;        // WORD
-  Fragment space;   // SPACE: " " in its run's font and colour
+  Word word;       // WORD
+  Fragment space;  // SPACE: " " in its run's font and colour
 };
 
 std::vector<Item> tokenize(const Paragraph& paragraph) {
@@ -289,7 +290,8 @@ std::vector<Item> tokenize(const Paragraph& paragraph) {
         in_word = true;
       }
       auto& fragments = items.back().word.fragments;
-      if (fragments.empty() || fragments.back().font != font || !(fragments.back().color == color)) {
+      if (fragments.empty() || fragments.back().font != font ||
+          !(fragments.back().color == color)) {
         fragments.push_back(Fragment{{}, font, color});
       }
       fragments.back().text += c;
@@ -656,7 +658,8 @@ void Flow::draw_part(const Table& table, const std::vector<int>& rows,
       if (cell.style.valign == VAlign::BOTTOM) content_top -= free;
       const double inner_left = cell.x + pad.left;
       if (cell.paragraph) {
-        cell.paragraph->draw(out, metrics_, inner_left, content_top, 0, cell.paragraph->lines.size());
+        cell.paragraph->draw(out, metrics_, inner_left, content_top, 0,
+                             cell.paragraph->lines.size());
         continue;
       }
       const double size = cell.style.font_size;
@@ -707,7 +710,8 @@ void Flow::draw_part(const Table& table, const std::vector<int>& rows,
         }
         if (table.is_merged(rows[i])) continue;
         for (int c = c0; c < c1; ++c) {
-          out.push_back(LineOp{edges[c + 1], y_top, edges[c + 1], y_bottom, rule.width, rule.color});
+          out.push_back(
+              LineOp{edges[c + 1], y_top, edges[c + 1], y_bottom, rule.width, rule.color});
         }
       }
     }
@@ -785,11 +789,13 @@ std::string render_pdf(const std::vector<PageContent>& pages, const PageSetup& s
         if (rect->stroke_width > 0) {
           doc.ok(HPDF_Page_SetLineWidth(page, f(rect->stroke_width)));
           doc.ok(HPDF_Page_SetRGBStroke(page, f(c.r), f(c.g), f(c.b)));
-          doc.ok(HPDF_Page_Rectangle(page, f(rect->x), f(rect->y), f(rect->width), f(rect->height)));
+          doc.ok(
+              HPDF_Page_Rectangle(page, f(rect->x), f(rect->y), f(rect->width), f(rect->height)));
           doc.ok(HPDF_Page_Stroke(page));
         } else {
           doc.ok(HPDF_Page_SetRGBFill(page, f(c.r), f(c.g), f(c.b)));
-          doc.ok(HPDF_Page_Rectangle(page, f(rect->x), f(rect->y), f(rect->width), f(rect->height)));
+          doc.ok(
+              HPDF_Page_Rectangle(page, f(rect->x), f(rect->y), f(rect->width), f(rect->height)));
           doc.ok(HPDF_Page_Fill(page));
         }
       } else if (const auto* line = std::get_if<LineOp>(&op)) {
@@ -812,8 +818,8 @@ std::string render_pdf(const std::vector<PageContent>& pages, const PageSetup& s
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     HPDF_UINT32 chunk = static_cast<HPDF_UINT32>(bytes.size() - filled);
-    const HPDF_STATUS status = HPDF_ReadFromStream(
-        doc.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data() + filled), &chunk);
+    const HPDF_STATUS status =
+        HPDF_ReadFromStream(doc.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data() + filled), &chunk);
     if (status != HPDF_OK && status != HPDF_STREAM_EOF) doc.ok(status);
     if (chunk == 0) break;
     filled += chunk;

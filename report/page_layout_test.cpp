@@ -79,8 +79,12 @@ TEST(Wrapping, MeasuresBoldSpansInTheBoldFontAndKeepsColours) {
 TEST(Wrapping, HonoursLineBreaksAndCutsOverlongWords) {
   const FontMetrics metrics;
   Paragraph paragraph(body());
-  paragraph.text("first  ").line_break().text("  second").line_break().line_break().text(
-      std::string(80, 'M'));
+  paragraph.text("first  ")
+      .line_break()
+      .text("  second")
+      .line_break()
+      .line_break()
+      .text(std::string(80, 'M'));
   const auto lines = wrap_paragraph(paragraph, 100, metrics);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(line_text(lines[0]), "first");
@@ -255,15 +259,16 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
   ParagraphStyle style = body();
   style.alignment = Align::CENTER;
   Paragraph paragraph(style);
-  paragraph.text("Zo\u00EB & <b>M\u00FCller</b>").line_break().bold(
-      "\u201CRemarks\u201D \u2013 fine \u2014 \u0915\u093E ok");
+  paragraph.text("Zo\u00EB & <b>M\u00FCller</b>")
+      .line_break()
+      .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0915\u093E ok");
   const auto pages = layout_pages({paragraph}, setup, metrics);
   const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"A title \u00E9", "Orvanel"}));
 
   EXPECT_EQ(probe.pages, 1);
   EXPECT_NEAR(probe.page_width, mm(210), 0.01);
   EXPECT_NEAR(probe.page_height, mm(297), 0.01);
-  EXPECT_EQ(probe.text(),
+  EXPECT_EQ(probe.raw_text,
             "Zo\u00EB & <b>M\u00FCller</b> \u201CRemarks\u201D \u2013 fine \u2014 ?? ok");
   EXPECT_EQ(probe.title, "A title \u00E9");
   EXPECT_EQ(probe.creator, "Orvanel");
@@ -290,8 +295,8 @@ TEST(PdfRendering, LibharuFaultsBecomeErrors) {
 }
 
 TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("orvanel_layout_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvanel_layout_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Paragraph paragraph(body());
   paragraph.text("hello");
@@ -302,7 +307,7 @@ TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
     std::fclose(old);
   }
   write_pdf({paragraph}, PageSetup{}, {}, path);
-  EXPECT_EQ(testing::probe_pdf_file(path).text(), "hello");
+  EXPECT_EQ(testing::probe_pdf_file(path).raw_text, "hello");
 
   const auto expect_failure = [&](const std::string& target, const std::string& reason) {
     try {
@@ -318,8 +323,8 @@ TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
   if (::geteuid() != 0) {  // root writes anywhere
     const auto locked = dir / "locked";
     std::filesystem::create_directories(locked);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     expect_failure((locked / "out.pdf").string(), "Permission denied");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   }

@@ -34,21 +34,39 @@ struct PdfProbe {
   int pages = 0;
   double page_width = 0;
   double page_height = 0;
-  std::vector<PdfWord> words;  // page by page, in poppler's reading order
+  std::vector<PdfWord> words;  // page by page, in poppler's own order of text blocks
+  std::string raw_text;        // in the order the file draws it, words joined by spaces
   std::vector<PdfFont> fonts;
   std::string title;
   std::string creator;
 
-  // The words joined by single spaces, page after page.
-  std::string text() const {
-    std::string out;
-    for (const auto& w : words) {
-      if (!out.empty()) out += ' ';
-      out += w.text;
+  // Positions of every run of consecutive words that reads `phrase`.
+  std::vector<const PdfWord*> find(const std::string& phrase) const {
+    const std::vector<std::string> wanted = split_words(phrase);
+    std::vector<const PdfWord*> found;
+    for (std::size_t i = 0; !wanted.empty() && i + wanted.size() <= words.size(); ++i) {
+      bool match = true;
+      for (std::size_t k = 0; k < wanted.size() && match; ++k)
+        match = words[i + k].text == wanted[k];
+      if (match) found.push_back(&words[i]);
     }
+    return found;
+  }
+
+  static std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
     return out;
   }
 };
+
+// Words separated by single spaces.
+inline std::string join_words(const std::string& text) {
+  std::string out;
+  for (const auto& word : PdfProbe::split_words(text)) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
 
 inline std::string utf8(const poppler::ustring& text) {
   const poppler::byte_array bytes = text.to_utf8();
@@ -70,6 +88,9 @@ inline PdfProbe probe_pdf_bytes(const std::string& bytes) {
       probe.page_width = page->page_rect().width();
       probe.page_height = page->page_rect().height();
     }
+    const std::string raw =
+        join_words(utf8(page->text(page->page_rect(), poppler::page::raw_order_layout)));
+    probe.raw_text += (probe.raw_text.empty() || raw.empty() ? "" : " ") + raw;
     for (const auto& box : page->text_list()) {
       const auto r = box.bbox();
       probe.words.push_back({utf8(box.text()), i, r.left(), r.top(), r.right(), r.bottom()});

@@ -1,0 +1,234 @@
+#include "report/match_report.h"
+
+#include <array>
+#include <filesystem>
+
+#include "chart/numbers.h"
+#include "report/page_layout.h"
+
+namespace orvanel {
+namespace {
+
+using layout::Align;
+using layout::Color;
+using layout::Font;
+using layout::mm;
+using layout::Paragraph;
+using layout::ParagraphStyle;
+
+constexpr const char* REPORT_TITLE = "Professional Vedic Matchmaking Analysis";
+constexpr const char* REPORT_CREATOR = "Orvanel";
+
+constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string padded(int value, int digits) {
+  std::string text = std::to_string(value < 0 ? -value : value);
+  if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
+  return value < 0 ? "-" + text : text;
+}
+
+struct Styles {
+  ParagraphStyle body;
+  ParagraphStyle title;
+  ParagraphStyle heading;  // the verdict heading
+  ParagraphStyle verdict;
+  ParagraphStyle remarks_heading;
+  ParagraphStyle notes;
+};
+
+Styles report_styles() {
+  Styles s;
+  s.body.font = Font::HELVETICA;
+  s.body.size = 7.5;
+  s.body.leading = 9;
+
+  s.title.font = Font::HELVETICA_BOLD;
+  s.title.size = 12;
+  s.title.leading = 15;
+  s.title.alignment = Align::CENTER;
+  s.title.color = Color::hex(0x2C3E50);
+  s.title.space_after = 3;
+
+  s.heading.font = Font::HELVETICA_BOLD;
+  s.heading.size = 11;
+  s.heading.leading = 13.5;
+  s.heading.color = Color::hex(0x2980B9);
+  s.heading.space_after = 2;
+
+  s.verdict = s.body;
+  s.verdict.size = 8.5;
+
+  s.remarks_heading.font = Font::HELVETICA_BOLD;
+  s.remarks_heading.size = 9;
+  s.remarks_heading.leading = 11;
+  s.remarks_heading.color = Color::hex(0x2C3E50);
+  s.remarks_heading.space_after = 4;
+
+  s.notes = s.body;
+  s.notes.font = Font::HELVETICA_BOLD;
+  s.notes.size = 8.5;
+  s.notes.leading = 12;
+  s.notes.color = Color::hex(0x8B0000);
+  s.notes.background = Color::hex(0xFFFFE0);
+  s.notes.border_padding = 4;
+  return s;
+}
+
+Color band_color(double final_score) {
+  switch (score_band(final_score)) {
+    case ScoreBand::HIGH:
+      return Color::hex(0x27AE60);
+    case ScoreBand::MIDDLE:
+      return Color::hex(0xD35400);
+    case ScoreBand::LOW:
+      break;
+  }
+  return Color::hex(0xC0392B);
+}
+
+Paragraph person_block(const ParagraphStyle& body, const char* label, const PersonChart& person) {
+  Paragraph block(body);
+  block.bold(label).text(" " + report_person_name(person.file)).line_break();
+  block.bold("Birth:").text(" " + format_birth(person.dt_local)).line_break();
+  block.bold("Loc:").text(" " + format_location(person.raw_data));
+  return block;
+}
+
+layout::Table details_table(const Styles& styles, const PersonChart& boy, const PersonChart& girl) {
+  const Color grey = layout::LIGHTGREY;
+  layout::Table table({mm(95), mm(95)});
+  table.add_row({person_block(styles.body, "Boy:", boy), person_block(styles.body, "Girl:", girl)});
+  table.background(layout::ALL_CELLS, Color::hex(0xF5F6FA))
+      .box(layout::ALL_CELLS, 0.5, grey)
+      .inner_grid(layout::ALL_CELLS, 0.25, grey)
+      .padding(layout::ALL_CELLS, {3, 3, 4, 4});  // text lines up with the grid below
+  return table;
+}
+
+layout::Table grid_table(const Styles& styles, const std::vector<GridRow>& grid_data) {
+  layout::Table table({mm(50), mm(35), mm(105)});
+  table.add_row({std::string("Analysis Parameter"), std::string("Score / Value"),
+                 std::string("Interpretation & Astrological Details")});
+  table.background(layout::row_range(0), Color::hex(0x34495E))
+      .text_color(layout::row_range(0), layout::WHITESMOKE)
+      .font(layout::row_range(0), Font::HELVETICA_BOLD)
+      .font_size(layout::ALL_CELLS, 7.5)
+      .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
+      .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
+      .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
+      .box(layout::ALL_CELLS, 1, layout::BLACK)
+      .repeat_rows(1);
+  const auto cell = [&](const std::string& text) {
+    Paragraph paragraph(styles.body);
+    paragraph.text(text);
+    return paragraph;
+  };
+  for (const GridRow& row : grid_data) {
+    const int index = static_cast<int>(table.rows().size());
+    if (row.is_category()) {
+      Paragraph category(styles.body);
+      category.bold(row.category);
+      table.add_row({std::move(category)});
+      table.merge_row(index).background(layout::row_range(index), Color::hex(0xECF0F1));
+    } else {
+      table.add_row({cell(row.parameter), cell(row.value), cell(row.interpretation)});
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+std::string report_person_name(const std::string& chart_file) {
+  const std::string name = std::filesystem::path(chart_file).filename().string();
+  // One pass from the left, so "a.jhd.jhd" loses both and nothing is re-read.
+  static constexpr std::string_view SUFFIX = ".jhd";
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t found = name.find(SUFFIX, pos);
+    out.append(name, pos, found == std::string::npos ? std::string::npos : found - pos);
+    if (found == std::string::npos) break;
+    pos = found + SUFFIX.size();
+  }
+  return out;
+}
+
+std::string format_birth(const LocalDateTime& birth) {
+  const bool month_known = birth.month >= 1 && birth.month <= 12;
+  return padded(birth.day, 2) + " " + (month_known ? MONTHS[birth.month - 1] : "???") + " " +
+         padded(birth.year, 4) + ", " + padded(birth.hour, 2) + ":" + padded(birth.minute, 2) +
+         ":" + padded(birth.second, 2);
+}
+
+std::string format_location(const RawData& raw) {
+  return format_shortest(raw.lat) + "N, " + format_shortest(raw.lon) + "E";
+}
+
+std::vector<std::string> remark_lines(const std::string& notes) {
+  static constexpr std::string_view SPACE = " \t\r\n\f\v";
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= notes.size()) {
+    std::size_t end = notes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = notes.size();
+    const std::string_view line = std::string_view(notes).substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(SPACE);
+    if (first != std::string_view::npos) {
+      const std::size_t last = line.find_last_not_of(SPACE);
+      lines.emplace_back(line.substr(first, last - first + 1));
+    }
+    // "\r\n" is one line end.
+    start =
+        end + ((end + 1 < notes.size() && notes[end] == '\r' && notes[end + 1] == '\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string generate_pdf_report(const PersonChart& boy, const PersonChart& girl,
+                                const std::vector<GridRow>& grid_data, double final_score,
+                                const std::string& assessment, const std::string& notes,
+                                const std::string& filename) {
+  const Styles styles = report_styles();
+  std::vector<layout::Block> blocks;
+
+  blocks.push_back(Paragraph(styles.title).text(REPORT_TITLE));
+  blocks.push_back(layout::Spacer{3});
+  blocks.push_back(details_table(styles, boy, girl));
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(grid_table(styles, grid_data));
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(styles.heading).text("Overall Professional Verdict"));
+  blocks.push_back(Paragraph(styles.body)
+                       .text("Master Compatibility Score: ")
+                       .bold(format_one_decimal(final_score) + " / 100"));
+  blocks.push_back(layout::Spacer{2});
+  const Color band = band_color(final_score);
+  blocks.push_back(
+      Paragraph(styles.verdict).bold("Assessment:", band).text(" " + assessment, band));
+
+  if (!notes.empty()) {
+    blocks.push_back(layout::Spacer{6});
+    blocks.push_back(
+        Paragraph(styles.remarks_heading).text("Astrologer's Remarks & Recommendations"));
+    const std::vector<std::string> lines = remark_lines(notes);
+    if (!lines.empty()) {
+      Paragraph remarks(styles.notes);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) remarks.line_break();
+        remarks.text(lines[i]);
+      }
+      blocks.push_back(std::move(remarks));
+    }
+  }
+
+  layout::PageSetup page;  // A4 portrait
+  page.margin = mm(8);
+  // The 190 mm tables fill the frame; paragraphs line up with their edges.
+  page.frame_padding = (page.width - 2 * page.margin - mm(190)) / 2;
+  layout::write_pdf(blocks, page, {REPORT_TITLE, REPORT_CREATOR}, filename);
+  return filename;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,381 @@
+#include "report/match_report.h"
+
+#include <gtest/gtest.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "chart/error.h"
+#include "chart/numbers.h"
+#include "chart/tables.h"
+#include "report/page_layout.h"
+#include "report/pdf_probe.h"
+
+namespace orvanel {
+namespace {
+
+using testing::PdfProbe;
+using testing::PdfWord;
+using testing::probe_pdf_file;
+
+PersonChart person(const std::string& file, double moon, double lat, double lon,
+                   LocalDateTime birth) {
+  PersonChart c;
+  c.file = file;
+  c.positions = {{"Sun", 100},     {"Moon", moon}, {"Mars", 200},   {"Mercury", 110},
+                 {"Jupiter", 250}, {"Venus", 40},  {"Saturn", 310}, {"Ascendant", 5}};
+  c.moon_sign = sign_of(moon);
+  c.nakshatra_idx = nakshatra_index(moon);
+  c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
+  c.raw_data = {lat, lon, -5.5};
+  c.dt_local = birth;
+  return c;
+}
+
+const PersonChart BOY =
+    person("/charts/Ravi Kumar.jhd", 1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
+const PersonChart GIRL =
+    person("charts/Priya.jhd", 14.33, 13.0827, 80.2707, {1992, 11, 23, 6, 5, 9});
+
+class ReportFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orvanel_report_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  PdfProbe write(const PersonChart& boy, const PersonChart& girl, const std::string& notes,
+                 const std::string& name = "report.pdf") {
+    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+    const std::string file = path(name);
+    EXPECT_EQ(generate_pdf_report(boy, girl, match.grid_data, match.final_score, match.assessment,
+                                  notes, file),
+              file);
+    return probe_pdf_file(file);
+  }
+
+  std::filesystem::path dir_;
+};
+
+// The words of `text` joined by single spaces, as the probe gives them.
+std::string words(const std::string& text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+std::string expected_text(const PersonChart& boy, const PersonChart& girl,
+                          const ComprehensiveMatch& match, const std::string& remarks) {
+  std::string text = "Professional Vedic Matchmaking Analysis";
+  text += " Boy: " + report_person_name(boy.file) + " Birth: " + format_birth(boy.dt_local) +
+          " Loc: " + format_location(boy.raw_data);
+  text += " Girl: " + report_person_name(girl.file) + " Birth: " + format_birth(girl.dt_local) +
+          " Loc: " + format_location(girl.raw_data);
+  text += " Analysis Parameter Score / Value Interpretation & Astrological Details";
+  for (const GridRow& row : match.grid_data) {
+    text += " " + (row.is_category() ? row.category
+                                     : row.parameter + " " + row.value + " " + row.interpretation);
+  }
+  text += " Overall Professional Verdict Master Compatibility Score: " +
+          format_one_decimal(match.final_score) + " / 100 Assessment: " + match.assessment;
+  if (!remarks.empty()) text += " Astrologer's Remarks & Recommendations " + remarks;
+  return words(text);
+}
+
+// Words that a viewer would show on top of each other or outside the margins.
+void expect_clean_page_layout(const PdfProbe& probe) {
+  const double margin = layout::mm(8);
+  for (const auto& w : probe.words) {
+    EXPECT_GE(w.left, margin - 0.5) << w.text;
+    EXPECT_LE(w.right, probe.page_width - margin + 0.5) << w.text;
+    EXPECT_GE(w.top, margin - 0.5) << w.text;
+    EXPECT_LE(w.bottom, probe.page_height - margin + 0.5) << w.text;
+  }
+  for (std::size_t i = 0; i < probe.words.size(); ++i) {
+    for (std::size_t j = i + 1; j < probe.words.size(); ++j) {
+      const auto& a = probe.words[i];
+      const auto& b = probe.words[j];
+      const bool overlap = a.page == b.page && a.left < b.right - 0.1 && b.left < a.right - 0.1 &&
+                           a.top < b.bottom - 0.1 && b.top < a.bottom - 0.1;
+      EXPECT_FALSE(overlap) << a.text << " overlaps " << b.text;
+    }
+  }
+}
+
+TEST_F(ReportFile, OneA4PageInStandardFontsWithEveryTextInReadingOrder) {
+  const std::string remarks = "Venus is strong in both charts.";
+  const PdfProbe probe = write(BOY, GIRL, remarks);
+  EXPECT_EQ(probe.pages, 1);
+  EXPECT_NEAR(probe.page_width, 595.28, 0.01);
+  EXPECT_NEAR(probe.page_height, 841.89, 0.01);
+  std::set<std::string> fonts;
+  for (const auto& font : probe.fonts) {
+    fonts.insert(font.name);
+    EXPECT_FALSE(font.embedded) << font.name;
+  }
+  EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
+  EXPECT_EQ(probe.title, "Professional Vedic Matchmaking Analysis");
+  EXPECT_EQ(probe.creator, "Orvanel");
+
+  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  EXPECT_EQ(probe.raw_text, expected_text(BOY, GIRL, match, remarks));
+  expect_clean_page_layout(probe);
+
+  // The drawing order is the reading order on the page: the two detail
+  // blocks side by side, the header left to right, the grid's rows downwards
+  // with their columns aligned.
+  const auto boy = probe.find("Boy: Ravi Kumar");
+  const auto girl = probe.find("Girl: Priya");
+  ASSERT_EQ(boy.size(), 1u);
+  ASSERT_EQ(girl.size(), 1u);
+  EXPECT_NEAR(boy[0]->top, girl[0]->top, 0.01);
+  EXPECT_LT(boy[0]->right, girl[0]->left);
+  const auto title = probe.find("Professional Vedic Matchmaking Analysis");
+  ASSERT_EQ(title.size(), 1u);
+  EXPECT_LT(title[0]->bottom, boy[0]->top);
+
+  const std::vector<std::string> header = {"Analysis Parameter", "Score / Value",
+                                           "Interpretation & Astrological Details"};
+  double previous_right = 0;
+  for (const auto& text : header) {
+    const auto found = probe.find(text);
+    ASSERT_EQ(found.size(), 1u) << text;
+    EXPECT_NEAR(found[0]->top, probe.find(header[0])[0]->top, 0.01) << text;
+    EXPECT_GT(found[0]->left, previous_right) << text;
+    EXPECT_GT(found[0]->top, boy[0]->bottom) << text;
+    previous_right = found[0]->right;
+  }
+  double previous_top = probe.find(header[0])[0]->top;
+  const double column_left = probe.find(header[0])[0]->left;
+  for (const GridRow& row : match.grid_data) {
+    const std::string first_cell = row.is_category() ? row.category : row.parameter;
+    const PdfWord* found = nullptr;
+    for (const auto* w : probe.find(first_cell)) {
+      if (std::abs(w->left - column_left) < 0.01 && w->top > previous_top)
+        found = found ? found : w;
+    }
+    ASSERT_NE(found, nullptr) << first_cell;
+    previous_top = found->top;
+  }
+  const auto verdict = probe.find("Overall Professional Verdict");
+  ASSERT_EQ(verdict.size(), 1u);
+  EXPECT_GT(verdict[0]->top, previous_top);
+}
+
+TEST(ReportTexts, NamesLocationsAndBirthAsPrinted) {
+  const std::pair<const char*, const char*> names[] = {
+      {"chart1.jhd", "chart1"},
+      {"/home/a/charts/chart2.JHD", "chart2.JHD"},
+      {"a.jhd.jhd", "a"},
+      {"x.jhdy.jhd", "xy"},
+      {"dir.jhd/Ravi & <Sita>.jhd", "Ravi & <Sita>"},
+      {"Zo\u00EB.jhd", "Zo\u00EB"},
+  };
+  for (const auto& [file, name] : names) EXPECT_EQ(report_person_name(file), name) << file;
+
+  struct Location {
+    RawData raw;
+    const char* text;
+  };
+  const Location locations[] = {
+      {{17.385, 78.0, 0}, "17.385N, 78.0E"},
+      {{-0.5, -78.5, 0}, "-0.5N, -78.5E"},
+      {{5e-05, -0.0, 0}, "5e-05N, -0.0E"},
+      {{0.0001, 0.1 + 0.2, 0}, "0.0001N, 0.30000000000000004E"},
+  };
+  for (const auto& l : locations) EXPECT_EQ(format_location(l.raw), l.text);
+
+  EXPECT_EQ(format_birth({1990, 3, 5, 14, 30, 0}), "05 Mar 1990, 14:30:00");
+  EXPECT_EQ(format_birth({1, 1, 31, 0, 0, 59}), "31 Jan 0001, 00:00:59");
+  EXPECT_EQ(format_birth({2024, 12, 9, 23, 5, 7}), "09 Dec 2024, 23:05:07");
+}
+
+TEST(ReportTexts, RemarkLinesAreTrimmedWithoutBlankLines) {
+  EXPECT_EQ(remark_lines("  first line  \n\n\t second line\t\r\n   \n"),
+            (std::vector<std::string>{"first line", "second line"}));
+  EXPECT_EQ(remark_lines("one\r\rtwo\r\nthree"), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_TRUE(remark_lines(" \n\t\n").empty());
+  EXPECT_TRUE(remark_lines("").empty());
+}
+
+TEST_F(ReportFile, ShowsNameAndLocationFormsInTheDetails) {
+  const PersonChart boy = person("dir/chart1.jhd", 61, -33.8688, -0.0, {1985, 7, 1, 0, 0, 0});
+  const PersonChart girl = person("/x/a.jhd.jhd", 77.67, 5e-05, -78.5, {2000, 2, 29, 23, 59, 59});
+  const PdfProbe probe = write(boy, girl, "");
+  const std::string expected =
+      "Boy: chart1 Birth: 01 Jul 1985, 00:00:00 Loc: -33.8688N, -0.0E "
+      "Girl: a Birth: 29 Feb 2000, 23:59:59 Loc: 5e-05N, -78.5E Analysis Parameter";
+  EXPECT_NE(probe.raw_text.find(expected), std::string::npos) << probe.raw_text;
+
+  const PersonChart upper = person("chart2.JHD", 61, 1, 2, {1985, 7, 1, 0, 0, 0});
+  EXPECT_NE(write(upper, girl, "").raw_text.find("Boy: chart2.JHD Birth:"), std::string::npos);
+}
+
+TEST_F(ReportFile, RemarksAreTrimmedAndLeftOutWhenThereAreNone) {
+  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  const PdfProbe without = write(BOY, GIRL, "", "without.pdf");
+  EXPECT_EQ(without.raw_text, expected_text(BOY, GIRL, match, ""));
+
+  const PdfProbe with = write(BOY, GIRL, "  first line  \n\n\t second line\t\n   \n", "with.pdf");
+  EXPECT_EQ(with.raw_text, expected_text(BOY, GIRL, match, "first line second line"));
+  const auto first = with.find("first line");
+  const auto second = with.find("second line");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NEAR(second[0]->top - first[0]->top, 12, 0.01);  // the next line, no blank one between
+  EXPECT_NEAR(second[0]->left, first[0]->left, 0.01);
+}
+
+// The colours that an unsmoothed rendering paints inside a word's box.
+std::set<std::uint32_t> word_colours(const std::string& file, const PdfWord& word) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(file));
+  std::unique_ptr<poppler::page> page(doc->create_page(word.page));
+  poppler::page_renderer renderer;
+  renderer.set_render_hints(0);  // no antialiasing: glyphs in their exact colour
+  constexpr double SCALE = 4;
+  const poppler::image image = renderer.render_page(page.get(), 72 * SCALE, 72 * SCALE);
+  std::set<std::uint32_t> colours;
+  for (int y = static_cast<int>(word.top * SCALE); y < static_cast<int>(word.bottom * SCALE); ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(image.const_data() + y * image.bytes_per_row());
+    for (int x = static_cast<int>(word.left * SCALE); x < static_cast<int>(word.right * SCALE);
+         ++x) {
+      colours.insert(row[x] & 0xFFFFFF);
+    }
+  }
+  return colours;
+}
+
+TEST_F(ReportFile, VerdictTakesItsBandColourFromTheUnroundedScore) {
+  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  struct Case {
+    double score;
+    const char* written;
+    std::uint32_t colour;
+  };
+  const Case cases[] = {
+      {69.95370370370371, "70.0 / 100", 0xD35400},
+      {70.0, "70.0 / 100", 0x27AE60},
+      {50.0, "50.0 / 100", 0xD35400},
+      {49.99, "50.0 / 100", 0xC0392B},
+      {81.25, "81.2 / 100", 0x27AE60},
+  };
+  for (const auto& c : cases) {
+    const std::string file = path("band.pdf");
+    generate_pdf_report(BOY, GIRL, match.grid_data, c.score, "SOME MATCH - words", "", file);
+    const PdfProbe probe = probe_pdf_file(file);
+    EXPECT_NE(probe.raw_text.find(std::string("Master Compatibility Score: ") + c.written +
+                                  " Assessment: SOME MATCH - words"),
+              std::string::npos)
+        << c.score;
+    for (const char* word : {"Assessment:", "SOME"}) {
+      const auto found = probe.find(word);
+      ASSERT_EQ(found.size(), 1u);
+      const auto colours = word_colours(file, *found[0]);
+      EXPECT_TRUE(colours.count(c.colour)) << c.score << " " << word;
+      for (std::uint32_t other : {0x27AE60u, 0xD35400u, 0xC0392Bu}) {
+        if (other != c.colour) {
+          EXPECT_FALSE(colours.count(other)) << c.score << " " << word;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ReportFile, LongRemarksContinueOnASecondPageWithNothingLost) {
+  std::string notes;
+  std::string printed;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string line = "Remark " + std::to_string(i) +
+                             ": consider the Dasha periods and the transit of Saturn over the "
+                             "natal Moon before fixing the wedding date, line " +
+                             std::to_string(i) + " ends here.";
+    notes += "   " + line + "  \n\n";
+    printed += (i > 1 ? " " : "") + line;
+  }
+  const PdfProbe probe = write(BOY, GIRL, notes);
+  EXPECT_EQ(probe.pages, 2);
+  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  EXPECT_EQ(probe.raw_text, expected_text(BOY, GIRL, match, printed));
+  expect_clean_page_layout(probe);
+  const auto last = probe.find("Remark 30:");
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0]->page, 1);
+  // The second page carries on at the top of its column.
+  double top = probe.page_height;
+  for (const auto& w : probe.words) {
+    if (w.page == 1) top = std::min(top, w.top);
+  }
+  EXPECT_LT(top, layout::mm(8) + 12);
+}
+
+TEST_F(ReportFile, AccentsShowAndOtherCharactersBecomeQuestionMarksInPlace) {
+  const PersonChart boy =
+      person("Zo\u00EB M\u00FCller & <S\u0153ur>.jhd", 1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
+  const PersonChart girl = person("\u0410\u043D\u0430\u2013Mar\u00EDa.jhd", 14.33, 13.0827, 80.2707,
+                                  {1992, 11, 23, 6, 5, 9});
+  const std::string notes = "\u201CMangal\u201D dosha \u2014 remedy & <care> \u0936\u0941\u092D";
+  const PdfProbe probe = write(boy, girl, notes);
+  EXPECT_EQ(probe.pages, 1);
+  EXPECT_NE(probe.raw_text.find("Boy: Zo\u00EB M\u00FCller & <S\u0153ur> Birth:"),
+            std::string::npos)
+      << probe.raw_text;
+  EXPECT_NE(probe.raw_text.find("Girl: ???\u2013Mar\u00EDa Birth:"), std::string::npos);
+  EXPECT_NE(
+      probe.raw_text.find("Recommendations \u201CMangal\u201D dosha \u2014 remedy & <care> ???"),
+      std::string::npos);
+  expect_clean_page_layout(probe);
+
+  // Everything below the names sits where it does for plain names.
+  const PdfProbe plain = write(BOY, GIRL, "plain", "plain.pdf");
+  EXPECT_NEAR(probe.find("Analysis Parameter")[0]->top, plain.find("Analysis Parameter")[0]->top,
+              0.01);
+}
+
+TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
+  write(BOY, GIRL, "first version");
+  EXPECT_NE(write(BOY, GIRL, "second version").raw_text.find("second version"), std::string::npos);
+
+  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  const auto reason = [&](const std::string& file) {
+    try {
+      generate_pdf_report(BOY, GIRL, match.grid_data, match.final_score, match.assessment, "",
+                          file);
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_NE(reason(path("no/such/folder/report.pdf")).find("No such file or directory"),
+            std::string::npos);
+  EXPECT_NE(reason(path("")).find("Is a directory"), std::string::npos);
+  if (::geteuid() != 0) {  // root writes anywhere
+    std::filesystem::permissions(
+        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_NE(reason(path("locked.pdf")).find("Permission denied"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace orvanel
