@@ -68,7 +68,8 @@ class MatchmakingTabTest : public QObject {
     auto* notebook = w.find<QTabWidget>("notebook");
     QCOMPARE(notebook->count(), 2);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
-    QCOMPARE(notebook->tabText(1), QString::fromUtf8(" \U0001F50D  JHD Database & Search "));
+    // "&&" is how Qt writes a literal "&" in a caption.
+    QCOMPARE(notebook->tabText(1), QString::fromUtf8(" \U0001F50D  JHD Database && Search "));
     QVERIFY(std::filesystem::exists(cwd.path() / "jhd_index.db"));
 
     auto* calculate = w.find<QPushButton>("calculate_btn");

@@ -74,8 +74,8 @@ void OrvanelApp::create_widgets() {
   search_page->setObjectName(QStringLiteral("tab_search"));
   tab_match_ = match_page;
   tab_search_ = search_page;
-  notebook_->addTab(tab_match_, QString::fromUtf8(" \u2665  Matchmaking Studio "));
-  notebook_->addTab(tab_search_, QString::fromUtf8(" \U0001F50D  JHD Database & Search "));
+  notebook_->addTab(tab_match_, literal_caption(" \u2665  Matchmaking Studio "));
+  notebook_->addTab(tab_search_, literal_caption(" \U0001F50D  JHD Database & Search "));
 
   root_->setCentralWidget(central);
 

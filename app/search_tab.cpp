@@ -69,7 +69,7 @@ void OrvanelApp::build_search_tab() {
   auto* commands = new QHBoxLayout;
   commands->setContentsMargins(0, 5, 0, 5);
   commands->setSpacing(0);
-  auto* index_btn = new QPushButton(QStringLiteral("Select Folder & Index Charts"));
+  auto* index_btn = new QPushButton(literal_caption("Select Folder & Index Charts"));
   index_btn->setObjectName(QStringLiteral("index_btn"));
   use_default_folder_var_ = new QCheckBox(QStringLiteral("Remember/Use Default Folder"));
   use_default_folder_var_->setObjectName(QStringLiteral("use_default_folder_var"));

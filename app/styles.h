@@ -17,4 +17,10 @@ inline constexpr const char* CATEGORY_TEXT = "#2C3E50";
 
 QString application_style_sheet();
 
+// Buttons, check boxes and tab captions read "&" as a keyboard mnemonic; these
+// captions mean the character itself.
+inline QString literal_caption(const char* utf8) {
+  return QString::fromUtf8(utf8).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace orvanel

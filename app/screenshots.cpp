@@ -1,0 +1,117 @@
+// Renders both tabs of the real window after a calculation and a search,
+// for the README: orvanel-screenshots <output folder>.
+// The dialogs are scripted; the charts come from the test data folder.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/orvanel_app.h"
+#include "app/scripted_platform.h"
+#include "chart/person_chart.h"
+
+namespace fs = std::filesystem;
+using namespace orvanel;
+
+namespace {
+
+void write_note(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A small library: charts from the test data in two folders, some with notes.
+fs::path make_library(const fs::path& root) {
+  const fs::path data = ORVANEL_TESTDATA_DIR;
+  const fs::path library = root / "Charts";
+  fs::create_directories(library / "Clients 2024");
+  fs::create_directories(library / "Family");
+  fs::copy_file(data / "boy_hyderabad.jhd", library / "Clients 2024" / "Arjun Rao.jhd");
+  fs::copy_file(data / "girl_chennai.jhd", library / "Clients 2024" / "Meera Iyer.jhd");
+  fs::copy_file(data / "new_york.jhd", library / "Clients 2024" / "Daniel Brooks.jhd");
+  fs::copy_file(data / "leap_day_2000.jhd", library / "Family" / "Leap Baby.jhd");
+  fs::copy_file(data / "polar_longyearbyen.jhd", library / "Family" / "Ingrid.jhd");
+  write_note(library / "Clients 2024" / "Arjun Rao.txt",
+             "Software engineer, asked about marriage timing.\nFollow-up after Jupiter transit.");
+  write_note(library / "Clients 2024" / "Meera Iyer.txt",
+             "Family proposal via Arjun Rao's parents.\nRequested a full Ashtakoota report.");
+  return library;
+}
+
+bool save(QWidget& window, const fs::path& file) {
+  QApplication::processEvents();
+  if (!window.grab().save(QString::fromStdString(file.string()))) {
+    std::cerr << "could not write " << file << '\n';
+    return false;
+  }
+  std::cout << file.string() << '\n';
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::cerr << "usage: orvanel-screenshots <output folder>\n";
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  setup_ephemeris();
+  QApplication application(argc, argv);
+  QTemporaryDir work;
+  QDir::setCurrent(work.path());
+  const fs::path library = make_library(work.path().toStdString());
+
+  QMainWindow root;
+  ScriptedDialogs dialogs;
+  ScriptedSystemHandoff system;
+  OrvanelApp app(root, dialogs, system);
+  root.show();
+  if (!QTest::qWaitForWindowExposed(&root)) return 1;
+
+  auto find = [&root](const char* name) {
+    QWidget* widget = root.findChild<QWidget*>(QString::fromLatin1(name));
+    if (!widget) {
+      std::cerr << "no widget " << name << '\n';
+      std::exit(1);
+    }
+    return widget;
+  };
+  auto click = [&](const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); };
+
+  dialogs.file_answers.push_back((library / "Clients 2024" / "Arjun Rao.jhd").string());
+  click("boy_browse");
+  dialogs.file_answers.push_back((library / "Clients 2024" / "Meera Iyer.jhd").string());
+  click("girl_browse");
+  click("calculate_btn");
+  QTest::keyClicks(find("notes_text"), "Strong Nadi and Rajju agreement. Suggest a muhurta after "
+                                      "the coming Jupiter transit.");
+  for (const auto& message : dialogs.messages) {
+    std::cerr << message.title << ": " << message.text << '\n';
+  }
+  fs::create_directories(out);
+  if (!save(root, out / "matchmaking_tab.png")) return 1;
+
+  static_cast<QTabWidget*>(find("notebook"))->setCurrentIndex(1);
+  dialogs.file_answers.push_back(library.string());
+  click("index_btn");
+  QTest::keyClicks(find("country"), "India");
+  click("search_btn");
+  auto* results = static_cast<QListWidget*>(find("results"));
+  for (int row = 0; row < results->count(); ++row) {
+    if (results->item(row)->text() == QStringLiteral("Meera Iyer.jhd")) {
+      QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                        results->visualItemRect(results->item(row)).center());
+    }
+  }
+  if (!save(root, out / "search_tab.png")) return 1;
+  return 0;
+}
