@@ -83,7 +83,9 @@ std::optional<std::int64_t> zone_span_micros(double hours) {
 }
 
 std::string two_digits(std::int64_t value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
+  std::string text = std::to_string(value);
+  if (text.size() < 2) text.insert(0, 1, '0');
+  return text;
 }
 
 std::string date_time_text(std::int64_t y, std::int64_t m, std::int64_t d, std::int64_t h,

@@ -12,7 +12,11 @@ namespace orvanel::cli {
 
 namespace {
 
-std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string two_digits(int value) {
+  std::string text = std::to_string(value);
+  if (text.size() < 2) text.insert(0, 1, '0');
+  return text;
+}
 
 std::string iso_date_time(const LocalDateTime& t) {
   std::string year = std::to_string(t.year);
