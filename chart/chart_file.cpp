@@ -349,10 +349,19 @@ BirthData read_birth_data(const std::string& path) {
   }
 
   auto whole = [&](std::size_t index) {
-    auto value = parse_whole_number(lines[index]);
-    if (!value)
+    const std::string& line = lines[index];
+    auto value = parse_whole_number(line);
+    if (!value) {
+      std::string_view digits = line;
+      if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+      }
+      bool only_digits =
+          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
       throw Error(path + ": " + field_label(index) +
-                  " is not a whole number: " + quoted(lines[index]));
+                  (only_digits ? " is far too large a number: " : " is not a whole number: ") +
+                  quoted(line));
+    }
     return *value;
   };
   auto decimal = [&](std::size_t index) {

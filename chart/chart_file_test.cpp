@@ -298,6 +298,10 @@ TEST(BirthDataReader, ConvertsInOrderAndStopsAtTheFirstFailure) {
             std::string::npos);
   path = dir.write("zone_and_latitude.jhd", "1\n5\n1990\n3\n1,5\n0\nabc\n");
   EXPECT_NE(error_text_of(path).find("line 5 (time zone)"), std::string::npos);
+  path = dir.write("huge_year.jhd", "1\n5\n99999999999999999999\n3\n-5.5\n0\n0\n");
+  EXPECT_NE(
+      error_text_of(path).find("line 3 (year) is far too large a number: '99999999999999999999'"),
+      std::string::npos);
   // Only the first seven lines count: junk after them is never converted.
   path = dir.write("junk_after.jhd", "1\n5\n1990\n3\n-5.5\n0\n10\nnot a number\n\xff\xfe\n");
   EXPECT_EQ(read_birth_data(path).lat, 10.0);
