@@ -130,11 +130,15 @@ double FontMetrics::width(Font font, double size, std::string_view win_ansi) con
 }
 
 double FontMetrics::ascent(Font font, double size) const {
-  return HPDF_Font_GetAscent(impl_->get(font)) * size / 1000.0;
+  const HPDF_INT ascent = HPDF_Font_GetAscent(impl_->get(font));
+  impl_->doc.check();
+  return ascent * size / 1000.0;
 }
 
 double FontMetrics::descent(Font font, double size) const {
-  return -HPDF_Font_GetDescent(impl_->get(font)) * size / 1000.0;
+  const HPDF_INT descent = HPDF_Font_GetDescent(impl_->get(font));
+  impl_->doc.check();
+  return -descent * size / 1000.0;
 }
 
 // ---------------------------------------------------------------------------

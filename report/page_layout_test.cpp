@@ -34,6 +34,19 @@ const std::string LOREM =
     "ninth, which softens the strain of the Mars placement and favours an "
     "agreement between the families after the monsoon season has ended";
 
+TEST(Metrics, EveryWinAnsiCharacterHasAGlyphWidth) {
+  // A character measured as zero wide would be drawn over its neighbour.
+  const FontMetrics metrics;
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    if (c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) continue;
+    const std::string text(1, static_cast<char>(c));
+    EXPECT_GT(metrics.width(Font::HELVETICA, 10, text), 0) << c;
+    EXPECT_GT(metrics.width(Font::HELVETICA_BOLD, 10, text), 0) << c;
+  }
+  EXPECT_NEAR(metrics.width(Font::HELVETICA, 10, "Hello"), 22.78,
+              1e-9);  // AFM: 722+556+222+222+556
+}
+
 TEST(Wrapping, FillsEachLineGreedilyWithinTheWidth) {
   const FontMetrics metrics;
   for (double width : {60.0, 97.3, 150.0, 400.0}) {
