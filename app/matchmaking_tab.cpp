@@ -72,8 +72,8 @@ void OrvanelApp::build_matchmaking_tab() {
   files->setSpacing(0);
   QPushButton* boy_browse = nullptr;
   QPushButton* girl_browse = nullptr;
-  QGroupBox* boy_frame =
-      side_frame(QStringLiteral(" Boy's Horoscope (JHD) "), QStringLiteral("boy"), lbl1_, boy_browse);
+  QGroupBox* boy_frame = side_frame(QStringLiteral(" Boy's Horoscope (JHD) "),
+                                    QStringLiteral("boy"), lbl1_, boy_browse);
   lbl1_->setObjectName(QStringLiteral("lbl1"));
   QGroupBox* girl_frame = side_frame(QStringLiteral(" Girl's Horoscope (JHD) "),
                                      QStringLiteral("girl"), lbl2_, girl_browse);
@@ -161,7 +161,8 @@ void OrvanelApp::build_matchmaking_tab() {
           [this] { guarded("select_file", [this] { select_file("boy"); }); });
   connect(girl_browse, &QPushButton::clicked, this,
           [this] { guarded("select_file", [this] { select_file("girl"); }); });
-  connect(calculate, &QPushButton::clicked, this, [this] { guarded("match", [this] { match(); }); });
+  connect(calculate, &QPushButton::clicked, this,
+          [this] { guarded("match", [this] { match(); }); });
   connect(export_btn_, &QPushButton::clicked, this,
           [this] { guarded("export_pdf", [this] { export_pdf(); }); });
   connect(print_btn_, &QPushButton::clicked, this,
@@ -169,9 +170,9 @@ void OrvanelApp::build_matchmaking_tab() {
 }
 
 void OrvanelApp::select_file(const std::string& gender) {
-  auto path = dialogs_.open_file("Select " + std::string(gender == "boy" ? "Boy's" : "Girl's") +
-                                     " Horoscope",
-                                 {"JHD files", "*.jhd"});
+  auto path = dialogs_.open_file(
+      "Select " + std::string(gender == "boy" ? "Boy's" : "Girl's") + " Horoscope",
+      {"JHD files", "*.jhd"});
   if (!path) return;
   choose_side_file(gender, *path);
 }
@@ -227,7 +228,8 @@ void OrvanelApp::match() {
   }
 
   summary_lbl_->setText(q(summary_line(current_->final_score, current_->assessment)));
-  summary_lbl_->setProperty("band", QString::fromLatin1(band_name(score_band(current_->final_score))));
+  summary_lbl_->setProperty("band",
+                            QString::fromLatin1(band_name(score_band(current_->final_score))));
   repolish(summary_lbl_);
 
   export_btn_->setEnabled(true);

@@ -132,9 +132,8 @@ class MatchmakingTabTest : public QObject {
     const std::string boy = testdata("boy_hyderabad.jhd");
     const std::string girl = testdata("girl_chennai.jhd");
     calculate(w, boy, girl);
-    QVERIFY2(w.dialogs.messages.empty(), w.dialogs.messages.empty()
-                                             ? ""
-                                             : w.dialogs.messages.front().text.c_str());
+    QVERIFY2(w.dialogs.messages.empty(),
+             w.dialogs.messages.empty() ? "" : w.dialogs.messages.front().text.c_str());
     QCOMPARE(w.find<QLabel>("lbl1")->text(), QStringLiteral("boy_hyderabad.jhd"));
     QCOMPARE(text_colour(w.find<QLabel>("lbl1")), QColor("#2F3640"));
 
@@ -153,7 +152,8 @@ class MatchmakingTabTest : public QObject {
       QCOMPARE(tree->visualItemRect(item).height(), 25);
       if (row.is_category()) {
         ++categories;
-        QCOMPARE(item->text(0), QStringLiteral("==== %1 ====").arg(QString::fromStdString(row.category)));
+        QCOMPARE(item->text(0),
+                 QStringLiteral("==== %1 ====").arg(QString::fromStdString(row.category)));
         QCOMPARE(item->text(1), QString());
         QCOMPARE(item->data(0, Qt::UserRole).toString(), QStringLiteral("category"));
         QCOMPARE(item->background(0).color(), QColor("#DCDDE1"));
@@ -185,9 +185,9 @@ class MatchmakingTabTest : public QObject {
     QTest::newRow("exactly 70") << 61.0 << 77.67
                                 << QStringLiteral("Final Compatibility Score: 70.0 / 100")
                                 << QColor("#27AE60");
-    QTest::newRow("just below 70") << 31.0 << 191.0
-                                   << QStringLiteral("Final Compatibility Score: 70.0 / 100")
-                                   << QColor("#E67E22");
+    QTest::newRow("just below 70")
+        << 31.0 << 191.0 << QStringLiteral("Final Compatibility Score: 70.0 / 100")
+        << QColor("#E67E22");
   }
 
   void summary_colour_follows_the_unrounded_score() {
@@ -327,8 +327,8 @@ class MatchmakingTabTest : public QObject {
     qputenv("TMPDIR", QByteArray::fromStdString(tmp.string()));
     const std::filesystem::path tool = cwd.path() / "fake-lp";
     const std::filesystem::path record = cwd.path() / "lp-arguments.txt";
-    write_text_file(tool, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.string() +
-                              "'\nexit 3\n");
+    write_text_file(
+        tool, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.string() + "'\nexit 3\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
 
     for (const QString& print_tool :

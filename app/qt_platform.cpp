@@ -10,9 +10,8 @@
 #include "chart/error.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace orvanel {
@@ -88,9 +87,7 @@ QtSystemHandoff::QtSystemHandoff()
 {
 }
 
-void QtSystemHandoff::open_url(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(q(url)));
-}
+void QtSystemHandoff::open_url(const std::string& url) { QDesktopServices::openUrl(QUrl(q(url))); }
 
 void QtSystemHandoff::open_in_viewer([[maybe_unused]] const std::string& path) {
 #if defined(Q_OS_WIN)

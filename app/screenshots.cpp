@@ -92,8 +92,9 @@ int main(int argc, char* argv[]) {
   dialogs.file_answers.push_back((library / "Clients 2024" / "Meera Iyer.jhd").string());
   click("girl_browse");
   click("calculate_btn");
-  QTest::keyClicks(find("notes_text"), "Strong Nadi and Rajju agreement. Suggest a muhurta after "
-                                      "the coming Jupiter transit.");
+  QTest::keyClicks(find("notes_text"),
+                   "Strong Nadi and Rajju agreement. Suggest a muhurta after "
+                   "the coming Jupiter transit.");
   for (const auto& message : dialogs.messages) {
     std::cerr << message.title << ": " << message.text << '\n';
   }

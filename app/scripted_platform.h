@@ -28,7 +28,7 @@ struct FileDialogRequest {
 class ScriptedDialogs : public Dialogs {
  public:
   std::deque<std::optional<std::string>> file_answers;  // open, save and folder dialogs
-  std::deque<bool> yes_no_answers;                       // "no" when empty
+  std::deque<bool> yes_no_answers;                      // "no" when empty
 
   std::vector<ShownMessage> messages;
   std::vector<FileDialogRequest> file_requests;

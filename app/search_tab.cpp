@@ -258,9 +258,9 @@ void OrvanelApp::index_folder(bool rebuild) {
 SearchFilters OrvanelApp::filters() const {
   auto text = [](const QLineEdit* field) { return field->text().toStdString(); };
   const auto& e = entries_;
-  return {text(e.year_from),    text(e.year_to),   text(e.exact_date), text(e.month_search),
-          text(e.year_search),  text(e.time_from), text(e.time_to),    text(e.chartname),
-          text(e.place),        text(e.country),   text(e.notes)};
+  return {text(e.year_from),   text(e.year_to),   text(e.exact_date), text(e.month_search),
+          text(e.year_search), text(e.time_from), text(e.time_to),    text(e.chartname),
+          text(e.place),       text(e.country),   text(e.notes)};
 }
 
 void OrvanelApp::set_note_preview(const QString& text) { note_text_->setPlainText(text); }

@@ -65,7 +65,7 @@ class SearchTabTest : public QObject {
     WorkingDirectory cwd;
     Window w;
     const std::pair<const char*, int> widths[] = {
-        {"year_from", 10},  {"year_to", 10},   {"exact_date", 15}, {"month_search", 10},
+        {"year_from", 10},   {"year_to", 10},   {"exact_date", 15}, {"month_search", 10},
         {"year_search", 10}, {"time_from", 15}, {"time_to", 15},    {"chartname", 20},
         {"place", 20},       {"country", 20},   {"notes", 45}};
     const int ten = w.find<QLineEdit>("year_from")->width();

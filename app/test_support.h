@@ -24,7 +24,7 @@ namespace orvanel::testing {
 inline PersonChart chart_with_moon(const std::string& file, double moon) {
   PersonChart chart;
   chart.file = file;
-  chart.positions = {{"Sun", 10.5},     {"Moon", moon},   {"Mars", 100.25}, {"Mercury", 20.75},
+  chart.positions = {{"Sun", 10.5},      {"Moon", moon},    {"Mars", 100.25},  {"Mercury", 20.75},
                      {"Jupiter", 200.5}, {"Venus", 40.125}, {"Saturn", 300.5}, {"Ascendant", 5.5}};
   chart.moon_sign = static_cast<int>(moon / 30.0) + 1;
   chart.nakshatra_idx = static_cast<int>(moon / NAKSHATRA_SPAN);
@@ -82,9 +82,7 @@ class Window {
     return widget;
   }
 
-  void click(const char* name) {
-    QTest::mouseClick(find<QWidget>(name), Qt::LeftButton);
-  }
+  void click(const char* name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
 };
 
 // Each test runs in its own empty working directory.
