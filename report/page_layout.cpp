@@ -607,7 +607,7 @@ void Flow::add(const Table& table) {
   for (int row = 0; row < repeat; ++row) repeat_height += heights[row];
 
   // Keep the repeated rows together with at least one row after them.
-  double opening = repeat_height + (repeat < row_count ? heights[repeat] : 0);
+  const double opening = repeat_height + (repeat < row_count ? heights[repeat] : 0);
   if (!page_empty_ && opening > y_ - bottom_ + EPSILON) new_page();
 
   std::vector<int> part;
@@ -680,17 +680,14 @@ void Flow::draw_part(const Table& table, const std::vector<int>& rows,
   const auto& widths = table.column_widths();
   std::vector<double> edges{table_left};
   for (double w : widths) edges.push_back(edges.back() + w);
-  const auto resolve_index = [](int index, std::size_t count) {
-    return index < 0 ? static_cast<int>(count) + index : index;
-  };
   for (bool boxes : {false, true}) {
     for (const auto& rule : table.rules()) {
       if (rule.box != boxes) continue;
-      const int c0 = std::max(0, resolve_index(rule.range.first_col, widths.size()));
+      const int c0 = std::max(0, resolve(rule.range.first_col, widths.size()));
       const int c1 = std::min<int>(static_cast<int>(widths.size()) - 1,
-                                   resolve_index(rule.range.last_col, widths.size()));
-      const int r0 = resolve_index(rule.range.first_row, table.rows().size());
-      const int r1 = resolve_index(rule.range.last_row, table.rows().size());
+                                   resolve(rule.range.last_col, widths.size()));
+      const int r0 = resolve(rule.range.first_row, table.rows().size());
+      const int r1 = resolve(rule.range.last_row, table.rows().size());
       if (c0 > c1) continue;
       std::vector<std::size_t> inside;
       for (std::size_t i = 0; i < rows.size(); ++i) {
