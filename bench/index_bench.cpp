@@ -1,0 +1,337 @@
+// Indexing a generated library of charts: the pass against the two baselines
+// it is built from (reading the files, inserting the rows), a second plain
+// pass, peak memory of a pass in a fresh process, and search timings.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "chart/chart_file.h"
+#include "index/chart_index.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvanel;
+
+constexpr int LARGE = 100000;
+constexpr int SMALL = 10000;
+constexpr int CHARTS_PER_FOLDER = 20;
+
+std::string number(long long value, int width = 0) {
+  std::array<char, 24> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  const int digits = static_cast<int>(end - buffer.data());
+  std::string text(digits < width ? static_cast<std::size_t>(width - digits) : 0, '0');
+  text.append(buffer.data(), end);
+  return text;
+}
+
+const char* const NAMES[] = {"Ravi", "Sita", "Arjun", "Meera", "Kiran", "Lakshmi", "Vikram", "Anita"};
+const char* const SURNAMES[] = {"Sharma", "Iyer", "Reddy", "Patel", "Nair", "Rao", "Gupta", "Menon"};
+const char* const PLACES[] = {"Chennai", "Hyderabad", "Pune", "Kolkata", "New Delhi", "Mysore"};
+const char* const WORDS[] = {"married", "consulted", "career", "health", "travel", "children",
+                             "property", "remedy", "gemstone", "temple", "dasha", "transit"};
+
+struct Library {
+  std::string root;
+  std::vector<std::string> chart_paths;   // every chart file, broken ones too
+  std::vector<std::string> note_paths;    // every note file
+  std::vector<ChartIndexRecord> records;  // what the pass stores for the readable charts
+  std::vector<std::pair<std::string, std::string>> notes;  // fullpath, stored text
+};
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    std::cerr << "cannot write " << path << '\n';
+    std::exit(2);
+  }
+  ::close(fd);
+}
+
+// Nested folders (root/dNN/eN/fN), 20 charts a folder, 60% with a note, one
+// chart in a hundred broken.
+Library generate_library(const std::string& root, int charts, bool keep_rows) {
+  Library lib;
+  lib.root = root;
+  for (int i = 0; i < charts; ++i) {
+    const int folder = i / CHARTS_PER_FOLDER;
+    const std::string dir = root + "/d" + number(folder / 100, 2) + "/e" + number(folder / 10 % 10) +
+                            "/f" + number(folder % 10);
+    if (i % CHARTS_PER_FOLDER == 0) fs::create_directories(dir);
+    const std::string name = std::string(NAMES[i % 8]) + "_" + SURNAMES[(i / 8) % 8] + "_" + number(i);
+    const std::string path = dir + "/" + name + ".jhd";
+    lib.chart_paths.push_back(path);
+    const bool broken = i % 100 == 37;
+    const int month = 1 + i % 12, day = 1 + i % 28, year = 1940 + i % 70;
+    const int minutes = (i * 7) % 1440;
+    if (broken) {
+      write_bytes(path, number(month) + "\r\n" + number(day) + "\r\n");
+    } else {
+      std::string text = number(month) + "\r\n" + number(day) + "\r\n" + number(year) + "\r\n" +
+                         number(minutes / 60) + "." + number(minutes % 60 * 100 / 60, 2) +
+                         "\r\n-5.5\r\n-80.27\r\n13.08\r\n";
+      for (int k = 8; k <= 12; ++k) text += "0\r\n";
+      text += std::string(PLACES[i % 6]) + "\r\nIndia\r\n";
+      write_bytes(path, text);
+      if (keep_rows) {
+        lib.records.push_back({path, name + ".jhd", name, day, month, year, minutes / 60,
+                               minutes % 60, PLACES[i % 6], "India"});
+      }
+    }
+    if (i % 5 < 3) {
+      std::string note = "Client " + name + " consulted on " + number(day) + "/" + number(month) +
+                         ".\r\nNotes: " + WORDS[i % 12] + " " + WORDS[(i / 12) % 12] + " ref" +
+                         number(i % 997) + "\r\nFollow-up about " + WORDS[(i / 3) % 12] + ".\r\n";
+      const std::string note_path = dir + "/" + name + ".txt";
+      write_bytes(note_path, note);
+      lib.note_paths.push_back(note_path);
+      if (keep_rows && !broken) {
+        std::string stored;
+        for (const char c : note) {
+          if (c != '\r') stored += c;
+        }
+        lib.notes.emplace_back(path, std::move(stored));
+      }
+    }
+  }
+  return lib;
+}
+
+std::string temp_root;
+Library large_library;
+std::string small_root;
+
+Database fresh_database(const std::string& path) {
+  fs::remove(path);
+  fs::remove(path + "-journal");
+  Database db = open_index_database(path);
+  create_db_tables(db);
+  return db;
+}
+
+// Baseline 1: open and read every chart and note, nothing else.
+void BM_baseline_read_files(benchmark::State& state) {
+  std::array<char, 65536> buffer{};
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const auto* list : {&large_library.chart_paths, &large_library.note_paths}) {
+      for (const std::string& path : *list) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) bytes += got;
+        ::close(fd);
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["files"] = static_cast<double>(large_library.chart_paths.size() +
+                                                large_library.note_paths.size());
+}
+
+// Baseline 2: insert the same rows with prepared statements in one transaction.
+void BM_baseline_insert_rows(benchmark::State& state) {
+  const std::string path = temp_root + "/insert-only.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Database db = fresh_database(path);
+      state.ResumeTiming();
+      Statement chart = db.prepare(
+          "INSERT OR IGNORE INTO charts (fullpath, filename, chartname, day, month, year, hour, "
+          "minute, place, country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      Statement note = db.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+      for (const ChartIndexRecord& r : large_library.records) {
+        chart.reset();
+        chart.bind(1, r.fullpath).bind(2, r.filename).bind(3, r.chartname).bind(4, r.day);
+        chart.bind(5, r.month).bind(6, r.year).bind(7, r.hour).bind(8, r.minute);
+        chart.bind(9, r.place).bind(10, r.country);
+        chart.step();
+      }
+      for (const auto& [fullpath, text] : large_library.notes) {
+        note.reset();
+        note.bind(1, fullpath).bind(2, text);
+        note.step();
+      }
+      db.commit();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(large_library.records.size() + large_library.notes.size());
+}
+
+// For the figures only: the index reader alone over every chart.
+void BM_index_reader_only(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t read = 0;
+    for (const std::string& path : large_library.chart_paths) read += process_file_indexing(path).has_value();
+    benchmark::DoNotOptimize(read);
+  }
+}
+
+IndexCounts last_counts;
+
+void BM_indexing_pass_first(benchmark::State& state) {
+  const std::string path = temp_root + "/pass.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Database db = fresh_database(path);
+      state.ResumeTiming();
+      last_counts = run_indexing_pass(db, large_library.root, false);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["charts_per_s"] =
+      benchmark::Counter(static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  state.counters["total"] = static_cast<double>(last_counts.total);
+  state.counters["indexed"] = static_cast<double>(last_counts.indexed);
+  state.counters["failed"] = static_cast<double>(last_counts.failed);
+}
+
+// Over the database the first pass left: every chart and note is already there.
+void BM_indexing_pass_second(benchmark::State& state) {
+  Database db = open_index_database(temp_root + "/pass.db");
+  for (auto _ : state) last_counts = run_indexing_pass(db, large_library.root, false);
+  state.counters["charts_per_s"] =
+      benchmark::Counter(static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  state.counters["indexed"] = static_cast<double>(last_counts.indexed);
+}
+
+void BM_search_like(benchmark::State& state) {
+  Database db = open_index_database(temp_root + "/pass.db");
+  SearchFilters filters;
+  filters.chartname = "sharma_1";
+  std::size_t found = 0;
+  for (auto _ : state) found = search(db, filters).size();
+  state.counters["found"] = static_cast<double>(found);
+}
+
+void BM_search_notes(benchmark::State& state) {
+  Database db = open_index_database(temp_root + "/pass.db");
+  SearchFilters filters;
+  filters.notes = state.range(0) == 0 ? "ref417" : "gemstone";
+  std::size_t found = 0;
+  for (auto _ : state) found = search(db, filters).size();
+  state.counters["found"] = static_cast<double>(found);
+  state.SetLabel(filters.notes);
+}
+
+// Peak resident memory of a whole process that opens a fresh database and
+// runs one pass: spawned anew, it reports its own high-water mark (VmHWM
+// belongs to the new address space, unlike the rusage figure, which keeps
+// this process's size across the exec).
+void BM_pass_peak_memory(benchmark::State& state) {
+  const bool large = state.range(0) == LARGE;
+  const std::string tree = large ? large_library.root : small_root;
+  const std::string db = temp_root + (large ? "/peak-large.db" : "/peak-small.db");
+  double peak_kb = 0;
+  for (auto _ : state) {
+    fs::remove(db);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args = {self, "--child-pass", tree, db};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) std::exit(2);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string reply;
+    std::array<char, 256> buffer{};
+    for (ssize_t got; (got = ::read(out[0], buffer.data(), buffer.size())) > 0;) reply.append(buffer.data(), got);
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    long kb = 0;
+    std::from_chars(reply.data(), reply.data() + reply.size(), kb);
+    peak_kb = static_cast<double>(kb);
+  }
+  state.counters["charts"] = static_cast<double>(state.range(0));
+  state.counters["peak_MB"] = peak_kb / 1024.0;
+}
+
+long high_water_kb() {
+  std::string status;
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  std::array<char, 4096> buffer{};
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) status.append(buffer.data(), got);
+  ::close(fd);
+  const std::size_t at = status.find("VmHWM:");
+  if (at == std::string::npos) return 0;
+  std::size_t digits = status.find_first_of("0123456789", at);
+  long kb = 0;
+  std::from_chars(status.data() + digits, status.data() + status.size(), kb);
+  return kb;
+}
+
+int child_pass(const std::string& tree, const std::string& db_path) {
+  IndexCounts counts;
+  {
+    Database db = open_index_database(db_path);
+    create_db_tables(db);
+    counts = run_indexing_pass(db, tree, false);
+  }
+  std::cout << high_water_kb() << '\n';
+  return counts.total > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+BENCHMARK(BM_baseline_read_files)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_baseline_insert_rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_index_reader_only)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_indexing_pass_first)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_indexing_pass_second)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_search_like)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_search_notes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pass_peak_memory)->Arg(SMALL)->Arg(LARGE)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--child-pass") return child_pass(argv[2], argv[3]);
+
+  std::string pattern = (fs::temp_directory_path() / "orvanel-index-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 2;
+  temp_root = pattern;
+  large_library = generate_library(temp_root + "/large", LARGE, true);
+  small_root = temp_root + "/small";
+  generate_library(small_root, SMALL, false);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (std::getenv("ORVANEL_BENCH_KEEP") != nullptr) {
+    std::cerr << "kept " << temp_root << '\n';
+  } else {
+    fs::remove_all(temp_root);
+  }
+  return 0;
+}
