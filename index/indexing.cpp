@@ -38,36 +38,50 @@ bool is_chart_file_name(std::string_view name) {
   return true;
 }
 
-// Reads a note whole. Opened without blocking and checked to be a regular file,
-// so a named pipe or a device in the note's place fails instead of hanging.
-std::optional<std::string> read_note_bytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// A note beside a chart: missing, present and read whole, or present but
+// unreadable.
+struct NoteFile {
+  bool exists = false;
   std::optional<std::string> bytes;
+};
+
+bool path_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Opened without blocking and checked to be a regular file, so that a named
+// pipe or a device in the note's place fails instead of hanging the pass.
+// Opening first spares a separate existence test for the common cases.
+NoteFile read_note(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {path_exists(path), std::nullopt};
+  }
+  NoteFile note{true, std::nullopt};
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    std::string data;
-    data.reserve(static_cast<std::size_t>(info.st_size));
-    std::array<char, 65536> buffer{};
+    std::string data(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t size = 0;
     for (;;) {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      if (got > 0) {
-        data.append(buffer.data(), static_cast<std::size_t>(got));
-      } else if (got == 0) {
-        bytes = std::move(data);
+      if (size == data.size()) data.resize(data.size() * 2);
+      const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
+      if (got < 0) {
+        if (errno == EINTR) continue;
         break;
-      } else if (errno != EINTR) {
+      }
+      size += static_cast<std::size_t>(got);
+      // A regular file reads short only at its end.
+      if (got == 0 || size < data.size()) {
+        data.resize(size);
+        note.bytes = std::move(data);
         break;
       }
     }
   }
   ::close(fd);
-  return bytes;
-}
-
-bool path_exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return note;
 }
 
 // One pass over a folder tree: statements prepared once, one transaction.
@@ -162,15 +176,14 @@ class IndexPass {
     }
     try {
       store_chart(*record);
-      const std::string note_path = join_path(folder, chart_name_of(name) + ".txt");
-      if (path_exists(note_path)) {
-        const std::optional<std::string> bytes = read_note_bytes(note_path);
-        if (!bytes) {
+      const NoteFile note = read_note(join_path(folder, chart_name_of(name) + ".txt"));
+      if (note.exists) {
+        if (!note.bytes) {
           ++counts_.failed;
           return;
         }
         if (!note_row_exists(record->fullpath)) {
-          store_note(record->fullpath, normalize_line_ends(decode_utf8_lossy(*bytes)));
+          store_note(record->fullpath, normalize_line_ends(decode_utf8_lossy(*note.bytes)));
         }
       }
       ++counts_.indexed;
