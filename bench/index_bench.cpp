@@ -40,11 +40,13 @@ std::string number(long long value, int width = 0) {
   return text;
 }
 
-const char* const NAMES[] = {"Ravi", "Sita", "Arjun", "Meera", "Kiran", "Lakshmi", "Vikram", "Anita"};
-const char* const SURNAMES[] = {"Sharma", "Iyer", "Reddy", "Patel", "Nair", "Rao", "Gupta", "Menon"};
+const char* const NAMES[] = {"Ravi",  "Sita",    "Arjun",  "Meera",
+                             "Kiran", "Lakshmi", "Vikram", "Anita"};
+const char* const SURNAMES[] = {"Sharma", "Iyer", "Reddy", "Patel",
+                                "Nair",   "Rao",  "Gupta", "Menon"};
 const char* const PLACES[] = {"Chennai", "Hyderabad", "Pune", "Kolkata", "New Delhi", "Mysore"};
-const char* const WORDS[] = {"married", "consulted", "career", "health", "travel", "children",
-                             "property", "remedy", "gemstone", "temple", "dasha", "transit"};
+const char* const WORDS[] = {"married",  "consulted", "career",   "health", "travel", "children",
+                             "property", "remedy",    "gemstone", "temple", "dasha",  "transit"};
 
 struct Library {
   std::string root;
@@ -70,10 +72,11 @@ Library generate_library(const std::string& root, int charts, bool keep_rows) {
   lib.root = root;
   for (int i = 0; i < charts; ++i) {
     const int folder = i / CHARTS_PER_FOLDER;
-    const std::string dir = root + "/d" + number(folder / 100, 2) + "/e" + number(folder / 10 % 10) +
-                            "/f" + number(folder % 10);
+    const std::string dir = root + "/d" + number(folder / 100, 2) + "/e" +
+                            number(folder / 10 % 10) + "/f" + number(folder % 10);
     if (i % CHARTS_PER_FOLDER == 0) fs::create_directories(dir);
-    const std::string name = std::string(NAMES[i % 8]) + "_" + SURNAMES[(i / 8) % 8] + "_" + number(i);
+    const std::string name =
+        std::string(NAMES[i % 8]) + "_" + SURNAMES[(i / 8) % 8] + "_" + number(i);
     const std::string path = dir + "/" + name + ".jhd";
     lib.chart_paths.push_back(path);
     const bool broken = i % 100 == 37;
@@ -138,8 +141,8 @@ void BM_baseline_read_files(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["files"] = static_cast<double>(large_library.chart_paths.size() +
-                                                large_library.note_paths.size());
+  state.counters["files"] =
+      static_cast<double>(large_library.chart_paths.size() + large_library.note_paths.size());
 }
 
 // Baseline 2: insert the same rows with prepared statements in one transaction.
@@ -171,14 +174,16 @@ void BM_baseline_insert_rows(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["rows"] = static_cast<double>(large_library.records.size() + large_library.notes.size());
+  state.counters["rows"] =
+      static_cast<double>(large_library.records.size() + large_library.notes.size());
 }
 
 // For the figures only: the index reader alone over every chart.
 void BM_index_reader_only(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t read = 0;
-    for (const std::string& path : large_library.chart_paths) read += process_file_indexing(path).has_value();
+    for (const std::string& path : large_library.chart_paths)
+      read += process_file_indexing(path).has_value();
     benchmark::DoNotOptimize(read);
   }
 }
@@ -197,9 +202,9 @@ void BM_indexing_pass_first(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["charts_per_s"] =
-      benchmark::Counter(static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["charts_per_s"] = benchmark::Counter(
+      static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
   state.counters["total"] = static_cast<double>(last_counts.total);
   state.counters["indexed"] = static_cast<double>(last_counts.indexed);
   state.counters["failed"] = static_cast<double>(last_counts.failed);
@@ -209,9 +214,9 @@ void BM_indexing_pass_first(benchmark::State& state) {
 void BM_indexing_pass_second(benchmark::State& state) {
   Database db = open_index_database(temp_root + "/pass.db");
   for (auto _ : state) last_counts = run_indexing_pass(db, large_library.root, false);
-  state.counters["charts_per_s"] =
-      benchmark::Counter(static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["charts_per_s"] = benchmark::Counter(
+      static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
   state.counters["indexed"] = static_cast<double>(last_counts.indexed);
 }
 
@@ -262,7 +267,8 @@ void BM_pass_peak_memory(benchmark::State& state) {
     ::close(out[1]);
     std::string reply;
     std::array<char, 256> buffer{};
-    for (ssize_t got; (got = ::read(out[0], buffer.data(), buffer.size())) > 0;) reply.append(buffer.data(), got);
+    for (ssize_t got; (got = ::read(out[0], buffer.data(), buffer.size())) > 0;)
+      reply.append(buffer.data(), got);
     ::close(out[0]);
     int status = 0;
     if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
@@ -282,7 +288,8 @@ long high_water_kb() {
   std::string status;
   const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
   std::array<char, 4096> buffer{};
-  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) status.append(buffer.data(), got);
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+    status.append(buffer.data(), got);
   ::close(fd);
   const std::size_t at = status.find("VmHWM:");
   if (at == std::string::npos) return 0;
@@ -312,7 +319,11 @@ BENCHMARK(BM_indexing_pass_first)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_indexing_pass_second)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_search_like)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_notes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pass_peak_memory)->Arg(SMALL)->Arg(LARGE)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_pass_peak_memory)
+    ->Arg(SMALL)
+    ->Arg(LARGE)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--child-pass") return child_pass(argv[2], argv[3]);

@@ -26,8 +26,8 @@ void create_db_tables(Database& db) {
 }
 
 std::optional<std::string> read_setting(Database& db, const std::string& key) {
-  Statement query = db.prepare(std::string("SELECT value FROM ") + CONFIG_TABLE +
-                               " WHERE key = ? LIMIT 1");
+  Statement query =
+      db.prepare(std::string("SELECT value FROM ") + CONFIG_TABLE + " WHERE key = ? LIMIT 1");
   query.bind(1, key);
   if (!query.step() || query.column_is_null(0)) return std::nullopt;
   return query.column_text(0);

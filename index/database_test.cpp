@@ -38,13 +38,14 @@ TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
     columns.push_back(info.column_text(1) + " " + info.column_text(2) +
                       (info.column_int(5) != 0 ? " pk" : ""));
   }
-  EXPECT_EQ(columns, (std::vector<std::string>{
-                         "id INTEGER pk", "filename TEXT", "fullpath TEXT", "chartname TEXT",
-                         "day INTEGER", "month INTEGER", "year INTEGER", "hour INTEGER",
-                         "minute INTEGER", "place TEXT", "country TEXT"}));
+  EXPECT_EQ(columns, (std::vector<std::string>{"id INTEGER pk", "filename TEXT", "fullpath TEXT",
+                                               "chartname TEXT", "day INTEGER", "month INTEGER",
+                                               "year INTEGER", "hour INTEGER", "minute INTEGER",
+                                               "place TEXT", "country TEXT"}));
   // The only index of charts is the unique one on fullpath.
-  EXPECT_EQ(column_strings(db, "SELECT name FROM pragma_index_info("
-                               "(SELECT name FROM pragma_index_list('charts') WHERE \"unique\"))"),
+  EXPECT_EQ(column_strings(db,
+                           "SELECT name FROM pragma_index_info("
+                           "(SELECT name FROM pragma_index_list('charts') WHERE \"unique\"))"),
             std::vector<std::string>{"fullpath"});
 
   EXPECT_EQ(column_strings(db, "SELECT sql FROM sqlite_master WHERE name = 'notes_fts'"),
@@ -62,8 +63,9 @@ TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
   EXPECT_EQ(config_columns, (std::vector<std::string>{"key TEXT pk", "value TEXT"}));
 
   // Nothing beyond the three tables and what SQLite makes for them.
-  EXPECT_EQ(column_strings(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                               "AND name NOT LIKE 'notes_fts_%' ORDER BY name"),
+  EXPECT_EQ(column_strings(db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' "
+                           "AND name NOT LIKE 'notes_fts_%' ORDER BY name"),
             (std::vector<std::string>{"app_config", "charts", "notes_fts"}));
 }
 
@@ -164,11 +166,13 @@ TEST(IndexDatabase, FullTextQueryFindsAWordOfTheFolderName) {
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
-  db.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES "
-          "('library/Clients2024/ravi.jhd', 'met in March')");
+  db.exec(
+      "INSERT INTO notes_fts (fullpath, note_content) VALUES "
+      "('library/Clients2024/ravi.jhd', 'met in March')");
   db.commit();
-  EXPECT_EQ(column_strings(db, "SELECT fullpath FROM notes_fts WHERE notes_fts MATCH 'clients2024'"),
-            std::vector<std::string>{"library/Clients2024/ravi.jhd"});
+  EXPECT_EQ(
+      column_strings(db, "SELECT fullpath FROM notes_fts WHERE notes_fts MATCH 'clients2024'"),
+      std::vector<std::string>{"library/Clients2024/ravi.jhd"});
 }
 
 }  // namespace

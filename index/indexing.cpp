@@ -270,9 +270,8 @@ IndexReport index_report(const IndexCounts& counts) {
     return {true, "Indexing", "No .jhd files found in the selected folder."};
   }
   return {false, "Indexing Complete",
-          "Total .jhd files: " + count_text(counts.total) +
-              "\nSuccessfully indexed: " + count_text(counts.indexed) +
-              "\nFailed: " + count_text(counts.failed)};
+          "Total .jhd files: " + count_text(counts.total) + "\nSuccessfully indexed: " +
+              count_text(counts.indexed) + "\nFailed: " + count_text(counts.failed)};
 }
 
 void index_folder(Database& db, IndexingUi& ui, bool use_default_folder, bool rebuild) {

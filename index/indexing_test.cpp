@@ -48,7 +48,9 @@ class Indexing : public ::testing::Test {
     return row;
   }
   // The paths in the order they were inserted.
-  std::vector<std::string> indexed_paths() { return strings("SELECT fullpath FROM charts ORDER BY id"); }
+  std::vector<std::string> indexed_paths() {
+    return strings("SELECT fullpath FROM charts ORDER BY id");
+  }
 
   TempDir dir_;
   Database db_;
@@ -100,8 +102,8 @@ TEST_F(Indexing, PathsAreJoinedFromTheFolderAsGiven) {
   write_file(dir_ / "lib/sub/a.jhd", chart_text(1, 2, 1990, "1"));
   run_indexing_pass(db_, dir_ / "lib/", false);
   run_indexing_pass(db_, dir_ / "lib//sub/..", false);
-  EXPECT_EQ(indexed_paths(), (std::vector<std::string>{dir_ / "lib/sub/a.jhd",
-                                                       dir_ / "lib//sub/../sub/a.jhd"}));
+  EXPECT_EQ(indexed_paths(),
+            (std::vector<std::string>{dir_ / "lib/sub/a.jhd", dir_ / "lib//sub/../sub/a.jhd"}));
 }
 
 TEST_F(Indexing, IndexingTwiceGivesTheSameCountsAndNoDuplicateRows) {
@@ -165,7 +167,9 @@ TEST_F(Indexing, UpperCaseChartNameFindsItsTxtNote) {
 
 TEST_F(Indexing, NoteLineEndsAreStoredAsLfAndInvalidBytesDropped) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
-  write_file(dir_ / "lib/a.txt", "one\r\ntwo\rthree\n\xff" "four\r\n\r\n");
+  write_file(dir_ / "lib/a.txt",
+             "one\r\ntwo\rthree\n\xff"
+             "four\r\n\r\n");
   run_indexing_pass(db_, dir_ / "lib", false);
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "one\ntwo\nthree\nfour\n\n");
 }
@@ -200,7 +204,8 @@ TEST_F(Indexing, FolderLinksAreNotFollowedAndMissingFoldersGiveNothing) {
   EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{3, 2, 1}));
   std::vector<std::string> paths = indexed_paths();
   std::sort(paths.begin(), paths.end());
-  EXPECT_EQ(paths, (std::vector<std::string>{dir_ / "lib/linked-chart.jhd", dir_ / "lib/near.jhd"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{dir_ / "lib/linked-chart.jhd", dir_ / "lib/near.jhd"}));
 
   EXPECT_EQ(run_indexing_pass(db_, dir_ / "no-such-folder", false), (IndexCounts{0, 0, 0}));
   EXPECT_EQ(run_indexing_pass(db_, "", false), (IndexCounts{0, 0, 0}));
@@ -232,7 +237,8 @@ TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{dir_ / "lib/a.jhd", dir_ / "lib/b.jhd",
                                              dir_ / "lib/c.jhd", dir_ / "lib/d.jhd"}));
-  EXPECT_EQ(strings("SELECT fullpath FROM notes_fts"), std::vector<std::string>{dir_ / "lib/d.jhd"});
+  EXPECT_EQ(strings("SELECT fullpath FROM notes_fts"),
+            std::vector<std::string>{dir_ / "lib/d.jhd"});
 }
 
 TEST_F(Indexing, TheSameFileUnderTwoPathSpellingsIsStoredTwice) {
@@ -252,8 +258,11 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
   write_file(dir_ / "lib/b.txt", "b note");
   // An earlier run left a note row for a.jhd (with an arbitrary rowid) but no
   // chart row; and a stray duplicate for another path.
-  Statement insert = db_.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
-  insert.bind(1, std::int64_t{977}).bind(2, dir_ / "lib/a.jhd").bind(3, std::string_view("kept note"));
+  Statement insert =
+      db_.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
+  insert.bind(1, std::int64_t{977})
+      .bind(2, dir_ / "lib/a.jhd")
+      .bind(3, std::string_view("kept note"));
   insert.step();
   db_.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
   db_.commit();
@@ -317,10 +326,13 @@ class DefaultFolder : public Indexing {
   ScriptedUi ui_;
   const std::string one_ = dir_ / "one";
   const std::string two_ = dir_ / "two";
-  const std::string INFO_1 = "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
-  const std::string INFO_2 = "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
+  const std::string INFO_1 =
+      "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
+  const std::string INFO_2 =
+      "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
   const std::string QUESTION =
-      "question Rebuild Index: This will clear the current search database and rebuild it. Are you sure?";
+      "question Rebuild Index: This will clear the current search database and rebuild it. Are you "
+      "sure?";
 };
 
 TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
@@ -354,8 +366,8 @@ TEST_F(DefaultFolder, UntickedAlwaysAsksAndNeverStores) {
   ui_.folders = {two_, two_};
   index_folder(db_, ui_, false);
   rebuild_index(db_, ui_, false);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_2, QUESTION,
-                                                 "choose folder", INFO_2}));
+  EXPECT_EQ(ui_.shown,
+            (std::vector<std::string>{"choose folder", INFO_2, QUESTION, "choose folder", INFO_2}));
   EXPECT_EQ(stored(), one_);
 
   // Without any stored folder, nothing gets stored either.
@@ -388,9 +400,9 @@ TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
   run_indexing_pass(db_, one_, false);
   ui_.folders = {dir_ / "empty"};
   rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown,
-            (std::vector<std::string>{QUESTION, "choose folder",
-                                      "warning Indexing: No .jhd files found in the selected folder."}));
+  EXPECT_EQ(ui_.shown, (std::vector<std::string>{
+                           QUESTION, "choose folder",
+                           "warning Indexing: No .jhd files found in the selected folder."}));
   EXPECT_EQ(stored(), dir_ / "empty");
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);

@@ -91,7 +91,7 @@ std::int64_t required_number(std::string_view text, const char* field) {
 // count differs or a part is no number (the filter is then skipped). A part of
 // the right form that no database integer can hold makes the search fail.
 std::optional<std::vector<std::int64_t>> split_numbers(std::string_view text, char separator,
-                                                      std::size_t count) {
+                                                       std::size_t count) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (;;) {

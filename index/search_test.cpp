@@ -104,48 +104,59 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
       {"1990 in both year fields", years("1990", "1990"), {"Draft", "RAIN", "River"}},
       {"year from only", years("1990", ""), {"100%", "Draft", "RAIN", "River"}},
       {"year to only", years("", "1989"), {"Mina", "Rover"}},
-      {"years with sign, zeros and white space", years(" +01990\t", "\u00a01990 "),
+      {"years with sign, zeros and white space",
+       years(" +01990\t", "\u00a01990 "),
        {"Draft", "RAIN", "River"}},
       {"negative year", years("-5", "1985"), {"Rover"}},
       {"exact date", with([](SearchFilters& f) { f.exact_date = "5/3/1990"; }), {"Draft"}},
-      {"exact date with spaces and zeros", with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
+      {"exact date with spaces and zeros",
+       with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
        {"Draft"}},
-      {"exact date with dashes is skipped", with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
-      {"exact date without year is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/"; }), ALL},
-      {"exact date with four parts is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }),
+      {"exact date with dashes is skipped",
+       with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
+      {"exact date without year is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/"; }),
        ALL},
-      {"exact date of spaces is skipped", with([](SearchFilters& f) { f.exact_date = "   "; }), ALL},
+      {"exact date with four parts is skipped",
+       with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }), ALL},
+      {"exact date of spaces is skipped", with([](SearchFilters& f) { f.exact_date = "   "; }),
+       ALL},
       {"skipped exact date leaves the other filters",
        with([](SearchFilters& f) {
          f.exact_date = "5/x/1990";
          f.country = "lanka";
        }),
        {"River"}},
-      {"month and year", with([](SearchFilters& f) {
+      {"month and year",
+       with([](SearchFilters& f) {
          f.month_search = "3";
          f.year_search = "1990";
        }),
        {"Draft", "RAIN"}},
       {"month without year is ignored", with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
-      {"year without month is ignored", with([](SearchFilters& f) { f.year_search = "1990"; }), ALL},
-      {"malformed month without year is ignored", with([](SearchFilters& f) { f.month_search = "March"; }),
+      {"year without month is ignored", with([](SearchFilters& f) { f.year_search = "1990"; }),
        ALL},
-      {"time range", with([](SearchFilters& f) {
+      {"malformed month without year is ignored",
+       with([](SearchFilters& f) { f.month_search = "March"; }), ALL},
+      {"time range",
+       with([](SearchFilters& f) {
          f.time_from = "05:59";
          f.time_to = "6:01";
        }),
        {"Draft", "River", "Rover"}},
-      {"time range of one minute includes both ends", with([](SearchFilters& f) {
+      {"time range of one minute includes both ends",
+       with([](SearchFilters& f) {
          f.time_from = "06:00";
          f.time_to = "06:00";
        }),
        {"Draft"}},
-      {"time range does not wrap past midnight", with([](SearchFilters& f) {
+      {"time range does not wrap past midnight",
+       with([](SearchFilters& f) {
          f.time_from = "22:00";
          f.time_to = "02:00";
        }),
        {}},
-      {"time with spaces around the parts", with([](SearchFilters& f) {
+      {"time with spaces around the parts",
+       with([](SearchFilters& f) {
          f.time_from = " 23 : 45 ";
          f.time_to = "24:00";
        }),
@@ -161,27 +172,38 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
          f.time_to = "07:00";
        }),
        ALL},
-      {"chart name is case-insensitive for A to Z", with([](SearchFilters& f) { f.chartname = "ra"; }),
+      {"chart name is case-insensitive for A to Z",
+       with([](SearchFilters& f) { f.chartname = "ra"; }),
        {"Draft", "RAIN"}},
       {"underscore typed by the user stands for one character",
-       with([](SearchFilters& f) { f.chartname = "r_v"; }), {"River", "Rover"}},
-      {"percent typed by the user matches any run", with([](SearchFilters& f) { f.chartname = "R%r"; }),
+       with([](SearchFilters& f) { f.chartname = "r_v"; }),
+       {"River", "Rover"}},
+      {"percent typed by the user matches any run",
+       with([](SearchFilters& f) { f.chartname = "R%r"; }),
        {"River", "Rover"}},
       {"a lone percent matches every name", with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
-      {"chart name with spaces only is a filter", with([](SearchFilters& f) { f.chartname = " "; }), {}},
-      {"quote in a chart name is plain text", with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
+      {"chart name with spaces only is a filter",
+       with([](SearchFilters& f) { f.chartname = " "; }),
+       {}},
+      {"quote in a chart name is plain text",
+       with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
        {}},
       {"place", with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
       {"underscore in place", with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
-      {"country", with([](SearchFilters& f) { f.country = "INDIA"; }), {"100%", "Draft", "Mina", "RAIN"}},
+      {"country",
+       with([](SearchFilters& f) { f.country = "INDIA"; }),
+       {"100%", "Draft", "Mina", "RAIN"}},
       {"notes word", with([](SearchFilters& f) { f.notes = "temple"; }), {"Draft"}},
-      {"notes word of a folder name", with([](SearchFilters& f) { f.notes = "family"; }), {"100%", "River"}},
-      {"notes jhd lists every chart with a note row", with([](SearchFilters& f) { f.notes = "jhd"; }),
-       WITH_NOTES},
+      {"notes word of a folder name",
+       with([](SearchFilters& f) { f.notes = "family"; }),
+       {"100%", "River"}},
+      {"notes jhd lists every chart with a note row",
+       with([](SearchFilters& f) { f.notes = "jhd"; }), WITH_NOTES},
       {"notes prefix query", with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
       {"notes of spaces only lists nothing", with([](SearchFilters& f) { f.notes = "   "; }), {}},
       {"notes of a tab lists nothing", with([](SearchFilters& f) { f.notes = "\t"; }), {}},
-      {"every filter together", with([](SearchFilters& f) {
+      {"every filter together",
+       with([](SearchFilters& f) {
          f.year_from = "1900";
          f.year_to = "2000";
          f.exact_date = "5/3/1990";
@@ -258,7 +280,8 @@ TEST_F(Search, NoteLookupMatchesThePathExactly) {
   EXPECT_EQ(lookup_note(db_, "lib/family/River.jhd"), std::nullopt);
   EXPECT_EQ(lookup_note(db_, "lib/Clients/RAIN.jhd"), std::nullopt);  // chart without a note
   EXPECT_EQ(lookup_note(db_, "River.jhd"), std::nullopt);
-  db_.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('lib/Family/River.jhd', 'second')");
+  db_.exec(
+      "INSERT INTO notes_fts (fullpath, note_content) VALUES ('lib/Family/River.jhd', 'second')");
   EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
 }
 

@@ -22,8 +22,8 @@ namespace {
 }  // namespace
 
 Database::Database(const std::string& path, int busy_timeout_ms) {
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = "Index database: cannot open \"" + path + "\": ";
     text += db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

@@ -16,7 +16,8 @@ namespace orvanel::test {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvanel-index-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvanel-index-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
