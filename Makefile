@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup build-dev build-release format bench
+.PHONY: run test setup build-dev build-release build-fuzz format bench fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -14,8 +14,19 @@ build-release: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-test: build-dev
+build-fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# The dev tests, then each fuzz target briefly (with its kept regression inputs).
+test: build-dev build-fuzz
 	ctest --preset dev -j $(JOBS)
+	ctest --preset fuzz
+
+# Each fuzz target for a minute (FUZZ_SECONDS to change it).
+FUZZ_SECONDS ?= 60
+fuzz: build-fuzz
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 run: build-release
 	./build/release/app/orvanel

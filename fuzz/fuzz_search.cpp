@@ -1,0 +1,266 @@
+// The search on arbitrary filter texts against a small index: it returns rows
+// or throws orvanel::Error, never changes the tables, and for filters a plain
+// reading can judge it returns exactly the rows that reading selects.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/error.h"
+#include "fuzz/fuzz_support.h"
+#include "index/chart_index.h"
+
+using namespace orvanel;
+
+namespace {
+
+struct Row {
+  std::string fullpath, chartname, place, country;
+  std::int64_t day, month, year, hour, minute;
+};
+
+// Hostile names and notes beside the example charts.
+struct Extra {
+  const char* fullpath;
+  const char* chartname;
+  int day, month, year, hour, minute;
+  const char* place;
+  const char* country;
+  const char* note;
+};
+const Extra EXTRAS[] = {
+    {"lib/O'Brien; DROP TABLE charts;--.jhd", "O'Brien; DROP TABLE charts;--", 1, 2, 1980, 23, 59,
+     "St. John's", "Ireland", "said \"hello\" OR NEAR(a b) -- 10:30 don't"},
+    {"lib/100%_sure.jhd", "100%_sure", 31, 12, 1999, 0, 0, "a_b%c", "100%",
+     "percent % and under_score"},
+    {"lib/Zürich \"quoted\".jhd", "Zürich \"quoted\"", 29, 2, 2000, 12, 30, "Zürich", "Schweiz",
+     "grüezi * ^ col:umn {fullpath}"},
+    {"lib/notes only/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka",
+     "marriage 2015 AND NOT divorce"},
+    {"lib/RAIN.jhd", "RAIN", 15, 3, 1990, -1, 30, "Pune", "India", nullptr},
+};
+
+Database& index_db() {
+  static Database db = [] {
+    Database d = open_index_database(":memory:");
+    create_db_tables(d);
+    run_indexing_pass(d, ORVANEL_TESTDATA_DIR, false);
+    Statement chart = d.prepare(
+        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
+        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement note = d.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+    for (const Extra& e : EXTRAS) {
+      const std::string path = e.fullpath;
+      chart.reset();
+      chart.bind(1, path)
+          .bind(2, file_name_of(path))
+          .bind(3, std::string_view(e.chartname))
+          .bind(4, std::int64_t{e.day})
+          .bind(5, std::int64_t{e.month})
+          .bind(6, std::int64_t{e.year})
+          .bind(7, std::int64_t{e.hour})
+          .bind(8, std::int64_t{e.minute})
+          .bind(9, std::string_view(e.place))
+          .bind(10, std::string_view(e.country));
+      chart.step();
+      if (e.note != nullptr) {
+        note.reset();
+        note.bind(1, path).bind(2, std::string_view(e.note));
+        note.step();
+      }
+    }
+    d.commit();
+    return d;
+  }();
+  return db;
+}
+
+const std::vector<Row>& all_rows() {
+  static const std::vector<Row> rows = [] {
+    std::vector<Row> out;
+    Statement q = index_db().prepare(
+        "SELECT fullpath, chartname, place, country, day, month, year, hour, minute FROM charts");
+    while (q.step()) {
+      out.push_back({q.column_text(0), q.column_text(1), q.column_text(2), q.column_text(3),
+                     q.column_int(4), q.column_int(5), q.column_int(6), q.column_int(7),
+                     q.column_int(8)});
+    }
+    if (out.size() < 10) fuzz::fail("the fuzz index holds too few charts");
+    return out;
+  }();
+  return rows;
+}
+
+std::int64_t count(const char* sql) {
+  Statement q = index_db().prepare(sql);
+  q.step();
+  return q.column_int(0);
+}
+
+// A plain reading of a number filter, judged only on simple ASCII texts.
+enum class Kind { NUMBER, NOT_A_NUMBER, UNKNOWN };
+struct Number {
+  Kind kind;
+  std::int64_t value = 0;
+};
+
+Number plain_number(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (b < 0x20 && b != '\t')) return {Kind::UNKNOWN};
+  }
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return {Kind::NOT_A_NUMBER};
+  if (text.size() > 15) return {Kind::UNKNOWN};
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return {Kind::NOT_A_NUMBER};
+    value = value * 10 + (c - '0');
+  }
+  return {Kind::NUMBER, negative ? -value : value};
+}
+
+// Parts at `separator`: the numbers, nothing when the filter is skipped, or
+// UNKNOWN through `unknown`.
+std::optional<std::vector<std::int64_t>> plain_parts(std::string_view text, char separator,
+                                                     std::size_t wanted, bool& unknown) {
+  std::vector<std::int64_t> numbers;
+  bool skipped = false;
+  std::size_t parts = 0;
+  for (std::size_t start = 0;;) {
+    const std::size_t stop = text.find(separator, start);
+    const Number n =
+        plain_number(text.substr(start, stop == std::string_view::npos ? stop : stop - start));
+    ++parts;
+    if (n.kind == Kind::UNKNOWN) unknown = true;
+    if (n.kind == Kind::NOT_A_NUMBER) skipped = true;
+    numbers.push_back(n.value);
+    if (stop == std::string_view::npos) break;
+    start = stop + 1;
+  }
+  if (parts != wanted || skipped) return std::nullopt;
+  return numbers;
+}
+
+std::optional<bool> plain_like(std::string_view filter, std::string_view value) {
+  for (const char c : filter) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '%' || c == '_' || b < 0x20 || b >= 0x7F) return std::nullopt;
+  }
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const auto it = std::search(value.begin(), value.end(), filter.begin(), filter.end(),
+                              [&](char a, char b) { return lower(a) == lower(b); });
+  return it != value.end() || filter.empty();
+}
+
+struct Expected {
+  bool known = true;
+  bool fails = false;
+  std::vector<std::string> paths;
+};
+
+Expected plain_search(const SearchFilters& f) {
+  Expected e;
+  if (!f.notes.empty()) return Expected{false, false, {}};
+  bool unknown = false;
+  std::optional<std::int64_t> year_from, year_to, month, year;
+  const auto required = [&](const std::string& text, std::optional<std::int64_t>& out) {
+    const Number n = plain_number(text);
+    if (n.kind == Kind::UNKNOWN) unknown = true;
+    if (n.kind == Kind::NOT_A_NUMBER) e.fails = true;
+    out = n.value;
+  };
+  if (!f.year_from.empty()) required(f.year_from, year_from);
+  if (!f.year_to.empty()) required(f.year_to, year_to);
+  if (!f.month_search.empty() && !f.year_search.empty()) {
+    required(f.month_search, month);
+    required(f.year_search, year);
+  }
+  std::optional<std::vector<std::int64_t>> date, from, to;
+  if (!f.exact_date.empty()) date = plain_parts(f.exact_date, '/', 3, unknown);
+  if (!f.time_from.empty() && !f.time_to.empty()) {
+    from = plain_parts(f.time_from, ':', 2, unknown);
+    to = plain_parts(f.time_to, ':', 2, unknown);
+  }
+  if (unknown) return Expected{false, false, {}};
+  if (e.fails) return e;
+  for (const Row& r : all_rows()) {
+    bool keep = true;
+    if (year_from) keep = keep && r.year >= *year_from;
+    if (year_to) keep = keep && r.year <= *year_to;
+    for (const auto& [filter, value] :
+         {std::pair{&f.chartname, &r.chartname}, std::pair{&f.place, &r.place},
+          std::pair{&f.country, &r.country}}) {
+      if (filter->empty()) continue;
+      const std::optional<bool> match = plain_like(*filter, *value);
+      if (!match) return Expected{false, false, {}};
+      keep = keep && *match;
+    }
+    if (date) keep = keep && r.day == (*date)[0] && r.month == (*date)[1] && r.year == (*date)[2];
+    if (month) keep = keep && r.month == *month && r.year == *year;
+    if (from && to) {
+      const std::int64_t at = r.hour * 60 + r.minute;
+      keep = keep && at >= (*from)[0] * 60 + (*from)[1] && at <= (*to)[0] * 60 + (*to)[1];
+    }
+    if (keep) e.paths.push_back(r.fullpath);
+  }
+  std::sort(e.paths.begin(), e.paths.end());
+  return e;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  SearchFilters f;
+  for (std::string* field :
+       {&f.year_from, &f.year_to, &f.exact_date, &f.month_search, &f.year_search, &f.time_from,
+        &f.time_to, &f.chartname, &f.place, &f.country, &f.notes}) {
+    *field = input.ConsumeRandomLengthString(256);
+  }
+  Database& db = index_db();
+  const std::size_t charts = all_rows().size();
+  const std::int64_t notes = count("SELECT count(*) FROM notes_fts");
+
+  std::optional<std::vector<std::string>> found;
+  try {
+    std::vector<std::string> paths;
+    for (const SearchRow& row : search(db, f)) {
+      if (row.filename != file_name_of(row.fullpath))
+        fuzz::fail("a result pairs the wrong file name");
+      paths.push_back(row.fullpath);
+    }
+    std::sort(paths.begin(), paths.end());
+    found = std::move(paths);
+  } catch (const Error&) {
+  }
+
+  if (count("SELECT count(*) FROM charts") != static_cast<std::int64_t>(charts) ||
+      count("SELECT count(*) FROM notes_fts") != notes) {
+    fuzz::fail("a search changed the index");
+  }
+  if (db.in_transaction()) fuzz::fail("a search left a transaction open");
+
+  const Expected expected = plain_search(f);
+  if (expected.known) {
+    if (expected.fails && found)
+      fuzz::fail("a filter that is no whole number did not fail the search");
+    if (!expected.fails && !found) fuzz::fail("a search that should succeed failed");
+    if (!expected.fails && *found != expected.paths)
+      fuzz::fail("the search found other rows than the filters select");
+  }
+  return 0;
+}

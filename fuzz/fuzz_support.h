@@ -1,0 +1,101 @@
+#pragma once
+
+// Shared by the fuzz targets: a scratch file that each input is written to,
+// since the readers and the report writer work on paths.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvanel::fuzz {
+
+// Stops the run with a message: libFuzzer keeps the input as a crash.
+[[noreturn]] inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+// A private folder for the life of the process, removed at exit. Held on the
+// heap so that it outlives the static objects that exit destroys first.
+inline const std::string& scratch_dir() {
+  static const std::string* const dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvanel-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) fail("no temporary folder");
+    const auto* made = new std::string(pattern);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch_dir(), ignored);
+    });
+    return made;
+  }();
+  return *dir;
+}
+
+inline std::string scratch_path(std::string_view name) {
+  return scratch_dir() + "/" + std::string(name);
+}
+
+// Replaces the file's whole content.
+inline void write_file(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) fail("can't create the scratch file");
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written <= 0) fail("can't write the scratch file");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(fd);
+}
+
+inline std::string read_file(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return bytes;
+}
+
+// The bytes as they would stand with `shift` bytes of blank text before them,
+// so that the reader's 64 KB chunk boundary falls `shift` bytes into the data.
+// Blanks before the first line change nothing the readers see.
+inline std::string shifted_across_chunk(std::string_view data, std::size_t shift,
+                                        bool as_empty_lines) {
+  constexpr std::size_t CHUNK = 64 * 1024;
+  std::string bytes(CHUNK - (shift % CHUNK), as_empty_lines ? '\n' : ' ');
+  bytes.append(data);
+  return bytes;
+}
+
+inline std::size_t mix(std::string_view data) {
+  std::size_t hash = 1469598103934665603ULL;
+  for (const char c : data) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return hash;
+}
+
+}  // namespace orvanel::fuzz
+
+#include "chart/chart_file.h"
+
+namespace orvanel::fuzz {
+
+// The first `wanted` lines that reading the file whole gives, one per line:
+// reading this text must give the readers exactly what the file gave them.
+inline std::string whole_file_lines(std::string_view bytes, std::size_t wanted) {
+  const std::vector<std::string> lines = split_trimmed_lines(decode_utf8_lossy(bytes));
+  std::string text;
+  for (std::size_t i = 0; i < lines.size() && i < wanted; ++i) {
+    text += lines[i];
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace orvanel::fuzz
