@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -128,24 +130,46 @@ Database fresh_database(const std::string& path) {
 }
 
 // Baseline 1: open and read every chart and note, nothing else.
-void BM_baseline_read_files(benchmark::State& state) {
+std::size_t read_all_files() {
   std::array<char, 65536> buffer{};
-  for (auto _ : state) {
-    std::size_t bytes = 0;
-    for (const auto* list : {&large_library.chart_paths, &large_library.note_paths}) {
-      for (const std::string& path : *list) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) bytes += got;
-        ::close(fd);
-      }
+  std::size_t bytes = 0;
+  for (const auto* list : {&large_library.chart_paths, &large_library.note_paths}) {
+    for (const std::string& path : *list) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) bytes += got;
+      ::close(fd);
     }
-    benchmark::DoNotOptimize(bytes);
   }
+  return bytes;
+}
+
+// Baseline 2: insert the same rows with prepared statements in one transaction.
+void insert_all_rows(Database& db) {
+  Statement chart = db.prepare(
+      "INSERT OR IGNORE INTO charts (fullpath, filename, chartname, day, month, year, hour, "
+      "minute, place, country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement note = db.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+  for (const ChartIndexRecord& r : large_library.records) {
+    chart.reset();
+    chart.bind(1, r.fullpath).bind(2, r.filename).bind(3, r.chartname).bind(4, r.day);
+    chart.bind(5, r.month).bind(6, r.year).bind(7, r.hour).bind(8, r.minute);
+    chart.bind(9, r.place).bind(10, r.country);
+    chart.step();
+  }
+  for (const auto& [fullpath, text] : large_library.notes) {
+    note.reset();
+    note.bind(1, fullpath).bind(2, text);
+    note.step();
+  }
+  db.commit();
+}
+
+void BM_baseline_read_files(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(read_all_files());
   state.counters["files"] =
       static_cast<double>(large_library.chart_paths.size() + large_library.note_paths.size());
 }
 
-// Baseline 2: insert the same rows with prepared statements in one transaction.
 void BM_baseline_insert_rows(benchmark::State& state) {
   const std::string path = temp_root + "/insert-only.db";
   for (auto _ : state) {
@@ -153,29 +177,54 @@ void BM_baseline_insert_rows(benchmark::State& state) {
     {
       Database db = fresh_database(path);
       state.ResumeTiming();
-      Statement chart = db.prepare(
-          "INSERT OR IGNORE INTO charts (fullpath, filename, chartname, day, month, year, hour, "
-          "minute, place, country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-      Statement note = db.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
-      for (const ChartIndexRecord& r : large_library.records) {
-        chart.reset();
-        chart.bind(1, r.fullpath).bind(2, r.filename).bind(3, r.chartname).bind(4, r.day);
-        chart.bind(5, r.month).bind(6, r.year).bind(7, r.hour).bind(8, r.minute);
-        chart.bind(9, r.place).bind(10, r.country);
-        chart.step();
-      }
-      for (const auto& [fullpath, text] : large_library.notes) {
-        note.reset();
-        note.bind(1, fullpath).bind(2, text);
-        note.step();
-      }
-      db.commit();
+      insert_all_rows(db);
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
   state.counters["rows"] =
       static_cast<double>(large_library.records.size() + large_library.notes.size());
+}
+
+double seconds_of(const auto& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The goals as ratios: each round times both baselines, a first pass and a
+// second plain pass back to back, so that the machine's noise falls on all of
+// them alike; the medians over the rounds are reported.
+void BM_pass_against_baselines(benchmark::State& state) {
+  const std::string insert_db = temp_root + "/insert-round.db";
+  const std::string pass_db = temp_root + "/pass-round.db";
+  std::vector<double> read, insert, first, second, pass_ratio, second_ratio;
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      read.push_back(seconds_of([] { benchmark::DoNotOptimize(read_all_files()); }));
+      {
+        Database db = fresh_database(insert_db);
+        insert.push_back(seconds_of([&] { insert_all_rows(db); }));
+      }
+      Database db = fresh_database(pass_db);
+      first.push_back(seconds_of([&] { run_indexing_pass(db, large_library.root, false); }));
+      second.push_back(seconds_of([&] { run_indexing_pass(db, large_library.root, false); }));
+      pass_ratio.push_back(first.back() / (read.back() + insert.back()));
+      second_ratio.push_back(second.back() / first.back());
+    }
+  }
+  state.counters["read_ms"] = median(read) * 1000;
+  state.counters["insert_ms"] = median(insert) * 1000;
+  state.counters["pass_ms"] = median(first) * 1000;
+  state.counters["second_ms"] = median(second) * 1000;
+  state.counters["pass_per_baselines"] = median(pass_ratio);
+  state.counters["second_per_first"] = median(second_ratio);
 }
 
 // For the figures only: the index reader alone over every chart.
@@ -312,6 +361,7 @@ int child_pass(const std::string& tree, const std::string& db_path) {
 
 }  // namespace
 
+BENCHMARK(BM_pass_against_baselines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_baseline_read_files)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_baseline_insert_rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_index_reader_only)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -52,9 +52,10 @@ bool path_exists(const std::string& path) {
 
 // Opened without blocking and checked to be a regular file, so that a named
 // pipe or a device in the note's place fails instead of hanging the pass.
-// Opening first spares a separate existence test for the common cases.
-NoteFile read_note(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opening first spares a separate existence test for the common cases, and
+// opening relative to the folder being listed spares walking the whole path.
+NoteFile read_note(int folder_fd, const std::string& name, const std::string& path) {
+  const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     return {path_exists(path), std::nullopt};
@@ -158,14 +159,14 @@ class IndexPass {
       if (type == DT_DIR) {
         subfolders.emplace_back(name);
       } else if (is_chart_file_name(name)) {
-        index_chart(folder, name);
+        index_chart(::dirfd(dir), folder, name);
       }
     }
     ::closedir(dir);
     return true;
   }
 
-  void index_chart(const std::string& folder, std::string_view name) {
+  void index_chart(int folder_fd, const std::string& folder, std::string_view name) {
     ++counts_.total;
     // The reader yields nothing for anything but a regular file, so a named
     // pipe or a device never blocks the pass.
@@ -176,7 +177,8 @@ class IndexPass {
     }
     try {
       store_chart(*record);
-      const NoteFile note = read_note(join_path(folder, chart_name_of(name) + ".txt"));
+      const std::string note_name = chart_name_of(name) + ".txt";
+      const NoteFile note = read_note(folder_fd, note_name, join_path(folder, note_name));
       if (note.exists) {
         if (!note.bytes) {
           ++counts_.failed;
