@@ -233,6 +233,10 @@ class IndexPass {
     db.exec(
         "INSERT OR IGNORE INTO temp.pass_note_paths (fullpath) "
         "SELECT fullpath FROM main.notes_fts WHERE fullpath IS NOT NULL");
+    // Ends the read of the index file (the table above is temporary), so the
+    // pass's first insert waits for another copy's write lock like any other
+    // statement: a transaction that already read the file gets no wait.
+    db.commit();
     return db;
   }
 

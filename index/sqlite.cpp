@@ -129,12 +129,14 @@ Statement& Statement::bind_null(int index) {
 }
 
 bool Statement::step() {
+  bool opened_transaction = false;
   if (!started_) {
     // A change opens the transaction by itself; it ends only at an explicit commit.
     if (sqlite3_stmt_readonly(stmt_) == 0 && sqlite3_get_autocommit(db_) != 0) {
       if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         fail(db_, "cannot begin a transaction");
       }
+      opened_transaction = true;
     }
     started_ = true;
   }
@@ -144,6 +146,12 @@ bool Statement::step() {
   std::string text = sqlite3_errmsg(db_);
   sqlite3_reset(stmt_);
   started_ = false;
+  // The transaction this change opened holds nothing now that the change
+  // failed. Left open, the next read would keep a shared lock until some later
+  // commit, and another running copy could then never save its own changes.
+  if (opened_transaction && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
   throw Error("Index database: " + text);
 }
 

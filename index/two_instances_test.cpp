@@ -1,0 +1,119 @@
+// A second running copy of the program holds the database's write lock: the
+// pass and the settings wait for it about 5 seconds per statement, then fail
+// that file or that setting cleanly, and nothing in the file is damaged.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "chart/error.h"
+#include "index/chart_index.h"
+#include "index/test_tree.h"
+
+namespace orvanel {
+namespace {
+
+using test::chart_text;
+using test::TempDir;
+using test::write_file;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Every row of both tables, in a fixed order.
+std::vector<std::string> all_rows(Database& db) {
+  std::vector<std::string> rows;
+  Statement charts = db.prepare(
+      "SELECT id, fullpath, filename, chartname, day, month, year, hour, minute, place, country "
+      "FROM charts ORDER BY id");
+  while (charts.step()) {
+    std::string row;
+    for (int i = 0; i < 11; ++i) row += charts.column_text(i) + "|";
+    rows.push_back(row);
+  }
+  Statement notes =
+      db.prepare("SELECT rowid, fullpath, note_content FROM notes_fts ORDER BY rowid");
+  while (notes.step())
+    rows.push_back(notes.column_text(0) + "|" + notes.column_text(1) + "|" + notes.column_text(2));
+  return rows;
+}
+
+std::string integrity(Database& db) {
+  Statement check = db.prepare("PRAGMA integrity_check");
+  std::string result;
+  while (check.step()) result += check.column_text(0);
+  return result;
+}
+
+class TwoInstances : public ::testing::Test {
+ protected:
+  TwoInstances() : path_(dir_ / DB_NAME), db_(open_index_database(path_)) {
+    create_db_tables(db_);
+    write_file(dir_ / "earlier/a.jhd", chart_text(3, 5, 1990, "14.5"));
+    write_file(dir_ / "earlier/a.txt", "an earlier note");
+    write_file(dir_ / "earlier/b.jhd", chart_text(1, 2, 1985, "6"));
+    EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{2, 2, 0}));
+    write_setting(db_, JHORA_PATH_KEY, "C:/JHora/jhora.exe");
+    before_ = all_rows(db_);
+  }
+
+  TempDir dir_;
+  std::string path_;
+  Database db_;
+  std::vector<std::string> before_;
+};
+
+TEST_F(TwoInstances, PassWaitsForTheOtherCopysLockThenCountsEachBlockedFileAsFailed) {
+  write_file(dir_ / "new/c.jhd", chart_text(7, 8, 2001, "12"));
+  write_file(dir_ / "new/c.txt", "a note of the new chart");
+  write_file(dir_ / "new/d.jhd", chart_text(9, 10, 2002, "1.5"));
+
+  // The other copy is in the middle of writing: its change holds the write lock.
+  Database other = open_index_database(path_);
+  other.exec("INSERT INTO app_config (key, value) VALUES ('other', 'uncommitted')");
+
+  const Clock::time_point start = Clock::now();
+  const IndexCounts counts = run_indexing_pass(db_, dir_ / "new", false);
+  const double waited = seconds_since(start);
+  EXPECT_EQ(counts, (IndexCounts{2, 0, 2}));
+  // About 5 seconds for each of the two blocked inserts, not at once and not for ever.
+  EXPECT_GE(waited, 9.0);
+  EXPECT_LT(waited, 30.0);
+
+  other.commit();
+  EXPECT_EQ(integrity(db_), "ok");
+  EXPECT_EQ(all_rows(db_), before_);
+  EXPECT_EQ(read_setting(db_, "other"), "uncommitted");
+
+  // Once the other copy is done, the same pass indexes both files.
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "new", false), (IndexCounts{2, 2, 0}));
+  EXPECT_EQ(all_rows(db_).size(), before_.size() + 3);
+  EXPECT_EQ(lookup_note(db_, dir_ / "new/c.jhd"), "a note of the new chart");
+  EXPECT_EQ(integrity(other), "ok");
+}
+
+TEST_F(TwoInstances, SettingWrittenWhileTheOtherCopyWritesFailsWithAnError) {
+  Database other = open_index_database(path_);
+  other.exec("INSERT INTO app_config (key, value) VALUES ('other', 'saved')");
+
+  const Clock::time_point start = Clock::now();
+  EXPECT_THROW(write_setting(db_, JHORA_PATH_KEY, "D:/other/jhora.exe"), Error);
+  EXPECT_GE(seconds_since(start), 4.5);
+  // Reading still works while the other copy writes, and shows the old value.
+  EXPECT_EQ(read_setting(db_, JHORA_PATH_KEY), "C:/JHora/jhora.exe");
+
+  // The other copy can still save its own work, and so can this one after it.
+  EXPECT_NO_THROW(other.commit());
+  write_setting(db_, DEFAULT_FOLDER_KEY, "/charts");
+  EXPECT_EQ(read_setting(other, DEFAULT_FOLDER_KEY), "/charts");
+  EXPECT_EQ(read_setting(other, "other"), "saved");
+  EXPECT_EQ(read_setting(other, JHORA_PATH_KEY), "C:/JHora/jhora.exe");
+  EXPECT_EQ(integrity(db_), "ok");
+}
+
+}  // namespace
+}  // namespace orvanel
