@@ -1,0 +1,141 @@
+// An indexing pass killed part-way (power cut, killed process) must leave the
+// index exactly as it was before the pass, and the next pass must work.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "index/chart_index.h"
+#include "index/test_tree.h"
+
+namespace orvanel {
+namespace {
+
+using test::chart_text;
+using test::number_text;
+using test::TempDir;
+using test::write_file;
+
+std::vector<std::string> all_rows(Database& db) {
+  std::vector<std::string> rows;
+  Statement charts = db.prepare(
+      "SELECT id, fullpath, filename, chartname, day, month, year, hour, minute, place, country "
+      "FROM charts ORDER BY id");
+  while (charts.step()) {
+    std::string row;
+    for (int i = 0; i < 11; ++i) row += charts.column_text(i) + "|";
+    rows.push_back(row);
+  }
+  Statement notes =
+      db.prepare("SELECT rowid, fullpath, note_content FROM notes_fts ORDER BY rowid");
+  while (notes.step())
+    rows.push_back(notes.column_text(0) + "|" + notes.column_text(1) + "|" + notes.column_text(2));
+  return rows;
+}
+
+std::string integrity(Database& db) {
+  Statement check = db.prepare("PRAGMA integrity_check");
+  std::string result;
+  while (check.step()) result += check.column_text(0);
+  return result;
+}
+
+long long file_size(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+// A note of a few hundred words, different for every chart, so that the
+// full-text index grows quickly and the pass writes to the file before its end.
+std::string note_text(int n) {
+  std::string text;
+  for (int w = 0; w < 300; ++w)
+    text += "word" + number_text((n * 7919 + w * 104729) % 100000) + " ";
+  return text;
+}
+
+// Folders of 100 charts, each with a note.
+void write_library(const std::string& root, int charts) {
+  for (int i = 0; i < charts; ++i) {
+    const std::string base = root + "/folder" + number_text(i / 100) + "/chart" + number_text(i);
+    write_file(base + ".jhd", chart_text(1 + i % 12, 1 + i % 28, 1900 + i % 120, "12.5"));
+    write_file(base + ".txt", note_text(i));
+  }
+}
+
+TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
+  TempDir dir;
+  const std::string db_path = dir / DB_NAME;
+  std::vector<std::string> before;
+  {
+    Database db = open_index_database(db_path);
+    create_db_tables(db);
+    write_library(dir / "earlier", 50);
+    EXPECT_EQ(run_indexing_pass(db, dir / "earlier", false), (IndexCounts{50, 50, 0}));
+    write_setting(db, DEFAULT_FOLDER_KEY, dir / "earlier");
+    before = all_rows(db);
+  }
+  constexpr int CHARTS = 3000;
+  write_library(dir / "large", CHARTS);
+  // Kill once the pass has written its own pages into the file (the cache
+  // spilled, the rollback journal holds the old pages): early, then about
+  // half-way, well before its end.
+  for (const long long growth : {1LL << 20, 6LL << 20}) {
+    SCOPED_TRACE("killed after the file grew by " + number_text(growth) + " bytes");
+    const long long size_before = file_size(db_path);
+    std::fflush(nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Its own connection: one may not be carried across fork.
+      Database db = open_index_database(db_path);
+      run_indexing_pass(db, dir / "large", false);
+      ::_exit(0);
+    }
+    bool written = false;
+    for (int i = 0; i < 12000 && !written; ++i) {
+      written = file_size(db_path) > size_before + growth;
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child)
+        FAIL() << "the pass ended before it could be killed";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    std::printf("  killed the pass after %.2f s, the file grew by %lld bytes\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                file_size(db_path) - size_before);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(written) << "the pass never wrote into the file";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_GT(file_size(db_path + "-journal"), 0)
+        << "no journal left behind: the kill came too late to matter";
+
+    // The next connection rolls the journal back: the rows of before, no more.
+    Database db = open_index_database(db_path);
+    EXPECT_EQ(integrity(db), "ok");
+    EXPECT_EQ(all_rows(db), before);
+    EXPECT_EQ(read_setting(db, DEFAULT_FOLDER_KEY), dir / "earlier");
+  }
+
+  Database db = open_index_database(db_path);
+  // And the next pass completes normally.
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_indexing_pass(db, dir / "large", false), (IndexCounts{CHARTS, CHARTS, 0}));
+  EXPECT_EQ(integrity(db), "ok");
+  EXPECT_EQ(all_rows(db).size(), before.size() + 2 * CHARTS);
+  EXPECT_EQ(file_size(db_path + "-journal"), -1);
+  std::printf("  the whole pass took %.2f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count());
+}
+
+}  // namespace
+}  // namespace orvanel
