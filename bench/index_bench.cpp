@@ -130,10 +130,11 @@ Database fresh_database(const std::string& path) {
 }
 
 // Baseline 1: open and read every chart and note, nothing else.
-std::size_t read_all_files() {
+std::size_t read_all_files(bool notes_too = true) {
   std::array<char, 65536> buffer{};
   std::size_t bytes = 0;
   for (const auto* list : {&large_library.chart_paths, &large_library.note_paths}) {
+    if (list == &large_library.note_paths && !notes_too) break;
     for (const std::string& path : *list) {
       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) bytes += got;
@@ -149,17 +150,23 @@ void insert_all_rows(Database& db) {
       "INSERT OR IGNORE INTO charts (fullpath, filename, chartname, day, month, year, hour, "
       "minute, place, country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Statement note = db.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+  const auto insert_note = [&](std::size_t i) {
+    note.reset();
+    note.bind(1, large_library.notes[i].first).bind(2, large_library.notes[i].second);
+    note.step();
+  };
+  std::size_t next_note = 0;
   for (const ChartIndexRecord& r : large_library.records) {
     chart.reset();
     chart.bind(1, r.fullpath).bind(2, r.filename).bind(3, r.chartname).bind(4, r.day);
     chart.bind(5, r.month).bind(6, r.year).bind(7, r.hour).bind(8, r.minute);
     chart.bind(9, r.place).bind(10, r.country);
     chart.step();
-  }
-  for (const auto& [fullpath, text] : large_library.notes) {
-    note.reset();
-    note.bind(1, fullpath).bind(2, text);
-    note.step();
+    // Each note right after its chart, as a pass stores them.
+    if (next_note < large_library.notes.size() &&
+        large_library.notes[next_note].first == r.fullpath) {
+      insert_note(next_note++);
+    }
   }
   db.commit();
 }
@@ -204,7 +211,7 @@ double median(std::vector<double> values) {
 void BM_pass_against_baselines(benchmark::State& state) {
   const std::string insert_db = temp_root + "/insert-round.db";
   const std::string pass_db = temp_root + "/pass-round.db";
-  std::vector<double> read, insert, first, second, pass_ratio, second_ratio;
+  std::vector<double> read, insert, first, second, pass_ratio, second_ratio, charts, reader;
   for (auto _ : state) {
     for (int round = 0; round < 5; ++round) {
       read.push_back(seconds_of([] { benchmark::DoNotOptimize(read_all_files()); }));
@@ -215,6 +222,16 @@ void BM_pass_against_baselines(benchmark::State& state) {
       Database db = fresh_database(pass_db);
       first.push_back(seconds_of([&] { run_indexing_pass(db, large_library.root, false); }));
       second.push_back(seconds_of([&] { run_indexing_pass(db, large_library.root, false); }));
+      // Where the pass spends beyond the baselines: the index reader against
+      // plain reading of the same chart files.
+      charts.push_back(seconds_of([] { benchmark::DoNotOptimize(read_all_files(false)); }));
+      reader.push_back(seconds_of([] {
+        std::size_t read = 0;
+        for (const std::string& path : large_library.chart_paths) {
+          read += process_file_indexing(path).has_value();
+        }
+        benchmark::DoNotOptimize(read);
+      }));
       pass_ratio.push_back(first.back() / (read.back() + insert.back()));
       second_ratio.push_back(second.back() / first.back());
     }
@@ -223,6 +240,8 @@ void BM_pass_against_baselines(benchmark::State& state) {
   state.counters["insert_ms"] = median(insert) * 1000;
   state.counters["pass_ms"] = median(first) * 1000;
   state.counters["second_ms"] = median(second) * 1000;
+  state.counters["charts_read_ms"] = median(charts) * 1000;
+  state.counters["reader_ms"] = median(reader) * 1000;
   state.counters["pass_per_baselines"] = median(pass_ratio);
   state.counters["second_per_first"] = median(second_ratio);
 }
@@ -261,7 +280,12 @@ void BM_indexing_pass_first(benchmark::State& state) {
 
 // Over the database the first pass left: every chart and note is already there.
 void BM_indexing_pass_second(benchmark::State& state) {
-  Database db = open_index_database(temp_root + "/pass.db");
+  const std::string path = temp_root + "/pass.db";
+  if (!fs::exists(path)) {
+    Database first = fresh_database(path);
+    run_indexing_pass(first, large_library.root, false);
+  }
+  Database db = open_index_database(path);
   for (auto _ : state) last_counts = run_indexing_pass(db, large_library.root, false);
   state.counters["charts_per_s"] = benchmark::Counter(
       static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
@@ -269,8 +293,18 @@ void BM_indexing_pass_second(benchmark::State& state) {
   state.counters["indexed"] = static_cast<double>(last_counts.indexed);
 }
 
+// The index the searches run on, made by one pass on first use.
+Database searched_database() {
+  const std::string path = temp_root + "/search.db";
+  if (!fs::exists(path)) {
+    Database db = fresh_database(path);
+    run_indexing_pass(db, large_library.root, false);
+  }
+  return open_index_database(path);
+}
+
 void BM_search_like(benchmark::State& state) {
-  Database db = open_index_database(temp_root + "/pass.db");
+  Database db = searched_database();
   SearchFilters filters;
   filters.chartname = "sharma_1";
   std::size_t found = 0;
@@ -279,7 +313,7 @@ void BM_search_like(benchmark::State& state) {
 }
 
 void BM_search_notes(benchmark::State& state) {
-  Database db = open_index_database(temp_root + "/pass.db");
+  Database db = searched_database();
   SearchFilters filters;
   filters.notes = state.range(0) == 0 ? "ref417" : "gemstone";
   std::size_t found = 0;
