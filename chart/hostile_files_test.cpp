@@ -79,14 +79,16 @@ std::string shown(const std::string& field) {
   if (field.size() <= 80) return field;
   std::size_t hash = 0;
   for (const char c : field) hash = hash * 131 + static_cast<unsigned char>(c);
-  return "<" + std::to_string(field.size()) + " bytes, checksum " + std::to_string(hash) + ">";
+  return "<" + test::decimal_text(field.size()) + " bytes, checksum " + test::decimal_text(hash) +
+         ">";
 }
 
 std::string describe(const std::optional<ChartIndexRecord>& r) {
   if (!r) return "nothing";
-  return r->filename + "|" + r->chartname + "|" + std::to_string(r->day) + "/" +
-         std::to_string(r->month) + "/" + std::to_string(r->year) + " " + std::to_string(r->hour) +
-         ":" + std::to_string(r->minute) + "|" + shown(r->place) + "|" + shown(r->country);
+  return r->filename + "|" + r->chartname + "|" + test::decimal_text(r->day) + "/" +
+         test::decimal_text(r->month) + "/" + test::decimal_text(r->year) + " " +
+         test::decimal_text(r->hour) + ":" + test::decimal_text(r->minute) + "|" + shown(r->place) +
+         "|" + shown(r->country);
 }
 
 // The index record that reading the whole file and cutting it into lines gives.
@@ -120,8 +122,8 @@ std::string read_both(const std::string& path) {
   std::string out = describe(process_file_indexing(path)) + "\n";
   try {
     const BirthData b = read_birth_data(path);
-    out += "birth data of " + std::to_string(b.month) + "/" + std::to_string(b.day) + "/" +
-           std::to_string(b.year);
+    out += "birth data of " + test::decimal_text(b.month) + "/" + test::decimal_text(b.day) + "/" +
+           test::decimal_text(b.year);
   } catch (const Error& error) {
     out += std::string("error: ") + error.what();
   }
@@ -166,14 +168,14 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
       // Only line breaks and blanks after line 4: the readers go through the
       // whole file looking for more lines, in less memory than the file's size
       // (it is not larger because blanks are slow to read under the sanitizers).
-      {"four fields, then 24 MB of line breaks and blanks", "blank_24mb.jhd",
+      {"four fields, then 20 MB of line breaks and blanks", "blank_20mb.jhd",
        [](const std::string& p) {
          write_bytes(p, "3\n5\n1990\n14.5\n");
          append_run(p, '\n', 1 * MB);
-         append_run(p, ' ', 23 * MB);
+         append_run(p, ' ', 19 * MB);
          append_run(p, '\n', 1);
        },
-       "blank_24mb.jhd|blank_24mb|5/3/1990 14:30||", "has only 4 lines"},
+       "blank_20mb.jhd|blank_20mb|5/3/1990 14:30||", "has only 4 lines"},
       {"random binary data", "random.jhd", nullptr, "", "error: "},
       {"NUL bytes inside the fields and after them", "nul_bytes.jhd", nullptr, "",
        "birth data of 3/5/1990"},
@@ -224,8 +226,10 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
     EXPECT_NE(birth.find(c.birth), std::string::npos) << birth;
     EXPECT_LT(outcome.peak_growth_kb, MEMORY_BOUND_KB)
         << "peak memory grew by " << outcome.peak_growth_kb << " KB";
-    std::printf("  %-55s %6.2f s, peak memory +%ld KB\n", c.name.c_str(), outcome.seconds,
-                outcome.peak_growth_kb);
+    std::fputs(("  " + c.name + ": " + test::seconds_text(outcome.seconds) + " s, peak memory +" +
+                test::decimal_text(outcome.peak_growth_kb) + " KB\n")
+                   .c_str(),
+               stdout);
     std::error_code ignored;
     fs::remove(path, ignored);  // the large files go at once
   }

@@ -39,6 +39,14 @@ inline std::string decimal_text(long long value) {
   return std::string(buffer.data(), result.ptr);
 }
 
+// "1.25": seconds with two decimals, without the locale.
+inline std::string seconds_text(double seconds) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds,
+                                    std::chars_format::fixed, 2);
+  return std::string(buffer.data(), result.ptr);
+}
+
 inline ChildOutcome run_in_child(const std::function<std::string()>& body,
                                  unsigned time_limit_s = 60) {
   ChildOutcome outcome;

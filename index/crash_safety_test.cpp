@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "chart/test_child_process.h"
 #include "index/chart_index.h"
 #include "index/test_tree.h"
 
@@ -109,9 +110,14 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(child, SIGKILL);
-    std::printf("  killed the pass after %.2f s, the file grew by %lld bytes\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                file_size(db_path) - size_before);
+    std::fputs(
+        ("  killed the pass after " +
+         test::seconds_text(
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
+         " s, when the file had grown by " + number_text(file_size(db_path) - size_before) +
+         " bytes\n")
+            .c_str(),
+        stdout);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(written) << "the pass never wrote into the file";
@@ -133,8 +139,12 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
   EXPECT_EQ(integrity(db), "ok");
   EXPECT_EQ(all_rows(db).size(), before.size() + 2 * CHARTS);
   EXPECT_EQ(file_size(db_path + "-journal"), -1);
-  std::printf("  the whole pass took %.2f s\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count());
+  std::fputs(("  the whole pass took " +
+              test::seconds_text(
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count()) +
+              " s\n")
+                 .c_str(),
+             stdout);
 }
 
 }  // namespace
