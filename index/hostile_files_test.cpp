@@ -127,6 +127,12 @@ class HostileLibrary : public ::testing::Test {
     fs::create_directories(lib + "/bad_notes/folder_note.txt");
     ASSERT_EQ(::symlink("/proc/self/mem", (lib + "/bad_notes/unreadable_note.txt").c_str()), 0);
     write_tricky_charts(lib + "/tricky", indexed_);
+    // File names that are not UTF-8 or hold a line break are stored as they are.
+    for (const std::string name : {"bad\xff\xfe name", "line\nbreak"}) {
+      write_file(lib + "/names/" + name + ".jhd", good);
+      write_file(lib + "/names/" + name + ".txt", "note of an oddly named chart");
+      indexed_.insert(name + ".jhd");
+    }
   }
 
   TempDir dir_;
@@ -180,6 +186,11 @@ TEST_F(HostileLibrary, PassIndexesOnlyTheUsableChartsAndStoresNotesIntact) {
   EXPECT_EQ(decode_utf8_lossy(*binary), *binary) << "a stored note is not valid UTF-8";
   EXPECT_EQ(lookup_note(db, notes + "invalid_utf8_note.jhd"), "name  bad  end\nline two\nthree");
   EXPECT_EQ(lookup_note(db, notes + "nul_note.jhd"), std::string("before\0after\0", 13));
+  SearchFilters oddly;
+  oddly.notes = "oddly";
+  EXPECT_EQ(names_of(search(db, oddly)),
+            (std::set<std::string>{"bad\xff\xfe name.jhd", "line\nbreak.jhd"}));
+  EXPECT_EQ(lookup_note(db, lib + "/names/bad\xff\xfe name.jhd"), "note of an oddly named chart");
   for (const std::string& name : charts_without_usable_note_) {
     EXPECT_EQ(lookup_note(db, lib + "/bad_notes/" + name), std::nullopt) << name;
   }
