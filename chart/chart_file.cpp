@@ -179,7 +179,9 @@ NeededLines read_needed_lines(const std::string& path, std::size_t wanted) {
     return true;
   };
 
-  std::array<char, CHUNK_BYTES> chunk{};
+  // Left uninitialised: read() fills it, and zeroing 64 KiB per chart file
+  // is a measurable share of an indexing pass.
+  std::array<char, CHUNK_BYTES> chunk;
   while (result.lines.size() < wanted) {
     ssize_t count = ::read(fd, chunk.data(), chunk.size());
     if (count < 0) {
