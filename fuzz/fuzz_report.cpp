@@ -1,5 +1,6 @@
-// The report writer on arbitrary chart names, remarks and assessment texts:
-// it writes a whole PDF file or throws orvanel::Error, nothing else.
+// The report writer on arbitrary chart names, remarks and assessment texts,
+// any finite coordinates and any score in range: it writes a whole PDF file or throws
+// orvanel::Error, nothing else.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -45,11 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   boy.file = input.ConsumeRandomLengthString(512);
   girl.file = input.ConsumeRandomLengthString(512);
   const std::string assessment = input.ConsumeRandomLengthString(512);
+  // Coordinates are whatever finite numbers the chart files held; the score
+  // stays within its range.
+  if (input.ConsumeBool()) {
+    boy.raw_data.lat = input.ConsumeFloatingPoint<double>();
+    girl.raw_data.lon = input.ConsumeFloatingPoint<double>();
+  }
+  const double score =
+      input.ConsumeBool() ? input.ConsumeFloatingPointInRange(0.0, 100.0) : c.match.final_score;
   const std::string notes = input.ConsumeRemainingBytesAsString();
 
   try {
-    if (generate_pdf_report(boy, girl, c.match.grid_data, c.match.final_score, assessment, notes,
-                            path) != path) {
+    if (generate_pdf_report(boy, girl, c.match.grid_data, score, assessment, notes, path) != path) {
       fuzz::fail("the report names another file than it was given");
     }
   } catch (const Error&) {
