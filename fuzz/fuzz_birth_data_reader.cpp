@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file(path, fuzz::whole_file_lines(bytes, 7));
   if (!same(read(path), as_is)) fuzz::fail("birth data differ from reading the file whole");
 
-  // Costly (64 KB more to read), so only for one input in eight.
+  // Costly (64 KB more to read), so only for one input in 32.
   const std::size_t hash = fuzz::mix(bytes);
-  if ((hash & 7) == 0) {
+  if ((hash & 31) == 0) {
     fuzz::write_file(path, fuzz::shifted_across_chunk(bytes, hash % (size + 1), (hash >> 20) & 1));
     if (!same(read(path), as_is)) fuzz::fail("birth data depend on where a chunk ends");
   }

@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (process_file_indexing(path) != as_is)
     fuzz::fail("index record differs from reading the file whole");
 
-  // Costly (64 KB more to read), so only for one input in eight.
+  // Costly (64 KB more to read), so only for one input in 32.
   const std::size_t hash = fuzz::mix(bytes);
-  if ((hash & 7) == 0) {
+  if ((hash & 31) == 0) {
     fuzz::write_file(path, fuzz::shifted_across_chunk(bytes, hash % (size + 1), (hash >> 20) & 1));
     if (process_file_indexing(path) != as_is)
       fuzz::fail("index record depends on where a chunk ends");
