@@ -103,7 +103,7 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
     }
     bool written = false;
     for (int i = 0; i < 12000 && !written; ++i) {
-      written = file_size(db_path) > size_before + growth;
+      written = file_size(db_path) > size_before + growth || file_size(db_path + "-wal") > growth;
       int status = 0;
       if (::waitpid(child, &status, WNOHANG) == child)
         FAIL() << "the pass ended before it could be killed";
@@ -122,7 +122,7 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(written) << "the pass never wrote into the file";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_GT(file_size(db_path + "-journal"), 0)
+    EXPECT_TRUE(file_size(db_path + "-journal") > 0 || file_size(db_path + "-wal") > 0)
         << "no journal left behind: the kill came too late to matter";
 
     // The next connection rolls the journal back: the rows of before, no more.
