@@ -14,39 +14,18 @@
 
 #include "chart/test_child_process.h"
 #include "index/chart_index.h"
+#include "index/test_db.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
 namespace {
 
+using test::all_rows;
+using test::integrity;
 using test::chart_text;
 using test::number_text;
 using test::TempDir;
 using test::write_file;
-
-std::vector<std::string> all_rows(Database& db) {
-  std::vector<std::string> rows;
-  Statement charts = db.prepare(
-      "SELECT id, fullpath, filename, chartname, day, month, year, hour, minute, place, country "
-      "FROM charts ORDER BY id");
-  while (charts.step()) {
-    std::string row;
-    for (int i = 0; i < 11; ++i) row += charts.column_text(i) + "|";
-    rows.push_back(row);
-  }
-  Statement notes =
-      db.prepare("SELECT rowid, fullpath, note_content FROM notes_fts ORDER BY rowid");
-  while (notes.step())
-    rows.push_back(notes.column_text(0) + "|" + notes.column_text(1) + "|" + notes.column_text(2));
-  return rows;
-}
-
-std::string integrity(Database& db) {
-  Statement check = db.prepare("PRAGMA integrity_check");
-  std::string result;
-  while (check.step()) result += check.column_text(0);
-  return result;
-}
 
 long long file_size(const std::string& path) {
   struct stat info {};

@@ -16,12 +16,14 @@
 #include "chart/error.h"
 #include "chart/test_child_process.h"
 #include "index/chart_index.h"
+#include "index/test_db.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::integrity;
 using test::chart_text;
 using test::TempDir;
 using test::write_file;
@@ -39,13 +41,6 @@ std::int64_t count(Database& db, const std::string& sql) {
   Statement query = db.prepare(sql);
   query.step();
   return query.column_int(0);
-}
-
-std::string integrity(Database& db) {
-  Statement check = db.prepare("PRAGMA integrity_check");
-  std::string result;
-  while (check.step()) result += check.column_text(0);
-  return result;
 }
 
 std::set<std::string> names_of(const std::vector<SearchRow>& rows) {

@@ -493,8 +493,7 @@ std::vector<std::string> split_text_lines(const std::string& utf8) {
 class Flow {
  public:
   Flow(const PageSetup& setup, const FontMetrics& metrics)
-      : setup_(setup),
-        metrics_(metrics),
+      : metrics_(metrics),
         left_(setup.margin + setup.frame_padding),
         width_(setup.width - 2 * left_),
         top_(setup.height - setup.margin - setup.frame_padding),
@@ -550,7 +549,6 @@ class Flow {
                  const std::vector<std::vector<CellContent>>& cells,
                  const std::vector<double>& heights, double table_left);
 
-  const PageSetup& setup_;
   const FontMetrics& metrics_;
   double left_;
   double width_;

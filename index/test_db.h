@@ -1,0 +1,37 @@
+#pragma once
+
+// Helpers for the index tests that compare a database before and after.
+#include <string>
+#include <vector>
+
+#include "index/sqlite.h"
+
+namespace orvanel::test {
+
+// Every row of both tables, in a fixed order.
+inline std::vector<std::string> all_rows(Database& db) {
+  std::vector<std::string> rows;
+  Statement charts = db.prepare(
+      "SELECT id, fullpath, filename, chartname, day, month, year, hour, minute, place, country "
+      "FROM charts ORDER BY id");
+  while (charts.step()) {
+    std::string row;
+    for (int i = 0; i < 11; ++i) row += charts.column_text(i) + "|";
+    rows.push_back(row);
+  }
+  Statement notes =
+      db.prepare("SELECT rowid, fullpath, note_content FROM notes_fts ORDER BY rowid");
+  while (notes.step())
+    rows.push_back(notes.column_text(0) + "|" + notes.column_text(1) + "|" + notes.column_text(2));
+  return rows;
+}
+
+// What PRAGMA integrity_check says: "ok" for a sound file.
+inline std::string integrity(Database& db) {
+  Statement check = db.prepare("PRAGMA integrity_check");
+  std::string result;
+  while (check.step()) result += check.column_text(0);
+  return result;
+}
+
+}  // namespace orvanel::test
