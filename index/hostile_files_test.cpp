@@ -23,8 +23,8 @@ namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::integrity;
 using test::chart_text;
+using test::integrity;
 using test::TempDir;
 using test::write_file;
 

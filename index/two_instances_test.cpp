@@ -16,8 +16,8 @@ namespace orvanel {
 namespace {
 
 using test::all_rows;
-using test::integrity;
 using test::chart_text;
+using test::integrity;
 using test::TempDir;
 using test::write_file;
 
