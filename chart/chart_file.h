@@ -30,7 +30,7 @@ struct BirthData {
   std::int64_t day = 0;
   std::int64_t year = 0;
   double time_hours = 0;
-  double tz_west = 0;  // hours that, added to local time, give Universal Time
+  double tz_west = 0;   // hours that, added to local time, give Universal Time
   double lon_west = 0;  // degrees, positive west
   double lat = 0;       // degrees, positive north
   ClockTime clock;
