@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "chart/error.h"
+#include "chart/floor_division.h"
 #include "chart/numbers.h"
 
 namespace orvanel {
@@ -91,7 +92,8 @@ bool is_unicode_space(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-// Trims a valid UTF-8 text.
+}  // namespace
+
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
@@ -106,11 +108,17 @@ std::string_view trim_unicode_space(std::string_view text) {
     while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
     std::size_t ignored = 0;
     std::size_t length = utf8_sequence_length(text, start, ignored);
-    if (length == 0 || !is_unicode_space(code_point_at(text, start, length))) break;
+    // The sequence must end right at `end`: stray continuation bytes are no space.
+    if (length == 0 || start + length != end ||
+        !is_unicode_space(code_point_at(text, start, length))) {
+      break;
+    }
     end = start;
   }
   return text.substr(begin, end - begin);
 }
+
+namespace {
 
 bool is_line_break(char c) { return c == '\n' || c == '\r'; }
 
@@ -250,11 +258,6 @@ std::optional<ClockTime> split_clock_time(double hours) {
   constexpr double LIMIT = 9223372036854775808.0;
   if (!(rounded >= -LIMIT && rounded < LIMIT)) return std::nullopt;
   auto total = static_cast<std::int64_t>(rounded);
-  auto floor_div = [](std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-  };
-  auto floor_mod = [&](std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; };
   ClockTime clock;
   clock.hour = floor_div(total, 3600);
   clock.minute = floor_mod(total, 3600) / 60;
@@ -354,14 +357,9 @@ BirthData read_birth_data(const std::string& path) {
     const std::string& line = lines[index];
     auto value = parse_whole_number(line);
     if (!value) {
-      std::string_view digits = line;
-      if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
-      }
-      bool only_digits =
-          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
       throw Error(path + ": " + field_label(index) +
-                  (only_digits ? " is far too large a number: " : " is not a whole number: ") +
+                  (has_whole_number_form(line) ? " is far too large a number: "
+                                               : " is not a whole number: ") +
                   quoted(line));
     }
     return *value;

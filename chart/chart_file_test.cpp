@@ -158,6 +158,18 @@ TEST(TextHandling, LinesSplitTrimmedAndBlankOnesDropped) {
   }
 }
 
+// Filter texts reach the trim undecoded: bytes that are not valid UTF-8
+// stop it at either end.
+TEST(TextHandling, TrimStopsAtInvalidBytes) {
+  EXPECT_EQ(trim_unicode_space("\xC2\xA0 5\xE3\x80\x80"), "5");
+  EXPECT_EQ(trim_unicode_space("5\xC2\xA0\x80"), "5\xC2\xA0\x80");
+  EXPECT_EQ(trim_unicode_space("\x80\xC2\xA0"), "\x80");
+  EXPECT_EQ(trim_unicode_space("\xEF\xBB\xBF"
+                               "5"),
+            "\xEF\xBB\xBF"
+            "5");  // a BOM is no space
+}
+
 TEST(TextHandling, LineEndsNormalised) {
   EXPECT_EQ(normalize_line_ends("a\r\nb\rc\nd\r\r\n"), "a\nb\nc\nd\n\n");
   EXPECT_EQ(normalize_line_ends("\n\r"), "\n\n");

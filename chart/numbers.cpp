@@ -86,20 +86,19 @@ bool magnitude_is_large(std::string_view body) {
 
 }  // namespace
 
+bool has_whole_number_form(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!is_digit(c)) return false;
+  }
+  return true;
+}
+
 std::optional<std::int64_t> parse_whole_number(std::string_view text) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits) {
-    if (!is_digit(c)) return std::nullopt;
-  }
-  // from_chars takes a leading minus but no plus, so the sign is parsed with
-  // the digits only when it is a minus.
-  std::string_view to_parse = negative ? text : digits;
+  if (!has_whole_number_form(text)) return std::nullopt;
+  // from_chars takes a leading minus but no plus.
+  std::string_view to_parse = text.front() == '+' ? text.substr(1) : text;
   std::int64_t value = 0;
   auto result = std::from_chars(to_parse.data(), to_parse.data() + to_parse.size(), value);
   if (result.ec != std::errc() || result.ptr != to_parse.data() + to_parse.size()) {
@@ -134,6 +133,18 @@ std::optional<double> parse_decimal_number(std::string_view text) {
     return std::nullopt;
   }
   return negative ? -value : value;
+}
+
+std::string format_integer(std::int64_t value, int min_digits) {
+  std::array<char, 24> buffer{};
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  std::string text(buffer.data(), result.ptr);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  const std::size_t digits = text.size() - sign;
+  if (min_digits > 0 && digits < static_cast<std::size_t>(min_digits)) {
+    text.insert(sign, static_cast<std::size_t>(min_digits) - digits, '0');
+  }
+  return text;
 }
 
 std::string format_one_decimal(double value) {

@@ -162,6 +162,23 @@ TEST(FormatOneDecimal, ExactValueTiesToEven) {
   EXPECT_EQ(format_one_decimal(78.0), "78.0");
 }
 
+TEST(FormatInteger, PadsAfterTheSign) {
+  EXPECT_EQ(format_integer(7), "7");
+  EXPECT_EQ(format_integer(5, 2), "05");
+  EXPECT_EQ(format_integer(1990, 2), "1990");
+  EXPECT_EQ(format_integer(12, 4), "0012");
+  EXPECT_EQ(format_integer(-5, 3), "-005");
+  EXPECT_EQ(format_integer(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+}
+
+TEST(WholeNumber, FormWithoutSizeLimit) {
+  EXPECT_TRUE(has_whole_number_form("99999999999999999999"));
+  EXPECT_TRUE(has_whole_number_form("-007"));
+  EXPECT_FALSE(has_whole_number_form("+"));
+  EXPECT_FALSE(has_whole_number_form("1e3"));
+  EXPECT_FALSE(has_whole_number_form(" 5"));
+}
+
 // A desktop toolkit sets the process locale from the environment; a German
 // locale must neither make "14,5" a number nor write "81,2".
 TEST(Numbers, UnchangedUnderAGermanLocale) {

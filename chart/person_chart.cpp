@@ -8,6 +8,7 @@
 #include "chart/chart_file.h"
 #include "chart/ephemeris.h"
 #include "chart/error.h"
+#include "chart/floor_division.h"
 #include "chart/numbers.h"
 
 namespace orvanel {
@@ -30,11 +31,6 @@ std::int64_t days_in_month(std::int64_t year, std::int64_t month) {
   constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month == 2 && is_leap_year(year)) return 29;
   return DAYS[static_cast<std::size_t>(month - 1)];
-}
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 // Days from 1970-01-01 in the proleptic Gregorian calendar, and back.
@@ -82,20 +78,6 @@ std::optional<std::int64_t> zone_span_micros(double hours) {
          static_cast<std::int64_t>(round_half_even(scaled, error));
 }
 
-std::string two_digits(std::int64_t value) {
-  std::string text = std::to_string(value);
-  if (text.size() < 2) text.insert(0, 1, '0');
-  return text;
-}
-
-std::string date_time_text(std::int64_t y, std::int64_t m, std::int64_t d, std::int64_t h,
-                           std::int64_t mi, std::int64_t s) {
-  std::string year = std::to_string(y);
-  if (y >= 0 && year.size() < 4) year.insert(0, 4 - year.size(), '0');
-  return year + "-" + two_digits(m) + "-" + two_digits(d) + " " + two_digits(h) + ":" +
-         two_digits(mi) + ":" + two_digits(s);
-}
-
 LocalDateTime checked_local_time(const std::string& path, const BirthData& data) {
   if (data.year < 1 || data.year > 9999) {
     throw Error(path + ": the year " + std::to_string(data.year) +
@@ -126,6 +108,12 @@ constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
 }  // namespace
 
 void setup_ephemeris() { ephemeris::set_up(); }
+
+std::string format_date_time(const LocalDateTime& t, char separator) {
+  return format_integer(t.year, 4) + "-" + format_integer(t.month, 2) + "-" +
+         format_integer(t.day, 2) + separator + format_integer(t.hour, 2) + ":" +
+         format_integer(t.minute, 2) + ":" + format_integer(t.second, 2);
+}
 
 std::optional<LocalDateTime> universal_time_of(const LocalDateTime& local, double tz_west) {
   auto span = zone_span_micros(tz_west);
@@ -161,11 +149,9 @@ PersonChart process_person_matchmaking(const std::string& path) {
   LocalDateTime local = checked_local_time(path, data);
   auto ut = universal_time_of(local, data.tz_west);
   if (!ut) {
-    throw Error(
-        path + ": the birth time " +
-        date_time_text(local.year, local.month, local.day, local.hour, local.minute, local.second) +
-        " with the time zone " + format_shortest(data.tz_west) +
-        " hours west falls outside the years 1 to 9999 in Universal Time");
+    throw Error(path + ": the birth time " + format_date_time(local, ' ') + " with the time zone " +
+                format_shortest(data.tz_west) +
+                " hours west falls outside the years 1 to 9999 in Universal Time");
   }
   double julian_day = julian_day_of(*ut);
 

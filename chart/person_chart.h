@@ -37,6 +37,9 @@ struct PersonChart {
   LocalDateTime dt_local;
 };
 
+// "YYYY-MM-DD{separator}HH:MM:SS".
+std::string format_date_time(const LocalDateTime& date_time, char separator);
+
 // Once at program start, before any window: empty ephemeris path (the library
 // then looks in its own data folders) and the Lahiri sidereal mode.
 void setup_ephemeris();

@@ -12,19 +12,6 @@ namespace orvanel::cli {
 
 namespace {
 
-std::string two_digits(int value) {
-  std::string text = std::to_string(value);
-  if (text.size() < 2) text.insert(0, 1, '0');
-  return text;
-}
-
-std::string iso_date_time(const LocalDateTime& t) {
-  std::string year = std::to_string(t.year);
-  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
-  return year + "-" + two_digits(t.month) + "-" + two_digits(t.day) + "T" + two_digits(t.hour) +
-         ":" + two_digits(t.minute) + ":" + two_digits(t.second);
-}
-
 void print_chart(const std::string& path) {
   PersonChart chart;
   try {
@@ -44,7 +31,7 @@ void print_chart(const std::string& path) {
   out["moon_sign"] = chart.moon_sign;
   out["nakshatra_idx"] = chart.nakshatra_idx;
   out["nakshatra"] = std::string(chart.nakshatra_info.name);
-  out["dt_local"] = iso_date_time(chart.dt_local);
+  out["dt_local"] = format_date_time(chart.dt_local, 'T');
   out["lat"] = chart.raw_data.lat;
   out["lon"] = chart.raw_data.lon;
   out["tz_west"] = chart.raw_data.tz_west;

@@ -5,12 +5,12 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <string_view>
 #include <utility>
 
 #include "chart/chart_file.h"
 #include "chart/error.h"
+#include "chart/numbers.h"
 #include "index/chart_index.h"
 
 namespace orvanel {
@@ -247,12 +247,6 @@ class IndexPass {
   IndexCounts counts_;
 };
 
-std::string count_text(long long value) {
-  std::array<char, 24> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
-}
-
 }  // namespace
 
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild) {
@@ -276,8 +270,8 @@ IndexReport index_report(const IndexCounts& counts) {
     return {true, "Indexing", "No .jhd files found in the selected folder."};
   }
   return {false, "Indexing Complete",
-          "Total .jhd files: " + count_text(counts.total) + "\nSuccessfully indexed: " +
-              count_text(counts.indexed) + "\nFailed: " + count_text(counts.failed)};
+          "Total .jhd files: " + format_integer(counts.total) + "\nSuccessfully indexed: " +
+              format_integer(counts.indexed) + "\nFailed: " + format_integer(counts.failed)};
 }
 
 void index_folder(Database& db, IndexingUi& ui, bool use_default_folder, bool rebuild) {

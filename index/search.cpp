@@ -1,78 +1,23 @@
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <variant>
 
+#include "chart/chart_file.h"
 #include "chart/error.h"
+#include "chart/numbers.h"
 #include "index/chart_index.h"
 
 namespace orvanel {
 
 namespace {
 
-// Length of the white-space character that starts `text` (ASCII controls and
-// the Unicode space characters, in UTF-8), or 0.
-std::size_t white_space_at(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto c0 = static_cast<unsigned char>(text[0]);
-  if (c0 == ' ' || (c0 >= 0x09 && c0 <= 0x0D) || (c0 >= 0x1C && c0 <= 0x1F)) return 1;
-  if (text.size() >= 2 && c0 == 0xC2) {
-    const auto c1 = static_cast<unsigned char>(text[1]);
-    if (c1 == 0x85 || c1 == 0xA0) return 2;
-  }
-  if (text.size() >= 3) {
-    const auto c1 = static_cast<unsigned char>(text[1]);
-    const auto c2 = static_cast<unsigned char>(text[2]);
-    if (c0 == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
-    if (c0 == 0xE2 && c1 == 0x80 &&
-        ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) {
-      return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
-    }
-    if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
-    if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000
-  }
-  return 0;
-}
-
-std::size_t white_space_before_end(std::string_view text) {
-  for (std::size_t len = 1; len <= 3 && len <= text.size(); ++len) {
-    const std::string_view tail = text.substr(text.size() - len);
-    if (white_space_at(tail) == len) return len;
-  }
-  return 0;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  while (const std::size_t n = white_space_at(text)) text.remove_prefix(n);
-  while (const std::size_t n = white_space_before_end(text)) text.remove_suffix(n);
-  return text;
-}
-
 enum class NumberProblem { NOT_A_NUMBER, TOO_LARGE };
 
 // Optional sign and decimal digits, white space around allowed.
 std::variant<std::int64_t, NumberProblem> read_whole_number(std::string_view text) {
-  text = trim_white_space(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return NumberProblem::NOT_A_NUMBER;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return NumberProblem::NOT_A_NUMBER;
-  }
-  // Read the magnitude as unsigned so that the smallest int64 still fits.
-  std::uint64_t magnitude = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (error != std::errc() || end != text.data() + text.size()) return NumberProblem::TOO_LARGE;
-  constexpr std::uint64_t LIMIT = static_cast<std::uint64_t>(INT64_MAX);
-  if (negative) {
-    if (magnitude > LIMIT + 1) return NumberProblem::TOO_LARGE;
-    return magnitude == LIMIT + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude > LIMIT) return NumberProblem::TOO_LARGE;
-  return static_cast<std::int64_t>(magnitude);
+  text = trim_unicode_space(text);
+  if (const auto value = parse_whole_number(text)) return *value;
+  return has_whole_number_form(text) ? NumberProblem::TOO_LARGE : NumberProblem::NOT_A_NUMBER;
 }
 
 std::string too_large(std::string_view text) {
@@ -189,7 +134,7 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
     }
   }
   if (!f.notes.empty()) {
-    if (trim_white_space(f.notes).empty()) {
+    if (trim_unicode_space(f.notes).empty()) {
       // FTS5 rejects a blank query as a syntax error; blank notes match no note.
       add("0");
     } else {

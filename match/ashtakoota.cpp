@@ -5,10 +5,10 @@
 #include <cstddef>
 
 #include "chart/error.h"
+#include "chart/floor_division.h"
 #include "chart/numbers.h"
 #include "chart/tables.h"
 #include "match/koota_tables.h"
-#include "match/modulo.h"
 
 namespace orvanel {
 
@@ -34,9 +34,11 @@ ScoreValue table_points(double points) {
 }
 
 // Counts 2, 4, 6, 8 and 9 (remainders 2, 4, 6, 8, 0) are the favourable stars.
-bool favourable_tara(int count) { return modulo(count, 9) % 2 == 0; }
+bool favourable_tara(int count) { return floor_mod(count, 9) % 2 == 0; }
 
-int bhakoota_distance(int boy_sign, int girl_sign) { return modulo(girl_sign - boy_sign, 12) + 1; }
+int bhakoota_distance(int boy_sign, int girl_sign) {
+  return floor_mod(girl_sign - boy_sign, 12) + 1;
+}
 
 }  // namespace
 
@@ -60,8 +62,8 @@ ScoreValue vashya_points(int boy_sign, int girl_sign) {
 }
 
 ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra) {
-  int d1 = modulo(girl_nakshatra - boy_nakshatra, 27) + 1;
-  int d2 = modulo(boy_nakshatra - girl_nakshatra, 27) + 1;
+  int d1 = floor_mod(girl_nakshatra - boy_nakshatra, 27) + 1;
+  int d2 = floor_mod(boy_nakshatra - girl_nakshatra, 27) + 1;
   ScoreValue score = ScoreValue::whole(0);
   if (favourable_tara(d1)) score = score + ScoreValue::fraction(1.5);
   if (favourable_tara(d2)) score = score + ScoreValue::fraction(1.5);

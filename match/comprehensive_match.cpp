@@ -1,14 +1,13 @@
 #include "match/comprehensive_match.h"
 
-#include <charconv>
 #include <utility>
 
 #include "chart/error.h"
+#include "chart/floor_division.h"
 #include "chart/numbers.h"
 #include "chart/tables.h"
 #include "match/ashtakoota.h"
 #include "match/indicators.h"
-#include "match/modulo.h"
 
 namespace orvanel {
 
@@ -17,12 +16,6 @@ namespace {
 // 25/6 as the double the weighting uses; 6 times it rounds to exactly 25.
 constexpr double GANA_WEIGHT = 4.166666666666667;
 constexpr double YONI_WEIGHT = 6.25;
-
-std::string integer_text(long long n) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-  return std::string(buffer, result.ptr);
-}
 
 std::string text(std::string_view s) { return std::string(s); }
 
@@ -68,18 +61,18 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   const double nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
 
   // Counted from the girl's star to the boy's.
-  const int sd = modulo(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
+  const int sd = floor_mod(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
   std::string sd_value;
   std::string sd_text;
   if (sd > 15) {
     sd_value = "Excellent";
-    sd_text = "Boy is " + integer_text(sd) + " stars away (Highly Auspicious)";
+    sd_text = "Boy is " + format_integer(sd) + " stars away (Highly Auspicious)";
   } else if (sd > 9) {
     sd_value = "Average";
-    sd_text = "Boy is " + integer_text(sd) + " stars away (Acceptable)";
+    sd_text = "Boy is " + format_integer(sd) + " stars away (Acceptable)";
   } else {
     sd_value = "Poor (Dosha)";
-    sd_text = "Boy is only " + integer_text(sd) + " stars away (Inauspicious)";
+    sd_text = "Boy is only " + format_integer(sd) + " stars away (Inauspicious)";
   }
 
   const JaiminiKarakas k1 = get_jaimini_karakas(boy.positions);
@@ -136,7 +129,7 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
 
   grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
   for (KootaResult& k : ashtakoota.kootas) {
-    std::string value = format_score(k.score) + " / " + integer_text(k.max);
+    std::string value = format_score(k.score) + " / " + format_integer(k.max);
     grid.push_back(data_row(std::move(k.koota), std::move(value), std::move(k.interpret)));
   }
   grid.push_back(data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
@@ -150,8 +143,8 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
 
   grid.push_back(category_row("NAVAMSA & MANGAL DOSHA"));
   grid.push_back(data_row("Moon Navamsa Compatibility", navamsa_text,
-                          "Score: " + integer_text(navamsa_score) + " / 100 (B: " +
-                              integer_text(nav1) + " | G: " + integer_text(nav2) + ")"));
+                          "Score: " + format_integer(navamsa_score) + " / 100 (B: " +
+                              format_integer(nav1) + " | G: " + format_integer(nav2) + ")"));
   grid.push_back(data_row("Mangal Dosha Analysis", "B: " + m1 + " | G: " + m2, mangal_text));
   return result;
 }

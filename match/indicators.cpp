@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "chart/error.h"
+#include "chart/floor_division.h"
 #include "chart/tables.h"
-#include "match/modulo.h"
 
 namespace orvanel {
 
@@ -64,8 +64,8 @@ std::string check_mangal_dosha(const std::map<std::string, double>& positions) {
   int mars = sign_of(position(positions, "Mars"));
   int moon = sign_of(position(positions, "Moon"));
   int ascendant = sign_of(position(positions, "Ascendant"));
-  int from_moon = modulo(mars - moon + 12, 12) + 1;
-  int from_ascendant = modulo(mars - ascendant + 12, 12) + 1;
+  int from_moon = floor_mod(mars - moon + 12, 12) + 1;
+  int from_ascendant = floor_mod(mars - ascendant + 12, 12) + 1;
   return is_dosha_house(from_moon) || is_dosha_house(from_ascendant) ? "Yes" : "No";
 }
 

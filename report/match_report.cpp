@@ -22,12 +22,6 @@ constexpr const char* REPORT_CREATOR = "Orvanel";
 constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string padded(int value, int digits) {
-  std::string text = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
-  return value < 0 ? "-" + text : text;
-}
-
 struct Styles {
   ParagraphStyle body;
   ParagraphStyle title;
@@ -157,9 +151,9 @@ std::string report_person_name(const std::string& chart_file) {
 
 std::string format_birth(const LocalDateTime& birth) {
   const bool month_known = birth.month >= 1 && birth.month <= 12;
-  return padded(birth.day, 2) + " " + (month_known ? MONTHS[birth.month - 1] : "???") + " " +
-         padded(birth.year, 4) + ", " + padded(birth.hour, 2) + ":" + padded(birth.minute, 2) +
-         ":" + padded(birth.second, 2);
+  return format_integer(birth.day, 2) + " " + (month_known ? MONTHS[birth.month - 1] : "???") +
+         " " + format_integer(birth.year, 4) + ", " + format_integer(birth.hour, 2) + ":" +
+         format_integer(birth.minute, 2) + ":" + format_integer(birth.second, 2);
 }
 
 std::string format_location(const RawData& raw) {
