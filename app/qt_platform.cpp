@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 #ifdef Q_OS_WIN
 #include <shellapi.h>

@@ -5,7 +5,7 @@
 
 #include "app/orvanel_app.h"
 #include "app/qt_platform.h"
-#include "chart/error.h"
+#include "base/error.h"
 #include "report/match_report.h"
 
 namespace orvanel {

@@ -1,6 +1,6 @@
 #include "app/scripted_platform.h"
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel {
 

@@ -14,7 +14,7 @@
 #include "app/orvanel_app.h"
 #include "app/qt_platform.h"
 #include "app/styles.h"
-#include "chart/error.h"
+#include "base/error.h"
 #include "index/chart_index.h"
 
 namespace orvanel {

@@ -9,9 +9,10 @@
 #include <cmath>
 #include <system_error>
 
-#include "chart/error.h"
-#include "chart/floor_division.h"
-#include "chart/numbers.h"
+#include "base/error.h"
+#include "base/floor_division.h"
+#include "base/numbers.h"
+#include "base/text.h"
 
 namespace orvanel {
 
@@ -25,98 +26,7 @@ constexpr std::size_t INDEX_LINES = 14;
 constexpr std::size_t MAX_LINE_BYTES = std::size_t{1} << 20;
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence at text[i], or 0 with `invalid_length`
-// set to the number of bytes to drop (the maximal valid prefix, at least 1).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i,
-                                 std::size_t& invalid_length) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
-    if (lead == 0xED) second_high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    invalid_length = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= text.size()) {
-      invalid_length = k;
-      return 0;
-    }
-    unsigned char b = byte(i + k);
-    bool ok = k == 1 ? (b >= second_low && b <= second_high) : is_continuation(b);
-    if (!ok) {
-      invalid_length = k;
-      return 0;
-    }
-  }
-  return length;
-}
-
-char32_t code_point_at(std::string_view text, std::size_t i, std::size_t length) {
-  auto byte = [&](std::size_t k) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[k]));
-  };
-  switch (length) {
-    case 1:
-      return byte(i);
-    case 2:
-      return ((byte(i) & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-    case 3:
-      return ((byte(i) & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-    default:
-      return ((byte(i) & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
-             (byte(i + 3) & 0x3F);
-  }
-}
-
-// White space in the Unicode sense, as the standard library of the chart
-// program's world (Python's str.isspace) has it. Neither the byte-order mark
-// U+FEFF nor the zero-width space U+200B is white space.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t ignored = 0;
-    std::size_t length = utf8_sequence_length(text, begin, ignored);
-    if (length == 0 || !is_unicode_space(code_point_at(text, begin, length))) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    std::size_t ignored = 0;
-    std::size_t length = utf8_sequence_length(text, start, ignored);
-    // The sequence must end right at `end`: stray continuation bytes are no space.
-    if (length == 0 || start + length != end ||
-        !is_unicode_space(code_point_at(text, start, length))) {
-      break;
-    }
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
 
 namespace {
 
@@ -176,7 +86,7 @@ NeededLines read_needed_lines(const std::string& path, std::size_t wanted) {
     std::size_t back = pending.size() >= 4 ? pending.size() - 4 : 0;
     for (std::size_t k = pending.size(); k > back; --k) {
       auto b = static_cast<unsigned char>(pending[k - 1]);
-      if (!is_continuation(b)) {
+      if (!is_utf8_continuation(b)) {
         if (b >= 0xC0) cut = k - 1;  // a sequence that may go on in the next chunk
         break;
       }
@@ -228,7 +138,7 @@ std::string quoted(const std::string& line) {
   std::string shown = line;
   if (line.size() > SHOWN_BYTES) {
     std::size_t cut = SHOWN_BYTES;
-    while (cut > 0 && is_continuation(static_cast<unsigned char>(line[cut]))) --cut;
+    while (cut > 0 && is_utf8_continuation(static_cast<unsigned char>(line[cut]))) --cut;
     shown = line.substr(0, cut) + "...";
   }
   std::string text = "'" + shown + "'";
@@ -263,50 +173,6 @@ std::optional<ClockTime> split_clock_time(double hours) {
   clock.minute = floor_mod(total, 3600) / 60;
   clock.second = floor_mod(total, 60);
   return clock;
-}
-
-std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t invalid_length = 0;
-    std::size_t length = utf8_sequence_length(bytes, i, invalid_length);
-    if (length == 0) {
-      i += invalid_length;
-      continue;
-    }
-    out.append(bytes.substr(i, length));
-    i += length;
-  }
-  return out;
-}
-
-std::vector<std::string> split_trimmed_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && !is_line_break(text[end])) ++end;
-    std::string_view trimmed = trim_unicode_space(text.substr(start, end - start));
-    if (!trimmed.empty()) lines.emplace_back(trimmed);
-    start = end + 1;
-  }
-  return lines;
-}
-
-std::string normalize_line_ends(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 std::string file_name_of(std::string_view path) {

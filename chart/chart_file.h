@@ -64,15 +64,4 @@ std::optional<ChartIndexRecord> process_file_indexing(const std::string& path);
 std::string file_name_of(std::string_view path);
 std::string chart_name_of(std::string_view file_name);
 
-// Text handling shared by the readers and the note reader.
-// Decodes UTF-8, dropping every byte sequence that is not valid UTF-8.
-std::string decode_utf8_lossy(std::string_view bytes);
-// Splits at LF, CR LF and CR only, trims Unicode white space from each line
-// (not the byte-order mark or the zero-width space) and drops empty lines.
-std::vector<std::string> split_trimmed_lines(std::string_view text);
-// Trims Unicode white space (as above) from both ends of a UTF-8 text.
-std::string_view trim_unicode_space(std::string_view text);
-// CR LF and lone CR become LF.
-std::string normalize_line_ends(std::string_view text);
-
 }  // namespace orvanel

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel::ephemeris {
 

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "chart/chart_file.h"
-#include "chart/error.h"
-#include "chart/numbers.h"
 #include "chart/test_child_process.h"
 
 // Freed blocks held back by AddressSanitizer would count as memory the reader

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
+#include "base/floor_division.h"
+#include "base/numbers.h"
 #include "chart/chart_file.h"
 #include "chart/ephemeris.h"
-#include "chart/error.h"
-#include "chart/floor_division.h"
-#include "chart/numbers.h"
 
 namespace orvanel {
 

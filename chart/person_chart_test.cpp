@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel {
 namespace {

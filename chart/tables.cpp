@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel {
 

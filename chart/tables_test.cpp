@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel {
 namespace {

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/error.h"
 #include "chart/chart_file.h"
-#include "chart/error.h"
 #include "chart/person_chart.h"
 #include "cli/commands.h"
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "chart/error.h"
+#include "base/error.h"
 #include "cli/commands.h"
 #include "index/chart_index.h"
 

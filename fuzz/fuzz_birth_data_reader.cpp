@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/error.h"
 #include "chart/chart_file.h"
-#include "chart/error.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace orvanel;

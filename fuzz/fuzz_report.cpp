@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chart/error.h"
+#include "base/error.h"
 #include "chart/person_chart.h"
 #include "fuzz/fuzz_support.h"
 #include "match/comprehensive_match.h"

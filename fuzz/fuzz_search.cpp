@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/error.h"
+#include "base/error.h"
 #include "fuzz/fuzz_support.h"
 #include "index/chart_index.h"
 

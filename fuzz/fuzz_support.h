@@ -82,6 +82,7 @@ inline std::size_t mix(std::string_view data) {
 
 }  // namespace orvanel::fuzz
 
+#include "base/text.h"
 #include "chart/chart_file.h"
 
 namespace orvanel::fuzz {

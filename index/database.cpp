@@ -1,4 +1,4 @@
-#include "chart/error.h"
+#include "base/error.h"
 #include "index/chart_index.h"
 
 namespace orvanel {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/text.h"
 #include "chart/chart_file.h"
-#include "chart/error.h"
 #include "chart/test_child_process.h"
 #include "index/chart_index.h"
 #include "index/test_db.h"

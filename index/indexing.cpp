@@ -8,9 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "chart/chart_file.h"
-#include "chart/error.h"
-#include "chart/numbers.h"
 #include "index/chart_index.h"
 
 namespace orvanel {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/error.h"
+#include "base/error.h"
 #include "index/chart_index.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstddef>
 
-#include "chart/error.h"
-#include "chart/floor_division.h"
-#include "chart/numbers.h"
+#include "base/error.h"
+#include "base/floor_division.h"
+#include "base/numbers.h"
 #include "chart/tables.h"
 #include "match/koota_tables.h"
 

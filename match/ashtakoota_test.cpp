@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "chart/error.h"
+#include "base/error.h"
 #include "chart/tables.h"
 
 namespace orvanel {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "chart/error.h"
-#include "chart/floor_division.h"
-#include "chart/numbers.h"
+#include "base/error.h"
+#include "base/floor_division.h"
+#include "base/numbers.h"
 #include "chart/tables.h"
 #include "match/ashtakoota.h"
 #include "match/indicators.h"

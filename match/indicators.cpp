@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "chart/error.h"
-#include "chart/floor_division.h"
+#include "base/error.h"
+#include "base/floor_division.h"
 #include "chart/tables.h"
 
 namespace orvanel {

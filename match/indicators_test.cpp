@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/error.h"
+#include "base/error.h"
 
 namespace orvanel {
 namespace {

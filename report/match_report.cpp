@@ -3,7 +3,8 @@
 #include <array>
 #include <filesystem>
 
-#include "chart/numbers.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "report/page_layout.h"
 
 namespace orvanel {
@@ -163,19 +164,11 @@ std::string format_location(const RawData& raw) {
 std::vector<std::string> remark_lines(const std::string& notes) {
   static constexpr std::string_view SPACE = " \t\r\n\f\v";
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= notes.size()) {
-    std::size_t end = notes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = notes.size();
-    const std::string_view line = std::string_view(notes).substr(start, end - start);
+  for (const std::string_view line : split_lines(notes)) {
     const std::size_t first = line.find_first_not_of(SPACE);
-    if (first != std::string_view::npos) {
-      const std::size_t last = line.find_last_not_of(SPACE);
-      lines.emplace_back(line.substr(first, last - first + 1));
-    }
-    // "\r\n" is one line end.
-    start =
-        end + ((end + 1 < notes.size() && notes[end] == '\r' && notes[end + 1] == '\n') ? 2 : 1);
+    if (first == std::string_view::npos) continue;
+    const std::size_t last = line.find_last_not_of(SPACE);
+    lines.emplace_back(line.substr(first, last - first + 1));
   }
   return lines;
 }

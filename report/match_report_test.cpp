@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <set>
 
-#include "chart/error.h"
-#include "chart/numbers.h"
+#include "base/error.h"
+#include "base/numbers.h"
 #include "chart/tables.h"
 #include "report/page_layout.h"
 #include "report/pdf_probe.h"

@@ -13,7 +13,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include "chart/error.h"
+#include "base/error.h"
+#include "base/text.h"
 #include "report/win_ansi.h"
 
 namespace orvanel::layout {
@@ -480,13 +481,7 @@ struct CellContent {
 
 std::vector<std::string> split_text_lines(const std::string& utf8) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = utf8.find('\n', start);
-    lines.push_back(to_win_ansi(std::string_view(utf8).substr(start, end - start)));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  for (const std::string_view line : split_lines(utf8)) lines.push_back(to_win_ansi(line));
   return lines;
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "chart/error.h"
+#include "base/error.h"
 #include "report/pdf_probe.h"
 
 namespace orvanel::layout {

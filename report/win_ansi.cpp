@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/text.h"
+
 namespace orvanel {
 namespace {
 
@@ -26,41 +28,6 @@ char encode(char32_t code) {
   return '?';
 }
 
-// Decodes one well-formed UTF-8 sequence at `pos` and advances past it;
-// nothing (and no advance) for an overlong form, a surrogate or a value
-// beyond U+10FFFF.
-std::optional<char32_t> decode(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > text.size()) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
-  pos += length;
-  return code;
-}
-
 }  // namespace
 
 std::string to_win_ansi(std::string_view utf8) {
@@ -68,10 +35,11 @@ std::string to_win_ansi(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    if (auto code = decode(utf8, pos)) {
+    std::size_t invalid_length = 0;
+    if (auto code = decode_code_point(utf8, pos, invalid_length)) {
       out += encode(*code);
     } else {
-      out += '?';
+      out += '?';  // one per byte that is not UTF-8
       ++pos;
     }
   }

@@ -1,4 +1,4 @@
-#include "chart/numbers.h"
+#include "base/numbers.h"
 
 #include <array>
 #include <charconv>
