@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "cli/commands.h"
 #include "index/chart_index.h"
+#include "index/search_fields.h"
 
 namespace orvanel::cli {
 
@@ -112,27 +113,9 @@ void add_index_commands(CLI::App& app) {
   CLI::App* search_cmd = app.add_subcommand("search", "Search the chart index");
   search_cmd->add_option("--db", find->db, "Index database file")->capture_default_str();
   search_cmd->add_flag("--json", find->json, "Print [filename, fullpath] pairs as JSON");
-  SearchFilters& f = find->filters;
-  const struct {
-    const char* name;
-    std::string* text;
-    const char* help;
-  } filters[] = {
-      {"--year-from", &f.year_from, "Earliest year"},
-      {"--year-to", &f.year_to, "Latest year"},
-      {"--exact-date", &f.exact_date, "Date as day/month/year"},
-      {"--month", &f.month_search, "Month (with --year)"},
-      {"--year", &f.year_search, "Year (with --month)"},
-      {"--time-from", &f.time_from, "Earliest birth time as hh:mm (with --time-to)"},
-      {"--time-to", &f.time_to, "Latest birth time as hh:mm (with --time-from)"},
-      {"--chartname", &f.chartname, "Part of the chart name"},
-      {"--place", &f.place, "Part of the place"},
-      {"--country", &f.country, "Part of the country"},
-      {"--notes", &f.notes, "Full-text query over notes and paths"},
-  };
-  for (const auto& filter : filters) {
+  for (const SearchField& field : SEARCH_FIELDS) {
     // Taken exactly as given: white space and leading dashes are part of the text.
-    search_cmd->add_option(filter.name, *filter.text, filter.help)->expected(0, 1);
+    search_cmd->add_option(field.cli_flag, find->filters.*field.member, field.help)->expected(0, 1);
   }
   search_cmd->callback([find]() { run_search(*find); });
 
