@@ -216,10 +216,6 @@ Table& Table::repeat_rows(int count) {
   repeat_ = std::max(0, count);
   return *this;
 }
-Table& Table::alignment(Align align) {
-  align_ = align;
-  return *this;
-}
 
 namespace {
 int resolve(int index, std::size_t count) {
@@ -413,15 +409,7 @@ double baseline_offset(const FontMetrics& metrics, Font font, double size, doubl
 }
 
 double aligned_x(Align align, double left, double width, double content_width) {
-  switch (align) {
-    case Align::CENTER:
-      return left + (width - content_width) / 2;
-    case Align::RIGHT:
-      return left + width - content_width;
-    case Align::LEFT:
-      break;
-  }
-  return left;
+  return align == Align::CENTER ? left + (width - content_width) / 2 : left;
 }
 
 void emit_line(PageContent& page, const Line& line, double x, double baseline, double size) {
@@ -498,7 +486,6 @@ class Flow {
 
   void add(const Paragraph& paragraph) {
     const ParagraphStyle& style = paragraph.style();
-    if (!page_empty_) y_ -= style.space_before;
     const WrappedParagraph wrapped = wrap(paragraph, width_, metrics_);
     std::size_t next = 0;
     while (next < wrapped.lines.size()) {
@@ -581,7 +568,7 @@ std::vector<CellContent> Flow::row_cells(const Table& table, int row, double tab
 void Flow::add(const Table& table) {
   const int row_count = static_cast<int>(table.rows().size());
   if (row_count == 0) return;
-  const double table_left = aligned_x(table.placement(), left_, width_, table.width());
+  const double table_left = left_ + (width_ - table.width()) / 2;  // centred in the column
 
   std::vector<std::vector<CellContent>> cells;
   std::vector<double> heights;
@@ -652,7 +639,6 @@ void Flow::draw_part(const Table& table, const std::vector<int>& rows,
       const double free = row_height - pad.top - pad.bottom - cell.content_height();
       double content_top = tops[i] - pad.top;
       if (cell.style.valign == VAlign::MIDDLE) content_top -= free / 2;
-      if (cell.style.valign == VAlign::BOTTOM) content_top -= free;
       const double inner_left = cell.x + pad.left;
       if (cell.paragraph) {
         cell.paragraph->draw(out, metrics_, inner_left, content_top, 0,

@@ -31,7 +31,6 @@ struct Color {
 };
 
 inline constexpr Color BLACK = Color::hex(0x000000);
-inline constexpr Color WHITE = Color::hex(0xFFFFFF);
 inline constexpr Color LIGHTGREY = Color::hex(0xD3D3D3);
 inline constexpr Color WHITESMOKE = Color::hex(0xF5F5F5);
 
@@ -39,8 +38,8 @@ inline constexpr Color WHITESMOKE = Color::hex(0xF5F5F5);
 enum class Font { HELVETICA, HELVETICA_BOLD };
 const char* font_name(Font font);
 
-enum class Align { LEFT, CENTER, RIGHT };
-enum class VAlign { TOP, MIDDLE, BOTTOM };
+enum class Align { LEFT, CENTER };
+enum class VAlign { TOP, MIDDLE };
 
 struct ParagraphStyle {
   Font font = Font::HELVETICA;
@@ -48,7 +47,6 @@ struct ParagraphStyle {
   double leading = 12;  // distance between baselines
   Color color = BLACK;
   Align alignment = Align::LEFT;
-  double space_before = 0;  // dropped at the top of a page
   double space_after = 0;
   std::optional<Color> background;
   double border_padding = 0;  // between the background's edge and the text
@@ -108,9 +106,9 @@ struct CellPadding {
   double right = 6;
 };
 
-// Columns of fixed width; each row is as tall as its tallest cell. A table
-// that does not fit breaks between rows, repeating its first
-// `repeat_rows(n)` rows at the top of the continuation.
+// Columns of fixed width, centred in the column; each row is as tall as its
+// tallest cell. A table that does not fit breaks between rows, repeating its
+// first `repeat_rows(n)` rows at the top of the continuation.
 class Table {
  public:
   explicit Table(std::vector<double> column_widths);
@@ -130,7 +128,6 @@ class Table {
   // content of its first cell.
   Table& merge_row(int row);
   Table& repeat_rows(int count);
-  Table& alignment(Align align);  // placement within the column
 
   // Resolved per-cell settings, for the layout.
   struct CellStyle {
@@ -153,7 +150,6 @@ class Table {
   const std::vector<Rule>& rules() const { return rules_; }
   bool is_merged(int row) const;
   int repeated_rows() const { return repeat_; }
-  Align placement() const { return align_; }
   double width() const;
   CellStyle cell_style(int col, int row) const;
 
@@ -171,7 +167,6 @@ class Table {
   std::vector<Rule> rules_;
   std::vector<int> merged_rows_;
   int repeat_ = 0;
-  Align align_ = Align::CENTER;
 };
 
 using Block = std::variant<Paragraph, Spacer, Table>;
