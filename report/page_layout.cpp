@@ -223,11 +223,14 @@ int resolve(int index, std::size_t count) {
 }
 }  // namespace
 
+CellRange Table::resolved(CellRange range) const {
+  return {resolve(range.first_col, widths_.size()), resolve(range.first_row, rows_.size()),
+          resolve(range.last_col, widths_.size()), resolve(range.last_row, rows_.size())};
+}
+
 bool Table::contains(const CellRange& range, int col, int row) const {
-  return col >= resolve(range.first_col, widths_.size()) &&
-         col <= resolve(range.last_col, widths_.size()) &&
-         row >= resolve(range.first_row, rows_.size()) &&
-         row <= resolve(range.last_row, rows_.size());
+  const CellRange r = resolved(range);
+  return col >= r.first_col && col <= r.last_col && row >= r.first_row && row <= r.last_row;
 }
 
 bool Table::is_merged(int row) const {
@@ -526,8 +529,8 @@ class Flow {
     page_empty_ = true;
   }
 
-  std::vector<CellContent> row_cells(const Table& table, int row, double table_left) const;
-  void draw_part(const Table& table, const std::vector<int>& rows,
+  std::vector<CellContent> row_cells(const Table& table, std::size_t row, double table_left) const;
+  void draw_part(const Table& table, const std::vector<std::size_t>& rows,
                  const std::vector<std::vector<CellContent>>& cells,
                  const std::vector<double>& heights, double table_left);
 
@@ -541,15 +544,16 @@ class Flow {
   std::vector<PageContent> pages_;
 };
 
-std::vector<CellContent> Flow::row_cells(const Table& table, int row, double table_left) const {
+std::vector<CellContent> Flow::row_cells(const Table& table, std::size_t row,
+                                         double table_left) const {
   const auto& widths = table.column_widths();
   const auto& cells = table.rows()[row];
-  const bool merged = table.is_merged(row);
+  const bool merged = table.is_merged(static_cast<int>(row));
   std::vector<CellContent> out;
   double x = table_left;
   for (std::size_t col = 0; col < widths.size(); ++col) {
     CellContent content;
-    content.style = table.cell_style(static_cast<int>(col), row);
+    content.style = table.cell_style(static_cast<int>(col), static_cast<int>(row));
     content.x = x;
     content.width = merged ? table.width() : widths[col];
     const double inner = content.width - content.style.padding.left - content.style.padding.right;
@@ -566,13 +570,13 @@ std::vector<CellContent> Flow::row_cells(const Table& table, int row, double tab
 }
 
 void Flow::add(const Table& table) {
-  const int row_count = static_cast<int>(table.rows().size());
+  const std::size_t row_count = table.rows().size();
   if (row_count == 0) return;
   const double table_left = left_ + (width_ - table.width()) / 2;  // centred in the column
 
   std::vector<std::vector<CellContent>> cells;
   std::vector<double> heights;
-  for (int row = 0; row < row_count; ++row) {
+  for (std::size_t row = 0; row < row_count; ++row) {
     cells.push_back(row_cells(table, row, table_left));
     double h = 0;
     for (const auto& cell : cells.back()) h = std::max(h, cell.height());
@@ -582,22 +586,23 @@ void Flow::add(const Table& table) {
     heights.push_back(h);
   }
 
-  const int repeat = std::min(table.repeated_rows(), row_count);
+  // repeat_rows() keeps the count at zero or more.
+  const std::size_t repeat = std::min(static_cast<std::size_t>(table.repeated_rows()), row_count);
   double repeat_height = 0;
-  for (int row = 0; row < repeat; ++row) repeat_height += heights[row];
+  for (std::size_t row = 0; row < repeat; ++row) repeat_height += heights[row];
 
   // Keep the repeated rows together with at least one row after them.
   const double opening = repeat_height + (repeat < row_count ? heights[repeat] : 0);
   if (!page_empty_ && opening > y_ - bottom_ + EPSILON) new_page();
 
-  std::vector<int> part;
-  for (int row = 0; row < row_count; ++row) {
+  std::vector<std::size_t> part;
+  for (std::size_t row = 0; row < row_count; ++row) {
     if (heights[row] > y_ - bottom_ + EPSILON && !part.empty()) {
       draw_part(table, part, cells, heights, table_left);
       new_page();
       part.clear();
       if (row >= repeat && repeat_height + heights[row] <= top_ - bottom_ + EPSILON) {
-        for (int r = 0; r < repeat; ++r) {
+        for (std::size_t r = 0; r < repeat; ++r) {
           part.push_back(r);
           y_ -= heights[r];
         }
@@ -610,15 +615,15 @@ void Flow::add(const Table& table) {
   draw_part(table, part, cells, heights, table_left);
 }
 
-void Flow::draw_part(const Table& table, const std::vector<int>& rows,
+void Flow::draw_part(const Table& table, const std::vector<std::size_t>& rows,
                      const std::vector<std::vector<CellContent>>& cells,
                      const std::vector<double>& heights, double table_left) {
   // Row tops on this page: the part ends where y_ now stands.
   double part_height = 0;
-  for (int row : rows) part_height += heights[row];
+  for (std::size_t row : rows) part_height += heights[row];
   std::vector<double> tops;
   double top = y_ + part_height;
-  for (int row : rows) {
+  for (std::size_t row : rows) {
     tops.push_back(top);
     top -= heights[row];
   }
@@ -662,19 +667,20 @@ void Flow::draw_part(const Table& table, const std::vector<int>& rows,
   for (bool boxes : {false, true}) {
     for (const auto& rule : table.rules()) {
       if (rule.box != boxes) continue;
-      const int c0 = std::max(0, resolve(rule.range.first_col, widths.size()));
-      const int c1 = std::min<int>(static_cast<int>(widths.size()) - 1,
-                                   resolve(rule.range.last_col, widths.size()));
-      const int r0 = resolve(rule.range.first_row, table.rows().size());
-      const int r1 = resolve(rule.range.last_row, table.rows().size());
+      const CellRange range = table.resolved(rule.range);
+      const int c0 = std::max(0, range.first_col);
+      const int c1 = std::min(static_cast<int>(widths.size()) - 1, range.last_col);
       if (c0 > c1) continue;
       std::vector<std::size_t> inside;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i] >= r0 && rows[i] <= r1) inside.push_back(i);
+        const int row = static_cast<int>(rows[i]);
+        if (row >= range.first_row && row <= range.last_row) inside.push_back(i);
       }
       if (inside.empty()) continue;
-      const double x0 = edges[c0];
-      const double x1 = edges[c1 + 1];
+      const auto first_col = static_cast<std::size_t>(c0);  // 0 <= c0 <= c1 here
+      const auto last_col = static_cast<std::size_t>(c1);
+      const double x0 = edges[first_col];
+      const double x1 = edges[last_col + 1];
       if (rule.box) {
         const double y_top = tops[inside.front()];
         const double y_bottom = tops[inside.back()] - heights[rows[inside.back()]];
@@ -688,8 +694,8 @@ void Flow::draw_part(const Table& table, const std::vector<int>& rows,
         if (k + 1 < inside.size()) {
           out.push_back(LineOp{x0, y_bottom, x1, y_bottom, rule.width, rule.color});
         }
-        if (table.is_merged(rows[i])) continue;
-        for (int c = c0; c < c1; ++c) {
+        if (table.is_merged(static_cast<int>(rows[i]))) continue;
+        for (std::size_t c = first_col; c < last_col; ++c) {
           out.push_back(
               LineOp{edges[c + 1], y_top, edges[c + 1], y_bottom, rule.width, rule.color});
         }

@@ -152,6 +152,8 @@ class Table {
   int repeated_rows() const { return repeat_; }
   double width() const;
   CellStyle cell_style(int col, int row) const;
+  // The range with its negative indices counted from this table's ends.
+  CellRange resolved(CellRange range) const;
 
  private:
   struct StyleCommand {
