@@ -9,6 +9,9 @@
 #include <set>
 
 #include "base/error.h"
+#include "report/line_wrap.h"
+#include "report/page_flow.h"
+#include "report/pdf_backend.h"
 #include "report/pdf_probe.h"
 
 namespace orvanel::layout {
