@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
 #include "base/floor_division.h"
@@ -100,11 +101,6 @@ LocalDateTime checked_local_time(const std::string& path, const BirthData& data)
                        static_cast<int>(data.clock.minute), static_cast<int>(data.clock.second)};
 }
 
-constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
-    ephemeris::Body::SUN,     ephemeris::Body::MOON,    ephemeris::Body::MARS,
-    ephemeris::Body::MERCURY, ephemeris::Body::JUPITER, ephemeris::Body::VENUS,
-    ephemeris::Body::SATURN};
-
 }  // namespace
 
 void setup_ephemeris() { ephemeris::set_up(); }
@@ -144,6 +140,19 @@ double julian_day_of(const LocalDateTime& ut) {
   return ephemeris::julian_day_ut(ut.year, ut.month, ut.day, hour);
 }
 
+PersonChart person_chart_of(std::string file, const BodyPositions& positions, const RawData& raw,
+                            const LocalDateTime& local) {
+  PersonChart chart;
+  chart.file = std::move(file);
+  chart.positions = positions;
+  chart.moon_sign = sign_of(positions[Body::MOON]);
+  chart.nakshatra_idx = nakshatra_index(positions[Body::MOON]);
+  chart.nakshatra_info = nakshatra_row(chart.nakshatra_idx);
+  chart.raw_data = raw;
+  chart.dt_local = local;
+  return chart;
+}
+
 PersonChart process_person_matchmaking(const std::string& path) {
   BirthData data = read_birth_data(path);
   LocalDateTime local = checked_local_time(path, data);
@@ -156,28 +165,19 @@ PersonChart process_person_matchmaking(const std::string& path) {
   double julian_day = julian_day_of(*ut);
 
   ephemeris::set_lahiri();
-  PersonChart chart;
-  chart.file = path;
-  for (std::size_t i = 0; i < BODIES.size(); ++i) {
+  BodyPositions positions;
+  for (Body planet : PLANETS) {
     try {
-      chart.positions[std::string(PLANET_NAMES[i])] =
-          ephemeris::sidereal_longitude(BODIES[i], julian_day);
+      positions[planet] = ephemeris::sidereal_longitude(planet, julian_day);
     } catch (const Error& error) {
-      throw Error(path + ": " + std::string(PLANET_NAMES[i]) + ": " + error.what());
+      throw Error(path + ": " + std::string(body_name(planet)) + ": " + error.what());
     }
   }
   double lon_east = -data.lon_west;
   // Placidus has no cusps inside the polar circles; the Sun stands in then.
-  chart.positions["Ascendant"] = ephemeris::placidus_ascendant(julian_day, data.lat, lon_east)
-                                     .value_or(chart.positions["Sun"]);
-
-  double moon = chart.positions["Moon"];
-  chart.moon_sign = sign_of(moon);
-  chart.nakshatra_idx = nakshatra_index(moon);
-  chart.nakshatra_info = nakshatra_row(chart.nakshatra_idx);
-  chart.raw_data = RawData{data.lat, lon_east, data.tz_west};
-  chart.dt_local = local;
-  return chart;
+  positions[Body::ASCENDANT] =
+      ephemeris::placidus_ascendant(julian_day, data.lat, lon_east).value_or(positions[Body::SUN]);
+  return person_chart_of(path, positions, RawData{data.lat, lon_east, data.tz_west}, local);
 }
 
 }  // namespace orvanel

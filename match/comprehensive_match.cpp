@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "base/error.h"
 #include "base/floor_division.h"
 #include "base/numbers.h"
 #include "chart/tables.h"
@@ -25,12 +24,6 @@ GridRow data_row(std::string parameter, std::string value, std::string interpret
   return {"", std::move(parameter), std::move(value), std::move(interpretation)};
 }
 
-double moon_longitude(const PersonChart& chart) {
-  auto it = chart.positions.find("Moon");
-  if (it == chart.positions.end()) throw Error("The chart has no position for Moon.");
-  return it->second;
-}
-
 std::string assessment_for(double final_score) {
   if (final_score >= 80) return "EXCELLENT MATCH - Highly compatible in all parameters";
   if (final_score >= 70) return "VERY GOOD MATCH - Strong compatibility with minor considerations";
@@ -48,8 +41,8 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
 
   const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
   const NakshatraRow& n2 = nakshatra_row(girl.nakshatra_idx);
-  const std::string rajju1 = get_rajju(boy.nakshatra_idx);
-  const std::string rajju2 = get_rajju(girl.nakshatra_idx);
+  const std::string rajju1 = rajju_of(boy.nakshatra_idx);
+  const std::string rajju2 = rajju_of(girl.nakshatra_idx);
   const bool rajju_differs = rajju1 != rajju2;
 
   // Added in exactly this order: another order can change the last bit and
@@ -75,15 +68,15 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
     sd_text = "Boy is only " + format_integer(sd) + " stars away (Inauspicious)";
   }
 
-  const JaiminiKarakas k1 = get_jaimini_karakas(boy.positions);
-  const JaiminiKarakas k2 = get_jaimini_karakas(girl.positions);
-  const double soul = friendship_points(planet_idx_map(k1.AK), planet_idx_map(k2.AK));
+  const JaiminiKarakas k1 = jaimini_karakas(boy.positions);
+  const JaiminiKarakas k2 = jaimini_karakas(girl.positions);
+  const double soul = friendship_points(k1.atmakaraka, k2.atmakaraka);
   const char* soul_text = soul >= 4   ? "Excellent (Friends)"
                           : soul == 3 ? "Average (Neutral)"
                                       : "Challenging (Enemies)";
 
-  const int nav1 = get_navamsa(moon_longitude(boy));
-  const int nav2 = get_navamsa(moon_longitude(girl));
+  const int nav1 = navamsa_of(boy.positions[Body::MOON]);
+  const int nav2 = navamsa_of(girl.positions[Body::MOON]);
   const int nav_diff = nav1 > nav2 ? nav1 - nav2 : nav2 - nav1;
   int navamsa_score = 40;
   const char* navamsa_text = "Challenging";
@@ -98,12 +91,12 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
     navamsa_text = "Average";
   }
 
-  const std::string m1 = check_mangal_dosha(boy.positions);
-  const std::string m2 = check_mangal_dosha(girl.positions);
+  const MangalDosha m1 = mangal_dosha(boy.positions);
+  const MangalDosha m2 = mangal_dosha(girl.positions);
   std::string mangal_text;
-  if (m1 == "No" && m2 == "No") {
+  if (m1 == MangalDosha::ABSENT && m2 == MangalDosha::ABSENT) {
     mangal_text = "Excellent - No Dosha. None required";
-  } else if (m1 == "Yes" && m2 == "Yes") {
+  } else if (m1 == MangalDosha::PRESENT && m2 == MangalDosha::PRESENT) {
     mangal_text = "Good - Dosha cancels. Mild remedies suggested";
   } else {
     mangal_text = "Challenging - One-sided dosha. Professional remedies required";
@@ -130,14 +123,17 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
   for (KootaResult& k : ashtakoota.kootas) {
     std::string value = format_score(k.score) + " / " + format_integer(k.max);
-    grid.push_back(data_row(std::move(k.koota), std::move(value), std::move(k.interpret)));
+    grid.push_back(
+        data_row(text(koota_label(k.koota)), std::move(value), std::move(k.interpretation)));
   }
   grid.push_back(data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
                           "(" + format_one_decimal(ashtakoota_percentage) + "% compatibility)"));
 
   grid.push_back(category_row("JAIMINI KARAKA ANALYSIS"));
-  grid.push_back(data_row("Atmakaraka (Soul Level)", "Boy: " + k1.AK, "Girl: " + k2.AK));
-  grid.push_back(data_row("Darakaraka (Spouse Level)", "Boy: " + k1.DK, "Girl: " + k2.DK));
+  grid.push_back(data_row("Atmakaraka (Soul Level)", "Boy: " + text(body_name(k1.atmakaraka)),
+                          "Girl: " + text(body_name(k2.atmakaraka))));
+  grid.push_back(data_row("Darakaraka (Spouse Level)", "Boy: " + text(body_name(k1.darakaraka)),
+                          "Girl: " + text(body_name(k2.darakaraka))));
   grid.push_back(
       data_row("Soul Compatibility (AK)", soul_text, "Based on natural planetary friendship"));
 
@@ -145,8 +141,24 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   grid.push_back(data_row("Moon Navamsa Compatibility", navamsa_text,
                           "Score: " + format_integer(navamsa_score) + " / 100 (B: " +
                               format_integer(nav1) + " | G: " + format_integer(nav2) + ")"));
-  grid.push_back(data_row("Mangal Dosha Analysis", "B: " + m1 + " | G: " + m2, mangal_text));
+  grid.push_back(data_row(
+      "Mangal Dosha Analysis",
+      "B: " + text(mangal_dosha_text(m1)) + " | G: " + text(mangal_dosha_text(m2)), mangal_text));
   return result;
+}
+
+std::string_view side_name(Side side) { return side == Side::BOY ? "Boy" : "Girl"; }
+
+MatchResult match_charts(const std::string& boy_path, const std::string& girl_path) {
+  PersonChart boy = process_person_matchmaking(boy_path);
+  PersonChart girl = process_person_matchmaking(girl_path);
+  return match_charts(std::move(boy), std::move(girl));
+}
+
+MatchResult match_charts(PersonChart boy, PersonChart girl) {
+  ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+  return {std::move(boy), std::move(girl), std::move(match.grid_data), match.final_score,
+          std::move(match.assessment)};
 }
 
 ScoreBand score_band(double final_score) {

@@ -19,9 +19,7 @@ struct Planets {
 PersonChart chart_of(const Planets& p) {
   PersonChart c;
   c.file = "test.jhd";
-  c.positions = {{"Sun", p.sun},         {"Moon", p.moon},          {"Mars", p.mars},
-                 {"Mercury", p.mercury}, {"Jupiter", p.jupiter},    {"Venus", p.venus},
-                 {"Saturn", p.saturn},   {"Ascendant", p.ascendant}};
+  c.positions = {{p.sun, p.moon, p.mars, p.mercury, p.jupiter, p.venus, p.saturn, p.ascendant}};
   c.moon_sign = sign_of(p.moon);
   c.nakshatra_idx = nakshatra_index(p.moon);
   c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];

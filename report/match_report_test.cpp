@@ -26,8 +26,7 @@ PersonChart person(const std::string& file, double moon, double lat, double lon,
                    LocalDateTime birth) {
   PersonChart c;
   c.file = file;
-  c.positions = {{"Sun", 100},     {"Moon", moon}, {"Mars", 200},   {"Mercury", 110},
-                 {"Jupiter", 250}, {"Venus", 40},  {"Saturn", 310}, {"Ascendant", 5}};
+  c.positions = {{100, moon, 200, 110, 250, 40, 310, 5}};
   c.moon_sign = sign_of(moon);
   c.nakshatra_idx = nakshatra_index(moon);
   c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
@@ -58,11 +57,8 @@ class ReportFile : public ::testing::Test {
 
   PdfProbe write(const PersonChart& boy, const PersonChart& girl, const std::string& notes,
                  const std::string& name = "report.pdf") {
-    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
     const std::string file = path(name);
-    EXPECT_EQ(generate_pdf_report(boy, girl, match.grid_data, match.final_score, match.assessment,
-                                  notes, file),
-              file);
+    EXPECT_EQ(generate_pdf_report(match_charts(boy, girl), notes, file), file);
     return probe_pdf_file(file);
   }
 
@@ -268,7 +264,7 @@ std::set<std::uint32_t> word_colours(const std::string& file, const PdfWord& wor
 }
 
 TEST_F(ReportFile, VerdictTakesItsBandColourFromTheUnroundedScore) {
-  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  MatchResult match = match_charts(BOY, GIRL);
   struct Case {
     double score;
     const char* written;
@@ -283,7 +279,9 @@ TEST_F(ReportFile, VerdictTakesItsBandColourFromTheUnroundedScore) {
   };
   for (const auto& c : cases) {
     const std::string file = path("band.pdf");
-    generate_pdf_report(BOY, GIRL, match.grid_data, c.score, "SOME MATCH - words", "", file);
+    match.final_score = c.score;
+    match.assessment = "SOME MATCH - words";
+    generate_pdf_report(match, "", file);
     const PdfProbe probe = probe_pdf_file(file);
     EXPECT_NE(probe.raw_text.find(std::string("Master Compatibility Score: ") + c.written +
                                   " Assessment: SOME MATCH - words"),
@@ -357,11 +355,10 @@ TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
   write(BOY, GIRL, "first version");
   EXPECT_NE(write(BOY, GIRL, "second version").raw_text.find("second version"), std::string::npos);
 
-  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  const MatchResult match = match_charts(BOY, GIRL);
   const auto reason = [&](const std::string& file) {
     try {
-      generate_pdf_report(BOY, GIRL, match.grid_data, match.final_score, match.assessment, "",
-                          file);
+      generate_pdf_report(match, "", file);
     } catch (const Error& e) {
       return std::string(e.what());
     }
