@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 
 #include "base/error.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
-const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
-
-std::string testdata(const std::string& name) { return TESTDATA + "/" + name; }
+using testing::TempDir;
+using testing::testdata;
 
 class PersonChartTest : public ::testing::Test {
  protected:
@@ -105,11 +103,9 @@ TEST_F(PersonChartTest, PolarLatitudeTakesTheSunAsAscendant) {
 }
 
 TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
-  std::string dir = ::testing::TempDir();
+  TempDir dir;
   auto write = [&](const std::string& name, const std::string& lon) {
-    std::string path = dir + "/orvanel_" + name;
-    std::ofstream(path) << "3\n5\n1990\n3.0\n-5.5\n" << lon << "\n17.385\n";
-    return path;
+    return dir.write(name, "3\n5\n1990\n3.0\n-5.5\n" + lon + "\n17.385\n");
   };
   PersonChart zero = process_person_matchmaking(write("lon_zero.jhd", "0"));
   EXPECT_EQ(zero.raw_data.lon, 0.0);
@@ -119,9 +115,6 @@ TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
   // 78.5 west and 78.5 east are different places: the Ascendant moves.
   PersonChart east = process_person_matchmaking(write("lon_east.jhd", "-78.5"));
   EXPECT_GT(std::fabs(west.positions[Body::ASCENDANT] - east.positions[Body::ASCENDANT]), 1.0);
-  std::filesystem::remove(dir + "/orvanel_lon_zero.jhd");
-  std::filesystem::remove(dir + "/orvanel_lon_west.jhd");
-  std::filesystem::remove(dir + "/orvanel_lon_east.jhd");
 }
 
 TEST_F(PersonChartTest, ImpossibleDatesAndTimesFail) {

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "chart/tables.h"
+#include "testing/chart_builder.h"
 
 namespace orvanel {
 namespace {
@@ -204,17 +205,20 @@ TEST(Koota, LabelsAndMaximaInKootaOrder) {
   }
 }
 
-PersonChart moon_chart(int sign, int nakshatra) {
-  PersonChart chart;
-  chart.moon_sign = sign;
-  chart.nakshatra_idx = nakshatra;
-  chart.nakshatra_info = nakshatras[static_cast<std::size_t>(nakshatra)];
+// A chart with the Moon at `moon`, which stands in `sign` and `nakshatra`.
+PersonChart moon_chart(double moon, int sign, int nakshatra) {
+  PersonChart chart = testing::moon_at(moon);
+  EXPECT_EQ(chart.moon_sign, sign) << moon;
+  EXPECT_EQ(chart.nakshatra_idx, nakshatra) << moon;
   return chart;
 }
 
+// A chart with the Moon one degree into `sign`.
+PersonChart moon_in_sign(int sign) { return testing::moon_at(30.0 * (sign - 1) + 1); }
+
 TEST(ComputeAshtakoota, SameNakshatra) {
   // Both Moons in Mrigashira, sign 3.
-  AshtakootaResult r = compute_ashtakoota(moon_chart(3, 4), moon_chart(3, 4));
+  AshtakootaResult r = compute_ashtakoota(moon_chart(61, 3, 4), moon_chart(61, 3, 4));
   ASSERT_EQ(r.kootas.size(), 8u);
   const char* labels[] = {"Varna (1)",        "Vashya (2)", "Tara (3)",     "Yoni (4)",
                           "Graha Maitri (5)", "Gana (6)",   "Bhakoota (7)", "Nadi (8)"};
@@ -234,7 +238,7 @@ TEST(ComputeAshtakoota, SameNakshatra) {
 
 TEST(ComputeAshtakoota, FractionalVashyaMakesTotalFractional) {
   // Boy's sign 3 (Mrigashira, index 4), girl's sign 4 (Punarvasu, index 6).
-  AshtakootaResult r = compute_ashtakoota(moon_chart(3, 4), moon_chart(4, 6));
+  AshtakootaResult r = compute_ashtakoota(moon_chart(61, 3, 4), moon_chart(91, 4, 6));
   EXPECT_EQ(r.kootas[1].score, ScoreValue::fraction(0.5));
   EXPECT_EQ(r.kootas[1].interpretation, "Lack of natural magnetic attraction.");
   // Counts 3 and 26: only 26 earns.
@@ -242,14 +246,14 @@ TEST(ComputeAshtakoota, FractionalVashyaMakesTotalFractional) {
   EXPECT_TRUE(r.total.fractional);
 
   // Reversed, Vashya is a whole 1.
-  AshtakootaResult reversed = compute_ashtakoota(moon_chart(4, 6), moon_chart(3, 4));
+  AshtakootaResult reversed = compute_ashtakoota(moon_chart(91, 4, 6), moon_chart(61, 3, 4));
   EXPECT_EQ(reversed.kootas[1].score, ScoreValue::whole(1));
 }
 
 TEST(ComputeAshtakoota, BhakootaTextUsesBothSigns) {
   // Sign 1 (Ashwini) and sign 2 (Rohini): count 2 one way, 12 the other.
-  for (auto [boy, girl] : {std::pair{moon_chart(1, 0), moon_chart(2, 3)},
-                           std::pair{moon_chart(2, 3), moon_chart(1, 0)}}) {
+  for (auto [boy, girl] : {std::pair{moon_chart(1, 1, 0), moon_chart(41, 2, 3)},
+                           std::pair{moon_chart(41, 2, 3), moon_chart(1, 1, 0)}}) {
     AshtakootaResult r = compute_ashtakoota(boy, girl);
     EXPECT_EQ(r.kootas[6].score, ScoreValue::whole(0));
     EXPECT_EQ(r.kootas[6].interpretation,
@@ -261,7 +265,7 @@ TEST(ComputeAshtakoota, PlainBhakootaTextNeverGivenWithBothSigns) {
   for (int boy = 1; boy <= 12; ++boy) {
     for (int girl = 1; girl <= 12; ++girl) {
       const KootaResult bhakoota =
-          compute_ashtakoota(moon_chart(boy, 0), moon_chart(girl, 0)).kootas[6];
+          compute_ashtakoota(moon_in_sign(boy), moon_in_sign(girl)).kootas[6];
       EXPECT_NE(bhakoota.interpretation, "Bhakoota Dosha; emotional friction.")
           << boy << "/" << girl;
       EXPECT_EQ(bhakoota.score.value == 7,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/tables.h"
+#include "testing/chart_builder.h"
 
 namespace orvanel {
 namespace {
@@ -17,17 +18,12 @@ struct Planets {
 };
 
 PersonChart chart_of(const Planets& p) {
-  PersonChart c;
-  c.file = "test.jhd";
-  c.positions = {{p.sun, p.moon, p.mars, p.mercury, p.jupiter, p.venus, p.saturn, p.ascendant}};
-  c.moon_sign = sign_of(p.moon);
-  c.nakshatra_idx = nakshatra_index(p.moon);
-  c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
-  return c;
+  return testing::ChartBuilder()
+      .positions({{p.sun, p.moon, p.mars, p.mercury, p.jupiter, p.venus, p.saturn, p.ascendant}})
+      .build();
 }
 
-// A chart whose other planets only matter for the karaka and Mangal rows.
-PersonChart moon_at(double moon) { return chart_of({100, moon, 200, 110, 250, 40, 310, 5}); }
+using testing::moon_at;
 
 // Category and parameter of the 23 rows; the data rows' values and
 // interpretations come from each case.

@@ -14,6 +14,8 @@
 #include "chart/tables.h"
 #include "report/page_layout.h"
 #include "report/pdf_probe.h"
+#include "testing/chart_builder.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -24,15 +26,7 @@ using testing::probe_pdf_file;
 
 PersonChart person(const std::string& file, double moon, double lat, double lon,
                    LocalDateTime birth) {
-  PersonChart c;
-  c.file = file;
-  c.positions = {{100, moon, 200, 110, 250, 40, 310, 5}};
-  c.moon_sign = sign_of(moon);
-  c.nakshatra_idx = nakshatra_index(moon);
-  c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
-  c.raw_data = {lat, lon, -5.5};
-  c.dt_local = birth;
-  return c;
+  return testing::ChartBuilder().file(file).moon(moon).place(lat, lon, -5.5).born(birth).build();
 }
 
 const PersonChart BOY =
@@ -42,18 +36,7 @@ const PersonChart GIRL =
 
 class ReportFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvanel_report_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_ / name; }
 
   PdfProbe write(const PersonChart& boy, const PersonChart& girl, const std::string& notes,
                  const std::string& name = "report.pdf") {
@@ -62,7 +45,7 @@ class ReportFile : public ::testing::Test {
     return probe_pdf_file(file);
   }
 
-  std::filesystem::path dir_;
+  testing::TempDir dir_{"orvanel-report"};
 };
 
 // The words of `text` joined by single spaces, as the probe gives them.
@@ -369,7 +352,7 @@ TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
   EXPECT_NE(reason(path("")).find("Is a directory"), std::string::npos);
   if (::geteuid() != 0) {  // root writes anywhere
     std::filesystem::permissions(
-        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_NE(reason(path("locked.pdf")).find("Permission denied"), std::string::npos);
   }
 }
