@@ -28,7 +28,7 @@ inline PersonChart chart_with_moon(const std::string& file, double moon) {
   chart.positions = {10.5, moon, 100.25, 20.75, 200.5, 40.125, 300.5, 5.5};
   chart.moon_sign = static_cast<int>(moon / 30.0) + 1;
   chart.nakshatra_idx = static_cast<int>(moon / NAKSHATRA_SPAN);
-  chart.nakshatra_info = nakshatras[static_cast<std::size_t>(chart.nakshatra_idx)];
+  chart.nakshatra_info = NAKSHATRAS[static_cast<std::size_t>(chart.nakshatra_idx)];
   chart.raw_data = {17.385, 78.4867, -5.5};
   chart.dt_local = {1990, 3, 5, 14, 30, 0};
   return chart;

@@ -30,7 +30,7 @@ struct PersonChart {
   BodyPositions positions;
   int moon_sign = 1;
   int nakshatra_idx = 0;
-  NakshatraRow nakshatra_info = nakshatras[0];
+  NakshatraRow nakshatra_info = NAKSHATRAS[0];
   RawData raw_data;
   LocalDateTime dt_local;
 };

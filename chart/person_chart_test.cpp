@@ -72,7 +72,7 @@ TEST_F(PersonChartTest, PositionsAgreeWithSwetest) {
           << ref.swetest_arguments;
     }
     EXPECT_EQ(chart.moon_sign, static_cast<int>(chart.positions[Body::MOON] / 30) + 1) << ref.file;
-    EXPECT_EQ(chart.nakshatra_info, nakshatras[static_cast<std::size_t>(chart.nakshatra_idx)]);
+    EXPECT_EQ(chart.nakshatra_info, NAKSHATRAS[static_cast<std::size_t>(chart.nakshatra_idx)]);
   }
 }
 

@@ -8,10 +8,10 @@
 namespace orvanel {
 
 const NakshatraRow& nakshatra_row(int index) {
-  if (index < 0 || index >= static_cast<int>(nakshatras.size())) {
+  if (index < 0 || index >= static_cast<int>(NAKSHATRAS.size())) {
     throw Error("nakshatra index out of range: " + std::to_string(index));
   }
-  return nakshatras[static_cast<std::size_t>(index)];
+  return NAKSHATRAS[static_cast<std::size_t>(index)];
 }
 
 Body sign_lord(int sign) {

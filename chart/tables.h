@@ -55,7 +55,7 @@ struct NakshatraRow {
   friend bool operator==(const NakshatraRow&, const NakshatraRow&) = default;
 };
 
-inline constexpr std::array<NakshatraRow, 27> nakshatras = {{
+inline constexpr std::array<NakshatraRow, 27> NAKSHATRAS = {{
     {"Ashwini", "Ketu", "Kshipra", DEVA, 0, 0},
     {"Bharani", "Venus", "Ugra", MANUSHYA, 1, 1},
     {"Krittika", "Sun", "Mishra", RAKSHASA, 2, 2},
@@ -102,7 +102,7 @@ inline constexpr std::array<std::array<double, PLANET_COUNT>, PLANET_COUNT> PLAN
     {0, 0.5, 0.5, 4, 3, 5, 5},
 }};
 
-// The row of nakshatras for an index 0..26; throws orvanel::Error otherwise.
+// The row of NAKSHATRAS for an index 0..26; throws orvanel::Error otherwise.
 const NakshatraRow& nakshatra_row(int index);
 
 // Lord of a sign 1..12; throws orvanel::Error otherwise.

@@ -58,7 +58,7 @@ ScoreValue varna_points(int boy_sign, int girl_sign) {
 ScoreValue vashya_points(int boy_sign, int girl_sign) {
   auto boy_group = static_cast<std::size_t>(SIGN_VASHYA_GROUP[sign_slot(boy_sign)]);
   auto girl_group = static_cast<std::size_t>(SIGN_VASHYA_GROUP[sign_slot(girl_sign)]);
-  return table_points(vashya_matrix[boy_group][girl_group]);
+  return table_points(VASHYA_POINTS[boy_group][girl_group]);
 }
 
 ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra) {
@@ -71,7 +71,7 @@ ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra) {
 }
 
 ScoreValue yoni_points(int boy_yoni, int girl_yoni) {
-  return ScoreValue::whole(yoni_matrix[yoni_slot(boy_yoni)][yoni_slot(girl_yoni)]);
+  return ScoreValue::whole(YONI_POINTS[yoni_slot(boy_yoni)][yoni_slot(girl_yoni)]);
 }
 
 ScoreValue graha_maitri_points(int boy_sign, int girl_sign) {
@@ -81,7 +81,7 @@ ScoreValue graha_maitri_points(int boy_sign, int girl_sign) {
 ScoreValue gana_points(int boy_gana, int girl_gana) {
   if (boy_gana < 0 || boy_gana > 2 || girl_gana < 0 || girl_gana > 2) return ScoreValue::whole(0);
   return ScoreValue::whole(
-      gana_matrix[static_cast<std::size_t>(boy_gana)][static_cast<std::size_t>(girl_gana)]);
+      GANA_POINTS[static_cast<std::size_t>(boy_gana)][static_cast<std::size_t>(girl_gana)]);
 }
 
 ScoreValue bhakoota_points(int boy_sign, int girl_sign) {
@@ -176,27 +176,27 @@ std::string koota_interpretation(Koota koota, double score, std::optional<int> b
 }
 
 ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl) {
-  const int s1 = boy.moon_sign;
-  const int s2 = girl.moon_sign;
-  const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
-  const NakshatraRow& n2 = nakshatra_row(girl.nakshatra_idx);
+  const int boy_sign = boy.moon_sign;
+  const int girl_sign = girl.moon_sign;
+  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
+  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
   switch (koota) {
     case Koota::VARNA:
-      return varna_points(s1, s2);
+      return varna_points(boy_sign, girl_sign);
     case Koota::VASHYA:
-      return vashya_points(s1, s2);
+      return vashya_points(boy_sign, girl_sign);
     case Koota::TARA:
       return tara_points(boy.nakshatra_idx, girl.nakshatra_idx);
     case Koota::YONI:
-      return yoni_points(n1.yoni, n2.yoni);
+      return yoni_points(boy_star.yoni, girl_star.yoni);
     case Koota::GRAHA_MAITRI:
-      return graha_maitri_points(s1, s2);
+      return graha_maitri_points(boy_sign, girl_sign);
     case Koota::GANA:
-      return gana_points(n1.gana, n2.gana);
+      return gana_points(boy_star.gana, girl_star.gana);
     case Koota::BHAKOOTA:
-      return bhakoota_points(s1, s2);
+      return bhakoota_points(boy_sign, girl_sign);
     case Koota::NADI:
-      return nadi_points(n1.nadi, n2.nadi);
+      return nadi_points(boy_star.nadi, girl_star.nadi);
   }
   throw Error("not a koota");
 }

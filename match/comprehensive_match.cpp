@@ -39,64 +39,67 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
   const double ashtakoota_percentage = ashtakoota.total.value / 36.0 * 100;
 
-  const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
-  const NakshatraRow& n2 = nakshatra_row(girl.nakshatra_idx);
-  const std::string rajju1 = rajju_of(boy.nakshatra_idx);
-  const std::string rajju2 = rajju_of(girl.nakshatra_idx);
-  const bool rajju_differs = rajju1 != rajju2;
+  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
+  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
+  const std::string_view boy_rajju = rajju_of(boy.nakshatra_idx);
+  const std::string_view girl_rajju = rajju_of(girl.nakshatra_idx);
+  const bool rajju_differs = boy_rajju != girl_rajju;
 
   // Added in exactly this order: another order can change the last bit and
   // with it how an exact tie is written.
-  const double yoni_part = yoni_points(n1.yoni, n2.yoni).value * YONI_WEIGHT;
-  const double gana_part = gana_points(n1.gana, n2.gana).value * GANA_WEIGHT;
-  const double nadi_part = nadi_points(n1.nadi, n2.nadi).value == 8 ? 25.0 : 0.0;
+  const double yoni_part = yoni_points(boy_star.yoni, girl_star.yoni).value * YONI_WEIGHT;
+  const double gana_part = gana_points(boy_star.gana, girl_star.gana).value * GANA_WEIGHT;
+  const double nadi_part = nadi_points(boy_star.nadi, girl_star.nadi).value == 8 ? 25.0 : 0.0;
   const double rajju_part = rajju_differs ? 25.0 : 0.0;
   const double nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
 
   // Counted from the girl's star to the boy's.
-  const int sd = floor_mod(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
-  std::string sd_value;
-  std::string sd_text;
-  if (sd > 15) {
-    sd_value = "Excellent";
-    sd_text = "Boy is " + format_integer(sd) + " stars away (Highly Auspicious)";
-  } else if (sd > 9) {
-    sd_value = "Average";
-    sd_text = "Boy is " + format_integer(sd) + " stars away (Acceptable)";
+  const int stree_deergha = floor_mod(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
+  std::string stree_deergha_value;
+  std::string stree_deergha_text;
+  if (stree_deergha > 15) {
+    stree_deergha_value = "Excellent";
+    stree_deergha_text =
+        "Boy is " + format_integer(stree_deergha) + " stars away (Highly Auspicious)";
+  } else if (stree_deergha > 9) {
+    stree_deergha_value = "Average";
+    stree_deergha_text = "Boy is " + format_integer(stree_deergha) + " stars away (Acceptable)";
   } else {
-    sd_value = "Poor (Dosha)";
-    sd_text = "Boy is only " + format_integer(sd) + " stars away (Inauspicious)";
+    stree_deergha_value = "Poor (Dosha)";
+    stree_deergha_text =
+        "Boy is only " + format_integer(stree_deergha) + " stars away (Inauspicious)";
   }
 
-  const JaiminiKarakas k1 = jaimini_karakas(boy.positions);
-  const JaiminiKarakas k2 = jaimini_karakas(girl.positions);
-  const double soul = friendship_points(k1.atmakaraka, k2.atmakaraka);
+  const JaiminiKarakas boy_karakas = jaimini_karakas(boy.positions);
+  const JaiminiKarakas girl_karakas = jaimini_karakas(girl.positions);
+  const double soul = friendship_points(boy_karakas.atmakaraka, girl_karakas.atmakaraka);
   const char* soul_text = soul >= 4   ? "Excellent (Friends)"
                           : soul == 3 ? "Average (Neutral)"
                                       : "Challenging (Enemies)";
 
-  const int nav1 = navamsa_of(boy.positions[Body::MOON]);
-  const int nav2 = navamsa_of(girl.positions[Body::MOON]);
-  const int nav_diff = nav1 > nav2 ? nav1 - nav2 : nav2 - nav1;
+  const int boy_navamsa = navamsa_of(boy.positions[Body::MOON]);
+  const int girl_navamsa = navamsa_of(girl.positions[Body::MOON]);
+  const int navamsa_distance =
+      boy_navamsa > girl_navamsa ? boy_navamsa - girl_navamsa : girl_navamsa - boy_navamsa;
   int navamsa_score = 40;
   const char* navamsa_text = "Challenging";
-  if (nav_diff <= 2) {
+  if (navamsa_distance <= 2) {
     navamsa_score = 100;
     navamsa_text = "Excellent";
-  } else if (nav_diff <= 4) {
+  } else if (navamsa_distance <= 4) {
     navamsa_score = 80;
     navamsa_text = "Good";
-  } else if (nav_diff <= 6) {
+  } else if (navamsa_distance <= 6) {
     navamsa_score = 60;
     navamsa_text = "Average";
   }
 
-  const MangalDosha m1 = mangal_dosha(boy.positions);
-  const MangalDosha m2 = mangal_dosha(girl.positions);
+  const MangalDosha boy_mangal = mangal_dosha(boy.positions);
+  const MangalDosha girl_mangal = mangal_dosha(girl.positions);
   std::string mangal_text;
-  if (m1 == MangalDosha::ABSENT && m2 == MangalDosha::ABSENT) {
+  if (boy_mangal == MangalDosha::ABSENT && girl_mangal == MangalDosha::ABSENT) {
     mangal_text = "Excellent - No Dosha. None required";
-  } else if (m1 == MangalDosha::PRESENT && m2 == MangalDosha::PRESENT) {
+  } else if (boy_mangal == MangalDosha::PRESENT && girl_mangal == MangalDosha::PRESENT) {
     mangal_text = "Good - Dosha cancels. Mild remedies suggested";
   } else {
     mangal_text = "Challenging - One-sided dosha. Professional remedies required";
@@ -110,13 +113,13 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   auto& grid = result.grid_data;
   grid.reserve(23);
   grid.push_back(category_row("NAKSHATRA & STREE DEERGHA"));
-  grid.push_back(data_row("Boy's Moon Nakshatra", text(n1.name),
-                          "Lord: " + text(n1.lord) + ", Nature: " + text(n1.nature)));
-  grid.push_back(data_row("Girl's Moon Nakshatra", text(n2.name),
-                          "Lord: " + text(n2.lord) + ", Nature: " + text(n2.nature)));
-  grid.push_back(data_row("Stree Deergha (Distance)", sd_value, sd_text));
+  grid.push_back(data_row("Boy's Moon Nakshatra", text(boy_star.name),
+                          "Lord: " + text(boy_star.lord) + ", Nature: " + text(boy_star.nature)));
+  grid.push_back(data_row("Girl's Moon Nakshatra", text(girl_star.name),
+                          "Lord: " + text(girl_star.lord) + ", Nature: " + text(girl_star.nature)));
+  grid.push_back(data_row("Stree Deergha (Distance)", stree_deergha_value, stree_deergha_text));
   grid.push_back(data_row("Rajju Dosha", rajju_differs ? "Absent (Safe)" : "Present (Dosha)",
-                          "Boy: " + rajju1 + " | Girl: " + rajju2));
+                          "Boy: " + text(boy_rajju) + " | Girl: " + text(girl_rajju)));
   grid.push_back(data_row("Nakshatra Master Score", format_one_decimal(nakshatra_score) + " / 100",
                           "Yoni, Gana, Nadi, Rajju weighted score"));
 
@@ -130,20 +133,24 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
                           "(" + format_one_decimal(ashtakoota_percentage) + "% compatibility)"));
 
   grid.push_back(category_row("JAIMINI KARAKA ANALYSIS"));
-  grid.push_back(data_row("Atmakaraka (Soul Level)", "Boy: " + text(body_name(k1.atmakaraka)),
-                          "Girl: " + text(body_name(k2.atmakaraka))));
-  grid.push_back(data_row("Darakaraka (Spouse Level)", "Boy: " + text(body_name(k1.darakaraka)),
-                          "Girl: " + text(body_name(k2.darakaraka))));
+  grid.push_back(data_row("Atmakaraka (Soul Level)",
+                          "Boy: " + text(body_name(boy_karakas.atmakaraka)),
+                          "Girl: " + text(body_name(girl_karakas.atmakaraka))));
+  grid.push_back(data_row("Darakaraka (Spouse Level)",
+                          "Boy: " + text(body_name(boy_karakas.darakaraka)),
+                          "Girl: " + text(body_name(girl_karakas.darakaraka))));
   grid.push_back(
       data_row("Soul Compatibility (AK)", soul_text, "Based on natural planetary friendship"));
 
   grid.push_back(category_row("NAVAMSA & MANGAL DOSHA"));
   grid.push_back(data_row("Moon Navamsa Compatibility", navamsa_text,
-                          "Score: " + format_integer(navamsa_score) + " / 100 (B: " +
-                              format_integer(nav1) + " | G: " + format_integer(nav2) + ")"));
+                          "Score: " + format_integer(navamsa_score) +
+                              " / 100 (B: " + format_integer(boy_navamsa) +
+                              " | G: " + format_integer(girl_navamsa) + ")"));
   grid.push_back(data_row(
       "Mangal Dosha Analysis",
-      "B: " + text(mangal_dosha_text(m1)) + " | G: " + text(mangal_dosha_text(m2)), mangal_text));
+      "B: " + text(mangal_dosha_text(boy_mangal)) + " | G: " + text(mangal_dosha_text(girl_mangal)),
+      mangal_text));
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "base/error.h"
 #include "base/floor_division.h"
@@ -37,12 +38,12 @@ bool is_dosha_house(int house) {
 
 }  // namespace
 
-std::string rajju_of(int nakshatra_idx) {
+std::string_view rajju_of(int nakshatra_idx) {
   if (nakshatra_idx < 0 || nakshatra_idx > 26) {
     throw Error("nakshatra index out of range: " + std::to_string(nakshatra_idx));
   }
   int group = RAJJU_PATTERN[static_cast<std::size_t>(nakshatra_idx) % RAJJU_PATTERN.size()];
-  return std::string(RAJJU_NAMES[static_cast<std::size_t>(group)]);
+  return RAJJU_NAMES[static_cast<std::size_t>(group)];
 }
 
 int navamsa_of(double longitude) {

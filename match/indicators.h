@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "chart/tables.h"
@@ -9,7 +8,7 @@
 namespace orvanel {
 
 // Rajju name of a nakshatra index 0..26, e.g. "Sira (Head) Rajju".
-std::string rajju_of(int nakshatra_idx);
+std::string_view rajju_of(int nakshatra_idx);
 
 // Ninth part (1..9) of its sign in which a longitude stands.
 int navamsa_of(double longitude);
