@@ -223,9 +223,9 @@ TEST(ComputeAshtakoota, SameNakshatra) {
   const char* labels[] = {"Varna (1)",        "Vashya (2)", "Tara (3)",     "Yoni (4)",
                           "Graha Maitri (5)", "Gana (6)",   "Bhakoota (7)", "Nadi (8)"};
   const double scores[] = {1, 2, 0, 4, 5, 6, 7, 0};
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(koota_label(r.kootas[i].koota), labels[i]);
-    EXPECT_EQ(r.kootas[i].max, i + 1);
+    EXPECT_EQ(r.kootas[i].max, static_cast<int>(i) + 1);
     EXPECT_EQ(r.kootas[i].score.value, scores[i]) << labels[i];
     EXPECT_FALSE(r.kootas[i].score.fractional) << labels[i];
   }

@@ -156,8 +156,9 @@ std::string report_person_name(const std::string& chart_file) {
 
 std::string format_birth(const LocalDateTime& birth) {
   const bool month_known = birth.month >= 1 && birth.month <= 12;
-  return format_integer(birth.day, 2) + " " + (month_known ? MONTHS[birth.month - 1] : "???") +
-         " " + format_integer(birth.year, 4) + ", " + format_integer(birth.hour, 2) + ":" +
+  return format_integer(birth.day, 2) + " " +
+         (month_known ? MONTHS[static_cast<std::size_t>(birth.month - 1)] : "???") + " " +
+         format_integer(birth.year, 4) + ", " + format_integer(birth.hour, 2) + ":" +
          format_integer(birth.minute, 2) + ":" + format_integer(birth.second, 2);
 }
 

@@ -24,12 +24,6 @@ long peak_resident_kb() {
 
 }  // namespace
 
-std::string decimal_text(long long value) {
-  std::array<char, 24> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
-}
-
 std::string seconds_text(double seconds) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds,

@@ -3,6 +3,9 @@
 // Runs a piece of a test in a forked child process with a time limit, so that
 // a crash or a hang shows as a failed case instead of ending the test run, and
 // measures how much the child's peak memory grew while it ran.
+#include <array>
+#include <charconv>
+#include <concepts>
 #include <functional>
 #include <string>
 
@@ -20,7 +23,12 @@ struct ChildOutcome {
 ChildOutcome run_in_child(const std::function<std::string()>& body, unsigned time_limit_s = 60);
 
 // "-12": the integer in decimal, without the locale.
-std::string decimal_text(long long value);
+template <std::integral Integer>
+std::string decimal_text(Integer value) {
+  std::array<char, 24> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
+}
 
 // "1.25": seconds with two decimals, without the locale.
 std::string seconds_text(double seconds);

@@ -107,6 +107,7 @@ TEST(RunInChild, TellsHowTheChildEnded) {
 TEST(RunInChild, NumbersWithoutTheLocale) {
   EXPECT_EQ(testing::decimal_text(-12), "-12");
   EXPECT_EQ(testing::decimal_text(9223372036854775807LL), "9223372036854775807");
+  EXPECT_EQ(testing::decimal_text(18446744073709551615ULL), "18446744073709551615");
   EXPECT_EQ(testing::seconds_text(1.254), "1.25");
   EXPECT_EQ(testing::seconds_text(0), "0.00");
 }
