@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "chart/tables.h"
 #include "testing/chart_builder.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -327,6 +329,48 @@ TEST(ComprehensiveMatch, WorkedExamples) {
       EXPECT_EQ(summary_line(m.final_score, m.assessment), example.summary);
     }
   }
+}
+
+TEST(MatchCharts, KeepsBothChartsBesideTheirMatch) {
+  const PersonChart boy = moon_at(81);
+  const PersonChart girl = testing::ChartBuilder().file("girl.jhd").moon(54.33).build();
+  const ComprehensiveMatch expected = compute_comprehensive_match(boy, girl);
+  const MatchResult result = match_charts(boy, girl);
+  EXPECT_EQ(result.grid_data, expected.grid_data);
+  EXPECT_EQ(result.final_score, expected.final_score);
+  EXPECT_EQ(result.assessment, expected.assessment);
+  EXPECT_EQ(result.boy.file, "test.jhd");
+  EXPECT_EQ(result.boy.positions, boy.positions);
+  EXPECT_EQ(result.girl.file, "girl.jhd");
+  EXPECT_EQ(&result.chart(Side::BOY), &result.boy);
+  EXPECT_EQ(&result.chart(Side::GIRL), &result.girl);
+  EXPECT_EQ(side_name(Side::BOY), "Boy");
+  EXPECT_EQ(side_name(Side::GIRL), "Girl");
+}
+
+TEST(MatchCharts, FromChartFilesTheBoysFirst) {
+  setup_ephemeris();
+  const std::string boy_file = testing::testdata("boy_hyderabad.jhd");
+  const std::string girl_file = testing::testdata("girl_chennai.jhd");
+  const MatchResult result = match_charts(boy_file, girl_file);
+  const PersonChart boy = process_person_matchmaking(boy_file);
+  const PersonChart girl = process_person_matchmaking(girl_file);
+  EXPECT_EQ(result.boy.positions, boy.positions);
+  EXPECT_EQ(result.girl.positions, girl.positions);
+  EXPECT_EQ(result.grid_data, compute_comprehensive_match(boy, girl).grid_data);
+
+  const auto error_of = [](const std::string& boy_path, const std::string& girl_path) {
+    try {
+      match_charts(boy_path, girl_path);
+    } catch (const Error& error) {
+      return std::string(error.what());
+    }
+    return std::string("(no error)");
+  };
+  const std::string broken_boy = testing::testdata("broken_month_13.jhd");
+  const std::string broken_girl = testing::testdata("broken_six_lines.jhd");
+  EXPECT_EQ(error_of(broken_boy, broken_girl).rfind(broken_boy + ": ", 0), 0u);
+  EXPECT_EQ(error_of(boy_file, broken_girl).rfind(broken_girl + ": ", 0), 0u);
 }
 
 TEST(ComprehensiveMatch, StreeDeerghaBoundaries) {
