@@ -31,6 +31,11 @@ fuzz: build-fuzz
 run: build-release
 	./build/release/app/orvanel
 
+# The .deb, from the release build, in build/release.
+.PHONY: package
+package: build-release
+	cmake --build --preset release --target package
+
 bench: build-release
 	./build/release/bench/orvanel_match_bench
 	./build/release/bench/orvanel_index_bench
