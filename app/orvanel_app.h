@@ -10,7 +10,6 @@
 #include "app/platform.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
-#include "index/sqlite.h"
 #include "match/comprehensive_match.h"
 
 class QCheckBox;

@@ -1,19 +1,40 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "index/sqlite.h"
 
 // The chart index: one SQLite file with the charts, the full-text notes and
 // the two settings of the application.
 namespace orvanel {
 
+namespace sqlite {
+class Connection;
+}
+
 inline constexpr const char* DB_NAME = "jhd_index.db";
 inline constexpr const char* CONFIG_TABLE = "app_config";
 inline constexpr const char* DEFAULT_FOLDER_KEY = "default_index_folder";
 inline constexpr const char* JHORA_PATH_KEY = "jhora_path";
+
+// The index database: owns the one connection to its file. The functions
+// below that change the file commit their changes before they return.
+class Database {
+ public:
+  // Opens or creates the file; busy_timeout_ms is how long a statement waits
+  // for another running copy's lock before it fails.
+  explicit Database(const std::string& path, int busy_timeout_ms = 5000);
+  ~Database();
+  Database(Database&& other) noexcept;
+  Database& operator=(Database&& other) noexcept;
+
+  // For the index library and its tests (index/sqlite.h); of no use elsewhere.
+  sqlite::Connection& connection() { return *connection_; }
+
+ private:
+  std::unique_ptr<sqlite::Connection> connection_;
+};
 
 // Opens (or creates) the database file with a 5-second busy timeout.
 Database open_index_database(const std::string& path = DB_NAME);

@@ -13,6 +13,8 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
+#include "index/sqlite.h"
 
 namespace orvanel {
 
@@ -89,14 +91,10 @@ NoteFile read_note(int folder_fd, const std::string& name, const std::string& pa
 // One pass over a folder tree: statements prepared once, one transaction.
 class IndexPass {
  public:
-  explicit IndexPass(Database& db)
+  explicit IndexPass(sqlite::Connection& db)
       : db_(with_note_paths_loaded(db)),
-        insert_chart_(db_.prepare(
-            "INSERT OR IGNORE INTO main.charts (fullpath, filename, chartname, day, month, year, "
-            "hour, minute, place, country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-        has_note_(db_.prepare("SELECT 1 FROM temp.pass_note_paths WHERE fullpath = ?")),
-        insert_note_(
-            db_.prepare("INSERT INTO main.notes_fts (fullpath, note_content) VALUES (?, ?)")) {}
+        rows_(db_),
+        has_note_(db_.prepare("SELECT 1 FROM temp.pass_note_paths WHERE fullpath = ?")) {}
 
   ~IndexPass() {
     // The lookup table lives only as long as the pass.
@@ -177,7 +175,7 @@ class IndexPass {
       return;
     }
     try {
-      store_chart(*record);
+      rows_.add_chart(*record);
       const std::string note_name = chart_name_of(name) + ".txt";
       const NoteFile note = read_note(folder_fd, note_name, join_path(folder, note_name));
       if (note.exists) {
@@ -185,29 +183,15 @@ class IndexPass {
           ++counts_.failed;
           return;
         }
+        // Paths are unique within one walk, so the lookup table needs no new row.
         if (!note_row_exists(record->fullpath)) {
-          store_note(record->fullpath, normalize_line_ends(decode_utf8_lossy(*note.bytes)));
+          rows_.add_note(record->fullpath, normalize_line_ends(decode_utf8_lossy(*note.bytes)));
         }
       }
       ++counts_.indexed;
     } catch (const Error&) {
       ++counts_.failed;
     }
-  }
-
-  void store_chart(const ChartIndexRecord& r) {
-    insert_chart_.reset();
-    insert_chart_.bind(1, r.fullpath)
-        .bind(2, r.filename)
-        .bind(3, r.chartname)
-        .bind(4, r.day)
-        .bind(5, r.month)
-        .bind(6, r.year)
-        .bind(7, r.hour)
-        .bind(8, r.minute)
-        .bind(9, r.place)
-        .bind(10, r.country);
-    insert_chart_.step();
   }
 
   bool note_row_exists(const std::string& fullpath) {
@@ -218,17 +202,10 @@ class IndexPass {
     return found;
   }
 
-  void store_note(const std::string& fullpath, const std::string& text) {
-    insert_note_.reset();
-    insert_note_.bind(1, fullpath).bind(2, text);
-    insert_note_.step();
-    // Paths are unique within one walk, so the lookup table needs no new row.
-  }
-
   // Copies once the paths that already have a note row: the full-text table
   // has no index on them. Lives in the connection's temporary schema, never in
   // the database file, and stays small in memory whatever the library's size.
-  static Database& with_note_paths_loaded(Database& db) {
+  static sqlite::Connection& with_note_paths_loaded(sqlite::Connection& db) {
     db.exec("DROP TABLE IF EXISTS temp.pass_note_paths");
     db.exec("CREATE TEMP TABLE pass_note_paths (fullpath TEXT PRIMARY KEY) WITHOUT ROWID");
     db.exec(
@@ -241,28 +218,28 @@ class IndexPass {
     return db;
   }
 
-  Database& db_;
-  Statement insert_chart_;
-  Statement has_note_;
-  Statement insert_note_;
+  sqlite::Connection& db_;
+  RowWriter rows_;
+  sqlite::Statement has_note_;
   IndexCounts counts_;
 };
 
 }  // namespace
 
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild) {
+  sqlite::Connection& sql = db.connection();
   if (rebuild) {
-    db.exec("DELETE FROM charts");
-    db.exec("DELETE FROM notes_fts");
-    db.commit();
+    sql.exec("DELETE FROM charts");
+    sql.exec("DELETE FROM notes_fts");
+    sql.commit();
   }
   IndexCounts counts;
   {
-    IndexPass pass(db);
+    IndexPass pass(sql);
     pass.walk(folder);
     counts = pass.counts();
   }
-  db.commit();
+  sql.commit();
   return counts;
 }
 

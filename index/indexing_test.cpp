@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/sqlite.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
@@ -24,18 +25,18 @@ class Indexing : public ::testing::Test {
   Indexing() : db_(open_index_database(dir_ / DB_NAME)) { create_db_tables(db_); }
 
   std::vector<std::string> strings(const std::string& sql) {
-    Statement query = db_.prepare(sql);
+    sqlite::Statement query = db_.connection().prepare(sql);
     std::vector<std::string> values;
     while (query.step()) values.push_back(query.column_text(0));
     return values;
   }
   std::int64_t count(const std::string& sql) {
-    Statement query = db_.prepare(sql);
+    sqlite::Statement query = db_.connection().prepare(sql);
     query.step();
     return query.column_int(0);
   }
   std::string chart_row(const std::string& fullpath) {
-    Statement query = db_.prepare(
+    sqlite::Statement query = db_.connection().prepare(
         "SELECT filename, chartname, day, month, year, hour, minute, place, country "
         "FROM charts WHERE fullpath = ?");
     query.bind(1, fullpath);
@@ -93,7 +94,7 @@ TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) 
   const IndexCounts counts = run_indexing_pass(db_, root, false);
   EXPECT_EQ(counts, (IndexCounts{21, 19, 2}));
   EXPECT_EQ(indexed_paths(), expected);
-  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_FALSE(db_.connection().in_transaction());
   EXPECT_EQ(chart_row(root + "/m.jhd"), "m.jhd|m|5|3|1990|6|15|Chennai|India");
   EXPECT_EQ(chart_row(root + "/asub/inner/a2.JHD"), "a2.JHD|a2|2|1|1981|12|0|Chennai|India");
 }
@@ -258,14 +259,15 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
   write_file(dir_ / "lib/b.txt", "b note");
   // An earlier run left a note row for a.jhd (with an arbitrary rowid) but no
   // chart row; and a stray duplicate for another path.
-  Statement insert =
-      db_.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
+  sqlite::Connection& sql = db_.connection();
+  sqlite::Statement insert =
+      sql.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
   insert.bind(1, std::int64_t{977})
       .bind(2, dir_ / "lib/a.jhd")
       .bind(3, std::string_view("kept note"));
   insert.step();
-  db_.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
-  db_.commit();
+  sql.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
+  sql.commit();
 
   EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{2, 2, 0}));
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "kept note");
@@ -277,10 +279,10 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
 TEST_F(Indexing, AnInsertThatMeetsAnotherConnectionsLockCountsAsFailed) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   Database other = open_index_database(dir_ / DB_NAME);
-  other.exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
+  other.connection().exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
   Database impatient(dir_ / DB_NAME, 20);
   EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 0, 1}));
-  other.commit();
+  other.connection().commit();
   EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 1, 0}));
 }
 
