@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -50,13 +52,30 @@ struct IndexCounts {
   long long total = 0;
   long long indexed = 0;
   long long failed = 0;
+  // Stopped before its end: the counts are of the charts seen until then, and
+  // none of their rows was kept.
+  bool cancelled = false;
 
   friend bool operator==(const IndexCounts&, const IndexCounts&) = default;
 };
 
+// How a pass tells where it is, and how it is stopped.
+struct IndexingHooks {
+  // After each chart file: the chart files seen so far and the folder that
+  // holds it. Runs on the thread that runs the pass.
+  std::function<void(long long charts_seen, const std::string& folder)> progress;
+  // Looked at before the rebuild's clearing, before each chart file and
+  // before the final commit. Once stop is requested the pass ends there and
+  // takes back every row it added; a rebuild's clearing, committed before the
+  // walk, stays.
+  std::stop_token stop;
+};
+
 // One indexing pass over a folder tree, without any dialog. With `rebuild`
-// both tables are emptied (and committed) first.
-IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild);
+// both tables are emptied (and committed) first. Every row the walk adds is
+// saved by one commit at its end.
+IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
+                              const IndexingHooks& hooks = {});
 
 // The message the window shows after a pass.
 struct IndexReport {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -91,15 +92,17 @@ NoteFile read_note(int folder_fd, const std::string& name, const std::string& pa
 // One pass over a folder tree: statements prepared once, one transaction.
 class IndexPass {
  public:
-  explicit IndexPass(sqlite::Connection& db)
+  IndexPass(sqlite::Connection& db, const IndexingHooks& hooks)
       : db_(with_note_paths_loaded(db)),
         rows_(db_),
-        has_note_(db_.prepare("SELECT 1 FROM temp.pass_note_paths WHERE fullpath = ?")) {}
+        has_note_(db_.prepare("SELECT 1 FROM temp.pass_note_paths WHERE fullpath = ?")),
+        hooks_(hooks) {}
 
   ~IndexPass() {
-    // The lookup table lives only as long as the pass.
+    if (finished_) return;
+    // Ended by an exception: nothing of the walk is kept.
     try {
-      db_.exec("DROP TABLE IF EXISTS temp.pass_note_paths");
+      finish(false);
     } catch (const Error&) {
     }
   }
@@ -117,7 +120,7 @@ class IndexPass {
     Frame root{top, {}, 0};
     if (!visit_folder(root.path, root.subfolders)) return;
     stack.push_back(std::move(root));
-    while (!stack.empty()) {
+    while (!stack.empty() && !counts_.cancelled) {
       Frame& frame = stack.back();
       if (frame.next == frame.subfolders.size()) {
         stack.pop_back();
@@ -128,6 +131,18 @@ class IndexPass {
     }
   }
 
+  // Saves the walk's rows with one commit, or takes them all back; the lookup
+  // table goes either way.
+  void finish(bool keep) {
+    finished_ = true;
+    if (!keep) db_.rollback();
+    try {
+      db_.exec("DROP TABLE IF EXISTS temp.pass_note_paths");
+    } catch (const Error&) {
+    }
+    db_.commit();
+  }
+
   const IndexCounts& counts() const { return counts_; }
 
  private:
@@ -136,9 +151,10 @@ class IndexPass {
   bool visit_folder(const std::string& folder, std::vector<std::string>& subfolders) {
     // An empty path names no folder (opendir would fail anyway; be explicit).
     if (folder.empty()) return false;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return false;
-    while (const dirent* entry = ::readdir(dir)) {
+    // Closed however the visit ends: a progress callback may throw.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir.get())) {
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
       unsigned char type = entry->d_type;
@@ -158,10 +174,14 @@ class IndexPass {
       if (type == DT_DIR) {
         subfolders.emplace_back(name);
       } else if (is_chart_file_name(name)) {
-        index_chart(::dirfd(dir), folder, name);
+        if (hooks_.stop.stop_requested()) {
+          counts_.cancelled = true;
+          break;
+        }
+        index_chart(::dirfd(dir.get()), folder, name);
+        if (hooks_.progress) hooks_.progress(counts_.total, folder);
       }
     }
-    ::closedir(dir);
     return true;
   }
 
@@ -221,25 +241,27 @@ class IndexPass {
   sqlite::Connection& db_;
   RowWriter rows_;
   sqlite::Statement has_note_;
+  const IndexingHooks& hooks_;
   IndexCounts counts_;
+  bool finished_ = false;
 };
 
 }  // namespace
 
-IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild) {
+IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
+                              const IndexingHooks& hooks) {
+  if (hooks.stop.stop_requested()) return IndexCounts{.cancelled = true};
   sqlite::Connection& sql = db.connection();
   if (rebuild) {
     sql.exec("DELETE FROM charts");
     sql.exec("DELETE FROM notes_fts");
     sql.commit();
   }
-  IndexCounts counts;
-  {
-    IndexPass pass(sql);
-    pass.walk(folder);
-    counts = pass.counts();
-  }
-  sql.commit();
+  IndexPass pass(sql, hooks);
+  pass.walk(folder);
+  IndexCounts counts = pass.counts();
+  if (hooks.stop.stop_requested()) counts.cancelled = true;
+  pass.finish(!counts.cancelled);
   return counts;
 }
 

@@ -4,18 +4,25 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <semaphore>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "index/chart_index.h"
 #include "index/sqlite.h"
+#include "index/test_db.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::all_rows;
 using test::chart_text;
 using test::TempDir;
 using test::write_file;
@@ -408,6 +415,149 @@ TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
   EXPECT_EQ(stored(), dir_ / "empty");
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
+}
+
+// A library of five chart files (one unusable) in two folders, and an index
+// that already holds another folder's chart and note.
+class Hooks : public Indexing {
+ protected:
+  Hooks() {
+    write_file(dir_ / "earlier/e.jhd", chart_text(9, 9, 1979, "9"));
+    write_file(dir_ / "earlier/e.txt", "earlier note");
+    EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{1, 1, 0}));
+    before_ = all_rows(db_);
+
+    write_file(lib_ + "/a.jhd", chart_text(1, 2, 1990, "1"));
+    write_file(lib_ + "/a.txt", "note a");
+    write_file(lib_ + "/b.jhd", chart_text(1, 2, 1991, "1"));
+    write_file(lib_ + "/broken.jhd", "1\n2\n");
+    write_file(lib_ + "/sub/c.jhd", chart_text(1, 2, 1992, "1"));
+    write_file(lib_ + "/sub/c.txt", "note c");
+    write_file(lib_ + "/sub/d.jhd", chart_text(1, 2, 1993, "1"));
+    fs::create_directories(lib_ + "/sub/no-charts");
+  }
+
+  // Nothing of an ended pass is left open or behind.
+  void expect_nothing_pending() {
+    EXPECT_FALSE(db_.connection().in_transaction());
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
+    EXPECT_EQ(test::integrity(db_), "ok");
+  }
+
+  const std::string lib_ = dir_ / "lib";
+  std::vector<std::string> before_;
+};
+
+TEST_F(Hooks, ProgressFollowsEveryChartFileWithItsFolderInWalkOrder) {
+  std::vector<std::pair<long long, std::string>> reports;
+  IndexingHooks hooks;
+  hooks.progress = [&](long long seen, const std::string& folder) {
+    reports.emplace_back(seen, folder);
+  };
+  const IndexCounts counts = run_indexing_pass(db_, lib_, false, hooks);
+  EXPECT_EQ(counts, (IndexCounts{5, 4, 1}));
+
+  std::vector<std::string> walked;
+  expected_walk(lib_, walked);
+  ASSERT_EQ(walked.size(), 5u);
+  std::vector<std::pair<long long, std::string>> expected;
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    expected.emplace_back(static_cast<long long>(i + 1), walked[i].substr(0, walked[i].rfind('/')));
+  }
+  EXPECT_EQ(reports, expected);
+}
+
+TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
+  struct Case {
+    const char* what;
+    bool rebuild;
+    long long stop_after;  // charts seen; 0: asked before the pass, -1: never
+    long long total;       // chart files the pass counts
+    bool cancelled;
+    enum { AS_BEFORE, EMPTY, ALL_KEPT } rows;
+  };
+  const Case cases[] = {
+      {"asked before the pass", false, 0, 0, true, Case::AS_BEFORE},
+      {"asked before a rebuild clears anything", true, 0, 0, true, Case::AS_BEFORE},
+      {"after two charts", false, 2, 2, true, Case::AS_BEFORE},
+      {"after the last chart, before the commit", false, 5, 5, true, Case::AS_BEFORE},
+      {"after two charts of a rebuild: the clearing stays", true, 2, 2, true, Case::EMPTY},
+      {"never", false, -1, 5, false, Case::ALL_KEPT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from the earlier folder's rows alone.
+    run_indexing_pass(db_, dir_ / "earlier", true);
+    ASSERT_EQ(all_rows(db_).size(), 2u);
+    before_ = all_rows(db_);
+
+    std::stop_source source;
+    if (c.stop_after == 0) source.request_stop();
+    long long reports = 0;
+    IndexingHooks hooks;
+    hooks.stop = source.get_token();
+    hooks.progress = [&](long long seen, const std::string&) {
+      ++reports;
+      if (seen == c.stop_after) source.request_stop();
+    };
+    const IndexCounts counts = run_indexing_pass(db_, lib_, c.rebuild, hooks);
+    EXPECT_EQ(counts.total, c.total);
+    EXPECT_EQ(counts.indexed + counts.failed, c.total);
+    EXPECT_EQ(counts.cancelled, c.cancelled);
+    EXPECT_EQ(reports, c.total);
+    switch (c.rows) {
+      case Case::AS_BEFORE:
+        EXPECT_EQ(all_rows(db_), before_);
+        break;
+      case Case::EMPTY:
+        EXPECT_EQ(all_rows(db_), std::vector<std::string>{});
+        break;
+      case Case::ALL_KEPT:
+        EXPECT_EQ(all_rows(db_).size(), before_.size() + 4 + 2);
+        EXPECT_EQ(lookup_note(db_, lib_ + "/sub/c.jhd"), "note c");
+        break;
+    }
+    expect_nothing_pending();
+
+    // The connection goes on as usual: the next pass keeps its rows.
+    EXPECT_EQ(run_indexing_pass(db_, lib_, false), (IndexCounts{5, 4, 1}));
+    EXPECT_EQ(lookup_note(db_, lib_ + "/a.jhd"), "note a");
+    expect_nothing_pending();
+  }
+}
+
+TEST_F(Hooks, AStopFromAnotherThreadEndsThePassBeforeTheNextChart) {
+  std::binary_semaphore first_chart_done(0);
+  std::binary_semaphore stop_asked(0);
+  IndexCounts counts;
+  std::jthread worker([&](std::stop_token stop) {
+    IndexingHooks hooks;
+    hooks.stop = stop;
+    hooks.progress = [&](long long seen, const std::string&) {
+      if (seen != 1) return;
+      first_chart_done.release();
+      stop_asked.acquire();
+    };
+    counts = run_indexing_pass(db_, lib_, false, hooks);
+  });
+  first_chart_done.acquire();
+  worker.request_stop();
+  stop_asked.release();
+  worker.join();
+  EXPECT_EQ(counts.total, 1);
+  EXPECT_TRUE(counts.cancelled);
+  EXPECT_EQ(all_rows(db_), before_);
+  expect_nothing_pending();
+}
+
+TEST_F(Hooks, AProgressCallbackThatThrowsEndsThePassLikeAStop) {
+  IndexingHooks hooks;
+  hooks.progress = [](long long seen, const std::string&) {
+    if (seen == 3) throw std::runtime_error("progress display gone");
+  };
+  EXPECT_THROW(run_indexing_pass(db_, lib_, false, hooks), std::runtime_error);
+  EXPECT_EQ(all_rows(db_), before_);
+  expect_nothing_pending();
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ void Connection::commit() {
   }
 }
 
+void Connection::rollback() {
+  if (sqlite3_get_autocommit(db_) != 0) return;
+  if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    fail(db_, "cannot take back the changes");
+  }
+}
+
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {

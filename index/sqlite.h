@@ -28,8 +28,10 @@ class Connection {
   Statement prepare(const std::string& sql);
 
   // The transaction opens by itself at the first change (any statement that
-  // writes, run through exec or a Statement) and ends only at commit().
+  // writes, run through exec or a Statement) and ends only at commit(), or at
+  // rollback(), which drops every change since the last commit.
   void commit();
+  void rollback();
   bool in_transaction() const;
 
  private:
