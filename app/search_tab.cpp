@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/index_actions.h"
 #include "app/orvanel_app.h"
 #include "app/qt_platform.h"
 #include "app/styles.h"
@@ -20,27 +21,6 @@
 namespace orvanel {
 
 namespace {
-
-// The folder decisions of an indexing pass, asked through our dialogs.
-class DialogIndexingUi : public IndexingUi {
- public:
-  explicit DialogIndexingUi(Dialogs& dialogs) : dialogs_(dialogs) {}
-  std::optional<std::string> choose_folder() override {
-    return dialogs_.choose_folder("Select Folder with JHD Charts");
-  }
-  bool ask_yes_no(const std::string& title, const std::string& text) override {
-    return dialogs_.ask_yes_no(title, text);
-  }
-  void show_info(const std::string& title, const std::string& text) override {
-    dialogs_.show_info(title, text);
-  }
-  void show_warning(const std::string& title, const std::string& text) override {
-    dialogs_.show_warning(title, text);
-  }
-
- private:
-  Dialogs& dialogs_;
-};
 
 // An entry `chars` characters wide, measured the way a character-cell entry is.
 QLineEdit* entry(const char* name, int chars) {
@@ -246,13 +226,11 @@ void OrvanelApp::load_as_boy() { load_selected_as("boy"); }
 void OrvanelApp::load_as_girl() { load_selected_as("girl"); }
 
 void OrvanelApp::rebuild_index() {
-  DialogIndexingUi ui(dialogs_);
-  orvanel::rebuild_index(*conn_, ui, use_default_folder_var_->isChecked());
+  orvanel::rebuild_index(*conn_, dialogs_, use_default_folder_var_->isChecked());
 }
 
 void OrvanelApp::index_folder(bool rebuild) {
-  DialogIndexingUi ui(dialogs_);
-  orvanel::index_folder(*conn_, ui, use_default_folder_var_->isChecked(), rebuild);
+  orvanel::index_folder(*conn_, dialogs_, use_default_folder_var_->isChecked(), rebuild);
 }
 
 SearchFilters OrvanelApp::filters() const {

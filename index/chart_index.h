@@ -77,30 +77,6 @@ struct IndexingHooks {
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
                               const IndexingHooks& hooks = {});
 
-// The message the window shows after a pass.
-struct IndexReport {
-  bool warning = false;  // "Indexing" warning when no chart was found
-  std::string title;
-  std::string text;
-};
-IndexReport index_report(const IndexCounts& counts);
-
-// What the folder-indexing decisions ask of the window.
-class IndexingUi {
- public:
-  virtual ~IndexingUi() = default;
-  // Empty when the user cancels.
-  virtual std::optional<std::string> choose_folder() = 0;
-  virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
-  virtual void show_info(const std::string& title, const std::string& text) = 0;
-  virtual void show_warning(const std::string& title, const std::string& text) = 0;
-};
-
-// Chooses the folder (stored default or dialog), runs the pass, reports it.
-void index_folder(Database& db, IndexingUi& ui, bool use_default_folder, bool rebuild = false);
-// Asks first; on yes runs index_folder with the rebuild flag.
-void rebuild_index(Database& db, IndexingUi& ui, bool use_default_folder);
-
 // The eleven filter texts exactly as typed.
 struct SearchFilters {
   std::string year_from;

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "base/error.h"
-#include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
@@ -263,41 +262,6 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
   if (hooks.stop.stop_requested()) counts.cancelled = true;
   pass.finish(!counts.cancelled);
   return counts;
-}
-
-IndexReport index_report(const IndexCounts& counts) {
-  if (counts.total == 0) {
-    return {true, "Indexing", "No .jhd files found in the selected folder."};
-  }
-  return {false, "Indexing Complete",
-          "Total .jhd files: " + format_integer(counts.total) + "\nSuccessfully indexed: " +
-              format_integer(counts.indexed) + "\nFailed: " + format_integer(counts.failed)};
-}
-
-void index_folder(Database& db, IndexingUi& ui, bool use_default_folder, bool rebuild) {
-  std::optional<std::string> folder;
-  if (use_default_folder) {
-    std::optional<std::string> stored = read_setting(db, DEFAULT_FOLDER_KEY);
-    if (stored && path_exists(*stored)) folder = std::move(stored);
-  }
-  if (!folder) {
-    folder = ui.choose_folder();
-    if (!folder) return;
-    if (use_default_folder) write_setting(db, DEFAULT_FOLDER_KEY, *folder);
-  }
-  const IndexReport report = index_report(run_indexing_pass(db, *folder, rebuild));
-  if (report.warning) {
-    ui.show_warning(report.title, report.text);
-  } else {
-    ui.show_info(report.title, report.text);
-  }
-}
-
-void rebuild_index(Database& db, IndexingUi& ui, bool use_default_folder) {
-  if (ui.ask_yes_no("Rebuild Index",
-                    "This will clear the current search database and rebuild it. Are you sure?")) {
-    index_folder(db, ui, use_default_folder, true);
-  }
 }
 
 }  // namespace orvanel

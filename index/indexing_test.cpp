@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <semaphore>
 #include <stdexcept>
@@ -188,15 +187,6 @@ TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
   EXPECT_EQ(counts, (IndexCounts{0, 0, 0}));
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
-  const IndexReport report = index_report(counts);
-  EXPECT_TRUE(report.warning);
-  EXPECT_EQ(report.title, "Indexing");
-  EXPECT_EQ(report.text, "No .jhd files found in the selected folder.");
-
-  const IndexReport done = index_report({12, 10, 2});
-  EXPECT_FALSE(done.warning);
-  EXPECT_EQ(done.title, "Indexing Complete");
-  EXPECT_EQ(done.text, "Total .jhd files: 12\nSuccessfully indexed: 10\nFailed: 2");
 }
 
 TEST_F(Indexing, FolderLinksAreNotFollowedAndMissingFoldersGiveNothing) {
@@ -291,130 +281,6 @@ TEST_F(Indexing, AnInsertThatMeetsAnotherConnectionsLockCountsAsFailed) {
   EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 0, 1}));
   other.connection().commit();
   EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 1, 0}));
-}
-
-// Records what the folder-indexing decisions showed and answers from a script.
-class ScriptedUi : public IndexingUi {
- public:
-  std::deque<std::optional<std::string>> folders;  // answers of the folder dialog
-  bool answer_yes = true;
-  std::vector<std::string> shown;
-
-  std::optional<std::string> choose_folder() override {
-    shown.push_back("choose folder");
-    if (folders.empty()) {
-      ADD_FAILURE() << "folder dialog shown without a scripted answer";
-      return std::nullopt;
-    }
-    std::optional<std::string> folder = folders.front();
-    folders.pop_front();
-    return folder;
-  }
-  bool ask_yes_no(const std::string& title, const std::string& text) override {
-    shown.push_back("question " + title + ": " + text);
-    return answer_yes;
-  }
-  void show_info(const std::string& title, const std::string& text) override {
-    shown.push_back("info " + title + ": " + text);
-  }
-  void show_warning(const std::string& title, const std::string& text) override {
-    shown.push_back("warning " + title + ": " + text);
-  }
-};
-
-class DefaultFolder : public Indexing {
- protected:
-  DefaultFolder() {
-    write_file(dir_ / "one/a.jhd", chart_text(1, 2, 1990, "1"));
-    write_file(dir_ / "two/b.jhd", chart_text(1, 2, 1990, "1"));
-    write_file(dir_ / "two/c.jhd", chart_text(1, 2, 1990, "1"));
-    fs::create_directory(dir_ / "empty");
-  }
-  std::optional<std::string> stored() { return read_setting(db_, DEFAULT_FOLDER_KEY); }
-
-  ScriptedUi ui_;
-  const std::string one_ = dir_ / "one";
-  const std::string two_ = dir_ / "two";
-  const std::string INFO_1 =
-      "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
-  const std::string INFO_2 =
-      "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
-  const std::string QUESTION =
-      "question Rebuild Index: This will clear the current search database and rebuild it. Are you "
-      "sure?";
-};
-
-TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
-  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
-  index_folder(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, std::vector<std::string>{INFO_1});
-
-  ui_.shown.clear();
-  rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{QUESTION, INFO_1}));
-  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
-}
-
-TEST_F(DefaultFolder, TickedWithoutAStoredFolderAsksAndStoresTheChoice) {
-  ui_.folders = {two_};
-  index_folder(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_2}));
-  EXPECT_EQ(stored(), two_);
-}
-
-TEST_F(DefaultFolder, TickedWithAStoredFolderThatIsGoneAsksAndReplacesIt) {
-  write_setting(db_, DEFAULT_FOLDER_KEY, dir_ / "vanished");
-  ui_.folders = {one_};
-  index_folder(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_1}));
-  EXPECT_EQ(stored(), one_);
-}
-
-TEST_F(DefaultFolder, UntickedAlwaysAsksAndNeverStores) {
-  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
-  ui_.folders = {two_, two_};
-  index_folder(db_, ui_, false);
-  rebuild_index(db_, ui_, false);
-  EXPECT_EQ(ui_.shown,
-            (std::vector<std::string>{"choose folder", INFO_2, QUESTION, "choose folder", INFO_2}));
-  EXPECT_EQ(stored(), one_);
-
-  // Without any stored folder, nothing gets stored either.
-  Database fresh = open_index_database(dir_ / "other.db");
-  create_db_tables(fresh);
-  ui_.folders = {one_};
-  index_folder(fresh, ui_, false);
-  EXPECT_EQ(read_setting(fresh, DEFAULT_FOLDER_KEY), std::nullopt);
-}
-
-TEST_F(DefaultFolder, CancellingTheDialogChangesNothingEvenDuringARebuild) {
-  run_indexing_pass(db_, one_, false);
-  ui_.folders = {std::nullopt, std::nullopt};
-  index_folder(db_, ui_, true);
-  rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", QUESTION, "choose folder"}));
-  EXPECT_EQ(stored(), std::nullopt);
-  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
-}
-
-TEST_F(DefaultFolder, AnsweringNoToTheRebuildQuestionDoesNothing) {
-  run_indexing_pass(db_, one_, false);
-  ui_.answer_yes = false;
-  rebuild_index(db_, ui_, false);
-  EXPECT_EQ(ui_.shown, std::vector<std::string>{QUESTION});
-  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
-}
-
-TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
-  run_indexing_pass(db_, one_, false);
-  ui_.folders = {dir_ / "empty"};
-  rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{
-                           QUESTION, "choose folder",
-                           "warning Indexing: No .jhd files found in the selected folder."}));
-  EXPECT_EQ(stored(), dir_ / "empty");
-  EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
-  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
 }
 
 // A library of five chart files (one unusable) in two folders, and an index
