@@ -28,7 +28,7 @@ void OrvanelApp::export_pdf() {
     if (!chosen) return;
     const std::string path = with_default_suffix(*chosen, ".pdf");
     generate_pdf_report(current_->p1, current_->p2, current_->grid_data, current_->final_score,
-                        current_->assessment, remarks(), path);
+                        current_->assessment, matchmaking_tab_->remarks(), path);
     const std::string absolute = std::filesystem::absolute(path).string();
     dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
     system_.open_in_viewer(absolute);
@@ -51,7 +51,7 @@ void OrvanelApp::print_directly() {
       file.close();
     }
     generate_pdf_report(current_->p1, current_->p2, current_->grid_data, current_->final_score,
-                        current_->assessment, remarks(), path);
+                        current_->assessment, matchmaking_tab_->remarks(), path);
     system_.print_file(path);
     dialogs_.show_info("Print Job Sent", "The report has been sent to your default printer.");
   } catch (const std::exception& e) {
