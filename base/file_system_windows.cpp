@@ -23,8 +23,8 @@ std::u16string current_folder() {
   return std::u16string(folder.begin(), folder.end());
 }
 
-// The "\\?\" form of a UTF-8 path; nothing when it is not UTF-8 (nor a
-// name with a lone surrogate as the listing writes it).
+// The "\\?\" form of a UTF-8 path; nothing when the path is neither UTF-8
+// nor a name with a lone surrogate as the listing writes it.
 std::optional<std::wstring> long_path(const std::string& path) {
   const std::optional<std::u16string> utf16 = windows_path::to_utf16(path);
   if (!utf16) return std::nullopt;
