@@ -40,6 +40,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "swe-basic-data, qt6-qpa-plugins")
 # The search tab's caption has an emoji; without this font it shows as a box.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-color-emoji)
+if(WIN32)
+  include(cmake/OrvanelWindowsPackage.cmake)
+endif()
 include(CPack)
 
 # The desktop entry and the AppStream file, as the validators and the software

@@ -1,15 +1,11 @@
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "base/error.h"
+#include "base/file_system.h"
+#include "base/folder_walk.h"
+#include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
@@ -19,15 +15,6 @@
 namespace orvanel {
 
 namespace {
-
-// The folder's path as given, joined like the platform does it: no separator
-// is doubled, nothing is normalised.
-std::string join_path(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
 
 bool is_chart_file_name(std::string_view name) {
   constexpr std::string_view EXT = ".jhd";
@@ -48,44 +35,25 @@ struct NoteFile {
   std::optional<std::string> bytes;
 };
 
-bool path_exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 // Opened without blocking and checked to be a regular file, so that a named
 // pipe or a device in the note's place fails instead of hanging the pass.
 // Opening first spares a separate existence test for the common cases, and
 // opening relative to the folder being listed spares walking the whole path.
-NoteFile read_note(int folder_fd, const std::string& name, const std::string& path) {
-  const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return {path_exists(path), std::nullopt};
+NoteFile read_note(const FolderWalk& walk, const std::string& name, const std::string& path) {
+  InputFile file = walk.open_in_folder(name);
+  switch (file.result()) {
+    case OpenResult::MISSING:
+      return {};
+    case OpenResult::FAILED:
+      return {path_exists(path), std::nullopt};
+    case OpenResult::OPENED:
+      return {true, file.read_rest()};
+    case OpenResult::FOLDER:
+    case OpenResult::NOT_A_FILE:
+    case OpenResult::UNREADABLE:
+      break;
   }
-  NoteFile note{true, std::nullopt};
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    std::string data(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t size = 0;
-    for (;;) {
-      if (size == data.size()) data.resize(data.size() * 2);
-      const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      size += static_cast<std::size_t>(got);
-      // A regular file reads short only at its end.
-      if (got == 0 || size < data.size()) {
-        data.resize(size);
-        note.bytes = std::move(data);
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  return note;
+  return {true, std::nullopt};
 }
 
 // One pass over a folder tree: statements prepared once, one transaction.
@@ -110,23 +78,15 @@ class IndexPass {
   IndexPass& operator=(const IndexPass&) = delete;
 
   void walk(const std::string& top) {
-    struct Frame {
-      std::string path;
-      std::vector<std::string> subfolders;
-      std::size_t next = 0;
-    };
-    std::vector<Frame> stack;
-    Frame root{top, {}, 0};
-    if (!visit_folder(root.path, root.subfolders)) return;
-    stack.push_back(std::move(root));
-    while (!stack.empty() && !counts_.cancelled) {
-      Frame& frame = stack.back();
-      if (frame.next == frame.subfolders.size()) {
-        stack.pop_back();
-        continue;
+    FolderWalk walk(top);
+    while (walk.next()) {
+      if (!is_chart_file_name(walk.name())) continue;
+      if (hooks_.stop.stop_requested()) {
+        counts_.cancelled = true;
+        break;
       }
-      Frame child{join_path(frame.path, frame.subfolders[frame.next++]), {}, 0};
-      if (visit_folder(child.path, child.subfolders)) stack.push_back(std::move(child));
+      index_chart(walk);
+      if (hooks_.progress) hooks_.progress(counts_.total, walk.folder());
     }
   }
 
@@ -145,58 +105,19 @@ class IndexPass {
   const IndexCounts& counts() const { return counts_; }
 
  private:
-  // Indexes the folder's chart files in listing order and collects its
-  // subfolders; false when the folder can't be listed.
-  bool visit_folder(const std::string& folder, std::vector<std::string>& subfolders) {
-    // An empty path names no folder (opendir would fail anyway; be explicit).
-    if (folder.empty()) return false;
-    // Closed however the visit ends: a progress callback may throw.
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return false;
-    while (const dirent* entry = ::readdir(dir.get())) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      unsigned char type = entry->d_type;
-      if (type == DT_UNKNOWN || type == DT_LNK) {
-        // Links to folders are neither followed nor files; other links are files.
-        struct stat info {};
-        const std::string path = join_path(folder, name);
-        if (type == DT_UNKNOWN) {
-          if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            type = DT_DIR;
-          } else if (S_ISLNK(info.st_mode)) {
-            type = DT_LNK;
-          }
-        }
-        if (type == DT_LNK && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-      }
-      if (type == DT_DIR) {
-        subfolders.emplace_back(name);
-      } else if (is_chart_file_name(name)) {
-        if (hooks_.stop.stop_requested()) {
-          counts_.cancelled = true;
-          break;
-        }
-        index_chart(::dirfd(dir.get()), folder, name);
-        if (hooks_.progress) hooks_.progress(counts_.total, folder);
-      }
-    }
-    return true;
-  }
-
-  void index_chart(int folder_fd, const std::string& folder, std::string_view name) {
+  void index_chart(const FolderWalk& walk) {
     ++counts_.total;
     // The reader yields nothing for anything but a regular file, so a named
     // pipe or a device never blocks the pass.
-    const std::optional<ChartIndexRecord> record = process_file_indexing(join_path(folder, name));
+    const std::optional<ChartIndexRecord> record = process_file_indexing(walk.path());
     if (!record) {
       ++counts_.failed;
       return;
     }
     try {
       rows_.add_chart(*record);
-      const std::string note_name = chart_name_of(name) + ".txt";
-      const NoteFile note = read_note(folder_fd, note_name, join_path(folder, note_name));
+      const std::string note_name = chart_name_of(walk.name()) + ".txt";
+      const NoteFile note = read_note(walk, note_name, join_path(walk.folder(), note_name));
       if (note.exists) {
         if (!note.bytes) {
           ++counts_.failed;
