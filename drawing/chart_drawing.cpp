@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "drawing/label_layout.h"
 
 namespace orvanel::drawing {
@@ -35,11 +36,31 @@ void check_sign(int sign) {
   if (sign < 1 || sign > 12) throw std::out_of_range("sign number outside 1 to 12");
 }
 
-double line_width(double side, double share) { return std::max(0.5, side * share); }
+double line_width(const ChartLook& look, double side, double share) {
+  return std::max(look.thinnest_line, side * share);
+}
 
 void draw_labels(Surface& surface, const std::vector<PlacedText>& placed) {
   for (const auto& label : placed)
     surface.text(label.origin, label.text, label.style, {HAlign::LEFT, VAlign::BASELINE});
+}
+
+// A wanted size raised to the floor, but never past what the space allows.
+double readable(const ChartLook& look, double wanted, double room) {
+  return std::max(wanted, std::min(look.smallest_text, room));
+}
+
+// One character fewer before a trailing ellipsis, and no trailing space.
+std::string shortened(const std::string& name) {
+  static const std::string ELLIPSIS = "\u2026";
+  std::string text = name;
+  if (text.ends_with(ELLIPSIS)) text.resize(text.size() - ELLIPSIS.size());
+  if (text.empty()) return {};
+  std::size_t end = text.size() - 1;
+  while (end > 0 && is_utf8_continuation(static_cast<unsigned char>(text[end]))) --end;
+  text.resize(end);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? std::string() : text + ELLIPSIS;
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -71,7 +92,7 @@ void draw_south(Surface& surface, const Rect& frame, const ChartPicture& chart,
   const Rect asc = south_cell(frame, chart.ascendant_sign);
   surface.rectangle(asc, look.ascendant_fill, std::nullopt);
 
-  const Stroke inner{look.lines, line_width(side, INNER_LINE)};
+  const Stroke inner{look.lines, line_width(look, side, INNER_LINE)};
   const double x1 = frame.x + cell, x2 = frame.x + 2 * cell, x3 = frame.x + 3 * cell;
   const double y1 = frame.y + cell, y2 = frame.y + 2 * cell, y3 = frame.y + 3 * cell;
   surface.line({x1, frame.y}, {x1, frame.bottom()}, inner);
@@ -83,7 +104,7 @@ void draw_south(Surface& surface, const Rect& frame, const ChartPicture& chart,
   surface.line({x2, y3}, {x2, frame.bottom()}, inner);
   surface.line({frame.x, y2}, {x1, y2}, inner);
   surface.line({x3, y2}, {frame.right(), y2}, inner);
-  surface.rectangle(frame, std::nullopt, Stroke{look.lines, line_width(side, OUTER_LINE)});
+  surface.rectangle(frame, std::nullopt, Stroke{look.lines, line_width(look, side, OUTER_LINE)});
 
   // The Ascendant's mark: a stroke across the cell's top left corner.
   const double mark = side * SOUTH_MARK;
@@ -106,7 +127,8 @@ void draw_south(Surface& surface, const Rect& frame, const ChartPicture& chart,
   // The name above the title, the two together in the middle of the centre.
   const Rect centre{x1, y1, 2 * cell, 2 * cell};
   const double centre_padding = cell * 0.12;
-  const TextStyle title_style{side * SOUTH_TITLE, Weight::REGULAR, look.title};
+  const TextStyle title_style{readable(look, side * SOUTH_TITLE, cell * 0.25), Weight::REGULAR,
+                              look.title};
   TextStyle title_fit = title_style;
   title_fit.size = size_to_fit(surface, chart.title, title_style, title_style.size,
                                centre.width - 2 * centre_padding);
@@ -191,17 +213,18 @@ void draw_north(Surface& surface, const Rect& frame, const ChartPicture& chart,
   const NorthHouse first = north_geometry(frame, 1);
   surface.polygon(first.shape, look.ascendant_fill, std::nullopt);
 
-  const Stroke inner{look.lines, line_width(s, INNER_LINE)};
+  const Stroke inner{look.lines, line_width(look, s, INNER_LINE)};
   const auto at = [&](double fx, double fy) { return Point{frame.x + fx * s, frame.y + fy * s}; };
   surface.line(at(0, 0), at(1, 1), inner);
   surface.line(at(1, 0), at(0, 1), inner);
   const std::array<Point, 4> diamond{at(0.5, 0), at(1, 0.5), at(0.5, 1), at(0, 0.5)};
   surface.polygon(diamond, std::nullopt, inner);
-  surface.rectangle(frame, std::nullopt, Stroke{look.lines, line_width(s, OUTER_LINE)});
+  surface.rectangle(frame, std::nullopt, Stroke{look.lines, line_width(look, s, OUTER_LINE)});
 
   // Every number sits the same distance from its house's inner corner, far
   // enough that the widest of them clears the house's two sides.
-  const TextStyle number_style{s * NORTH_NUMBER, Weight::REGULAR, look.sign_numbers};
+  const TextStyle number_style{readable(look, s * NORTH_NUMBER, s * NORTH_NUMBER * 1.5),
+                               Weight::REGULAR, look.sign_numbers};
   const TextMetrics widest = surface.measure("12", number_style);
   const double clearance = inner.width / 2 + number_style.size * 0.15;
   const double offset = widest.width / 2 + widest.height() / 2 + clearance * std::sqrt(2.0);
@@ -224,27 +247,30 @@ void draw_north(Surface& surface, const Rect& frame, const ChartPicture& chart,
     draw_labels(surface, fit_labels(surface, region, chart.signs[sign - 1], rules));
   }
 
-  // The caption: the name in bold, then the title.
+  // The caption: the name in bold, then the title, on one line. A name too
+  // long for it even at the floor is cut short.
   const Rect strip{frame.x, frame.y - s * NORTH_CAPTION, s, s * NORTH_CAPTION};
-  TextStyle name_style{s * NORTH_CAPTION_TEXT, Weight::BOLD, look.name};
-  TextStyle title_style{s * NORTH_CAPTION_TEXT, Weight::REGULAR, look.title};
-  for (int i = 0; i < 40; ++i) {
-    const double gap = chart.name.empty() || chart.title.empty() ? 0 : name_style.size * 0.6;
-    const double width = surface.measure(chart.name, name_style).width + gap +
-                         surface.measure(chart.title, title_style).width;
-    if (width <= s || name_style.size < s * NORTH_CAPTION_TEXT * 1e-3) {
-      const double left = frame.center().x - width / 2;
-      const double middle = strip.center().y;
-      if (!chart.name.empty())
-        surface.text({left, middle}, chart.name, name_style, {HAlign::LEFT, VAlign::MIDDLE});
-      if (!chart.title.empty())
-        surface.text({left + width, middle}, chart.title, title_style,
-                     {HAlign::RIGHT, VAlign::MIDDLE});
-      break;
-    }
-    name_style.size *= 0.94;
+  const double largest = s * NORTH_CAPTION_TEXT;
+  const double floor = std::min(largest, look.smallest_text);
+  TextStyle name_style{largest, Weight::BOLD, look.name};
+  TextStyle title_style{largest, Weight::REGULAR, look.title};
+  std::string name = chart.name;
+  const auto caption_width = [&] {
+    const double gap = name.empty() || chart.title.empty() ? 0 : name_style.size * 0.6;
+    return surface.measure(name, name_style).width + gap +
+           surface.measure(chart.title, title_style).width;
+  };
+  while (caption_width() > s && name_style.size > floor) {
+    name_style.size = std::max(floor, name_style.size * 0.94);
     title_style.size = name_style.size;
   }
+  while (caption_width() > s && !name.empty()) name = shortened(name);
+  const double width = caption_width();
+  const double left = frame.center().x - width / 2;
+  const double middle = strip.center().y;
+  if (!name.empty()) surface.text({left, middle}, name, name_style, {HAlign::LEFT, VAlign::MIDDLE});
+  if (!chart.title.empty())
+    surface.text({left + width, middle}, chart.title, title_style, {HAlign::RIGHT, VAlign::MIDDLE});
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ struct ChartLook {
   Color title = Color::hex(0x555555);
   // The readability floor in the surface's units; see LabelRules.
   double smallest_text = 6;
+  // Lines are thinner on small charts, down to this.
+  double thinnest_line = 1;
 };
 
 // The chart's square within `area`, centred; the North style keeps a strip

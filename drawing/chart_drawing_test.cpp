@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "drawing/recording_surface.h"
 
 namespace orvanel::drawing {
@@ -326,6 +327,106 @@ TEST(NorthChart, TheAscendantsHouseIsShadedAndTheCaptionSitsAbove) {
   }
   EXPECT_LT(name->box.right(), title->box.x);
   EXPECT_NEAR((name->box.x + title->box.right()) / 2, frame.center().x, EPS);
+}
+
+TEST(NorthChart, ALongNameIsCutShortToFitTheCaption) {
+  const std::string long_name = "Venkata Subramanya Lakshminarayana Sastry Ramachandran";
+  struct Case {
+    double side;
+    bool cut;
+  };
+  for (const Case& c : {Case{600, false}, Case{150, true}}) {
+    SCOPED_TRACE(c.side);
+    RecordingSurface surface;
+    ChartPicture chart = labelled_chart(2);
+    chart.name = long_name;
+    chart.title = "Navamsa";
+    const Rect area{0, 0, c.side, c.side * 1.2};
+    draw_chart(surface, area, chart, ChartStyle::NORTH_INDIAN, {.smallest_text = 7});
+    const Rect frame = chart_frame(area, ChartStyle::NORTH_INDIAN);
+    const auto texts = surface.texts();
+    const auto name = std::find_if(texts.begin(), texts.end(), [](const TextShape& t) {
+      return t.style.weight == Weight::BOLD;
+    });
+    const auto title = std::find_if(texts.begin(), texts.end(),
+                                    [](const TextShape& t) { return t.text == "Navamsa"; });
+    ASSERT_NE(name, texts.end());
+    ASSERT_NE(title, texts.end());
+    EXPECT_GE(name->box.x, frame.x - EPS);
+    EXPECT_LE(title->box.right(), frame.right() + EPS);
+    EXPECT_LT(name->box.right(), title->box.x);
+    EXPECT_DOUBLE_EQ(name->style.size, title->style.size);
+    if (c.cut) {
+      const std::string ellipsis = "\u2026";
+      ASSERT_TRUE(name->text.ends_with(ellipsis)) << name->text;
+      const std::string kept = name->text.substr(0, name->text.size() - ellipsis.size());
+      EXPECT_FALSE(kept.empty());
+      EXPECT_NE(kept.back(), ' ');
+      EXPECT_EQ(long_name.substr(0, kept.size()), kept);
+      EXPECT_DOUBLE_EQ(name->style.size, 7);
+    } else {
+      EXPECT_EQ(name->text, long_name);
+      EXPECT_GT(name->style.size, 7);
+    }
+  }
+}
+
+TEST(NorthChart, ACutNameKeepsWholeCharacters) {
+  RecordingSurface surface;
+  ChartPicture chart;
+  chart.ascendant_sign = 1;
+  // Two-byte letters: a cut between their bytes would leave broken UTF-8.
+  chart.name =
+      "\u00C9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9 "
+      "\u00C9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9";
+  chart.title = "Rasi";
+  draw_chart(surface, {0, 0, 100, 120}, chart, ChartStyle::NORTH_INDIAN, {.smallest_text = 7});
+  for (const auto& t : surface.texts()) {
+    if (t.style.weight != Weight::BOLD) continue;
+    ASSERT_TRUE(t.text.ends_with("\u2026"));
+    const std::string kept = t.text.substr(0, t.text.size() - 3);
+    EXPECT_EQ(decode_utf8_lossy(kept), kept);
+    EXPECT_EQ(chart.name.substr(0, kept.size()), kept);
+  }
+}
+
+TEST(Chart, SmallChartsKeepNumbersAndLinesReadable) {
+  struct Case {
+    ChartStyle style;
+    double side;
+    double smallest_number;  // at least
+    double largest_number;   // at most
+  };
+  const Case cases[] = {
+      {ChartStyle::NORTH_INDIAN, 400, 400 * 0.034, 400 * 0.034},
+      {ChartStyle::NORTH_INDIAN, 170, 7, 7},
+      // Too small for the floor: as large as the houses allow.
+      {ChartStyle::NORTH_INDIAN, 80, 80 * 0.034, 80 * 0.051},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    RecordingSurface surface;
+    ChartLook look;
+    look.smallest_text = 7;
+    look.thinnest_line = 1.25;
+    draw_chart(surface, {0, 0, c.side, c.side * 1.2}, labelled_chart(4), c.style, look);
+    int numbers = 0;
+    for (const auto& t : surface.texts()) {
+      if (t.text.empty() || !std::isdigit(static_cast<unsigned char>(t.text[0]))) continue;
+      ++numbers;
+      EXPECT_GE(t.style.size, c.smallest_number - EPS);
+      EXPECT_LE(t.style.size, c.largest_number + EPS);
+    }
+    EXPECT_EQ(numbers, 12);
+    for (const auto& line : surface.strokes()) EXPECT_GE(line.stroke.width, 1.25);
+  }
+  // The South chart's lines too.
+  RecordingSurface south;
+  ChartLook look;
+  look.thinnest_line = 0.8;
+  draw_chart(south, {0, 0, 100, 100}, labelled_chart(4), ChartStyle::SOUTH_INDIAN, look);
+  ASSERT_FALSE(south.strokes().empty());
+  for (const auto& line : south.strokes()) EXPECT_GE(line.stroke.width, 0.8);
 }
 
 TEST(Chart, AnAscendantOutsideTheSignsIsRefused) {
