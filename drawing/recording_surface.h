@@ -3,6 +3,7 @@
 // Test helper: a surface that keeps what is drawn on it, with simple fixed
 // metrics, so tests can ask where every line, shape and text ended up.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
