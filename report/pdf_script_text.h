@@ -1,0 +1,49 @@
+#pragma once
+
+#include <hpdf.h>
+
+#include <map>
+
+#include "report/text_shaper.h"
+
+// Shaped text on libharu pages. libharu maps characters through a font's own
+// character map and can't place the glyphs HarfBuzz picks (conjuncts, reordered
+// vowel signs, reph), so a run outside the standard fonts is drawn as its glyph
+// outlines, filled, with its characters laid beneath as invisible text (render
+// mode 3) in an embedded subset of the same font: copy and search give back
+// what was written, as they do in scanned documents.
+namespace orvanel::script {
+
+// Helvetica's and Helvetica-Bold's widths from libharu's AFM metrics.
+StandardWidths haru_standard_widths();
+
+// Draws into the pages of one document; the embedded fonts it loads belong to
+// that document. Any error libharu reports ends the call with orvanel::Error.
+class PdfTextPainter {
+ public:
+  PdfTextPainter(HPDF_Doc doc, TextShaper& shaper);
+
+  // Draws the text with its baseline starting at (x, y), `size` points high,
+  // in the page's current fill colour. Call it outside a text object; it
+  // leaves the page's graphics and text state as it found them.
+  void draw(HPDF_Page page, const ShapedText& text, double x, double y, double size);
+
+  // The outline fonts embedded so far.
+  std::size_t embedded_fonts() const { return fonts_.size(); }
+
+ private:
+  HPDF_Font standard_font(bool bold);
+  HPDF_Font embedded_font(const FontFile& file);
+  void draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
+  void draw_outlines(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
+  void check(HPDF_STATUS status) const;
+  template <class Handle>
+  Handle check(Handle handle) const;
+
+  HPDF_Doc doc_;
+  TextShaper& shaper_;
+  std::map<const FontFile*, HPDF_Font> fonts_;
+  bool utf8_ready_ = false;
+};
+
+}  // namespace orvanel::script
