@@ -1,8 +1,10 @@
 #include "report/pdf_script_text.h"
 
+#include <hpdf_doc.h>
 #include <hpdf_objects.h>
 #include <hpdf_streams.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <memory>
@@ -162,7 +164,10 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
 
   check(HPDF_Page_BeginText(page));
   check(HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE));
-  check(HPDF_Page_SetFontAndSize(page, embedded_font(*run.file), static_cast<HPDF_REAL>(size)));
+  // The invisible layer needs the characters, not the look: a bold run's
+  // text goes in its family's regular face, one font fewer to embed.
+  const FontFile& face = shaper_.catalog().family(*run.run.family).regular;
+  check(HPDF_Page_SetFontAndSize(page, embedded_font(face), static_cast<HPDF_REAL>(size)));
   // Stretched to the shaped width, so a reader selects what it sees.
   const double nominal = HPDF_Page_TextWidth(page, chars.c_str());
   const double stretch = nominal > 0 ? run.width * size / nominal : 1.0;
@@ -173,58 +178,93 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   check(HPDF_Page_EndText(page));
 }
 
+namespace {
+
+void append_number(std::string& out, std::int64_t value) {
+  std::array<char, 24> buffer{};
+  auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  out.append(buffer.data(), end);
+  out += ' ';
+}
+
+}  // namespace
+
+HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyph) {
+  const GlyphKey key{run.file, glyph, run.synthetic_bold};
+  if (auto it = forms_.find(key); it != forms_.end()) return it->second;
+  const GlyphOutline& outline = shaper_.outline(run, glyph);
+  if (outline.ops.empty()) return forms_[key] = nullptr;
+
+  std::string path;
+  path.reserve(outline.points.size() * 12);
+  std::int32_t left = outline.points[0].x, right = left;
+  std::int32_t bottom = outline.points[0].y, top = bottom;
+  std::size_t point = 0;
+  bool open = false;
+  for (const GlyphOutline::Op op : outline.ops) {
+    const int count = op == GlyphOutline::Op::CUBIC ? 3 : 1;
+    if (op == GlyphOutline::Op::MOVE && open) path += "h\n";
+    for (int k = 0; k < count; ++k) {
+      const GlyphOutline::Point& p = outline.points[point++];
+      append_number(path, p.x);
+      append_number(path, p.y);
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      bottom = std::min(bottom, p.y);
+      top = std::max(top, p.y);
+    }
+    path += op == GlyphOutline::Op::MOVE ? "m\n" : op == GlyphOutline::Op::LINE ? "l\n" : "c\n";
+    open = true;
+  }
+  // Filled, or filled and stroked to thicken it; the colours and the stroke
+  // width are the caller's.
+  path += run.synthetic_bold ? "h\nB\n" : "h\nf\n";
+
+  // A form of its own per glyph, in font units: drawn once in the file
+  // however often the glyph is used.
+  HPDF_Dict form = check(HPDF_DictStream_New(doc_->mmgr, doc_->xref));
+  form->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;  // what the page asks of an XObject
+  check(HPDF_Dict_AddName(form, "Type", "XObject"));
+  check(HPDF_Dict_AddName(form, "Subtype", "Form"));
+  HPDF_Array box = check(HPDF_Array_New(doc_->mmgr));
+  check(HPDF_Dict_Add(form, "BBox", box));
+  const double margin = run.synthetic_bold ? SYNTHETIC_BOLD_STROKE * run.units_per_em : 1;
+  for (double edge : {left - margin, bottom - margin, right + margin, top + margin}) {
+    check(HPDF_Array_AddReal(box, static_cast<HPDF_REAL>(edge)));
+  }
+  if (doc_->compression_mode & HPDF_COMP_TEXT) form->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+  check(HPDF_Stream_WriteStr(form->stream, path.c_str()));
+  return forms_[key] = form;
+}
+
 void PdfTextPainter::draw_outlines(HPDF_Page page, const ShapedRun& run, double x, double y,
                                    double size) {
+  if (run.glyphs.empty()) return;
   const auto f = [](double v) { return static_cast<HPDF_REAL>(v); };
+  // The run in its font's units, so that every glyph's place is a whole number.
+  const HPDF_RGBColor fill = HPDF_Page_GetRGBFill(page);
+  check(HPDF_Page_GSave(page));
+  const double scale = size / run.units_per_em;
+  check(HPDF_Page_Concat(page, f(scale), 0, 0, f(scale), f(x), f(y)));
   if (run.synthetic_bold) {
     // No bold face: the outlines are thickened by stroking them in the fill
-    // colour, set up before the path starts.
-    const HPDF_RGBColor fill = HPDF_Page_GetRGBFill(page);
-    check(HPDF_Page_GSave(page));
-    check(HPDF_Page_SetLineWidth(page, f(SYNTHETIC_BOLD_STROKE * size)));
+    // colour.
+    check(HPDF_Page_SetLineWidth(page, f(SYNTHETIC_BOLD_STROKE * run.units_per_em)));
     check(HPDF_Page_SetLineJoin(page, HPDF_ROUND_JOIN));
     check(HPDF_Page_SetRGBStroke(page, fill.r, fill.g, fill.b));
   }
-  bool any = false;
-  double pen = x;
+  std::int64_t pen = 0;
   for (const Glyph& glyph : run.glyphs) {
-    const GlyphOutline& outline = shaper_.outline(run, glyph.id);
-    const double gx = pen + glyph.x_offset * size;
-    const double gy = y + glyph.y_offset * size;
-    const auto at = [&](const GlyphOutline::Point& p) {
-      return std::pair{f(gx + p.x * size), f(gy + p.y * size)};
-    };
-    std::size_t point = 0;
-    bool open = false;
-    for (const GlyphOutline::Op op : outline.ops) {
-      switch (op) {
-        case GlyphOutline::Op::MOVE: {
-          if (open) check(HPDF_Page_ClosePath(page));
-          const auto [px, py] = at(outline.points[point++]);
-          check(HPDF_Page_MoveTo(page, px, py));
-          open = any = true;
-          break;
-        }
-        case GlyphOutline::Op::LINE: {
-          const auto [px, py] = at(outline.points[point++]);
-          check(HPDF_Page_LineTo(page, px, py));
-          break;
-        }
-        case GlyphOutline::Op::CUBIC: {
-          const auto [x1, y1] = at(outline.points[point]);
-          const auto [x2, y2] = at(outline.points[point + 1]);
-          const auto [x3, y3] = at(outline.points[point + 2]);
-          point += 3;
-          check(HPDF_Page_CurveTo(page, x1, y1, x2, y2, x3, y3));
-          break;
-        }
-      }
+    if (HPDF_XObject form = glyph_form(run, glyph.id)) {
+      check(HPDF_Page_GSave(page));
+      check(HPDF_Page_Concat(page, 1, 0, 0, 1, f(static_cast<double>(pen + glyph.x_offset)),
+                             f(glyph.y_offset)));
+      check(HPDF_Page_ExecuteXObject(page, form));
+      check(HPDF_Page_GRestore(page));
     }
-    if (open) check(HPDF_Page_ClosePath(page));
-    pen += glyph.x_advance * size;
+    pen += glyph.x_advance;
   }
-  if (any) check(run.synthetic_bold ? HPDF_Page_FillStroke(page) : HPDF_Page_Fill(page));
-  if (run.synthetic_bold) check(HPDF_Page_GRestore(page));
+  check(HPDF_Page_GRestore(page));
 }
 
 }  // namespace orvanel::script

@@ -2,7 +2,9 @@
 
 #include <hpdf.h>
 
+#include <cstdint>
 #include <map>
+#include <tuple>
 
 #include "report/text_shaper.h"
 
@@ -36,6 +38,7 @@ class PdfTextPainter {
   HPDF_Font embedded_font(const FontFile& file);
   void draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
   void draw_outlines(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
+  HPDF_XObject glyph_form(const ShapedRun& run, std::uint32_t glyph);
   void check(HPDF_STATUS status) const;
   template <class Handle>
   Handle check(Handle handle) const;
@@ -43,6 +46,10 @@ class PdfTextPainter {
   HPDF_Doc doc_;
   TextShaper& shaper_;
   std::map<const FontFile*, HPDF_Font> fonts_;
+  // Each glyph's outline as a form, per face and way of filling; none for a
+  // glyph without an outline.
+  using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;
+  std::map<GlyphKey, HPDF_XObject> forms_;
   bool utf8_ready_ = false;
 };
 

@@ -96,8 +96,8 @@ struct HaruDocument {
 
 // Draws each line at its baseline, in dark red, and returns the file.
 std::string render(const std::vector<Line>& lines, std::vector<char32_t>* missing = nullptr,
-                   bool compress = true) {
-  TextShaper shaper(haru_standard_widths());
+                   bool compress = true, const FontCatalog* catalog = nullptr) {
+  TextShaper shaper(haru_standard_widths(), catalog);
   HaruDocument pdf(compress);
   PdfTextPainter painter(pdf.doc, shaper);
   HPDF_Page page = pdf.page();
@@ -157,7 +157,7 @@ TEST(ScriptPdf, EveryScriptExtractsAsWritten) {
   }
 }
 
-TEST(ScriptPdf, EmbedsOneSubsetFontPerFaceAndKeepsTheStandardFontsUnembedded) {
+TEST(ScriptPdf, EmbedsTheRegularFaceOfEachFamilyOnceAndKeepsTheStandardFontsUnembedded) {
   const PdfProbe probe = probe_pdf_bytes(render(script_lines()));
   std::vector<std::string> embedded;
   for (const auto& font : probe.fonts) {
@@ -169,27 +169,17 @@ TEST(ScriptPdf, EmbedsOneSubsetFontPerFaceAndKeepsTheStandardFontsUnembedded) {
     // libharu's subset tag: six letters and a plus sign.
     ASSERT_GT(font.name.size(), 7U) << font.name;
     EXPECT_EQ(font.name[6], '+') << font.name;
-    // libharu marks a bold face's name with ",Bold".
-    std::string name = font.name.substr(7);
-    if (name.ends_with(",Bold")) name.resize(name.size() - 5);
-    embedded.push_back(name);
+    embedded.push_back(font.name.substr(7));
   }
   // Each script's own family, and only those: a font of another script that
-  // borrows a few of its letters must not take them.
+  // borrows a few of its letters must not take them. Bold runs show their
+  // bold face's outlines, but lay their text in the regular face.
   std::sort(embedded.begin(), embedded.end());
-  const std::vector<std::string> expected = {"NotoSans-Bold",
-                                             "NotoSans-Regular",
-                                             "NotoSansBengali-Regular",
-                                             "NotoSansDevanagari-Bold",
-                                             "NotoSansDevanagari-Regular",
-                                             "NotoSansGujarati-Regular",
-                                             "NotoSansGurmukhi-Regular",
-                                             "NotoSansKannada-Regular",
-                                             "NotoSansMalayalam-Regular",
-                                             "NotoSansOriya-Regular",
-                                             "NotoSansTamil-Bold",
-                                             "NotoSansTamil-Regular",
-                                             "NotoSansTelugu-Regular"};
+  const std::vector<std::string> expected = {
+      "NotoSans-Regular",          "NotoSansBengali-Regular",  "NotoSansDevanagari-Regular",
+      "NotoSansGujarati-Regular",  "NotoSansGurmukhi-Regular", "NotoSansKannada-Regular",
+      "NotoSansMalayalam-Regular", "NotoSansOriya-Regular",    "NotoSansTamil-Regular",
+      "NotoSansTelugu-Regular"};
   EXPECT_EQ(embedded, expected);
 }
 
@@ -233,53 +223,101 @@ TEST(ScriptPdf, CharactersNoFontHasPrintAsQuestionMarksAndAreReported) {
   EXPECT_EQ(extracted[0], "मंगल ? ab?c ?");
 }
 
-TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
-  // Rendered, only the filled outlines show; the text beneath must span the
-  // same stretch of the line, so that a reader selects what it sees.
-  const std::vector<Line> lines = {
-      {"Tamil", "கெட்ட"}, {"Devanagari", "क्षत्रिय ज्ञान श्री द्वार"}, {"Malayalam", "ക്ഷമ"}};
-  const std::string bytes = render(lines);
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  ASSERT_TRUE(doc);
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
-  poppler::page_renderer renderer;
-  const double dpi = 288;
-  const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-  ASSERT_TRUE(image.is_valid());
-  ASSERT_EQ(image.format(), poppler::image::format_argb32);
-  const double scale = dpi / 72;
-  // The left and right edges of the ink between two heights, in points.
-  const auto ink_extent = [&](double top, double bottom) {
-    double left = 1e9;
+// The page rendered as a viewer shows it: invisible text leaves no ink.
+class RenderedPage {
+ public:
+  explicit RenderedPage(const std::string& bytes)
+      : doc_(poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size()))) {
+    if (!doc_) throw Error("poppler can't read the PDF");
+    page_.reset(doc_->create_page(0));
+    poppler::page_renderer renderer;
+    image_ = renderer.render_page(page_.get(), DPI, DPI);
+    if (!image_.is_valid() || image_.format() != poppler::image::format_argb32) {
+      throw Error("poppler can't render the page");
+    }
+  }
+
+  const poppler::page& page() const { return *page_; }
+
+  struct Ink {
+    int pixels = 0;
+    double left = 1e9;  // points
     double right = -1e9;
-    for (int y = static_cast<int>(top * scale); y < static_cast<int>(bottom * scale); ++y) {
+  };
+  // The dark pixels in the band of one line.
+  Ink line(std::size_t index) const {
+    Ink ink;
+    const double top = PAGE_HEIGHT - baseline(index) - SIZE * 1.2;
+    for (int y = static_cast<int>(top * SCALE); y < static_cast<int>((top + SIZE * 1.7) * SCALE);
+         ++y) {
       const auto* row =
-          reinterpret_cast<const std::uint32_t*>(image.const_data() + y * image.bytes_per_row());
-      for (int x = 0; x < image.width(); ++x) {
-        if ((row[x] & 0xFF) < 0x80) {  // the blue channel: the text is dark red
-          left = std::min(left, x / scale);
-          right = std::max(right, (x + 1) / scale);
-        }
+          reinterpret_cast<const std::uint32_t*>(image_.const_data() + y * image_.bytes_per_row());
+      for (int x = 0; x < image_.width(); ++x) {
+        if ((row[x] & 0xFF) >= 0x80) continue;  // the blue channel: the text is dark red
+        ++ink.pixels;
+        ink.left = std::min(ink.left, x / SCALE);
+        ink.right = std::max(ink.right, (x + 1) / SCALE);
       }
     }
-    return std::pair{left, right};
-  };
+    return ink;
+  }
+
+ private:
+  static constexpr double DPI = 288;
+  static constexpr double SCALE = DPI / 72;
+  std::unique_ptr<poppler::document> doc_;
+  std::unique_ptr<poppler::page> page_;
+  poppler::image image_;
+};
+
+TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
+  // The text beneath must span the same stretch of the line as the drawn
+  // glyphs, so that a reader selects what it sees.
+  const std::vector<Line> lines = {
+      {"Tamil", "கெட்ட"}, {"Devanagari", "क्षत्रिय ज्ञान श्री द्वार"}, {"Malayalam", "ക്ഷമ"}};
+  const RenderedPage rendered(render(lines));
+  const auto boxes = rendered.page().text_list();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
-    const auto [ink_left, ink_right] = ink_extent(top, top + SIZE * 1.7);
     double left = 1e9;
     double right = -1e9;
-    for (const auto& box : page->text_list()) {
+    for (const auto& box : boxes) {
       const auto r = box.bbox();
       if (r.top() < top || r.bottom() > top + SIZE * 1.7) continue;
       left = std::min(left, r.left());
       right = std::max(right, r.right());
     }
     ASSERT_LT(left, right) << lines[i].label;
+    const RenderedPage::Ink ink = rendered.line(i);
     // Side bearings and overhanging marks are a fraction of the size.
-    EXPECT_NEAR(ink_left, left, SIZE * 0.15) << lines[i].label;
-    EXPECT_NEAR(ink_right, right, SIZE * 0.15) << lines[i].label;
+    EXPECT_NEAR(ink.left, left, SIZE * 0.15) << lines[i].label;
+    EXPECT_NEAR(ink.right, right, SIZE * 0.15) << lines[i].label;
+  }
+}
+
+TEST(ScriptPdf, BoldRunsAreDrawnHeavierWithOrWithoutABoldFace) {
+  const std::string text = "मंगल दोष शांति";
+  const RenderedPage faces(render({{"regular", text}, {"bold", text, true}}));
+  const FontCatalog& installed = FontCatalog::installed();
+  FontFamily without_bold = installed.family(*installed.find(U'क'));
+  without_bold.bold.reset();
+  const FontCatalog catalog({without_bold});
+  const RenderedPage thickened(
+      render({{"regular", text}, {"bold", text, true}}, nullptr, true, &catalog));
+  for (const RenderedPage* page : {&faces, &thickened}) {
+    const int regular = page->line(0).pixels;
+    const int bold = page->line(1).pixels;
+    EXPECT_GT(regular, 0);
+    EXPECT_GT(bold, regular * 1.2);
+    EXPECT_LT(bold, regular * 2.5);
+  }
+  EXPECT_EQ(thickened.line(0).pixels, faces.line(0).pixels);
+  // Both extract as written.
+  for (const RenderedPage* page : {&faces, &thickened}) {
+    const auto boxes = page->page().text_list();
+    std::string words;
+    for (const auto& box : boxes) words += orvanel::testing::utf8(box.text()) + " ";
+    EXPECT_EQ(words, text + " " + text + " ");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/text.h"
 #include "report/win_ansi.h"
@@ -82,7 +83,7 @@ std::optional<std::size_t> family_ahead(const std::vector<Char>& chars, std::siz
 }
 
 void place_word(const std::vector<Char>& chars, std::size_t begin, std::size_t end,
-                const FontCatalog& catalog, std::vector<Slot>& slots) {
+                const CatalogSource& source, std::vector<Slot>& slots) {
   const bool plain = std::none_of(chars.begin() + begin, chars.begin() + end, [](const Char& c) {
     return (c.kind == Char::OTHER || c.kind == Char::MARK) && !in_win_ansi(c);
   });
@@ -102,24 +103,27 @@ void place_word(const std::vector<Char>& chars, std::size_t begin, std::size_t e
     return;
   }
 
-  std::optional<std::size_t> current;
+  const FontCatalog& catalog = source();
+  // No std::optional here: GCC 12 takes its use for uninitialised.
+  constexpr std::size_t NONE = SIZE_MAX;
+  std::size_t current = NONE;
   for (std::size_t k = begin; k < end; ++k) {
     const Char& c = chars[k];
     Slot& slot = slots[k];
     if (c.kind == Char::UNPRINTABLE) {
       slot.kind = Slot::QUESTION;
-      current.reset();
+      current = NONE;
       continue;
     }
     // Marks and joiners belong to the cluster before them, whatever the font
     // says it has: HarfBuzz shapes them together or shows the cluster is broken.
-    if (current && (c.kind == Char::MARK || c.kind == Char::FORMAT)) {
-      slot = {Slot::FAMILY, *current};
+    if (current != NONE && (c.kind == Char::MARK || c.kind == Char::FORMAT)) {
+      slot = {Slot::FAMILY, current};
       continue;
     }
     const std::u32string cluster = cluster_at(chars, k, end);
-    if (current && catalog.has_all(*current, cluster)) {
-      slot = {Slot::FAMILY, *current};
+    if (current != NONE && catalog.has_all(current, cluster)) {
+      slot = {Slot::FAMILY, current};
       continue;
     }
     std::optional<std::size_t> family;
@@ -134,10 +138,10 @@ void place_word(const std::vector<Char>& chars, std::size_t begin, std::size_t e
     if (!family) family = catalog.find(cluster);
     if (family) {
       slot = {Slot::FAMILY, *family};
-      current = family;
+      current = *family;
     } else {
       slot.kind = in_win_ansi(c) ? Slot::STANDARD : Slot::QUESTION;
-      current.reset();
+      current = NONE;
     }
   }
 }
@@ -191,7 +195,7 @@ std::vector<hb_script_t> resolve_scripts(const std::vector<Char>& chars,
 
 }  // namespace
 
-RunSplit split_runs(std::string_view utf8, bool bold, const FontCatalog& catalog) {
+RunSplit split_runs(std::string_view utf8, bool bold, const CatalogSource& catalog) {
   const std::vector<Char> chars = decode(utf8);
   std::vector<Slot> slots(chars.size());
   for (std::size_t k = 0; k < chars.size();) {

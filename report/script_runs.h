@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,15 @@ struct RunSplit {
   std::vector<char32_t> missing;
 };
 
+// Called only when a word needs a font beyond the standard ones, so text in
+// the WinAnsi set never waits for the installed fonts to be listed.
+using CatalogSource = std::function<const FontCatalog&()>;
+
 // Tab, line feed and carriage return count as spaces; zero-width format
 // characters are dropped from standard-font runs, where they have no glyph.
-RunSplit split_runs(std::string_view utf8, bool bold, const FontCatalog& catalog);
+RunSplit split_runs(std::string_view utf8, bool bold, const CatalogSource& catalog);
+inline RunSplit split_runs(std::string_view utf8, bool bold, const FontCatalog& catalog) {
+  return split_runs(utf8, bold, [&catalog]() -> const FontCatalog& { return catalog; });
+}
 
 }  // namespace orvanel::script

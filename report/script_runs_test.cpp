@@ -123,6 +123,20 @@ TEST(SplitRuns, WinAnsiWordsStayStandardAndOtherWordsGoToTheFamilyThatHasThem) {
   for (const Case& c : cases) expect_runs(mixed_catalog(), c.input, c.bold, c.runs, c.missing);
 }
 
+TEST(SplitRuns, AsksForTheCatalogueOnlyForAWordBeyondWinAnsi) {
+  int asked = 0;
+  const CatalogSource source = [&]() -> const FontCatalog& {
+    ++asked;
+    return mixed_catalog();
+  };
+  const RunSplit plain = split_runs("Kraków – Zürich \x01 ab\u200Bc", false, source);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(plain.runs.size(), 1U);
+  const RunSplit other = split_runs("Kraków Łódź", false, source);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(other.runs.size(), 2U);
+}
+
 TEST(SplitRuns, PrefersTheLowerTierThenTheScriptsOwnFontThenOneWithTheWholeCluster) {
   const FontCatalog catalog({
       // Listed first, but has only two Devanagari letters.

@@ -5,6 +5,7 @@
 #include FT_OUTLINE_H
 #include <hb.h>
 
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -73,11 +74,10 @@ class OpenFont {
 
   struct Decomposition {
     GlyphOutline* out;
-    double scale;
     GlyphOutline::Point last;
 
-    GlyphOutline::Point point(const FT_Vector* v) const {
-      return {static_cast<double>(v->x) * scale, static_cast<double>(v->y) * scale};
+    static GlyphOutline::Point point(const FT_Vector* v) {
+      return {static_cast<std::int32_t>(v->x), static_cast<std::int32_t>(v->y)};
     }
     void add(GlyphOutline::Op op, std::initializer_list<GlyphOutline::Point> points) {
       out->ops.push_back(op);
@@ -101,8 +101,11 @@ class OpenFont {
     const auto p0 = d->last;
     const auto c = d->point(control);
     const auto p3 = d->point(to);
-    d->add(GlyphOutline::Op::CUBIC, {{p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y)},
-                                     {p3.x + 2.0 / 3 * (c.x - p3.x), p3.y + 2.0 / 3 * (c.y - p3.y)},
+    const auto two_thirds = [](std::int32_t from, std::int32_t towards) {
+      return static_cast<std::int32_t>(std::lround(from + 2.0 / 3 * (towards - from)));
+    };
+    d->add(GlyphOutline::Op::CUBIC, {{two_thirds(p0.x, c.x), two_thirds(p0.y, c.y)},
+                                     {two_thirds(p3.x, c.x), two_thirds(p3.y, c.y)},
                                      p3});
     return 0;
   }
@@ -119,7 +122,7 @@ class OpenFont {
     if (FT_Load_Glyph(ft_face_, glyph, flags) != 0) return;
     if (ft_face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
     static const FT_Outline_Funcs funcs = {move_to, line_to, conic_to, cubic_to, 0, 0};
-    Decomposition d{&out, 1.0 / units_, {}};
+    Decomposition d{&out, {}};
     if (FT_Outline_Decompose(&ft_face_->glyph->outline, &funcs, &d) != 0) out = GlyphOutline{};
   }
 
@@ -146,13 +149,13 @@ bool file_has_all(const FontFile& file, std::string_view text) {
 
 struct TextShaper::Impl {
   StandardWidths standard_widths;
-  const FontCatalog& catalog;
+  const FontCatalog* given;
   FT_Library library = nullptr;
   hb_buffer_t* buffer = hb_buffer_create();
   std::map<const FontFile*, std::unique_ptr<OpenFont>> fonts;
 
-  Impl(StandardWidths widths, const FontCatalog& catalog)
-      : standard_widths(std::move(widths)), catalog(catalog) {
+  Impl(StandardWidths widths, const FontCatalog* catalog)
+      : standard_widths(std::move(widths)), given(catalog) {
     if (FT_Init_FreeType(&library) != 0) {
       hb_buffer_destroy(buffer);
       throw Error("The font library could not start.");
@@ -166,6 +169,8 @@ struct TextShaper::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
+  const FontCatalog& catalog() const { return given ? *given : FontCatalog::installed(); }
+
   OpenFont& open(const FontFile* file) {
     auto& slot = fonts[file];
     if (!slot) slot = std::make_unique<OpenFont>(library, *file);
@@ -174,7 +179,7 @@ struct TextShaper::Impl {
 
   void shape(ShapedRun& shaped) {
     const TextRun& run = shaped.run;
-    const FontFamily& family = catalog.family(*run.family);
+    const FontFamily& family = catalog().family(*run.family);
     shaped.file = &family.regular;
     if (run.bold) {
       if (family.bold && file_has_all(*family.bold, run.text)) {
@@ -199,26 +204,28 @@ struct TextShaper::Impl {
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-    const double scale = 1.0 / font.units_per_em();
+    shaped.units_per_em = font.units_per_em();
     shaped.glyphs.reserve(count);
+    std::int64_t advance = 0;
     for (unsigned i = 0; i < count; ++i) {
-      Glyph glyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance * scale,
-                  positions[i].x_offset * scale, positions[i].y_offset * scale};
-      shaped.width += glyph.x_advance;
-      shaped.glyphs.push_back(glyph);
+      shaped.glyphs.push_back(Glyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance,
+                                    positions[i].x_offset, positions[i].y_offset});
+      advance += positions[i].x_advance;
     }
+    shaped.width = static_cast<double>(advance) / shaped.units_per_em;
   }
 };
 
-TextShaper::TextShaper(StandardWidths standard_widths, const FontCatalog& catalog)
+TextShaper::TextShaper(StandardWidths standard_widths, const FontCatalog* catalog)
     : impl_(std::make_unique<Impl>(std::move(standard_widths), catalog)) {}
 
 TextShaper::~TextShaper() = default;
 
-const FontCatalog& TextShaper::catalog() const { return impl_->catalog; }
+const FontCatalog& TextShaper::catalog() const { return impl_->catalog(); }
 
 ShapedText TextShaper::shape(std::string_view utf8, bool bold) {
-  RunSplit split = split_runs(utf8, bold, impl_->catalog);
+  RunSplit split =
+      split_runs(utf8, bold, [this]() -> const FontCatalog& { return impl_->catalog(); });
   ShapedText shaped;
   shaped.missing = std::move(split.missing);
   shaped.runs.reserve(split.runs.size());

@@ -78,8 +78,9 @@ TEST(Shaping, WidthsAddUpAndScaleWithTheSize) {
   EXPECT_TRUE(text.runs[0].run.standard());
   EXPECT_DOUBLE_EQ(text.runs[0].width, 1.5);  // "ab "
   EXPECT_DOUBLE_EQ(text.runs[2].width, 1.5);  // " xy"
-  double advances = 0;
-  for (const Glyph& g : text.runs[1].glyphs) advances += g.x_advance;
+  std::int64_t units = 0;
+  for (const Glyph& g : text.runs[1].glyphs) units += g.x_advance;
+  const double advances = static_cast<double>(units) / text.runs[1].units_per_em;
   EXPECT_DOUBLE_EQ(text.runs[1].width, advances);
   EXPECT_GT(advances, 1.0);
   EXPECT_LT(advances, 6.0);
@@ -120,7 +121,7 @@ TEST(Shaping, BoldRunsUseTheBoldFaceOrAreThickenedWithoutOne) {
   FontFamily without_bold = *deva;
   without_bold.bold.reset();
   const FontCatalog catalog({without_bold});
-  TextShaper thin(half_em_each, catalog);
+  TextShaper thin(half_em_each, &catalog);
   const ShapedText thickened = thin.shape("मंगल", true);
   ASSERT_EQ(thickened.runs.size(), 1U);
   EXPECT_EQ(thickened.runs[0].file->path, deva->regular.path);
@@ -141,16 +142,17 @@ TEST(Shaping, OutlinesAreClosedContoursAroundTheGlyph) {
     std::size_t points = 0;
     for (auto op : outline.ops) points += op == GlyphOutline::Op::CUBIC ? 3 : 1;
     EXPECT_EQ(points, outline.points.size());
+    const double em = run.units_per_em;
     for (const auto& p : outline.points) {
-      EXPECT_GT(p.x, -0.2);
-      EXPECT_LT(p.x, run.glyphs[i].x_advance + 0.2);
-      EXPECT_GT(p.y, -0.5);
-      EXPECT_LT(p.y, 1.2);
+      EXPECT_GT(p.x, -0.2 * em);
+      EXPECT_LT(p.x, run.glyphs[i].x_advance + 0.2 * em);
+      EXPECT_GT(p.y, -0.5 * em);
+      EXPECT_LT(p.y, 1.2 * em);
     }
     // The headline reaches up to about the cap height.
     const auto top = std::max_element(outline.points.begin(), outline.points.end(),
                                       [](const auto& a, const auto& b) { return a.y < b.y; });
-    EXPECT_GT(top->y, 0.5);
+    EXPECT_GT(top->y, 0.5 * em);
   }
   EXPECT_TRUE(shaper.outline(run, run.glyphs[1].id).ops.empty());  // the space
   EXPECT_THROW(shaper.outline(shaper.shape("a").runs[0], 1), std::logic_error);
@@ -158,7 +160,7 @@ TEST(Shaping, OutlinesAreClosedContoursAroundTheGlyph) {
 
 TEST(Shaping, AnUnreadableFontFileIsAnError) {
   const FontCatalog catalog({missing_family("Gone")});
-  TextShaper shaper(half_em_each, catalog);
+  TextShaper shaper(half_em_each, &catalog);
   EXPECT_THROW(shaper.shape("क"), Error);
   EXPECT_EQ(shaper.shape("plain").runs.size(), 1U);  // nothing to open
 }
