@@ -1,6 +1,7 @@
-// Text in any script: shaping a remarks paragraph, drawing it into a PDF,
-// and a whole report page with remarks in three scripts against the same
-// page in Latin alone. The goal: the three-script report in under 100 ms.
+// Text in any script: shaping a remarks paragraph (and a Latin one, against
+// measuring it straight from the standard fonts' metrics), drawing one into
+// a PDF, and a whole report page with remarks in three scripts against the
+// same page in Latin alone. The goal: the three-script report in under 100 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "report/font_catalog.h"
 #include "report/pdf_script_text.h"
 #include "report/text_shaper.h"
+#include "report/win_ansi.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ const std::string LATIN =
     "after the monsoon season has ended.";
 
 const std::string& paragraph(int which) {
-  static const std::vector<const std::string*> texts = {&HINDI, &TAMIL, &BENGALI};
+  static const std::vector<const std::string*> texts = {&HINDI, &TAMIL, &BENGALI, &LATIN};
   return *texts.at(static_cast<std::size_t>(which));
 }
 
@@ -112,7 +114,21 @@ void BM_shape_paragraph(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(words.size()) + " words");
 }
-BENCHMARK(BM_shape_paragraph)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_shape_paragraph)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The Latin paragraph measured word by word as the page flow does today,
+// straight from the standard fonts' metrics: what shaping it must keep up with.
+void BM_measure_paragraph_standard(benchmark::State& state) {
+  const std::vector<std::string> words = words_of(LATIN);
+  const StandardWidths& widths = standard_widths();
+  for (auto _ : state) {
+    double width = 0;
+    for (const auto& word : words) width += widths(false, orvanel::to_win_ansi(word)) * SIZE;
+    benchmark::DoNotOptimize(width);
+  }
+  state.SetLabel(std::to_string(words.size()) + " words");
+}
+BENCHMARK(BM_measure_paragraph_standard)->Unit(benchmark::kMicrosecond);
 
 // One paragraph into a fresh document: its font embedded, the file saved.
 void BM_draw_paragraph(benchmark::State& state) {

@@ -47,6 +47,20 @@ bool FontCatalog::has_all(std::size_t family, std::u32string_view cluster) const
 }
 
 std::optional<std::size_t> FontCatalog::find(std::u32string_view cluster) const {
+  constexpr std::size_t CACHE_LIMIT = 4096;
+  std::u32string key(cluster);
+  {
+    const std::lock_guard lock(cache_mutex_);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  }
+  const std::optional<std::size_t> found = search(cluster);
+  const std::lock_guard lock(cache_mutex_);
+  if (cache_.size() >= CACHE_LIMIT) cache_.clear();
+  cache_.emplace(std::move(key), found);
+  return found;
+}
+
+std::optional<std::size_t> FontCatalog::search(std::u32string_view cluster) const {
   if (cluster.empty()) return std::nullopt;
   const char32_t block = cluster.front() & ~char32_t{0x7F};
   for (const bool whole : {true, false}) {

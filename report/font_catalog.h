@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,8 @@ class FontCatalog {
  public:
   FontCatalog() = default;
   explicit FontCatalog(std::vector<FontFamily> families) : families_(std::move(families)) {}
+  FontCatalog(const FontCatalog&) = delete;
+  FontCatalog& operator=(const FontCatalog&) = delete;
 
   // The upright, normal-width TrueType-outline fonts that fontconfig knows
   // of; colour and variable fonts are left out, since their glyphs can't be
@@ -65,6 +69,7 @@ class FontCatalog {
   // The family for a character and the marks after it (see above); when no
   // family has them all, the one for the character alone.
   std::optional<std::size_t> find(char32_t c) const { return find(std::u32string_view(&c, 1)); }
+  // Safe to call from several threads.
   std::optional<std::size_t> find(std::u32string_view cluster) const;
   bool has_all(std::size_t family, std::u32string_view cluster) const;
   bool has(std::size_t family, char32_t c) const {
@@ -72,7 +77,12 @@ class FontCatalog {
   }
 
  private:
+  std::optional<std::size_t> search(std::u32string_view cluster) const;
+
   std::vector<FontFamily> families_;
+  // A search looks at every family; text repeats its clusters.
+  mutable std::mutex cache_mutex_;
+  mutable std::unordered_map<std::u32string, std::optional<std::size_t>> cache_;
 };
 
 }  // namespace orvanel::script

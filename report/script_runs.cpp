@@ -196,6 +196,19 @@ std::vector<hb_script_t> resolve_scripts(const std::vector<Char>& chars,
 }  // namespace
 
 RunSplit split_runs(std::string_view utf8, bool bold, const CatalogSource& catalog) {
+  // Printable ASCII, the bulk of a report, is one standard-font run.
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+  });
+  if (ascii) {
+    RunSplit split;
+    if (utf8.empty()) return split;
+    std::string text(utf8);
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    split.runs.push_back(TextRun{std::move(text), std::nullopt, bold, 0});
+    return split;
+  }
   const std::vector<Char> chars = decode(utf8);
   std::vector<Slot> slots(chars.size());
   for (std::size_t k = 0; k < chars.size();) {
