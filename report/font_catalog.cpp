@@ -186,7 +186,10 @@ std::vector<FontFamily> list_installed_families() {
   }
 
   std::vector<FontFamily> families;
-  for (auto& [name, candidates] : by_family) {
+  for (const auto& entry : by_family) {
+    // Not a structured binding: clang 14 can't capture one in the lambda.
+    const std::string& name = entry.first;
+    const std::vector<Candidate>& candidates = entry.second;
     const auto pick = [&](int weight, bool bold) -> const Candidate* {
       const Candidate* best = nullptr;
       const auto key = [&](const Candidate& c) {
