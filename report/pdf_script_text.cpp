@@ -30,7 +30,6 @@ namespace {
 // own code point, so the right map is the identity over the Basic
 // Multilingual Plane, less the surrogates.
 std::string identity_to_unicode() {
-  std::string ranges;
   int count = 0;
   const auto hex4 = [](unsigned value) {
     static const char* digits = "0123456789ABCDEF";
@@ -63,8 +62,8 @@ std::string identity_to_unicode() {
          "end\n";
 }
 
-constexpr double SYNTHETIC_BOLD_STROKE =
-    0.04;  // ems: about the stem difference of regular and bold
+// In ems: about the difference in stem width between Noto's regular and bold.
+constexpr double SYNTHETIC_BOLD_STROKE = 0.04;
 
 }  // namespace
 
@@ -162,6 +161,7 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   }
   if (chars.empty()) return;
 
+  const HPDF_TextRenderingMode mode = HPDF_Page_GetTextRenderingMode(page);
   check(HPDF_Page_BeginText(page));
   check(HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE));
   // The invisible layer needs the characters, not the look: a bold run's
@@ -174,7 +174,7 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   check(HPDF_Page_SetTextMatrix(page, static_cast<HPDF_REAL>(stretch), 0, 0, 1,
                                 static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y)));
   check(HPDF_Page_ShowText(page, chars.c_str()));
-  check(HPDF_Page_SetTextRenderingMode(page, HPDF_FILL));
+  check(HPDF_Page_SetTextRenderingMode(page, mode));
   check(HPDF_Page_EndText(page));
 }
 

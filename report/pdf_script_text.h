@@ -12,26 +12,27 @@
 // character map and can't place the glyphs HarfBuzz picks (conjuncts, reordered
 // vowel signs, reph), so a run outside the standard fonts is drawn as its glyph
 // outlines, filled, with its characters laid beneath as invisible text (render
-// mode 3) in an embedded subset of the same font: copy and search give back
-// what was written, as they do in scanned documents.
+// mode 3) in an embedded subset of its family's regular face: copy and search
+// give back what was written, as they do in scanned documents. Each glyph's
+// outline is a form drawn once per document. For the forms and for a correct
+// ToUnicode map, which libharu 2.3's API lacks, this reaches into its
+// installed internal headers.
 namespace orvanel::script {
 
 // Helvetica's and Helvetica-Bold's widths from libharu's AFM metrics.
 StandardWidths haru_standard_widths();
 
-// Draws into the pages of one document; the embedded fonts it loads belong to
-// that document. Any error libharu reports ends the call with orvanel::Error.
+// Draws into the pages of one document; the fonts and forms it adds belong to
+// that document, so a document has one painter. Any error libharu reports
+// ends the call with orvanel::Error.
 class PdfTextPainter {
  public:
   PdfTextPainter(HPDF_Doc doc, TextShaper& shaper);
 
   // Draws the text with its baseline starting at (x, y), `size` points high,
   // in the page's current fill colour. Call it outside a text object; it
-  // leaves the page's graphics and text state as it found them.
+  // leaves the graphics state as it found it, but for the current font.
   void draw(HPDF_Page page, const ShapedText& text, double x, double y, double size);
-
-  // The outline fonts embedded so far.
-  std::size_t embedded_fonts() const { return fonts_.size(); }
 
  private:
   HPDF_Font standard_font(bool bold);
