@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The installed outline fonts that text outside the standard fonts' WinAnsi
+// set is printed in, and which characters each one has.
+namespace orvanel::script {
+
+// A set of code points, kept as sorted, disjoint, non-touching ranges.
+class Coverage {
+ public:
+  Coverage() = default;
+  // Ranges in any order; overlapping or touching ones are joined.
+  explicit Coverage(std::vector<std::pair<char32_t, char32_t>> ranges);
+
+  bool has(char32_t c) const;
+  // How many of first..last it has.
+  std::size_t count(char32_t first, char32_t last) const;
+  bool empty() const { return ranges_.empty(); }
+  const std::vector<std::pair<char32_t, char32_t>>& ranges() const { return ranges_; }
+
+ private:
+  std::vector<std::pair<char32_t, char32_t>> ranges_;
+};
+
+// One face of a font file (a collection holds several).
+struct FontFile {
+  std::string path;
+  int index = 0;
+  Coverage coverage;  // the characters its character map has
+};
+
+struct FontFamily {
+  std::string name;
+  FontFile regular;
+  std::optional<FontFile> bold;
+  int tier = 0;  // a lower tier is preferred whatever the coverage
+};
+
+// Families in order of preference. A character goes to a family whose
+// regular face has it, with the marks that follow it: of those, the lowest
+// tier, then the one with most of the character's Unicode block (the 128 code
+// points around it), so that a script's own font wins over another script's
+// font that borrows a few of its letters; then the first in order.
+class FontCatalog {
+ public:
+  FontCatalog() = default;
+  explicit FontCatalog(std::vector<FontFamily> families) : families_(std::move(families)) {}
+  FontCatalog(const FontCatalog&) = delete;
+  FontCatalog& operator=(const FontCatalog&) = delete;
+
+  // The upright, normal-width TrueType-outline fonts that fontconfig knows
+  // of; colour and variable fonts are left out, since their glyphs can't be
+  // embedded as plain outlines. Noto Sans comes first, then the other Noto
+  // Sans families, Noto Serif, the rest of Noto, all in tier 0; anything else
+  // is tier 1. Read once per process.
+  static const FontCatalog& installed();
+
+  const std::vector<FontFamily>& families() const { return families_; }
+  const FontFamily& family(std::size_t index) const { return families_.at(index); }
+
+  // The family for a character and the marks after it (see above); when no
+  // family has them all, the one for the character alone.
+  std::optional<std::size_t> find(char32_t c) const { return find(std::u32string_view(&c, 1)); }
+  // Safe to call from several threads.
+  std::optional<std::size_t> find(std::u32string_view cluster) const;
+  bool has_all(std::size_t family, std::u32string_view cluster) const;
+  bool has(std::size_t family, char32_t c) const {
+    return families_[family].regular.coverage.has(c);
+  }
+
+ private:
+  std::optional<std::size_t> search(std::u32string_view cluster) const;
+
+  std::vector<FontFamily> families_;
+  // A search looks at every family; text repeats its clusters.
+  mutable std::mutex cache_mutex_;
+  mutable std::unordered_map<std::u32string, std::optional<std::size_t>> cache_;
+};
+
+}  // namespace orvanel::script

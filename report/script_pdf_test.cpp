@@ -1,0 +1,325 @@
+// Writes a page of lines in many scripts through the PDF backend and reads it
+// back with poppler: each line must extract as the text it was drawn from,
+// and text in the WinAnsi set must still use only the standard fonts. The
+// page is kept as ORVANEL_SCRIPT_PROBE_PDF for a look at the shaping.
+
+#include <gtest/gtest.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "report/pdf_probe.h"
+#include "report/pdf_script_text.h"
+
+namespace orvanel::script {
+namespace {
+
+using orvanel::testing::PdfProbe;
+using orvanel::testing::probe_pdf_bytes;
+
+struct Line {
+  const char* label;  // what the line shows, for failure messages
+  std::string text;
+  bool bold = false;
+};
+
+const std::vector<Line>& script_lines() {
+  static const std::vector<Line> lines = {
+      {"Devanagari", "मंगल दोष शांति"},
+      {"Devanagari conjuncts", "क्षत्रिय ज्ञान श्री द्वार"},
+      {"Devanagari reph and pre-base i", "र्क धर्म कार्य किताब हिंदी"},
+      {"Marathi", "मराठी भाषा ळ"},
+      {"Bengali", "বাংলা কিশোর ধর্ম ক্ষমা"},
+      {"Gurmukhi", "ਪੰਜਾਬੀ ਕਿਤਾਬ ਪ੍ਰੀਤ"},
+      {"Gujarati", "ગુજરાતી કિંમત ધર્મ"},
+      {"Oriya", "ଓଡ଼ିଆ କେମିତି ଧର୍ମ"},
+      {"Tamil", "தமிழ் கெட்ட பெண் கொடு"},
+      {"Telugu", "తెలుగు శ్రీ కార్యం"},
+      {"Kannada", "ಕನ್ನಡ ಶ್ರೀ ಕಾರ್ಯ"},
+      {"Malayalam", "മലയാളം കെട്ട് ക്ഷമ"},
+      {"Polish", "Łódź, Gdańsk, Bielsko-Biała, Kraków"},
+      {"Turkish", "İstanbul, Şanlıurfa, Muğla, Iğdır"},
+      {"Czech", "Ústí nad Labem, Třebíč, Čeština"},
+      {"Greek", "Αθήνα Θεσσαλονίκη"},
+      {"Cyrillic", "Москва Санкт-Петербург"},
+      {"Mixed", "Remarks: मंगल दोष शांति for Kraków, Łódź and சென்னை"},
+      {"Devanagari bold", "मंगल दोष शांति", true},
+      {"Tamil bold", "தமிழ் கெட்ட", true},
+      {"Mixed bold", "Boy: राहुल शर्मा (Łódź)", true},
+  };
+  return lines;
+}
+
+constexpr double SIZE = 12;
+constexpr double LEADING = 24;
+constexpr double LEFT = 40;
+constexpr double PAGE_HEIGHT = 842;
+
+double baseline(std::size_t line) { return PAGE_HEIGHT - 60 - static_cast<double>(line) * LEADING; }
+
+struct HaruDocument {
+  explicit HaruDocument(bool compress) : doc(HPDF_New(nullptr, nullptr)) {
+    if (doc == nullptr) throw Error("no libharu document");
+    HPDF_SetCompressionMode(doc, compress ? HPDF_COMP_ALL : HPDF_COMP_NONE);
+  }
+  ~HaruDocument() { HPDF_Free(doc); }
+  HaruDocument(const HaruDocument&) = delete;
+  HaruDocument& operator=(const HaruDocument&) = delete;
+
+  HPDF_Page page() {
+    HPDF_Page page = HPDF_AddPage(doc);
+    HPDF_Page_SetWidth(page, 595);
+    HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(PAGE_HEIGHT));
+    return page;
+  }
+
+  std::string bytes() {
+    if (HPDF_SaveToStream(doc) != HPDF_OK) throw Error("libharu can't save");
+    std::string out(HPDF_GetStreamSize(doc), '\0');
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(out.size());
+    HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(out.data()), &size);
+    out.resize(size);
+    return out;
+  }
+
+  HPDF_Doc doc;
+};
+
+// Draws each line at its baseline, in dark red, and returns the file.
+std::string render(const std::vector<Line>& lines, std::vector<char32_t>* missing = nullptr,
+                   bool compress = true, const FontCatalog* catalog = nullptr) {
+  TextShaper shaper(haru_standard_widths(), catalog);
+  HaruDocument pdf(compress);
+  PdfTextPainter painter(pdf.doc, shaper);
+  HPDF_Page page = pdf.page();
+  HPDF_Page_SetRGBFill(page, 0.5f, 0.1f, 0.1f);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ShapedText shaped = shaper.shape(lines[i].text, lines[i].bold);
+    painter.draw(page, shaped, LEFT, baseline(i), SIZE);
+    if (missing) missing->insert(missing->end(), shaped.missing.begin(), shaped.missing.end());
+  }
+  return pdf.bytes();
+}
+
+std::string trimmed(std::string text) {
+  const auto space = [](unsigned char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\f';
+  };
+  while (!text.empty() && space(static_cast<unsigned char>(text.back()))) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && space(static_cast<unsigned char>(text[start]))) ++start;
+  return text.substr(start);
+}
+
+// What poppler reads in the band of one line, in the two orders pdftotext
+// offers by default and with -layout.
+std::vector<std::string> extract_lines(const std::string& bytes, std::size_t count,
+                                       poppler::page::text_layout_enum mode) {
+  std::unique_ptr<poppler::document> doc(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  if (!doc) throw Error("poppler can't read the PDF");
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
+    const poppler::rectf band(0, top, 595, SIZE * 1.7);
+    out.push_back(trimmed(orvanel::testing::utf8(page->text(band, mode))));
+  }
+  return out;
+}
+
+TEST(ScriptPdf, EveryScriptExtractsAsWritten) {
+  const std::vector<Line>& lines = script_lines();
+  std::vector<char32_t> missing;
+  const std::string bytes = render(lines, &missing);
+  std::ofstream(ORVANEL_SCRIPT_PROBE_PDF, std::ios::binary) << bytes;
+  EXPECT_TRUE(missing.empty());
+
+  for (auto mode : {poppler::page::non_raw_non_physical_layout, poppler::page::physical_layout}) {
+    const std::vector<std::string> extracted = extract_lines(bytes, lines.size(), mode);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(extracted[i], lines[i].text) << lines[i].label << ", layout mode " << mode;
+    }
+  }
+  // Word by word, as a viewer's search sees them.
+  const PdfProbe probe = probe_pdf_bytes(bytes);
+  for (const Line& line : lines) {
+    EXPECT_FALSE(probe.find(line.text).empty()) << line.label;
+  }
+}
+
+TEST(ScriptPdf, EmbedsTheRegularFaceOfEachFamilyOnceAndKeepsTheStandardFontsUnembedded) {
+  const PdfProbe probe = probe_pdf_bytes(render(script_lines()));
+  std::vector<std::string> embedded;
+  for (const auto& font : probe.fonts) {
+    if (font.name == "Helvetica" || font.name == "Helvetica-Bold") {
+      EXPECT_FALSE(font.embedded) << font.name;
+      continue;
+    }
+    EXPECT_TRUE(font.embedded) << font.name;
+    // libharu's subset tag: six letters and a plus sign.
+    ASSERT_GT(font.name.size(), 7U) << font.name;
+    EXPECT_EQ(font.name[6], '+') << font.name;
+    embedded.push_back(font.name.substr(7));
+  }
+  // Each script's own family, and only those: a font of another script that
+  // borrows a few of its letters must not take them. Bold runs show their
+  // bold face's outlines, but lay their text in the regular face.
+  std::sort(embedded.begin(), embedded.end());
+  const std::vector<std::string> expected = {
+      "NotoSans-Regular",          "NotoSansBengali-Regular",  "NotoSansDevanagari-Regular",
+      "NotoSansGujarati-Regular",  "NotoSansGurmukhi-Regular", "NotoSansKannada-Regular",
+      "NotoSansMalayalam-Regular", "NotoSansOriya-Regular",    "NotoSansTamil-Regular",
+      "NotoSansTelugu-Regular"};
+  EXPECT_EQ(embedded, expected);
+}
+
+TEST(ScriptPdf, EmbeddedFontsMapTheirCharacterIdsBackToUnicode) {
+  // poppler copes with libharu's own, broken ToUnicode map by reading the
+  // embedded font's character map; other readers need the real one.
+  const std::string bytes = render({{"Devanagari", "मंगल"}}, nullptr, false);
+  EXPECT_NE(bytes.find("/ToUnicode"), std::string::npos);
+  EXPECT_EQ(bytes.find("begincidrange"), std::string::npos);
+  EXPECT_NE(bytes.find("/CMapType 2 def"), std::string::npos);
+  EXPECT_NE(bytes.find("<0900> <09FF> <0900>"), std::string::npos);
+  EXPECT_EQ(bytes.find("<D800>"), std::string::npos);  // surrogates are no characters
+  const auto extracted = extract_lines(bytes, 1, poppler::page::physical_layout);
+  EXPECT_EQ(extracted[0], "मंगल");
+}
+
+TEST(ScriptPdf, WinAnsiTextUsesOnlyTheStandardFonts) {
+  const std::vector<Line> lines = {
+      {"Latin-1", "Kraków, Zürich, São Paulo, Ærøskøbing"},
+      {"WinAnsi punctuation", "“Quoted” – €100 … œuvre"},
+      {"bold", "Boy: Müller", true},
+  };
+  const std::string bytes = render(lines);
+  const PdfProbe probe = probe_pdf_bytes(bytes);
+  ASSERT_EQ(probe.fonts.size(), 2U);
+  for (const auto& font : probe.fonts) {
+    EXPECT_TRUE(font.name == "Helvetica" || font.name == "Helvetica-Bold") << font.name;
+    EXPECT_FALSE(font.embedded) << font.name;
+  }
+  const auto extracted = extract_lines(bytes, lines.size(), poppler::page::physical_layout);
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(extracted[i], lines[i].text);
+}
+
+TEST(ScriptPdf, CharactersNoFontHasPrintAsQuestionMarksAndAreReported) {
+  // U+0378 is unassigned; U+E000 is private use, which no Noto font fills.
+  const std::vector<Line> lines = {{"unprintable", "मंगल \u0378 ab\uE000c \u0378"}};
+  std::vector<char32_t> missing;
+  const std::string bytes = render(lines, &missing);
+  EXPECT_EQ(missing, (std::vector<char32_t>{0x378, 0xE000}));
+  const auto extracted = extract_lines(bytes, 1, poppler::page::physical_layout);
+  EXPECT_EQ(extracted[0], "मंगल ? ab?c ?");
+}
+
+// The page rendered as a viewer shows it: invisible text leaves no ink.
+class RenderedPage {
+ public:
+  explicit RenderedPage(const std::string& bytes)
+      : doc_(poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size()))) {
+    if (!doc_) throw Error("poppler can't read the PDF");
+    page_.reset(doc_->create_page(0));
+    poppler::page_renderer renderer;
+    image_ = renderer.render_page(page_.get(), DPI, DPI);
+    if (!image_.is_valid() || image_.format() != poppler::image::format_argb32) {
+      throw Error("poppler can't render the page");
+    }
+  }
+
+  const poppler::page& page() const { return *page_; }
+
+  struct Ink {
+    int pixels = 0;
+    double left = 1e9;  // points
+    double right = -1e9;
+  };
+  // The dark pixels in the band of one line.
+  Ink line(std::size_t index) const {
+    Ink ink;
+    const double top = PAGE_HEIGHT - baseline(index) - SIZE * 1.2;
+    for (int y = static_cast<int>(top * SCALE); y < static_cast<int>((top + SIZE * 1.7) * SCALE);
+         ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(image_.const_data() + y * image_.bytes_per_row());
+      for (int x = 0; x < image_.width(); ++x) {
+        if ((row[x] & 0xFF) >= 0x80) continue;  // the blue channel: the text is dark red
+        ++ink.pixels;
+        ink.left = std::min(ink.left, x / SCALE);
+        ink.right = std::max(ink.right, (x + 1) / SCALE);
+      }
+    }
+    return ink;
+  }
+
+ private:
+  static constexpr double DPI = 288;
+  static constexpr double SCALE = DPI / 72;
+  std::unique_ptr<poppler::document> doc_;
+  std::unique_ptr<poppler::page> page_;
+  poppler::image image_;
+};
+
+TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
+  // The text beneath must span the same stretch of the line as the drawn
+  // glyphs, so that a reader selects what it sees.
+  const std::vector<Line> lines = {
+      {"Tamil", "கெட்ட"}, {"Devanagari", "क्षत्रिय ज्ञान श्री द्वार"}, {"Malayalam", "ക്ഷമ"}};
+  const RenderedPage rendered(render(lines));
+  const auto boxes = rendered.page().text_list();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
+    double left = 1e9;
+    double right = -1e9;
+    for (const auto& box : boxes) {
+      const auto r = box.bbox();
+      if (r.top() < top || r.bottom() > top + SIZE * 1.7) continue;
+      left = std::min(left, r.left());
+      right = std::max(right, r.right());
+    }
+    ASSERT_LT(left, right) << lines[i].label;
+    const RenderedPage::Ink ink = rendered.line(i);
+    // Side bearings and overhanging marks are a fraction of the size.
+    EXPECT_NEAR(ink.left, left, SIZE * 0.15) << lines[i].label;
+    EXPECT_NEAR(ink.right, right, SIZE * 0.15) << lines[i].label;
+  }
+}
+
+TEST(ScriptPdf, BoldRunsAreDrawnHeavierWithOrWithoutABoldFace) {
+  const std::string text = "मंगल दोष शांति";
+  const RenderedPage faces(render({{"regular", text}, {"bold", text, true}}));
+  const FontCatalog& installed = FontCatalog::installed();
+  FontFamily without_bold = installed.family(*installed.find(U'क'));
+  without_bold.bold.reset();
+  const FontCatalog catalog({without_bold});
+  const RenderedPage thickened(
+      render({{"regular", text}, {"bold", text, true}}, nullptr, true, &catalog));
+  for (const RenderedPage* page : {&faces, &thickened}) {
+    const int regular = page->line(0).pixels;
+    const int bold = page->line(1).pixels;
+    EXPECT_GT(regular, 0);
+    EXPECT_GT(bold, regular * 1.2);
+    EXPECT_LT(bold, regular * 2.5);
+  }
+  EXPECT_EQ(thickened.line(0).pixels, faces.line(0).pixels);
+  // Both extract as written.
+  for (const RenderedPage* page : {&faces, &thickened}) {
+    const auto boxes = page->page().text_list();
+    std::string words;
+    for (const auto& box : boxes) words += orvanel::testing::utf8(box.text()) + " ";
+    EXPECT_EQ(words, text + " " + text + " ");
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::script
