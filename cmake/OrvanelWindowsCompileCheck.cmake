@@ -18,6 +18,14 @@ foreach(header swephexp.h sweodef.h sqlite3.h ${hpdf_headers} CLI nlohmann)
   endif()
   file(CREATE_LINK ${ORVANEL_HOST_INCLUDE_DIR}/${header} ${headers}/${header} SYMBOLIC)
 endforeach()
+# HarfBuzz and FreeType are reached through their own include folders, as
+# pkg-config gives them; fontconfig through its folder name.
+file(GLOB shaping_headers ${ORVANEL_HOST_INCLUDE_DIR}/harfbuzz/* ${ORVANEL_HOST_INCLUDE_DIR}/freetype2/*
+     ${ORVANEL_HOST_INCLUDE_DIR}/fontconfig)
+foreach(header ${shaping_headers})
+  get_filename_component(name ${header} NAME)
+  file(CREATE_LINK ${header} ${headers}/${name} SYMBOLIC)
+endforeach()
 
 file(GLOB sources CONFIGURE_DEPENDS
   ${ORVANEL_SOURCE_ROOT}/base/*.cpp ${ORVANEL_SOURCE_ROOT}/chart/*.cpp
