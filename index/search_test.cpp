@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/search_fields.h"
+#include "index/test_charts.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
@@ -13,16 +18,7 @@ namespace {
 
 using test::TempDir;
 
-struct Chart {
-  const char* fullpath;
-  const char* chartname;
-  int day, month, year, hour, minute;
-  const char* place;
-  const char* country;
-  const char* note;  // nullptr: no note row
-};
-
-const Chart CHARTS[] = {
+const test::ChartRow CHARTS[] = {
     {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},
     {"lib/Clients/RAIN.jhd", "RAIN", 15, 3, 1990, 23, 45, "Pune", "India", nullptr},
     {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
@@ -35,31 +31,7 @@ class Search : public ::testing::Test {
  protected:
   Search() : db_(open_index_database(dir_ / DB_NAME)) {
     create_db_tables(db_);
-    Statement chart = db_.prepare(
-        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
-        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Statement note = db_.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
-    for (const Chart& c : CHARTS) {
-      const std::string path = c.fullpath;
-      chart.reset();
-      chart.bind(1, path)
-          .bind(2, path.substr(path.rfind('/') + 1))
-          .bind(3, std::string_view(c.chartname))
-          .bind(4, std::int64_t{c.day})
-          .bind(5, std::int64_t{c.month})
-          .bind(6, std::int64_t{c.year})
-          .bind(7, std::int64_t{c.hour})
-          .bind(8, std::int64_t{c.minute})
-          .bind(9, std::string_view(c.place))
-          .bind(10, std::string_view(c.country));
-      chart.step();
-      if (c.note != nullptr) {
-        note.reset();
-        note.bind(1, path).bind(2, std::string_view(c.note));
-        note.step();
-      }
-    }
-    db_.commit();
+    test::insert_charts(db_, CHARTS);
   }
 
   // Chart names of the result, sorted: no order is asked of the database.
@@ -88,16 +60,33 @@ SearchFilters years(std::string from, std::string to) {
   return f;
 }
 
+// Filters with some fields set by `set`.
+template <typename Set>
+SearchFilters with(Set set) {
+  SearchFilters f;
+  set(f);
+  return f;
+}
+
+// A text in each of the filters, all of which Draft meets. A filter without a
+// text here stops the test.
+SearchFilters every_filter_for_draft() {
+  const std::map<std::string_view, const char*> texts = {
+      {"year_from", "1900"}, {"year_to", "2000"},     {"exact_date", "5/3/1990"},
+      {"month_search", "3"}, {"year_search", "1990"}, {"time_from", "00:00"},
+      {"time_to", "23:59"},  {"chartname", "dr"},     {"place", "enn"},
+      {"country", "ind"},    {"notes", "temple"}};
+  EXPECT_EQ(texts.size(), SEARCH_FIELDS.size());
+  SearchFilters f;
+  for (const SearchField& field : SEARCH_FIELDS) f.*field.member = texts.at(field.name);
+  return f;
+}
+
 TEST_F(Search, EachFilterNarrowsTheResult) {
   struct Case {
     const char* what;
     SearchFilters filters;
     Names expected;
-  };
-  const auto with = [](auto set) {
-    SearchFilters f;
-    set(f);
-    return f;
   };
   const Case cases[] = {
       {"empty form", {}, ALL},
@@ -202,21 +191,7 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
       {"notes prefix query", with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
       {"notes of spaces only lists nothing", with([](SearchFilters& f) { f.notes = "   "; }), {}},
       {"notes of a tab lists nothing", with([](SearchFilters& f) { f.notes = "\t"; }), {}},
-      {"every filter together",
-       with([](SearchFilters& f) {
-         f.year_from = "1900";
-         f.year_to = "2000";
-         f.exact_date = "5/3/1990";
-         f.month_search = "3";
-         f.year_search = "1990";
-         f.time_from = "00:00";
-         f.time_to = "23:59";
-         f.chartname = "dr";
-         f.place = "enn";
-         f.country = "ind";
-         f.notes = "temple";
-       }),
-       {"Draft"}},
+      {"every filter together", every_filter_for_draft(), {"Draft"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(names(c.filters), c.expected) << c.what;
@@ -227,11 +202,6 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
   struct Case {
     const char* what;
     SearchFilters filters;
-  };
-  const auto with = [](auto set) {
-    SearchFilters f;
-    set(f);
-    return f;
   };
   const Case cases[] = {
       {"year from 19x0", years("19x0", "")},
@@ -266,6 +236,72 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
     search(db_, years("19x0", ""));
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("19x0"), std::string::npos) << e.what();
+  }
+}
+
+TEST(SearchFields, TheTableListsEachFilterOnce) {
+  // As many entries as the struct has texts, each written through its own
+  // member: none left out, none twice.
+  static_assert(sizeof(SearchFilters) == SEARCH_FIELDS.size() * sizeof(std::string));
+  SearchFilters filled;
+  for (const SearchField& field : SEARCH_FIELDS) filled.*field.member = field.name;
+  for (const SearchField& field : SEARCH_FIELDS) EXPECT_EQ(filled.*field.member, field.name);
+  std::set<std::string_view> names, labels, flags;
+  for (const SearchField& field : SEARCH_FIELDS) {
+    names.insert(field.name);
+    labels.insert(field.label);
+    flags.insert(field.cli_flag);
+    EXPECT_EQ(std::string_view(field.cli_flag).substr(0, 2), "--") << field.name;
+    EXPECT_NE(std::string_view(field.help), "") << field.name;
+    // The flag is the name with dashes, apart from month and year, which read as words.
+    std::string flag = std::string("--") + field.name;
+    std::replace(flag.begin(), flag.end(), '_', '-');
+    if (flag.ends_with("-search")) flag.resize(flag.size() - 7);
+    EXPECT_EQ(field.cli_flag, flag);
+  }
+  EXPECT_EQ(names.size(), SEARCH_FIELDS.size());
+  EXPECT_EQ(labels.size(), SEARCH_FIELDS.size());
+  EXPECT_EQ(flags.size(), SEARCH_FIELDS.size());
+}
+
+// Each filter's kind in the table is how the search reads it: a text that is
+// not of the kind fails the search, is skipped, or is looked for as it stands.
+TEST_F(Search, EachFilterIsReadAsItsKind) {
+  // Month and year, and the two times, are read only as pairs: the partner
+  // fields are filled so that every filter is read.
+  const auto filled = [](const SearchField& field, const std::string& text) {
+    SearchFilters f;
+    f.month_search = "3";
+    f.year_search = "1990";
+    f.time_from = "00:00";
+    f.time_to = "23:59";
+    f.*field.member = text;
+    return f;
+  };
+  const Names march_1990 = {"Draft", "RAIN"};
+  for (const SearchField& field : SEARCH_FIELDS) {
+    SCOPED_TRACE(field.name);
+    switch (field.kind) {
+      case FilterKind::WHOLE_NUMBER:
+        EXPECT_THROW(search(db_, filled(field, "19x0")), Error);
+        break;
+      case FilterKind::DATE:
+        EXPECT_EQ(names(filled(field, "5/x/1990")), march_1990);
+        EXPECT_EQ(names(filled(field, "15/3/1990")), Names{"RAIN"});
+        break;
+      case FilterKind::CLOCK_TIME:
+        EXPECT_EQ(names(filled(field, "7.30")), march_1990);
+        EXPECT_THROW(search(db_, filled(field, "99999999999999999999:00")), Error);
+        break;
+      case FilterKind::LIKE_TEXT:
+        EXPECT_EQ(names(filled(field, "\"unclosed")), Names{});
+        EXPECT_EQ(names(filled(field, "%")), march_1990);
+        break;
+      case FilterKind::FULL_TEXT:
+        EXPECT_THROW(search(db_, filled(field, "\"unclosed")), Error);
+        EXPECT_EQ(names(filled(field, "temple")), Names{"Draft"});
+        break;
+    }
   }
 }
 
