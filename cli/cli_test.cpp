@@ -19,6 +19,7 @@
 #include "base/error.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
+#include "index/test_charts.h"
 #include "index/test_tree.h"
 #include "match/comprehensive_match.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using test::filters_with;
 using test::TempDir;
 
 const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
@@ -93,14 +95,6 @@ std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;
   for (const auto& item : object.items()) keys.push_back(item.key());
   return keys;
-}
-
-// Filters with some fields set by `set`.
-template <typename Set>
-SearchFilters filters_with(Set set) {
-  SearchFilters f;
-  set(f);
-  return f;
 }
 
 class Cli : public ::testing::Test {

@@ -16,6 +16,7 @@
 namespace orvanel {
 namespace {
 
+using test::filters_with;
 using test::TempDir;
 
 const test::ChartRow CHARTS[] = {
@@ -60,14 +61,6 @@ SearchFilters years(std::string from, std::string to) {
   return f;
 }
 
-// Filters with some fields set by `set`.
-template <typename Set>
-SearchFilters with(Set set) {
-  SearchFilters f;
-  set(f);
-  return f;
-}
-
 // A text in each of the filters, all of which Draft meets. A filter without a
 // text here stops the test.
 SearchFilters every_filter_for_draft() {
@@ -97,100 +90,105 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
        years(" +01990\t", "\u00a01990 "),
        {"Draft", "RAIN", "River"}},
       {"negative year", years("-5", "1985"), {"Rover"}},
-      {"exact date", with([](SearchFilters& f) { f.exact_date = "5/3/1990"; }), {"Draft"}},
+      {"exact date", filters_with([](SearchFilters& f) { f.exact_date = "5/3/1990"; }), {"Draft"}},
       {"exact date with spaces and zeros",
-       with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
+       filters_with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
        {"Draft"}},
       {"exact date with dashes is skipped",
-       with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
-      {"exact date without year is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/"; }),
-       ALL},
+       filters_with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
+      {"exact date without year is skipped",
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/"; }), ALL},
       {"exact date with four parts is skipped",
-       with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }), ALL},
-      {"exact date of spaces is skipped", with([](SearchFilters& f) { f.exact_date = "   "; }),
-       ALL},
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }), ALL},
+      {"exact date of spaces is skipped",
+       filters_with([](SearchFilters& f) { f.exact_date = "   "; }), ALL},
       {"skipped exact date leaves the other filters",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.exact_date = "5/x/1990";
          f.country = "lanka";
        }),
        {"River"}},
       {"month and year",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.month_search = "3";
          f.year_search = "1990";
        }),
        {"Draft", "RAIN"}},
-      {"month without year is ignored", with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
-      {"year without month is ignored", with([](SearchFilters& f) { f.year_search = "1990"; }),
-       ALL},
+      {"month without year is ignored",
+       filters_with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
+      {"year without month is ignored",
+       filters_with([](SearchFilters& f) { f.year_search = "1990"; }), ALL},
       {"malformed month without year is ignored",
-       with([](SearchFilters& f) { f.month_search = "March"; }), ALL},
+       filters_with([](SearchFilters& f) { f.month_search = "March"; }), ALL},
       {"time range",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = "05:59";
          f.time_to = "6:01";
        }),
        {"Draft", "River", "Rover"}},
       {"time range of one minute includes both ends",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = "06:00";
          f.time_to = "06:00";
        }),
        {"Draft"}},
       {"time range does not wrap past midnight",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = "22:00";
          f.time_to = "02:00";
        }),
        {}},
       {"time with spaces around the parts",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = " 23 : 45 ";
          f.time_to = "24:00";
        }),
        {"RAIN"}},
-      {"time from alone is ignored", with([](SearchFilters& f) { f.time_from = "06:00"; }), ALL},
-      {"malformed time end skips the pair", with([](SearchFilters& f) {
+      {"time from alone is ignored", filters_with([](SearchFilters& f) { f.time_from = "06:00"; }),
+       ALL},
+      {"malformed time end skips the pair", filters_with([](SearchFilters& f) {
          f.time_from = "06:00";
          f.time_to = "7.30";
        }),
        ALL},
-      {"time with seconds skips the pair", with([](SearchFilters& f) {
+      {"time with seconds skips the pair", filters_with([](SearchFilters& f) {
          f.time_from = "06:00:00";
          f.time_to = "07:00";
        }),
        ALL},
       {"chart name is case-insensitive for A to Z",
-       with([](SearchFilters& f) { f.chartname = "ra"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "ra"; }),
        {"Draft", "RAIN"}},
       {"underscore typed by the user stands for one character",
-       with([](SearchFilters& f) { f.chartname = "r_v"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "r_v"; }),
        {"River", "Rover"}},
       {"percent typed by the user matches any run",
-       with([](SearchFilters& f) { f.chartname = "R%r"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "R%r"; }),
        {"River", "Rover"}},
-      {"a lone percent matches every name", with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
+      {"a lone percent matches every name",
+       filters_with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
       {"chart name with spaces only is a filter",
-       with([](SearchFilters& f) { f.chartname = " "; }),
+       filters_with([](SearchFilters& f) { f.chartname = " "; }),
        {}},
       {"quote in a chart name is plain text",
-       with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
        {}},
-      {"place", with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
-      {"underscore in place", with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
+      {"place", filters_with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
+      {"underscore in place", filters_with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
       {"country",
-       with([](SearchFilters& f) { f.country = "INDIA"; }),
+       filters_with([](SearchFilters& f) { f.country = "INDIA"; }),
        {"100%", "Draft", "Mina", "RAIN"}},
-      {"notes word", with([](SearchFilters& f) { f.notes = "temple"; }), {"Draft"}},
+      {"notes word", filters_with([](SearchFilters& f) { f.notes = "temple"; }), {"Draft"}},
       {"notes word of a folder name",
-       with([](SearchFilters& f) { f.notes = "family"; }),
+       filters_with([](SearchFilters& f) { f.notes = "family"; }),
        {"100%", "River"}},
       {"notes jhd lists every chart with a note row",
-       with([](SearchFilters& f) { f.notes = "jhd"; }), WITH_NOTES},
-      {"notes prefix query", with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
-      {"notes of spaces only lists nothing", with([](SearchFilters& f) { f.notes = "   "; }), {}},
-      {"notes of a tab lists nothing", with([](SearchFilters& f) { f.notes = "\t"; }), {}},
+       filters_with([](SearchFilters& f) { f.notes = "jhd"; }), WITH_NOTES},
+      {"notes prefix query", filters_with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
+      {"notes of spaces only lists nothing",
+       filters_with([](SearchFilters& f) { f.notes = "   "; }),
+       {}},
+      {"notes of a tab lists nothing", filters_with([](SearchFilters& f) { f.notes = "\t"; }), {}},
       {"every filter together", every_filter_for_draft(), {"Draft"}},
   };
   for (const Case& c : cases) {
@@ -210,24 +208,24 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
       {"decimal year", years("1990.0", "")},
       {"sign without digits", years("+", "")},
       {"year beyond any integer", years("99999999999999999999", "")},
-      {"month not a number with a year", with([](SearchFilters& f) {
+      {"month not a number with a year", filters_with([](SearchFilters& f) {
          f.month_search = "March";
          f.year_search = "1990";
        })},
-      {"year not a number with a month", with([](SearchFilters& f) {
+      {"year not a number with a month", filters_with([](SearchFilters& f) {
          f.month_search = "3";
          f.year_search = " ";
        })},
-      {"notes with an apostrophe", with([](SearchFilters& f) { f.notes = "don't"; })},
-      {"notes with a colon", with([](SearchFilters& f) { f.notes = "10:30"; })},
-      {"notes with an open quote", with([](SearchFilters& f) { f.notes = "\"unclosed"; })},
-      {"notes of a lone full stop", with([](SearchFilters& f) { f.notes = "."; })},
-      {"blank notes do not hide a bad year", with([](SearchFilters& f) {
+      {"notes with an apostrophe", filters_with([](SearchFilters& f) { f.notes = "don't"; })},
+      {"notes with a colon", filters_with([](SearchFilters& f) { f.notes = "10:30"; })},
+      {"notes with an open quote", filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; })},
+      {"notes of a lone full stop", filters_with([](SearchFilters& f) { f.notes = "."; })},
+      {"blank notes do not hide a bad year", filters_with([](SearchFilters& f) {
          f.year_from = "x";
          f.notes = " ";
        })},
       {"exact date part beyond any integer",
-       with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; })},
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; })},
   };
   for (const Case& c : cases) {
     EXPECT_THROW(search(db_, c.filters), Error) << c.what;

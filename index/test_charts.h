@@ -1,13 +1,14 @@
 #pragma once
 
-// Chart and note rows written straight into the index tables, for searches
-// over values known to the test rather than read from files.
+// For the search tests: chart and note rows written straight into the index
+// tables, so that a search runs over values the test knows, and filters.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "chart/chart_file.h"
+#include "index/chart_index.h"
 #include "index/sqlite.h"
 
 namespace orvanel::test {
@@ -48,6 +49,14 @@ inline void insert_charts(Database& db, std::span<const ChartRow> rows) {
     }
   }
   db.commit();
+}
+
+// Filters with some fields set by `set`.
+template <typename Set>
+SearchFilters filters_with(Set set) {
+  SearchFilters f;
+  set(f);
+  return f;
 }
 
 }  // namespace orvanel::test
