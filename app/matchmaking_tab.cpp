@@ -192,12 +192,8 @@ void OrvanelApp::match() {
   }
   MatchResult result;
   try {
-    result.p1 = load_chart_(file1_);
-    result.p2 = load_chart_(file2_);
-    ComprehensiveMatch computed = compute_comprehensive_match(result.p1, result.p2);
-    result.grid_data = std::move(computed.grid_data);
-    result.final_score = computed.final_score;
-    result.assessment = std::move(computed.assessment);
+    PersonChart boy = load_chart_(file1_);
+    result = match_charts(std::move(boy), load_chart_(file2_));
   } catch (const std::exception& e) {
     dialogs_.show_error("Processing Error",
                         std::string("An error occurred while calculating:\n") + e.what());

@@ -174,7 +174,7 @@ class MatchmakingTabTest : public QObject {
              QString::fromStdString(summary_line(expected.final_score, expected.assessment)));
     QVERIFY(w.find<QPushButton>("export_btn")->isEnabled());
     QVERIFY(w.find<QPushButton>("print_btn")->isEnabled());
-    QCOMPARE(w.app->current_result()->p1.file, boy);
+    QCOMPARE(w.app->current_result()->boy.file, boy);
   }
 
   void summary_colour_follows_the_unrounded_score_data() {
@@ -231,7 +231,7 @@ class MatchmakingTabTest : public QObject {
 
     QCOMPARE(table_rows(tree), rows_before);
     QCOMPARE(w.find<QLabel>("summary_lbl")->text(), summary_before);
-    QCOMPARE(w.app->current_result()->p2.file, result_before.p2.file);
+    QCOMPARE(w.app->current_result()->girl.file, result_before.girl.file);
     QCOMPARE(w.app->current_result()->grid_data, result_before.grid_data);
     QVERIFY(w.find<QPushButton>("export_btn")->isEnabled());
     QVERIFY(w.find<QPushButton>("print_btn")->isEnabled());

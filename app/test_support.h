@@ -24,11 +24,11 @@ namespace orvanel::testing {
 inline PersonChart chart_with_moon(const std::string& file, double moon) {
   PersonChart chart;
   chart.file = file;
-  chart.positions = {{"Sun", 10.5},      {"Moon", moon},    {"Mars", 100.25},  {"Mercury", 20.75},
-                     {"Jupiter", 200.5}, {"Venus", 40.125}, {"Saturn", 300.5}, {"Ascendant", 5.5}};
+  // Sun, Moon, Mars, Mercury, Jupiter, Venus, Saturn, Ascendant.
+  chart.positions = {10.5, moon, 100.25, 20.75, 200.5, 40.125, 300.5, 5.5};
   chart.moon_sign = static_cast<int>(moon / 30.0) + 1;
   chart.nakshatra_idx = static_cast<int>(moon / NAKSHATRA_SPAN);
-  chart.nakshatra_info = nakshatras[static_cast<std::size_t>(chart.nakshatra_idx)];
+  chart.nakshatra_info = NAKSHATRAS[static_cast<std::size_t>(chart.nakshatra_idx)];
   chart.raw_data = {17.385, 78.4867, -5.5};
   chart.dt_local = {1990, 3, 5, 14, 30, 0};
   return chart;

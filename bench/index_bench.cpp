@@ -137,7 +137,8 @@ std::size_t read_all_files(bool notes_too = true) {
     if (list == &large_library.note_paths && !notes_too) break;
     for (const std::string& path : *list) {
       const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) bytes += got;
+      for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        bytes += static_cast<std::size_t>(got);
       ::close(fd);
     }
   }
@@ -351,7 +352,7 @@ void BM_pass_peak_memory(benchmark::State& state) {
     std::string reply;
     std::array<char, 256> buffer{};
     for (ssize_t got; (got = ::read(out[0], buffer.data(), buffer.size())) > 0;)
-      reply.append(buffer.data(), got);
+      reply.append(buffer.data(), static_cast<std::size_t>(got));
     ::close(out[0]);
     int status = 0;
     if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
@@ -372,7 +373,7 @@ long high_water_kb() {
   const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
   std::array<char, 4096> buffer{};
   for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-    status.append(buffer.data(), got);
+    status.append(buffer.data(), static_cast<std::size_t>(got));
   ::close(fd);
   const std::size_t at = status.find("VmHWM:");
   if (at == std::string::npos) return 0;

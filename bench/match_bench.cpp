@@ -13,9 +13,7 @@ const std::string GIRL_FILE = std::string(ORVANEL_TESTDATA_DIR) + "/girl_chennai
 // What Calculate does: both charts from their files, then the match.
 void BM_full_calculation(benchmark::State& state) {
   for (auto _ : state) {
-    orvanel::PersonChart boy = orvanel::process_person_matchmaking(BOY_FILE);
-    orvanel::PersonChart girl = orvanel::process_person_matchmaking(GIRL_FILE);
-    orvanel::ComprehensiveMatch match = orvanel::compute_comprehensive_match(boy, girl);
+    orvanel::MatchResult match = orvanel::match_charts(BOY_FILE, GIRL_FILE);
     benchmark::DoNotOptimize(match);
   }
 }

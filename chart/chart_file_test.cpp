@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,41 +14,16 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
-
-std::string testdata(const std::string& name) { return TESTDATA + "/" + name; }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "orvanel_chart_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  fs::path path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_file;
+using testing::TempDir;
+using testing::testdata;
 
 // Reading the whole file and cutting it into lines: the rule the bounded
 // readers must agree with.
@@ -290,7 +264,7 @@ TEST(Readers, PathsThatAreNotRegularFilesFailCleanly) {
 
 TEST(Readers, StopAfterTheNeededLinesOfAHugeFile) {
   TempDir dir;
-  std::string path = dir.write("huge.jhd", read_whole(testdata("boy_hyderabad.jhd")));
+  std::string path = dir.write("huge.jhd", read_file(testdata("boy_hyderabad.jhd")));
   // A sparse 64 GB tail of NUL bytes: reading it whole would never finish.
   ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);
   auto record = process_file_indexing(path);

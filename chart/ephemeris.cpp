@@ -12,7 +12,7 @@ namespace {
 
 constexpr int FLAGS = SEFLG_SWIEPH | SEFLG_SIDEREAL;
 
-int body_number(Body body) {
+std::optional<int> planet_number(Body body) {
   switch (body) {
     case Body::SUN:
       return SE_SUN;
@@ -28,8 +28,10 @@ int body_number(Body body) {
       return SE_VENUS;
     case Body::SATURN:
       return SE_SATURN;
+    case Body::ASCENDANT:
+      break;
   }
-  return SE_SUN;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -46,9 +48,11 @@ double julian_day_ut(int year, int month, int day, double hour) {
 }
 
 double sidereal_longitude(Body body, double julian_day) {
+  const std::optional<int> planet = planet_number(body);
+  if (!planet) throw Error("the Ascendant is not a planet");
   double values[6] = {};
   char error_text[AS_MAXCH] = {};
-  if (swe_calc_ut(julian_day, body_number(body), FLAGS, values, error_text) < 0) {
+  if (swe_calc_ut(julian_day, *planet, FLAGS, values, error_text) < 0) {
     throw Error(std::string("the ephemeris could not compute a position: ") + error_text);
   }
   return values[0];

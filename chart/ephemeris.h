@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "chart/tables.h"
+
 // The one door to the Swiss Ephemeris: nothing else includes its header.
 namespace orvanel::ephemeris {
-
-enum class Body { SUN, MOON, MARS, MERCURY, JUPITER, VENUS, SATURN };
 
 // Empty ephemeris path (the library then uses its own data folders) and the
 // Lahiri sidereal mode.
@@ -18,8 +18,9 @@ void set_lahiri();
 // Julian day number in Universal Time, Gregorian calendar.
 double julian_day_ut(int year, int month, int day, double hour);
 
-// Sidereal ecliptic longitude in degrees; throws orvanel::Error with the
-// library's text when it reports a failure.
+// Sidereal ecliptic longitude of a planet in degrees; throws orvanel::Error
+// with the library's text when it reports a failure, and for the Ascendant,
+// which placidus_ascendant gives.
 double sidereal_longitude(Body body, double julian_day);
 
 // Placidus Ascendant at the east-positive longitude, or nothing when the

@@ -18,7 +18,8 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
-#include "chart/test_child_process.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 // Freed blocks held back by AddressSanitizer would count as memory the reader
 // kept; a small quarantine keeps the peak close to what the reader really holds.
@@ -28,7 +29,11 @@ namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::run_in_child;
+using testing::ChildOutcome;
+using testing::decimal_text;
+using testing::run_in_child;
+using testing::seconds_text;
+using testing::write_file;
 
 constexpr std::size_t MB = std::size_t{1} << 20;
 // The most a reader may add to the child's peak memory, whatever the file size.
@@ -37,31 +42,14 @@ constexpr long MEMORY_BOUND_KB = 16 * 1024;
 const std::string FIELDS =
     "3\n5\n1990\n14.5\n-5.5\n-78.4867\n17.385\n0\n0\n1\n0\n105\n";  // lines 1 to 12
 
-class Folder {
+// A test folder that others may look into (the permission case runs as
+// another user).
+class Folder : public testing::TempDir {
  public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "orvanel_hostile_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    // Others may look in (the permission case runs as another user).
-    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  Folder() : TempDir("orvanel-hostile") {
+    fs::permissions(path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
 };
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
 
 // `count` bytes of `byte`, written a megabyte at a time.
 void append_run(const std::string& path, char byte, std::size_t count) {
@@ -80,16 +68,14 @@ std::string shown(const std::string& field) {
   if (field.size() <= 80) return field;
   std::size_t hash = 0;
   for (const char c : field) hash = hash * 131 + static_cast<unsigned char>(c);
-  return "<" + test::decimal_text(field.size()) + " bytes, checksum " + test::decimal_text(hash) +
-         ">";
+  return "<" + decimal_text(field.size()) + " bytes, checksum " + decimal_text(hash) + ">";
 }
 
 std::string describe(const std::optional<ChartIndexRecord>& r) {
   if (!r) return "nothing";
-  return r->filename + "|" + r->chartname + "|" + test::decimal_text(r->day) + "/" +
-         test::decimal_text(r->month) + "/" + test::decimal_text(r->year) + " " +
-         test::decimal_text(r->hour) + ":" + test::decimal_text(r->minute) + "|" + shown(r->place) +
-         "|" + shown(r->country);
+  return r->filename + "|" + r->chartname + "|" + decimal_text(r->day) + "/" +
+         decimal_text(r->month) + "/" + decimal_text(r->year) + " " + decimal_text(r->hour) + ":" +
+         decimal_text(r->minute) + "|" + shown(r->place) + "|" + shown(r->country);
 }
 
 // The index record that reading the whole file and cutting it into lines gives.
@@ -123,8 +109,8 @@ std::string read_both(const std::string& path) {
   std::string out = describe(process_file_indexing(path)) + "\n";
   try {
     const BirthData b = read_birth_data(path);
-    out += "birth data of " + test::decimal_text(b.month) + "/" + test::decimal_text(b.day) + "/" +
-           test::decimal_text(b.year);
+    out += "birth data of " + decimal_text(b.month) + "/" + decimal_text(b.day) + "/" +
+           decimal_text(b.year);
   } catch (const Error& error) {
     out += std::string("error: ") + error.what();
   }
@@ -151,17 +137,17 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
   Folder dir;
   const std::string place_1mb(MB, 'x');
   std::vector<HostileCase> cases = {
-      {"empty file", "empty.jhd", [](const std::string& p) { write_bytes(p, ""); }, "nothing",
+      {"empty file", "empty.jhd", [](const std::string& p) { write_file(p, ""); }, "nothing",
        "has only 0 lines"},
       {"200 MB of NUL bytes (sparse)", "nul_200mb.jhd",
        [](const std::string& p) {
-         write_bytes(p, "");
+         write_file(p, "");
          ASSERT_EQ(::truncate(p.c_str(), 200 * MB), 0);
        },
        "nothing", "line 1 is longer than 1 MB"},
       {"a chart followed by 200 MB of NUL bytes", "chart_then_200mb.jhd",
        [](const std::string& p) {
-         write_bytes(p, FIELDS + "Hyderabad\nIndia\n");
+         write_file(p, FIELDS + "Hyderabad\nIndia\n");
          ASSERT_EQ(::truncate(p.c_str(), 200 * MB), 0);
        },
        "chart_then_200mb.jhd|chart_then_200mb|5/3/1990 14:30|Hyderabad|India",
@@ -171,7 +157,7 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
       // (it is not larger because blanks are slow to read under the sanitizers).
       {"four fields, then 20 MB of line breaks and blanks", "blank_20mb.jhd",
        [](const std::string& p) {
-         write_bytes(p, "3\n5\n1990\n14.5\n");
+         write_file(p, "3\n5\n1990\n14.5\n");
          append_run(p, '\n', 1 * MB);
          append_run(p, ' ', 19 * MB);
          append_run(p, '\n', 1);
@@ -182,20 +168,20 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
        "birth data of 3/5/1990"},
       {"NUL byte as the day", "nul_day.jhd",
        [](const std::string& p) {
-         write_bytes(p, std::string("3\n\0\n1990\n14.5\n-5.5\n0\n0\n", 22));
+         write_file(p, std::string("3\n\0\n1990\n14.5\n-5.5\n0\n0\n", 22));
        },
        "nothing", "line 2 (day) is not a whole number"},
       {"place line of exactly 1 MB", "place_1mb.jhd",
-       [&](const std::string& p) { write_bytes(p, FIELDS + place_1mb + "\nIndia\n"); },
+       [&](const std::string& p) { write_file(p, FIELDS + place_1mb + "\nIndia\n"); },
        "place_1mb.jhd|place_1mb|5/3/1990 14:30|" + shown(place_1mb) + "|India",
        "birth data of 3/5/1990"},
       // Refused by indexing; the chart reader needs only lines 1 to 7.
       {"place line of 2 MB", "place_2mb.jhd",
-       [&](const std::string& p) { write_bytes(p, FIELDS + place_1mb + place_1mb + "\nIndia\n"); },
+       [&](const std::string& p) { write_file(p, FIELDS + place_1mb + place_1mb + "\nIndia\n"); },
        "nothing", "birth data of 3/5/1990"},
       {"a 1 MB line after the ones read", "long_line_15.jhd",
        [&](const std::string& p) {
-         write_bytes(p, FIELDS + "Pune\nIndia\n" + place_1mb + place_1mb + "\n");
+         write_file(p, FIELDS + "Pune\nIndia\n" + place_1mb + place_1mb + "\n");
        },
        "long_line_15.jhd|long_line_15|5/3/1990 14:30|Pune|India", "birth data of 3/5/1990"},
       {"a read that fails", "read_fails.jhd",
@@ -207,15 +193,15 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
        "can't be opened"},
   };
   cases[4].bytes = random_bytes(3 * MB, 7);
-  cases[4].make = [&](const std::string& p) { write_bytes(p, cases[4].bytes); };
+  cases[4].make = [&](const std::string& p) { write_file(p, cases[4].bytes); };
   cases[5].bytes = FIELDS + std::string("Hyder\0abad\n\0India\0\n\0\0\0\n", 23);
-  cases[5].make = [&](const std::string& p) { write_bytes(p, cases[5].bytes); };
+  cases[5].make = [&](const std::string& p) { write_file(p, cases[5].bytes); };
 
   for (HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / c.file;
     c.make(path);
-    const test::ChildOutcome outcome = run_in_child([&] { return read_both(path); });
+    const ChildOutcome outcome = run_in_child([&] { return read_both(path); });
     ASSERT_TRUE(outcome.finished) << outcome.how << "\n" << outcome.output;
     const std::size_t newline = outcome.output.find('\n');
     ASSERT_NE(newline, std::string::npos);
@@ -227,8 +213,8 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
     EXPECT_NE(birth.find(c.birth), std::string::npos) << birth;
     EXPECT_LT(outcome.peak_growth_kb, MEMORY_BOUND_KB)
         << "peak memory grew by " << outcome.peak_growth_kb << " KB";
-    std::fputs(("  " + c.name + ": " + test::seconds_text(outcome.seconds) + " s, peak memory +" +
-                test::decimal_text(outcome.peak_growth_kb) + " KB\n")
+    std::fputs(("  " + c.name + ": " + seconds_text(outcome.seconds) + " s, peak memory +" +
+                decimal_text(outcome.peak_growth_kb) + " KB\n")
                    .c_str(),
                stdout);
     std::error_code ignored;
@@ -241,9 +227,9 @@ TEST(HostileChartFiles, NeitherCrashNorHangNorHoldTheFileInMemory) {
 TEST(HostileChartFiles, ChartWithoutReadPermission) {
   Folder dir;
   const std::string path = dir / "locked.jhd";
-  write_bytes(path, FIELDS + "Hyderabad\nIndia\n");
+  write_file(path, FIELDS + "Hyderabad\nIndia\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const test::ChildOutcome outcome = run_in_child([&]() -> std::string {
+  const ChildOutcome outcome = run_in_child([&]() -> std::string {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       return "skip: can't drop root";
     if (::access(path.c_str(), R_OK) == 0) return "skip: the file is readable all the same";

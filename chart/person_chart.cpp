@@ -1,12 +1,13 @@
 #include "chart/person_chart.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
-#include "base/floor_division.h"
 #include "base/numbers.h"
 #include "chart/chart_file.h"
 #include "chart/ephemeris.h"
@@ -15,45 +16,17 @@ namespace orvanel {
 
 namespace {
 
-constexpr std::int64_t MICROS_PER_SECOND = 1'000'000;
-constexpr std::int64_t MICROS_PER_DAY = 86'400 * MICROS_PER_SECOND;
-constexpr std::int64_t MICROS_PER_HOUR = 3'600 * MICROS_PER_SECOND;
+namespace chrono = std::chrono;
+
+constexpr std::int64_t MICROS_PER_HOUR = 3'600'000'000;
+
+// The years a chart may fall in, proleptic Gregorian.
+constexpr chrono::sys_days FIRST_DAY = chrono::year{1} / chrono::January / 1;
+constexpr chrono::sys_days LAST_DAY = chrono::year{9999} / chrono::December / 31;
 
 constexpr std::array<const char*, 12> MONTH_NAMES = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-
-bool is_leap_year(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-std::int64_t days_in_month(std::int64_t year, std::int64_t month) {
-  constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && is_leap_year(year)) return 29;
-  return DAYS[static_cast<std::size_t>(month - 1)];
-}
-
-// Days from 1970-01-01 in the proleptic Gregorian calendar, and back.
-std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2;
-  std::int64_t era = floor_div(y, 400);
-  std::int64_t yoe = y - era * 400;
-  std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(std::int64_t z, std::int64_t& y, std::int64_t& m, std::int64_t& d) {
-  z += 719468;
-  std::int64_t era = floor_div(z, 146097);
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = yoe + era * 400 + (m <= 2);
-}
 
 // Rounds the exact value hi + lo (lo far below hi's last digit) to the
 // nearest whole number, an exact half going to the even neighbour.
@@ -68,14 +41,26 @@ double round_half_even(double hi, double lo) {
 
 // tz_west hours as a span of whole microseconds, rounded half-even from the
 // exact value; nothing when it is far beyond any calendar date.
-std::optional<std::int64_t> zone_span_micros(double hours) {
+std::optional<chrono::microseconds> zone_span(double hours) {
   if (!(std::fabs(hours) < 2e8)) return std::nullopt;
   double whole = std::trunc(hours);
   double fraction = hours - whole;  // exact
   double scaled = fraction * static_cast<double>(MICROS_PER_HOUR);
   double error = std::fma(fraction, static_cast<double>(MICROS_PER_HOUR), -scaled);
-  return static_cast<std::int64_t>(whole) * MICROS_PER_HOUR +
-         static_cast<std::int64_t>(round_half_even(scaled, error));
+  return chrono::microseconds{static_cast<std::int64_t>(whole) * MICROS_PER_HOUR +
+                              static_cast<std::int64_t>(round_half_even(scaled, error))};
+}
+
+chrono::sys_days day_of(const LocalDateTime& t) {
+  return chrono::year{t.year} / chrono::month{static_cast<unsigned>(t.month)} /
+         chrono::day{static_cast<unsigned>(t.day)};
+}
+
+std::int64_t days_in_month(std::int64_t year, std::int64_t month) {
+  const chrono::year_month_day_last last{
+      chrono::year{static_cast<int>(year)},
+      chrono::month_day_last{chrono::month{static_cast<unsigned>(month)}}};
+  return static_cast<unsigned>(last.day());
 }
 
 LocalDateTime checked_local_time(const std::string& path, const BirthData& data) {
@@ -100,11 +85,6 @@ LocalDateTime checked_local_time(const std::string& path, const BirthData& data)
                        static_cast<int>(data.clock.minute), static_cast<int>(data.clock.second)};
 }
 
-constexpr std::array<ephemeris::Body, PLANET_COUNT> BODIES = {
-    ephemeris::Body::SUN,     ephemeris::Body::MOON,    ephemeris::Body::MARS,
-    ephemeris::Body::MERCURY, ephemeris::Body::JUPITER, ephemeris::Body::VENUS,
-    ephemeris::Body::SATURN};
-
 }  // namespace
 
 void setup_ephemeris() { ephemeris::set_up(); }
@@ -116,25 +96,22 @@ std::string format_date_time(const LocalDateTime& t, char separator) {
 }
 
 std::optional<LocalDateTime> universal_time_of(const LocalDateTime& local, double tz_west) {
-  auto span = zone_span_micros(tz_west);
+  auto span = zone_span(tz_west);
   if (!span) return std::nullopt;
-  std::int64_t local_micros =
-      days_from_civil(local.year, local.month, local.day) * MICROS_PER_DAY +
-      (local.hour * 3600 + local.minute * 60 + local.second) * MICROS_PER_SECOND;
-  std::int64_t ut_micros = local_micros + *span;
-  std::int64_t days = floor_div(ut_micros, MICROS_PER_DAY);
-  std::int64_t seconds = (ut_micros - days * MICROS_PER_DAY) / MICROS_PER_SECOND;
-  std::int64_t y = 0;
-  std::int64_t m = 0;
-  std::int64_t d = 0;
-  civil_from_days(days, y, m, d);
-  if (y < 1 || y > 9999) return std::nullopt;
-  return LocalDateTime{static_cast<int>(y),
-                       static_cast<int>(m),
-                       static_cast<int>(d),
-                       static_cast<int>(seconds / 3600),
-                       static_cast<int>(seconds % 3600 / 60),
-                       static_cast<int>(seconds % 60)};
+  const chrono::sys_time<chrono::microseconds> ut = day_of(local) + chrono::hours{local.hour} +
+                                                    chrono::minutes{local.minute} +
+                                                    chrono::seconds{local.second} + *span;
+  const chrono::sys_days day = chrono::floor<chrono::days>(ut);
+  if (day < FIRST_DAY || day > LAST_DAY) return std::nullopt;
+  const chrono::year_month_day date{day};
+  // The fraction of a second is dropped.
+  const chrono::hh_mm_ss clock{chrono::floor<chrono::seconds>(ut - day)};
+  return LocalDateTime{static_cast<int>(date.year()),
+                       static_cast<int>(static_cast<unsigned>(date.month())),
+                       static_cast<int>(static_cast<unsigned>(date.day())),
+                       static_cast<int>(clock.hours().count()),
+                       static_cast<int>(clock.minutes().count()),
+                       static_cast<int>(clock.seconds().count())};
 }
 
 double julian_day_of(const LocalDateTime& ut) {
@@ -142,6 +119,19 @@ double julian_day_of(const LocalDateTime& ut) {
   double hour = static_cast<double>(ut.hour) + static_cast<double>(ut.minute) / 60.0 +
                 static_cast<double>(ut.second) / 3600.0;
   return ephemeris::julian_day_ut(ut.year, ut.month, ut.day, hour);
+}
+
+PersonChart person_chart_of(std::string file, const BodyPositions& positions, const RawData& raw,
+                            const LocalDateTime& local) {
+  PersonChart chart;
+  chart.file = std::move(file);
+  chart.positions = positions;
+  chart.moon_sign = sign_of(positions[Body::MOON]);
+  chart.nakshatra_idx = nakshatra_index(positions[Body::MOON]);
+  chart.nakshatra_info = nakshatra_row(chart.nakshatra_idx);
+  chart.raw_data = raw;
+  chart.dt_local = local;
+  return chart;
 }
 
 PersonChart process_person_matchmaking(const std::string& path) {
@@ -156,28 +146,19 @@ PersonChart process_person_matchmaking(const std::string& path) {
   double julian_day = julian_day_of(*ut);
 
   ephemeris::set_lahiri();
-  PersonChart chart;
-  chart.file = path;
-  for (std::size_t i = 0; i < BODIES.size(); ++i) {
+  BodyPositions positions;
+  for (Body planet : PLANETS) {
     try {
-      chart.positions[std::string(PLANET_NAMES[i])] =
-          ephemeris::sidereal_longitude(BODIES[i], julian_day);
+      positions[planet] = ephemeris::sidereal_longitude(planet, julian_day);
     } catch (const Error& error) {
-      throw Error(path + ": " + std::string(PLANET_NAMES[i]) + ": " + error.what());
+      throw Error(path + ": " + std::string(body_name(planet)) + ": " + error.what());
     }
   }
   double lon_east = -data.lon_west;
   // Placidus has no cusps inside the polar circles; the Sun stands in then.
-  chart.positions["Ascendant"] = ephemeris::placidus_ascendant(julian_day, data.lat, lon_east)
-                                     .value_or(chart.positions["Sun"]);
-
-  double moon = chart.positions["Moon"];
-  chart.moon_sign = sign_of(moon);
-  chart.nakshatra_idx = nakshatra_index(moon);
-  chart.nakshatra_info = nakshatra_row(chart.nakshatra_idx);
-  chart.raw_data = RawData{data.lat, lon_east, data.tz_west};
-  chart.dt_local = local;
-  return chart;
+  positions[Body::ASCENDANT] =
+      ephemeris::placidus_ascendant(julian_day, data.lat, lon_east).value_or(positions[Body::SUN]);
+  return person_chart_of(path, positions, RawData{data.lat, lon_east, data.tz_west}, local);
 }
 
 }  // namespace orvanel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -28,11 +27,10 @@ struct LocalDateTime {
 
 struct PersonChart {
   std::string file;
-  // "Sun", "Moon", "Mars", "Mercury", "Jupiter", "Venus", "Saturn", "Ascendant".
-  std::map<std::string, double> positions;
+  BodyPositions positions;
   int moon_sign = 1;
   int nakshatra_idx = 0;
-  NakshatraRow nakshatra_info = nakshatras[0];
+  NakshatraRow nakshatra_info = NAKSHATRAS[0];
   RawData raw_data;
   LocalDateTime dt_local;
 };
@@ -51,6 +49,11 @@ std::optional<LocalDateTime> universal_time_of(const LocalDateTime& local, doubl
 
 // Julian day in Universal Time from the date and hour + minute/60 + second/3600.
 double julian_day_of(const LocalDateTime& ut);
+
+// A chart from its bodies' longitudes: the Moon's sign, nakshatra index and
+// nakshatra row follow from the Moon's longitude.
+PersonChart person_chart_of(std::string file, const BodyPositions& positions, const RawData& raw,
+                            const LocalDateTime& local);
 
 // Throws orvanel::Error with the reason when the file can't be read or the
 // date and time are impossible.

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
-const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
-
-std::string testdata(const std::string& name) { return TESTDATA + "/" + name; }
+using testing::TempDir;
+using testing::testdata;
 
 class PersonChartTest : public ::testing::Test {
  protected:
@@ -61,18 +61,18 @@ const Reference REFERENCES[] = {
 TEST_F(PersonChartTest, PositionsAgreeWithSwetest) {
   for (const Reference& ref : REFERENCES) {
     PersonChart chart = process_person_matchmaking(testdata(ref.file));
-    const std::pair<const char*, double> expected[] = {
-        {"Sun", ref.sun},         {"Moon", ref.moon},          {"Mars", ref.mars},
-        {"Mercury", ref.mercury}, {"Jupiter", ref.jupiter},    {"Venus", ref.venus},
-        {"Saturn", ref.saturn},   {"Ascendant", ref.ascendant}};
-    EXPECT_EQ(chart.positions.size(), 8u) << ref.file;
+    const std::pair<Body, double> expected[] = {
+        {Body::SUN, ref.sun},         {Body::MOON, ref.moon},          {Body::MARS, ref.mars},
+        {Body::MERCURY, ref.mercury}, {Body::JUPITER, ref.jupiter},    {Body::VENUS, ref.venus},
+        {Body::SATURN, ref.saturn},   {Body::ASCENDANT, ref.ascendant}};
+    static_assert(std::size(expected) == BODY_COUNT, "every body is compared");
     for (const auto& [body, longitude] : expected) {
-      ASSERT_EQ(chart.positions.count(body), 1u) << ref.file << ": " << body;
-      EXPECT_NEAR(chart.positions.at(body), longitude, TOLERANCE)
-          << ref.file << ": " << body << " differs from swetest " << ref.swetest_arguments;
+      EXPECT_NEAR(chart.positions[body], longitude, TOLERANCE)
+          << ref.file << ": " << body_name(body) << " differs from swetest "
+          << ref.swetest_arguments;
     }
-    EXPECT_EQ(chart.moon_sign, static_cast<int>(chart.positions.at("Moon") / 30) + 1) << ref.file;
-    EXPECT_EQ(chart.nakshatra_info, nakshatras[static_cast<std::size_t>(chart.nakshatra_idx)]);
+    EXPECT_EQ(chart.moon_sign, static_cast<int>(chart.positions[Body::MOON] / 30) + 1) << ref.file;
+    EXPECT_EQ(chart.nakshatra_info, NAKSHATRAS[static_cast<std::size_t>(chart.nakshatra_idx)]);
   }
 }
 
@@ -98,16 +98,14 @@ TEST_F(PersonChartTest, PolarLatitudeTakesTheSunAsAscendant) {
   // swetest -b21.6.2001 -ut11:00:00 -house15.6267,78.2232,P -p0 -sid1 ... reports
   // "House method Placidus failed" there; its Sun is 66.2612553.
   PersonChart chart = process_person_matchmaking(testdata("polar_longyearbyen.jhd"));
-  EXPECT_NEAR(chart.positions.at("Sun"), 66.2612553, TOLERANCE);
-  EXPECT_EQ(chart.positions.at("Ascendant"), chart.positions.at("Sun"));
+  EXPECT_NEAR(chart.positions[Body::SUN], 66.2612553, TOLERANCE);
+  EXPECT_EQ(chart.positions[Body::ASCENDANT], chart.positions[Body::SUN]);
 }
 
 TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
-  std::string dir = ::testing::TempDir();
+  TempDir dir;
   auto write = [&](const std::string& name, const std::string& lon) {
-    std::string path = dir + "/orvanel_" + name;
-    std::ofstream(path) << "3\n5\n1990\n3.0\n-5.5\n" << lon << "\n17.385\n";
-    return path;
+    return dir.write(name, "3\n5\n1990\n3.0\n-5.5\n" + lon + "\n17.385\n");
   };
   PersonChart zero = process_person_matchmaking(write("lon_zero.jhd", "0"));
   EXPECT_EQ(zero.raw_data.lon, 0.0);
@@ -116,10 +114,7 @@ TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
   EXPECT_EQ(west.raw_data.lon, -78.5);
   // 78.5 west and 78.5 east are different places: the Ascendant moves.
   PersonChart east = process_person_matchmaking(write("lon_east.jhd", "-78.5"));
-  EXPECT_GT(std::fabs(west.positions.at("Ascendant") - east.positions.at("Ascendant")), 1.0);
-  std::filesystem::remove(dir + "/orvanel_lon_zero.jhd");
-  std::filesystem::remove(dir + "/orvanel_lon_west.jhd");
-  std::filesystem::remove(dir + "/orvanel_lon_east.jhd");
+  EXPECT_GT(std::fabs(west.positions[Body::ASCENDANT] - east.positions[Body::ASCENDANT]), 1.0);
 }
 
 TEST_F(PersonChartTest, ImpossibleDatesAndTimesFail) {

@@ -8,32 +8,31 @@
 namespace orvanel {
 
 const NakshatraRow& nakshatra_row(int index) {
-  if (index < 0 || index >= static_cast<int>(nakshatras.size())) {
+  if (index < 0 || index >= static_cast<int>(NAKSHATRAS.size())) {
     throw Error("nakshatra index out of range: " + std::to_string(index));
   }
-  return nakshatras[static_cast<std::size_t>(index)];
+  return NAKSHATRAS[static_cast<std::size_t>(index)];
 }
 
-int sign_lord(int sign) {
+Body sign_lord(int sign) {
   if (sign < 1 || sign > 12) {
     throw Error("sign out of range: " + std::to_string(sign));
   }
-  return SIGN_LORDS[static_cast<std::size_t>(sign)];
+  return SIGN_LORDS[static_cast<std::size_t>(sign - 1)];
 }
 
-int planet_idx_map(std::string_view planet_name) {
-  for (int i = 0; i < PLANET_COUNT; ++i) {
-    if (PLANET_NAMES[static_cast<std::size_t>(i)] == planet_name) return i;
+Body body_named(std::string_view name) {
+  for (Body body : BODIES) {
+    if (body_name(body) == name) return body;
   }
-  throw Error("unknown planet: " + std::string(planet_name));
+  throw Error("unknown planet: " + std::string(name));
 }
 
-double friendship_points(int row_planet, int column_planet) {
-  if (row_planet < 0 || row_planet >= PLANET_COUNT || column_planet < 0 ||
-      column_planet >= PLANET_COUNT) {
-    throw Error("planet index out of range");
+double friendship_points(Body row_planet, Body column_planet) {
+  if (slot_of(row_planet) >= PLANET_COUNT || slot_of(column_planet) >= PLANET_COUNT) {
+    throw Error("the Ascendant has no friendship points");
   }
-  return gm_matrix[static_cast<std::size_t>(row_planet)][static_cast<std::size_t>(column_planet)];
+  return PLANET_FRIENDSHIP[slot_of(row_planet)][slot_of(column_planet)];
 }
 
 int sign_of(double longitude) { return static_cast<int>(std::floor(longitude / 30.0)) + 1; }

@@ -1,16 +1,43 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace orvanel {
 
-// Numbering: signs 1..12 (1 = Aries), nakshatras 0..26, planets 0..6 in the
-// order Sun, Moon, Mars, Mercury, Jupiter, Venus, Saturn.
+// Numbering: signs 1..12 (1 = Aries), nakshatras 0..26.
 
-inline constexpr int PLANET_COUNT = 7;
-inline constexpr std::array<std::string_view, PLANET_COUNT> PLANET_NAMES = {
-    "Sun", "Moon", "Mars", "Mercury", "Jupiter", "Venus", "Saturn"};
+// The bodies of a chart: the seven planets in the order Sun, Moon, Mars,
+// Mercury, Jupiter, Venus, Saturn, then the Ascendant.
+enum class Body : std::uint8_t { SUN, MOON, MARS, MERCURY, JUPITER, VENUS, SATURN, ASCENDANT };
+
+inline constexpr std::size_t BODY_COUNT = 8;
+inline constexpr std::size_t PLANET_COUNT = 7;
+
+inline constexpr std::array<Body, BODY_COUNT> BODIES = {Body::SUN,     Body::MOON,     Body::MARS,
+                                                        Body::MERCURY, Body::JUPITER,  Body::VENUS,
+                                                        Body::SATURN,  Body::ASCENDANT};
+// The first seven bodies.
+inline constexpr std::array<Body, PLANET_COUNT> PLANETS = {
+    Body::SUN, Body::MOON, Body::MARS, Body::MERCURY, Body::JUPITER, Body::VENUS, Body::SATURN};
+
+constexpr std::size_t slot_of(Body body) { return static_cast<std::size_t>(body); }
+
+inline constexpr std::array<std::string_view, BODY_COUNT> BODY_NAMES = {
+    "Sun", "Moon", "Mars", "Mercury", "Jupiter", "Venus", "Saturn", "Ascendant"};
+
+constexpr std::string_view body_name(Body body) { return BODY_NAMES[slot_of(body)]; }
+
+// Sidereal longitudes in degrees, one for each body.
+struct BodyPositions {
+  std::array<double, BODY_COUNT> degrees{};
+
+  constexpr double operator[](Body body) const { return degrees[slot_of(body)]; }
+  constexpr double& operator[](Body body) { return degrees[slot_of(body)]; }
+  friend bool operator==(const BodyPositions&, const BodyPositions&) = default;
+};
 
 // One nakshatra span (360/27 degrees) as the double every computation uses.
 inline constexpr double NAKSHATRA_SPAN = 13.333333333333334;
@@ -28,7 +55,7 @@ struct NakshatraRow {
   friend bool operator==(const NakshatraRow&, const NakshatraRow&) = default;
 };
 
-inline constexpr std::array<NakshatraRow, 27> nakshatras = {{
+inline constexpr std::array<NakshatraRow, 27> NAKSHATRAS = {{
     {"Ashwini", "Ketu", "Kshipra", DEVA, 0, 0},
     {"Bharani", "Venus", "Ugra", MANUSHYA, 1, 1},
     {"Krittika", "Sun", "Mishra", RAKSHASA, 2, 2},
@@ -58,12 +85,14 @@ inline constexpr std::array<NakshatraRow, 27> nakshatras = {{
     {"Revati", "Mercury", "Mridu", DEVA, 1, 2},
 }};
 
-// Lord of each sign as a planet index; element 0 is unused so that the sign
-// number indexes the table directly.
-inline constexpr std::array<int, 13> SIGN_LORDS = {-1, 2, 5, 3, 1, 0, 3, 5, 2, 4, 6, 6, 4};
+// Lord of each sign, Aries first.
+inline constexpr std::array<Body, 12> SIGN_LORDS = {
+    Body::MARS,  Body::VENUS, Body::MERCURY, Body::MOON,   Body::SUN,    Body::MERCURY,
+    Body::VENUS, Body::MARS,  Body::JUPITER, Body::SATURN, Body::SATURN, Body::JUPITER};
 
-// Natural friendship points, row = boy's planet, column = girl's planet.
-inline constexpr std::array<std::array<double, PLANET_COUNT>, PLANET_COUNT> gm_matrix = {{
+// Natural friendship points of two planets, row = boy's, column = girl's, in
+// planet order.
+inline constexpr std::array<std::array<double, PLANET_COUNT>, PLANET_COUNT> PLANET_FRIENDSHIP = {{
     {5, 5, 5, 4, 5, 0, 0},
     {5, 5, 4, 1, 4, 0.5, 0.5},
     {5, 4, 5, 0.5, 5, 3, 0.5},
@@ -73,17 +102,19 @@ inline constexpr std::array<std::array<double, PLANET_COUNT>, PLANET_COUNT> gm_m
     {0, 0.5, 0.5, 4, 3, 5, 5},
 }};
 
-// The row of nakshatras for an index 0..26; throws orvanel::Error otherwise.
+// The row of NAKSHATRAS for an index 0..26; throws orvanel::Error otherwise.
 const NakshatraRow& nakshatra_row(int index);
 
-// Lord of a sign 1..12 as a planet index; throws orvanel::Error otherwise.
-int sign_lord(int sign);
+// Lord of a sign 1..12; throws orvanel::Error otherwise.
+Body sign_lord(int sign);
 
-// Planet index of "Sun" .. "Saturn"; throws orvanel::Error for any other name.
-int planet_idx_map(std::string_view planet_name);
+// The body of "Sun" .. "Saturn" or "Ascendant"; throws orvanel::Error for any
+// other name.
+Body body_named(std::string_view name);
 
-// Friendship points of two planet indices (row first).
-double friendship_points(int row_planet, int column_planet);
+// Friendship points of two planets (row first); throws orvanel::Error when
+// either is the Ascendant.
+double friendship_points(Body row_planet, Body column_planet);
 
 // Sign 1..12 of a longitude: its whole part after division by 30, plus 1.
 int sign_of(double longitude);

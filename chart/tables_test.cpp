@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "base/error.h"
 
@@ -20,26 +22,46 @@ TEST(Tables, RowsLordsAndFriendship) {
   EXPECT_THROW(nakshatra_row(27), Error);
   EXPECT_THROW(nakshatra_row(-1), Error);
 
-  EXPECT_EQ(sign_lord(10), 6);
-  EXPECT_EQ(sign_lord(11), 6);
-  EXPECT_EQ(sign_lord(9), 4);
-  EXPECT_EQ(sign_lord(12), 4);
-  EXPECT_EQ(sign_lord(1), 2);
+  EXPECT_EQ(sign_lord(10), Body::SATURN);
+  EXPECT_EQ(sign_lord(11), Body::SATURN);
+  EXPECT_EQ(sign_lord(9), Body::JUPITER);
+  EXPECT_EQ(sign_lord(12), Body::JUPITER);
+  EXPECT_EQ(sign_lord(1), Body::MARS);
   EXPECT_THROW(sign_lord(0), Error);
   EXPECT_THROW(sign_lord(13), Error);
 
-  EXPECT_EQ(friendship_points(0, 5), 0.0);
-  EXPECT_EQ(friendship_points(1, 5), 0.5);
-  EXPECT_EQ(friendship_points(2, 5), 3.0);
-  for (int row = 0; row < PLANET_COUNT; ++row) {
-    for (int column = 0; column < PLANET_COUNT; ++column) {
+  EXPECT_EQ(friendship_points(Body::SUN, Body::VENUS), 0.0);
+  EXPECT_EQ(friendship_points(Body::MOON, Body::VENUS), 0.5);
+  EXPECT_EQ(friendship_points(Body::MARS, Body::VENUS), 3.0);
+  for (Body row : PLANETS) {
+    for (Body column : PLANETS) {
       EXPECT_EQ(friendship_points(row, column), friendship_points(column, row))
-          << row << "," << column;
+          << body_name(row) << "," << body_name(column);
     }
   }
-  EXPECT_EQ(planet_idx_map("Sun"), 0);
-  EXPECT_EQ(planet_idx_map("Saturn"), 6);
-  EXPECT_THROW(planet_idx_map("Rahu"), Error);
+  EXPECT_THROW(friendship_points(Body::ASCENDANT, Body::SUN), Error);
+  EXPECT_THROW(friendship_points(Body::SUN, Body::ASCENDANT), Error);
+  EXPECT_EQ(body_named("Sun"), Body::SUN);
+  EXPECT_EQ(body_named("Saturn"), Body::SATURN);
+  EXPECT_EQ(body_named("Ascendant"), Body::ASCENDANT);
+  EXPECT_THROW(body_named("Rahu"), Error);
+}
+
+TEST(Tables, BodiesInTheirOrderWithTheirNames) {
+  for (std::size_t i = 0; i < BODY_COUNT; ++i) {
+    EXPECT_EQ(slot_of(BODIES[i]), i);
+    EXPECT_EQ(body_named(body_name(BODIES[i])), BODIES[i]);
+    if (i < PLANET_COUNT) {
+      EXPECT_EQ(PLANETS[i], BODIES[i]);
+    }
+  }
+  EXPECT_EQ(body_name(Body::SUN), "Sun");
+  EXPECT_EQ(body_name(Body::MERCURY), "Mercury");
+  EXPECT_EQ(body_name(Body::ASCENDANT), "Ascendant");
+  BodyPositions positions;
+  positions[Body::VENUS] = 40.125;
+  EXPECT_EQ(positions.degrees[5], 40.125);
+  EXPECT_EQ(std::as_const(positions)[Body::VENUS], 40.125);
 }
 
 TEST(Tables, SignOfLongitude) {

@@ -3,6 +3,8 @@
 // Runs a piece of a test in a forked child process with a time limit, so that
 // a crash or a hang shows as a failed case instead of ending the test run, and
 // measures how much the child's peak memory grew while it ran.
+// The index tests include this copy; every other test links orvanel_testing
+// and uses testing/child_process.h, the same runner.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "chart/chart_file.h"
 #include "chart/person_chart.h"
+#include "chart/tables.h"
 #include "cli/commands.h"
 
 namespace orvanel::cli {
@@ -21,10 +22,7 @@ void print_chart(const std::string& path) {
     throw CLI::RuntimeError(1);
   }
   nlohmann::ordered_json positions = nlohmann::ordered_json::object();
-  for (const char* name :
-       {"Sun", "Moon", "Mars", "Mercury", "Jupiter", "Venus", "Saturn", "Ascendant"}) {
-    positions[name] = chart.positions.at(name);
-  }
+  for (Body body : BODIES) positions[std::string(body_name(body))] = chart.positions[body];
   nlohmann::ordered_json out;
   out["file"] = chart.file;
   out["positions"] = positions;

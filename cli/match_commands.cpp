@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "chart/person_chart.h"
 #include "cli/commands.h"
 #include "match/comprehensive_match.h"
 
@@ -15,9 +14,7 @@ namespace {
 // The whole object is built before anything is written, so a failure leaves
 // stdout empty.
 nlohmann::ordered_json match_json(const std::string& boy_path, const std::string& girl_path) {
-  const PersonChart boy = process_person_matchmaking(boy_path);
-  const PersonChart girl = process_person_matchmaking(girl_path);
-  const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+  const MatchResult match = match_charts(boy_path, girl_path);
 
   nlohmann::ordered_json grid = nlohmann::ordered_json::array();
   for (const GridRow& row : match.grid_data) {

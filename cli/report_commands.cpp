@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "chart/person_chart.h"
 #include "cli/commands.h"
 #include "match/comprehensive_match.h"
 #include "report/match_report.h"
@@ -23,10 +22,7 @@ struct ReportOptions {
 void write_report(const ReportOptions& options) {
   std::string written;
   try {
-    const PersonChart boy = process_person_matchmaking(options.boy_path);
-    const PersonChart girl = process_person_matchmaking(options.girl_path);
-    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
-    written = generate_pdf_report(boy, girl, match.grid_data, match.final_score, match.assessment,
+    written = generate_pdf_report(match_charts(options.boy_path, options.girl_path),
                                   options.remarks, options.output);
     written = std::filesystem::absolute(written).string();
   } catch (const std::exception& error) {

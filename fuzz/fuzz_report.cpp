@@ -17,22 +17,13 @@ using namespace orvanel;
 
 namespace {
 
-struct Couple {
-  PersonChart boy;
-  PersonChart girl;
-  ComprehensiveMatch match;
-};
-
-const Couple& couple() {
-  static const Couple c = [] {
+const MatchResult& couple() {
+  static const MatchResult match = [] {
     setup_ephemeris();
-    Couple out;
-    out.boy = process_person_matchmaking(ORVANEL_TESTDATA_DIR "/boy_hyderabad.jhd");
-    out.girl = process_person_matchmaking(ORVANEL_TESTDATA_DIR "/girl_chennai.jhd");
-    out.match = compute_comprehensive_match(out.boy, out.girl);
-    return out;
+    return match_charts(ORVANEL_TESTDATA_DIR "/boy_hyderabad.jhd",
+                        ORVANEL_TESTDATA_DIR "/girl_chennai.jhd");
   }();
-  return c;
+  return match;
 }
 
 }  // namespace
@@ -40,24 +31,21 @@ const Couple& couple() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   static const std::string path = fuzz::scratch_path("report.pdf");
-  const Couple& c = couple();
-  PersonChart boy = c.boy;
-  PersonChart girl = c.girl;
-  boy.file = input.ConsumeRandomLengthString(512);
-  girl.file = input.ConsumeRandomLengthString(512);
-  const std::string assessment = input.ConsumeRandomLengthString(512);
+  MatchResult match = couple();
+  match.boy.file = input.ConsumeRandomLengthString(512);
+  match.girl.file = input.ConsumeRandomLengthString(512);
+  match.assessment = input.ConsumeRandomLengthString(512);
   // Coordinates are whatever finite numbers the chart files held; the score
   // stays within its range.
   if (input.ConsumeBool()) {
-    boy.raw_data.lat = input.ConsumeFloatingPoint<double>();
-    girl.raw_data.lon = input.ConsumeFloatingPoint<double>();
+    match.boy.raw_data.lat = input.ConsumeFloatingPoint<double>();
+    match.girl.raw_data.lon = input.ConsumeFloatingPoint<double>();
   }
-  const double score =
-      input.ConsumeBool() ? input.ConsumeFloatingPointInRange(0.0, 100.0) : c.match.final_score;
-  const std::string notes = input.ConsumeRemainingBytesAsString();
+  if (input.ConsumeBool()) match.final_score = input.ConsumeFloatingPointInRange(0.0, 100.0);
+  const std::string remarks = input.ConsumeRemainingBytesAsString();
 
   try {
-    if (generate_pdf_report(boy, girl, c.match.grid_data, score, assessment, notes, path) != path) {
+    if (generate_pdf_report(match, remarks, path) != path) {
       fuzz::fail("the report names another file than it was given");
     }
   } catch (const Error&) {

@@ -2,16 +2,17 @@
 
 // Shared by the fuzz targets: a scratch file that each input is written to,
 // since the readers and the report writer work on paths.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "testing/temp_dir.h"
+
 namespace orvanel::fuzz {
+
+using testing::read_file;
+using testing::write_file;
 
 // Stops the run with a message: libFuzzer keeps the input as a crash.
 [[noreturn]] inline void fail(const char* what) {
@@ -21,47 +22,16 @@ namespace orvanel::fuzz {
 
 // A private folder for the life of the process, removed at exit. Held on the
 // heap so that it outlives the static objects that exit destroys first.
-inline const std::string& scratch_dir() {
-  static const std::string* const dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvanel-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fail("no temporary folder");
-    const auto* made = new std::string(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch_dir(), ignored);
-    });
+inline const testing::TempDir& scratch_dir() {
+  static const testing::TempDir* const dir = [] {
+    const auto* made = new testing::TempDir("orvanel-fuzz");
+    std::atexit([] { delete &scratch_dir(); });
     return made;
   }();
   return *dir;
 }
 
-inline std::string scratch_path(std::string_view name) {
-  return scratch_dir() + "/" + std::string(name);
-}
-
-// Replaces the file's whole content.
-inline void write_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) fail("can't create the scratch file");
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) fail("can't write the scratch file");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  ::close(fd);
-}
-
-inline std::string read_file(const std::string& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return bytes;
-}
+inline std::string scratch_path(std::string_view name) { return scratch_dir() / name; }
 
 // The bytes as they would stand with `shift` bytes of blank text before them,
 // so that the reader's 64 KB chunk boundary falls `shift` bytes into the data.

@@ -58,7 +58,7 @@ ScoreValue varna_points(int boy_sign, int girl_sign) {
 ScoreValue vashya_points(int boy_sign, int girl_sign) {
   auto boy_group = static_cast<std::size_t>(SIGN_VASHYA_GROUP[sign_slot(boy_sign)]);
   auto girl_group = static_cast<std::size_t>(SIGN_VASHYA_GROUP[sign_slot(girl_sign)]);
-  return table_points(vashya_matrix[boy_group][girl_group]);
+  return table_points(VASHYA_POINTS[boy_group][girl_group]);
 }
 
 ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra) {
@@ -71,7 +71,7 @@ ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra) {
 }
 
 ScoreValue yoni_points(int boy_yoni, int girl_yoni) {
-  return ScoreValue::whole(yoni_matrix[yoni_slot(boy_yoni)][yoni_slot(girl_yoni)]);
+  return ScoreValue::whole(YONI_POINTS[yoni_slot(boy_yoni)][yoni_slot(girl_yoni)]);
 }
 
 ScoreValue graha_maitri_points(int boy_sign, int girl_sign) {
@@ -81,7 +81,7 @@ ScoreValue graha_maitri_points(int boy_sign, int girl_sign) {
 ScoreValue gana_points(int boy_gana, int girl_gana) {
   if (boy_gana < 0 || boy_gana > 2 || girl_gana < 0 || girl_gana > 2) return ScoreValue::whole(0);
   return ScoreValue::whole(
-      gana_matrix[static_cast<std::size_t>(boy_gana)][static_cast<std::size_t>(girl_gana)]);
+      GANA_POINTS[static_cast<std::size_t>(boy_gana)][static_cast<std::size_t>(girl_gana)]);
 }
 
 ScoreValue bhakoota_points(int boy_sign, int girl_sign) {
@@ -102,95 +102,114 @@ ScoreValue nadi_points(int boy_nadi, int girl_nadi) {
   return ScoreValue::whole(boy_nadi != girl_nadi ? 8 : 0);
 }
 
-std::string get_koota_interpretation(std::string_view koota, double score, int max_score,
-                                     std::optional<int> boy_sign, std::optional<int> girl_sign) {
-  auto has = [koota](std::string_view name) { return koota.find(name) != std::string_view::npos; };
-  const bool full = score == static_cast<double>(max_score);
+std::string_view koota_label(Koota koota) {
+  switch (koota) {
+    case Koota::VARNA:
+      return "Varna (1)";
+    case Koota::VASHYA:
+      return "Vashya (2)";
+    case Koota::TARA:
+      return "Tara (3)";
+    case Koota::YONI:
+      return "Yoni (4)";
+    case Koota::GRAHA_MAITRI:
+      return "Graha Maitri (5)";
+    case Koota::GANA:
+      return "Gana (6)";
+    case Koota::BHAKOOTA:
+      return "Bhakoota (7)";
+    case Koota::NADI:
+      return "Nadi (8)";
+  }
+  throw Error("not a koota");
+}
 
-  // The first name the label contains decides, in this order.
-  if (has("Varna")) {
-    return full ? "Excellent ego matching & spiritual harmony."
-                : "Ego clashes possible; unequal spiritual alignment.";
-  }
-  if (has("Vashya")) {
-    return score >= 1.5 ? "Strong mutual attraction and power balance."
-                        : "Lack of natural magnetic attraction.";
-  }
-  if (has("Tara")) {
-    if (full) return "Favorable destiny and mutual wellbeing.";
-    if (score > 0) return "Average destiny alignment.";
-    return "Inauspicious Tara; potential health/wealth issues.";
-  }
-  if (has("Yoni")) {
-    if (full) return "Perfect physical intimacy & biological compatibility.";
-    if (score >= 2) return "Satisfactory physical intimacy.";
-    return "Physical incompatibility or intimate disharmony.";
-  }
-  if (has("Graha Maitri")) {
-    if (score >= 4) return "Excellent mental & psychological harmony.";
-    if (score > 1) return "Average mental compatibility.";
-    return "Mental differences; contrasting thought processes.";
-  }
-  if (has("Gana")) {
-    if (score >= 5) return "Highly compatible temperaments and daily behavior.";
-    if (score > 0) return "Workable temperament match.";
-    return "Clashing natures (e.g., Deva vs Rakshasa clash).";
-  }
-  if (has("Bhakoota")) {
-    if (full) return "Excellent emotional growth & financial alignment.";
-    if (boy_sign && girl_sign) {
-      switch (bhakoota_distance(*boy_sign, *girl_sign)) {
-        case 2:
-        case 12:
-          return "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss.";
-        case 5:
-        case 9:
-          return "Bhakoota Dosha (5/9 Navapanchama): Adverse. Progeny/religious friction.";
-        case 6:
-        case 8:
-          return "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity.";
-        default:
-          break;
+std::string koota_interpretation(Koota koota, double score, std::optional<int> boy_sign,
+                                 std::optional<int> girl_sign) {
+  const bool full = score == static_cast<double>(koota_max(koota));
+  switch (koota) {
+    case Koota::VARNA:
+      return full ? "Excellent ego matching & spiritual harmony."
+                  : "Ego clashes possible; unequal spiritual alignment.";
+    case Koota::VASHYA:
+      return score >= 1.5 ? "Strong mutual attraction and power balance."
+                          : "Lack of natural magnetic attraction.";
+    case Koota::TARA:
+      if (full) return "Favorable destiny and mutual wellbeing.";
+      if (score > 0) return "Average destiny alignment.";
+      return "Inauspicious Tara; potential health/wealth issues.";
+    case Koota::YONI:
+      if (full) return "Perfect physical intimacy & biological compatibility.";
+      if (score >= 2) return "Satisfactory physical intimacy.";
+      return "Physical incompatibility or intimate disharmony.";
+    case Koota::GRAHA_MAITRI:
+      if (score >= 4) return "Excellent mental & psychological harmony.";
+      if (score > 1) return "Average mental compatibility.";
+      return "Mental differences; contrasting thought processes.";
+    case Koota::GANA:
+      if (score >= 5) return "Highly compatible temperaments and daily behavior.";
+      if (score > 0) return "Workable temperament match.";
+      return "Clashing natures (e.g., Deva vs Rakshasa clash).";
+    case Koota::BHAKOOTA:
+      if (full) return "Excellent emotional growth & financial alignment.";
+      if (boy_sign && girl_sign) {
+        switch (bhakoota_distance(*boy_sign, *girl_sign)) {
+          case 2:
+          case 12:
+            return "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss.";
+          case 5:
+          case 9:
+            return "Bhakoota Dosha (5/9 Navapanchama): Adverse. Progeny/religious friction.";
+          case 6:
+          case 8:
+            return "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity.";
+          default:
+            break;
+        }
       }
-    }
-    return "Bhakoota Dosha; emotional friction.";
+      return "Bhakoota Dosha; emotional friction.";
+    case Koota::NADI:
+      return full ? "Excellent genetic and physiological match."
+                  : "Nadi Dosha detected; serious health/progeny concerns advised.";
   }
-  if (has("Nadi")) {
-    return full ? "Excellent genetic and physiological match."
-                : "Nadi Dosha detected; serious health/progeny concerns advised.";
+  throw Error("not a koota");
+}
+
+ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl) {
+  const int boy_sign = boy.moon_sign;
+  const int girl_sign = girl.moon_sign;
+  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
+  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
+  switch (koota) {
+    case Koota::VARNA:
+      return varna_points(boy_sign, girl_sign);
+    case Koota::VASHYA:
+      return vashya_points(boy_sign, girl_sign);
+    case Koota::TARA:
+      return tara_points(boy.nakshatra_idx, girl.nakshatra_idx);
+    case Koota::YONI:
+      return yoni_points(boy_star.yoni, girl_star.yoni);
+    case Koota::GRAHA_MAITRI:
+      return graha_maitri_points(boy_sign, girl_sign);
+    case Koota::GANA:
+      return gana_points(boy_star.gana, girl_star.gana);
+    case Koota::BHAKOOTA:
+      return bhakoota_points(boy_sign, girl_sign);
+    case Koota::NADI:
+      return nadi_points(boy_star.nadi, girl_star.nadi);
   }
-  return "";
+  throw Error("not a koota");
 }
 
 AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl) {
-  const int s1 = boy.moon_sign;
-  const int s2 = girl.moon_sign;
-  const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
-  const NakshatraRow& n2 = nakshatra_row(girl.nakshatra_idx);
-
-  struct Koota {
-    const char* label;
-    int max;
-    ScoreValue score;
-  };
-  const std::array<Koota, 8> kootas = {{
-      {"Varna (1)", 1, varna_points(s1, s2)},
-      {"Vashya (2)", 2, vashya_points(s1, s2)},
-      {"Tara (3)", 3, tara_points(boy.nakshatra_idx, girl.nakshatra_idx)},
-      {"Yoni (4)", 4, yoni_points(n1.yoni, n2.yoni)},
-      {"Graha Maitri (5)", 5, graha_maitri_points(s1, s2)},
-      {"Gana (6)", 6, gana_points(n1.gana, n2.gana)},
-      {"Bhakoota (7)", 7, bhakoota_points(s1, s2)},
-      {"Nadi (8)", 8, nadi_points(n1.nadi, n2.nadi)},
-  }};
-
   AshtakootaResult result;
-  result.kootas.reserve(kootas.size());
   result.total = ScoreValue::whole(0);
-  for (const Koota& k : kootas) {
-    result.total = result.total + k.score;
-    result.kootas.push_back(
-        {k.label, k.score, k.max, get_koota_interpretation(k.label, k.score.value, k.max, s1, s2)});
+  for (std::size_t i = 0; i < KOOTA_COUNT; ++i) {
+    const Koota koota = KOOTAS[i];
+    const ScoreValue score = koota_points(koota, boy, girl);
+    result.total = result.total + score;
+    result.kootas[i] = {koota, score, koota_max(koota),
+                        koota_interpretation(koota, score.value, boy.moon_sign, girl.moon_sign)};
   }
   return result;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "chart/person_chart.h"
 
@@ -30,11 +31,25 @@ struct ScoreValue {
 // "7" for a whole score, "3.0" / "33.0" / "0.5" for a fractional one.
 std::string format_score(ScoreValue score);
 
+// The eight kootas in their fixed order; koota n (from 1) is worth n points.
+enum class Koota { VARNA, VASHYA, TARA, YONI, GRAHA_MAITRI, GANA, BHAKOOTA, NADI };
+
+inline constexpr std::size_t KOOTA_COUNT = 8;
+inline constexpr std::array<Koota, KOOTA_COUNT> KOOTAS = {
+    Koota::VARNA,        Koota::VASHYA, Koota::TARA,     Koota::YONI,
+    Koota::GRAHA_MAITRI, Koota::GANA,   Koota::BHAKOOTA, Koota::NADI};
+
+// The most points a koota gives: 1 for Varna up to 8 for Nadi.
+constexpr int koota_max(Koota koota) { return static_cast<int>(koota) + 1; }
+
+// The label of the result grid, e.g. "Graha Maitri (5)".
+std::string_view koota_label(Koota koota);
+
 struct KootaResult {
-  std::string koota;
+  Koota koota = Koota::VARNA;
   ScoreValue score;
   int max = 0;
-  std::string interpret;
+  std::string interpretation;
 };
 
 ScoreValue varna_points(int boy_sign, int girl_sign);
@@ -46,12 +61,17 @@ ScoreValue gana_points(int boy_gana, int girl_gana);
 ScoreValue bhakoota_points(int boy_sign, int girl_sign);
 ScoreValue nadi_points(int boy_nadi, int girl_nadi);
 
-std::string get_koota_interpretation(std::string_view koota, double score, int max_score,
-                                     std::optional<int> boy_sign = std::nullopt,
-                                     std::optional<int> girl_sign = std::nullopt);
+// The points of one koota for a couple.
+ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl);
+
+// The text beside a koota's score. A Bhakoota without points names its dosha
+// when both Moon signs are given.
+std::string koota_interpretation(Koota koota, double score,
+                                 std::optional<int> boy_sign = std::nullopt,
+                                 std::optional<int> girl_sign = std::nullopt);
 
 struct AshtakootaResult {
-  std::vector<KootaResult> kootas;  // the eight, in koota order
+  std::array<KootaResult, KOOTA_COUNT> kootas;  // in koota order
   ScoreValue total;
 };
 

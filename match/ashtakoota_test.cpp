@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "chart/tables.h"
+#include "testing/chart_builder.h"
 
 namespace orvanel {
 namespace {
@@ -124,126 +125,138 @@ TEST(ScoreValue, WrittenByKind) {
 }
 
 struct InterpretationCase {
-  const char* label;
+  Koota koota;
   double score;
-  int max;
   std::optional<int> boy_sign;
   std::optional<int> girl_sign;
   const char* text;
 };
 
-TEST(KootaInterpretation, RulesTopToBottom) {
+TEST(KootaInterpretation, ChosenByTheKootaAndItsScore) {
   const std::optional<int> none;
   const std::vector<InterpretationCase> cases = {
-      {"Varna (1)", 1, 1, none, none, "Excellent ego matching & spiritual harmony."},
-      {"Varna (1)", 0, 1, none, none, "Ego clashes possible; unequal spiritual alignment."},
-      {"Vashya (2)", 2, 2, none, none, "Strong mutual attraction and power balance."},
-      {"Vashya (2)", 1.5, 2, none, none, "Strong mutual attraction and power balance."},
-      {"Vashya (2)", 1, 2, none, none, "Lack of natural magnetic attraction."},
-      {"Vashya (2)", 0.5, 2, none, none, "Lack of natural magnetic attraction."},
-      {"Tara (3)", 3.0, 3, none, none, "Favorable destiny and mutual wellbeing."},
-      {"Tara (3)", 1.5, 3, none, none, "Average destiny alignment."},
-      {"Tara (3)", 0, 3, none, none, "Inauspicious Tara; potential health/wealth issues."},
-      {"Yoni (4)", 4, 4, none, none, "Perfect physical intimacy & biological compatibility."},
-      {"Yoni (4)", 3, 4, none, none, "Satisfactory physical intimacy."},
-      {"Yoni (4)", 2, 4, none, none, "Satisfactory physical intimacy."},
-      {"Yoni (4)", 1, 4, none, none, "Physical incompatibility or intimate disharmony."},
-      {"Yoni (4)", 0, 4, none, none, "Physical incompatibility or intimate disharmony."},
-      {"Graha Maitri (5)", 5, 5, none, none, "Excellent mental & psychological harmony."},
-      {"Graha Maitri (5)", 4, 5, none, none, "Excellent mental & psychological harmony."},
-      {"Graha Maitri (5)", 3, 5, none, none, "Average mental compatibility."},
-      {"Graha Maitri (5)", 1, 5, none, none, "Mental differences; contrasting thought processes."},
-      {"Graha Maitri (5)", 0.5, 5, none, none,
-       "Mental differences; contrasting thought processes."},
-      {"Gana (6)", 6, 6, none, none, "Highly compatible temperaments and daily behavior."},
-      {"Gana (6)", 5, 6, none, none, "Highly compatible temperaments and daily behavior."},
-      {"Gana (6)", 1, 6, none, none, "Workable temperament match."},
-      {"Gana (6)", 0, 6, none, none, "Clashing natures (e.g., Deva vs Rakshasa clash)."},
-      {"Bhakoota (7)", 7, 7, 1, 1, "Excellent emotional growth & financial alignment."},
-      {"Bhakoota (7)", 7, 7, none, none, "Excellent emotional growth & financial alignment."},
-      {"Bhakoota (7)", 0, 7, 1, 2,
+      {Koota::VARNA, 1, none, none, "Excellent ego matching & spiritual harmony."},
+      {Koota::VARNA, 0, none, none, "Ego clashes possible; unequal spiritual alignment."},
+      {Koota::VASHYA, 2, none, none, "Strong mutual attraction and power balance."},
+      {Koota::VASHYA, 1.5, none, none, "Strong mutual attraction and power balance."},
+      {Koota::VASHYA, 1, none, none, "Lack of natural magnetic attraction."},
+      {Koota::VASHYA, 0.5, none, none, "Lack of natural magnetic attraction."},
+      {Koota::TARA, 3.0, none, none, "Favorable destiny and mutual wellbeing."},
+      {Koota::TARA, 1.5, none, none, "Average destiny alignment."},
+      {Koota::TARA, 0, none, none, "Inauspicious Tara; potential health/wealth issues."},
+      {Koota::YONI, 4, none, none, "Perfect physical intimacy & biological compatibility."},
+      {Koota::YONI, 3, none, none, "Satisfactory physical intimacy."},
+      {Koota::YONI, 2, none, none, "Satisfactory physical intimacy."},
+      {Koota::YONI, 1, none, none, "Physical incompatibility or intimate disharmony."},
+      {Koota::YONI, 0, none, none, "Physical incompatibility or intimate disharmony."},
+      {Koota::GRAHA_MAITRI, 5, none, none, "Excellent mental & psychological harmony."},
+      {Koota::GRAHA_MAITRI, 4, none, none, "Excellent mental & psychological harmony."},
+      {Koota::GRAHA_MAITRI, 3, none, none, "Average mental compatibility."},
+      {Koota::GRAHA_MAITRI, 1, none, none, "Mental differences; contrasting thought processes."},
+      {Koota::GRAHA_MAITRI, 0.5, none, none, "Mental differences; contrasting thought processes."},
+      {Koota::GANA, 6, none, none, "Highly compatible temperaments and daily behavior."},
+      {Koota::GANA, 5, none, none, "Highly compatible temperaments and daily behavior."},
+      {Koota::GANA, 1, none, none, "Workable temperament match."},
+      {Koota::GANA, 0, none, none, "Clashing natures (e.g., Deva vs Rakshasa clash)."},
+      {Koota::BHAKOOTA, 7, 1, 1, "Excellent emotional growth & financial alignment."},
+      {Koota::BHAKOOTA, 7, none, none, "Excellent emotional growth & financial alignment."},
+      {Koota::BHAKOOTA, 0, 1, 2,
        "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
-      {"Bhakoota (7)", 0, 7, 2, 1,
+      {Koota::BHAKOOTA, 0, 2, 1,
        "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
-      {"Bhakoota (7)", 0, 7, 1, 5,
+      {Koota::BHAKOOTA, 0, 1, 5,
        "Bhakoota Dosha (5/9 Navapanchama): Adverse. Progeny/religious friction."},
-      {"Bhakoota (7)", 0, 7, 1, 9,
+      {Koota::BHAKOOTA, 0, 1, 9,
        "Bhakoota Dosha (5/9 Navapanchama): Adverse. Progeny/religious friction."},
-      {"Bhakoota (7)", 0, 7, 2, 7,
+      {Koota::BHAKOOTA, 0, 2, 7,
        "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
-      {"Bhakoota (7)", 0, 7, 12, 7,
+      {Koota::BHAKOOTA, 0, 12, 7,
        "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
       // Without both signs, or with a favourable count, only the plain text is left.
-      {"Bhakoota (7)", 0, 7, none, none, "Bhakoota Dosha; emotional friction."},
-      {"Bhakoota (7)", 0, 7, 1, none, "Bhakoota Dosha; emotional friction."},
-      {"Bhakoota (7)", 0, 7, none, 2, "Bhakoota Dosha; emotional friction."},
-      {"Bhakoota (7)", 0, 7, 1, 3, "Bhakoota Dosha; emotional friction."},
-      {"Nadi (8)", 8, 8, none, none, "Excellent genetic and physiological match."},
-      {"Nadi (8)", 0, 8, none, none,
-       "Nadi Dosha detected; serious health/progeny concerns advised."},
-      // The label only has to contain the name; the first name in the fixed
-      // order wins.
-      {"Nadi", 8, 8, none, none, "Excellent genetic and physiological match."},
-      {"Gana Nadi", 0, 8, none, none, "Clashing natures (e.g., Deva vs Rakshasa clash)."},
-      {"Nadi and Tara", 3, 3, none, none, "Favorable destiny and mutual wellbeing."},
-      {"Bhakoota/Varna", 1, 1, none, none, "Excellent ego matching & spiritual harmony."},
-      {"Rajju", 1, 1, none, none, ""},
-      {"varna (1)", 1, 1, none, none, ""},
+      {Koota::BHAKOOTA, 0, none, none, "Bhakoota Dosha; emotional friction."},
+      {Koota::BHAKOOTA, 0, 1, none, "Bhakoota Dosha; emotional friction."},
+      {Koota::BHAKOOTA, 0, none, 2, "Bhakoota Dosha; emotional friction."},
+      {Koota::BHAKOOTA, 0, 1, 3, "Bhakoota Dosha; emotional friction."},
+      {Koota::NADI, 8, none, none, "Excellent genetic and physiological match."},
+      {Koota::NADI, 0, none, none, "Nadi Dosha detected; serious health/progeny concerns advised."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(get_koota_interpretation(c.label, c.score, c.max, c.boy_sign, c.girl_sign), c.text)
-        << c.label << " score " << c.score;
+    EXPECT_EQ(koota_interpretation(c.koota, c.score, c.boy_sign, c.girl_sign), c.text)
+        << koota_label(c.koota) << " score " << c.score;
   }
 }
 
-PersonChart moon_chart(int sign, int nakshatra) {
-  PersonChart chart;
-  chart.moon_sign = sign;
-  chart.nakshatra_idx = nakshatra;
-  chart.nakshatra_info = nakshatras[static_cast<std::size_t>(nakshatra)];
+TEST(Koota, LabelsAndMaximaInKootaOrder) {
+  const std::pair<Koota, const char*> labels[] = {
+      {Koota::VARNA, "Varna (1)"},
+      {Koota::VASHYA, "Vashya (2)"},
+      {Koota::TARA, "Tara (3)"},
+      {Koota::YONI, "Yoni (4)"},
+      {Koota::GRAHA_MAITRI, "Graha Maitri (5)"},
+      {Koota::GANA, "Gana (6)"},
+      {Koota::BHAKOOTA, "Bhakoota (7)"},
+      {Koota::NADI, "Nadi (8)"},
+  };
+  ASSERT_EQ(std::size(labels), KOOTA_COUNT);
+  for (std::size_t i = 0; i < KOOTA_COUNT; ++i) {
+    EXPECT_EQ(KOOTAS[i], labels[i].first);
+    EXPECT_EQ(koota_label(labels[i].first), labels[i].second);
+    EXPECT_EQ(koota_max(labels[i].first), static_cast<int>(i) + 1);
+  }
+}
+
+// A chart with the Moon at `moon`, which stands in `sign` and `nakshatra`.
+PersonChart moon_chart(double moon, int sign, int nakshatra) {
+  PersonChart chart = testing::moon_at(moon);
+  EXPECT_EQ(chart.moon_sign, sign) << moon;
+  EXPECT_EQ(chart.nakshatra_idx, nakshatra) << moon;
   return chart;
 }
 
+// A chart with the Moon one degree into `sign`.
+PersonChart moon_in_sign(int sign) { return testing::moon_at(30.0 * (sign - 1) + 1); }
+
 TEST(ComputeAshtakoota, SameNakshatra) {
   // Both Moons in Mrigashira, sign 3.
-  AshtakootaResult r = compute_ashtakoota(moon_chart(3, 4), moon_chart(3, 4));
+  AshtakootaResult r = compute_ashtakoota(moon_chart(61, 3, 4), moon_chart(61, 3, 4));
   ASSERT_EQ(r.kootas.size(), 8u);
   const char* labels[] = {"Varna (1)",        "Vashya (2)", "Tara (3)",     "Yoni (4)",
                           "Graha Maitri (5)", "Gana (6)",   "Bhakoota (7)", "Nadi (8)"};
   const double scores[] = {1, 2, 0, 4, 5, 6, 7, 0};
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(r.kootas[i].koota, labels[i]);
-    EXPECT_EQ(r.kootas[i].max, i + 1);
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(koota_label(r.kootas[i].koota), labels[i]);
+    EXPECT_EQ(r.kootas[i].max, static_cast<int>(i) + 1);
     EXPECT_EQ(r.kootas[i].score.value, scores[i]) << labels[i];
     EXPECT_FALSE(r.kootas[i].score.fractional) << labels[i];
   }
-  EXPECT_EQ(r.kootas[2].interpret, "Inauspicious Tara; potential health/wealth issues.");
-  EXPECT_EQ(r.kootas[7].interpret, "Nadi Dosha detected; serious health/progeny concerns advised.");
+  EXPECT_EQ(r.kootas[2].interpretation, "Inauspicious Tara; potential health/wealth issues.");
+  EXPECT_EQ(r.kootas[7].interpretation,
+            "Nadi Dosha detected; serious health/progeny concerns advised.");
   // Tara 0 with whole Vashya and Graha Maitri leaves the total whole.
   EXPECT_EQ(r.total, ScoreValue::whole(25));
 }
 
 TEST(ComputeAshtakoota, FractionalVashyaMakesTotalFractional) {
   // Boy's sign 3 (Mrigashira, index 4), girl's sign 4 (Punarvasu, index 6).
-  AshtakootaResult r = compute_ashtakoota(moon_chart(3, 4), moon_chart(4, 6));
+  AshtakootaResult r = compute_ashtakoota(moon_chart(61, 3, 4), moon_chart(91, 4, 6));
   EXPECT_EQ(r.kootas[1].score, ScoreValue::fraction(0.5));
-  EXPECT_EQ(r.kootas[1].interpret, "Lack of natural magnetic attraction.");
+  EXPECT_EQ(r.kootas[1].interpretation, "Lack of natural magnetic attraction.");
   // Counts 3 and 26: only 26 earns.
   EXPECT_EQ(r.kootas[2].score, ScoreValue::fraction(1.5));
   EXPECT_TRUE(r.total.fractional);
 
   // Reversed, Vashya is a whole 1.
-  AshtakootaResult reversed = compute_ashtakoota(moon_chart(4, 6), moon_chart(3, 4));
+  AshtakootaResult reversed = compute_ashtakoota(moon_chart(91, 4, 6), moon_chart(61, 3, 4));
   EXPECT_EQ(reversed.kootas[1].score, ScoreValue::whole(1));
 }
 
 TEST(ComputeAshtakoota, BhakootaTextUsesBothSigns) {
   // Sign 1 (Ashwini) and sign 2 (Rohini): count 2 one way, 12 the other.
-  for (auto [boy, girl] : {std::pair{moon_chart(1, 0), moon_chart(2, 3)},
-                           std::pair{moon_chart(2, 3), moon_chart(1, 0)}}) {
+  for (auto [boy, girl] : {std::pair{moon_chart(1, 1, 0), moon_chart(41, 2, 3)},
+                           std::pair{moon_chart(41, 2, 3), moon_chart(1, 1, 0)}}) {
     AshtakootaResult r = compute_ashtakoota(boy, girl);
     EXPECT_EQ(r.kootas[6].score, ScoreValue::whole(0));
-    EXPECT_EQ(r.kootas[6].interpret,
+    EXPECT_EQ(r.kootas[6].interpretation,
               "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss.");
   }
 }
@@ -252,10 +265,11 @@ TEST(ComputeAshtakoota, PlainBhakootaTextNeverGivenWithBothSigns) {
   for (int boy = 1; boy <= 12; ++boy) {
     for (int girl = 1; girl <= 12; ++girl) {
       const KootaResult bhakoota =
-          compute_ashtakoota(moon_chart(boy, 0), moon_chart(girl, 0)).kootas[6];
-      EXPECT_NE(bhakoota.interpret, "Bhakoota Dosha; emotional friction.") << boy << "/" << girl;
+          compute_ashtakoota(moon_in_sign(boy), moon_in_sign(girl)).kootas[6];
+      EXPECT_NE(bhakoota.interpretation, "Bhakoota Dosha; emotional friction.")
+          << boy << "/" << girl;
       EXPECT_EQ(bhakoota.score.value == 7,
-                bhakoota.interpret == "Excellent emotional growth & financial alignment.")
+                bhakoota.interpretation == "Excellent emotional growth & financial alignment.")
           << boy << "/" << girl;
     }
   }

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "base/error.h"
 #include "base/floor_division.h"
 #include "base/numbers.h"
 #include "chart/tables.h"
@@ -25,12 +24,6 @@ GridRow data_row(std::string parameter, std::string value, std::string interpret
   return {"", std::move(parameter), std::move(value), std::move(interpretation)};
 }
 
-double moon_longitude(const PersonChart& chart) {
-  auto it = chart.positions.find("Moon");
-  if (it == chart.positions.end()) throw Error("The chart has no position for Moon.");
-  return it->second;
-}
-
 std::string assessment_for(double final_score) {
   if (final_score >= 80) return "EXCELLENT MATCH - Highly compatible in all parameters";
   if (final_score >= 70) return "VERY GOOD MATCH - Strong compatibility with minor considerations";
@@ -46,64 +39,67 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
   const double ashtakoota_percentage = ashtakoota.total.value / 36.0 * 100;
 
-  const NakshatraRow& n1 = nakshatra_row(boy.nakshatra_idx);
-  const NakshatraRow& n2 = nakshatra_row(girl.nakshatra_idx);
-  const std::string rajju1 = get_rajju(boy.nakshatra_idx);
-  const std::string rajju2 = get_rajju(girl.nakshatra_idx);
-  const bool rajju_differs = rajju1 != rajju2;
+  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
+  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
+  const std::string_view boy_rajju = rajju_of(boy.nakshatra_idx);
+  const std::string_view girl_rajju = rajju_of(girl.nakshatra_idx);
+  const bool rajju_differs = boy_rajju != girl_rajju;
 
   // Added in exactly this order: another order can change the last bit and
   // with it how an exact tie is written.
-  const double yoni_part = yoni_points(n1.yoni, n2.yoni).value * YONI_WEIGHT;
-  const double gana_part = gana_points(n1.gana, n2.gana).value * GANA_WEIGHT;
-  const double nadi_part = nadi_points(n1.nadi, n2.nadi).value == 8 ? 25.0 : 0.0;
+  const double yoni_part = yoni_points(boy_star.yoni, girl_star.yoni).value * YONI_WEIGHT;
+  const double gana_part = gana_points(boy_star.gana, girl_star.gana).value * GANA_WEIGHT;
+  const double nadi_part = nadi_points(boy_star.nadi, girl_star.nadi).value == 8 ? 25.0 : 0.0;
   const double rajju_part = rajju_differs ? 25.0 : 0.0;
   const double nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
 
   // Counted from the girl's star to the boy's.
-  const int sd = floor_mod(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
-  std::string sd_value;
-  std::string sd_text;
-  if (sd > 15) {
-    sd_value = "Excellent";
-    sd_text = "Boy is " + format_integer(sd) + " stars away (Highly Auspicious)";
-  } else if (sd > 9) {
-    sd_value = "Average";
-    sd_text = "Boy is " + format_integer(sd) + " stars away (Acceptable)";
+  const int stree_deergha = floor_mod(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
+  std::string stree_deergha_value;
+  std::string stree_deergha_text;
+  if (stree_deergha > 15) {
+    stree_deergha_value = "Excellent";
+    stree_deergha_text =
+        "Boy is " + format_integer(stree_deergha) + " stars away (Highly Auspicious)";
+  } else if (stree_deergha > 9) {
+    stree_deergha_value = "Average";
+    stree_deergha_text = "Boy is " + format_integer(stree_deergha) + " stars away (Acceptable)";
   } else {
-    sd_value = "Poor (Dosha)";
-    sd_text = "Boy is only " + format_integer(sd) + " stars away (Inauspicious)";
+    stree_deergha_value = "Poor (Dosha)";
+    stree_deergha_text =
+        "Boy is only " + format_integer(stree_deergha) + " stars away (Inauspicious)";
   }
 
-  const JaiminiKarakas k1 = get_jaimini_karakas(boy.positions);
-  const JaiminiKarakas k2 = get_jaimini_karakas(girl.positions);
-  const double soul = friendship_points(planet_idx_map(k1.AK), planet_idx_map(k2.AK));
+  const JaiminiKarakas boy_karakas = jaimini_karakas(boy.positions);
+  const JaiminiKarakas girl_karakas = jaimini_karakas(girl.positions);
+  const double soul = friendship_points(boy_karakas.atmakaraka, girl_karakas.atmakaraka);
   const char* soul_text = soul >= 4   ? "Excellent (Friends)"
                           : soul == 3 ? "Average (Neutral)"
                                       : "Challenging (Enemies)";
 
-  const int nav1 = get_navamsa(moon_longitude(boy));
-  const int nav2 = get_navamsa(moon_longitude(girl));
-  const int nav_diff = nav1 > nav2 ? nav1 - nav2 : nav2 - nav1;
+  const int boy_navamsa = navamsa_of(boy.positions[Body::MOON]);
+  const int girl_navamsa = navamsa_of(girl.positions[Body::MOON]);
+  const int navamsa_distance =
+      boy_navamsa > girl_navamsa ? boy_navamsa - girl_navamsa : girl_navamsa - boy_navamsa;
   int navamsa_score = 40;
   const char* navamsa_text = "Challenging";
-  if (nav_diff <= 2) {
+  if (navamsa_distance <= 2) {
     navamsa_score = 100;
     navamsa_text = "Excellent";
-  } else if (nav_diff <= 4) {
+  } else if (navamsa_distance <= 4) {
     navamsa_score = 80;
     navamsa_text = "Good";
-  } else if (nav_diff <= 6) {
+  } else if (navamsa_distance <= 6) {
     navamsa_score = 60;
     navamsa_text = "Average";
   }
 
-  const std::string m1 = check_mangal_dosha(boy.positions);
-  const std::string m2 = check_mangal_dosha(girl.positions);
+  const MangalDosha boy_mangal = mangal_dosha(boy.positions);
+  const MangalDosha girl_mangal = mangal_dosha(girl.positions);
   std::string mangal_text;
-  if (m1 == "No" && m2 == "No") {
+  if (boy_mangal == MangalDosha::ABSENT && girl_mangal == MangalDosha::ABSENT) {
     mangal_text = "Excellent - No Dosha. None required";
-  } else if (m1 == "Yes" && m2 == "Yes") {
+  } else if (boy_mangal == MangalDosha::PRESENT && girl_mangal == MangalDosha::PRESENT) {
     mangal_text = "Good - Dosha cancels. Mild remedies suggested";
   } else {
     mangal_text = "Challenging - One-sided dosha. Professional remedies required";
@@ -117,36 +113,59 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   auto& grid = result.grid_data;
   grid.reserve(23);
   grid.push_back(category_row("NAKSHATRA & STREE DEERGHA"));
-  grid.push_back(data_row("Boy's Moon Nakshatra", text(n1.name),
-                          "Lord: " + text(n1.lord) + ", Nature: " + text(n1.nature)));
-  grid.push_back(data_row("Girl's Moon Nakshatra", text(n2.name),
-                          "Lord: " + text(n2.lord) + ", Nature: " + text(n2.nature)));
-  grid.push_back(data_row("Stree Deergha (Distance)", sd_value, sd_text));
+  grid.push_back(data_row("Boy's Moon Nakshatra", text(boy_star.name),
+                          "Lord: " + text(boy_star.lord) + ", Nature: " + text(boy_star.nature)));
+  grid.push_back(data_row("Girl's Moon Nakshatra", text(girl_star.name),
+                          "Lord: " + text(girl_star.lord) + ", Nature: " + text(girl_star.nature)));
+  grid.push_back(data_row("Stree Deergha (Distance)", stree_deergha_value, stree_deergha_text));
   grid.push_back(data_row("Rajju Dosha", rajju_differs ? "Absent (Safe)" : "Present (Dosha)",
-                          "Boy: " + rajju1 + " | Girl: " + rajju2));
+                          "Boy: " + text(boy_rajju) + " | Girl: " + text(girl_rajju)));
   grid.push_back(data_row("Nakshatra Master Score", format_one_decimal(nakshatra_score) + " / 100",
                           "Yoni, Gana, Nadi, Rajju weighted score"));
 
   grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
   for (KootaResult& k : ashtakoota.kootas) {
     std::string value = format_score(k.score) + " / " + format_integer(k.max);
-    grid.push_back(data_row(std::move(k.koota), std::move(value), std::move(k.interpret)));
+    grid.push_back(
+        data_row(text(koota_label(k.koota)), std::move(value), std::move(k.interpretation)));
   }
   grid.push_back(data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
                           "(" + format_one_decimal(ashtakoota_percentage) + "% compatibility)"));
 
   grid.push_back(category_row("JAIMINI KARAKA ANALYSIS"));
-  grid.push_back(data_row("Atmakaraka (Soul Level)", "Boy: " + k1.AK, "Girl: " + k2.AK));
-  grid.push_back(data_row("Darakaraka (Spouse Level)", "Boy: " + k1.DK, "Girl: " + k2.DK));
+  grid.push_back(data_row("Atmakaraka (Soul Level)",
+                          "Boy: " + text(body_name(boy_karakas.atmakaraka)),
+                          "Girl: " + text(body_name(girl_karakas.atmakaraka))));
+  grid.push_back(data_row("Darakaraka (Spouse Level)",
+                          "Boy: " + text(body_name(boy_karakas.darakaraka)),
+                          "Girl: " + text(body_name(girl_karakas.darakaraka))));
   grid.push_back(
       data_row("Soul Compatibility (AK)", soul_text, "Based on natural planetary friendship"));
 
   grid.push_back(category_row("NAVAMSA & MANGAL DOSHA"));
   grid.push_back(data_row("Moon Navamsa Compatibility", navamsa_text,
-                          "Score: " + format_integer(navamsa_score) + " / 100 (B: " +
-                              format_integer(nav1) + " | G: " + format_integer(nav2) + ")"));
-  grid.push_back(data_row("Mangal Dosha Analysis", "B: " + m1 + " | G: " + m2, mangal_text));
+                          "Score: " + format_integer(navamsa_score) +
+                              " / 100 (B: " + format_integer(boy_navamsa) +
+                              " | G: " + format_integer(girl_navamsa) + ")"));
+  grid.push_back(data_row(
+      "Mangal Dosha Analysis",
+      "B: " + text(mangal_dosha_text(boy_mangal)) + " | G: " + text(mangal_dosha_text(girl_mangal)),
+      mangal_text));
   return result;
+}
+
+std::string_view side_name(Side side) { return side == Side::BOY ? "Boy" : "Girl"; }
+
+MatchResult match_charts(const std::string& boy_path, const std::string& girl_path) {
+  PersonChart boy = process_person_matchmaking(boy_path);
+  PersonChart girl = process_person_matchmaking(girl_path);
+  return match_charts(std::move(boy), std::move(girl));
+}
+
+MatchResult match_charts(PersonChart boy, PersonChart girl) {
+  ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+  return {std::move(boy), std::move(girl), std::move(match.grid_data), match.final_score,
+          std::move(match.assessment)};
 }
 
 ScoreBand score_band(double final_score) {

@@ -29,14 +29,26 @@ struct ComprehensiveMatch {
 
 ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl);
 
-// The stored result of the last successful calculation.
+enum class Side { BOY, GIRL };
+
+// "Boy" or "Girl".
+std::string_view side_name(Side side);
+
+// Both charts of a couple and their comprehensive match.
 struct MatchResult {
-  PersonChart p1;  // boy
-  PersonChart p2;  // girl
+  PersonChart boy;
+  PersonChart girl;
   std::vector<GridRow> grid_data;
   double final_score = 0;
   std::string assessment;
+
+  const PersonChart& chart(Side side) const { return side == Side::BOY ? boy : girl; }
 };
+
+// The boy's chart file is read first, so its error is the one reported when
+// both files are unusable. Throws orvanel::Error as process_person_matchmaking.
+MatchResult match_charts(const std::string& boy_path, const std::string& girl_path);
+MatchResult match_charts(PersonChart boy, PersonChart girl);
 
 // Bands of the verdict colour, taken from the unrounded score.
 enum class ScoreBand { HIGH, MIDDLE, LOW };  // 70 and up, 50 and up, below 50

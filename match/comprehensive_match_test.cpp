@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "chart/tables.h"
+#include "testing/chart_builder.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -17,19 +21,12 @@ struct Planets {
 };
 
 PersonChart chart_of(const Planets& p) {
-  PersonChart c;
-  c.file = "test.jhd";
-  c.positions = {{"Sun", p.sun},         {"Moon", p.moon},          {"Mars", p.mars},
-                 {"Mercury", p.mercury}, {"Jupiter", p.jupiter},    {"Venus", p.venus},
-                 {"Saturn", p.saturn},   {"Ascendant", p.ascendant}};
-  c.moon_sign = sign_of(p.moon);
-  c.nakshatra_idx = nakshatra_index(p.moon);
-  c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
-  return c;
+  return testing::ChartBuilder()
+      .positions({{p.sun, p.moon, p.mars, p.mercury, p.jupiter, p.venus, p.saturn, p.ascendant}})
+      .build();
 }
 
-// A chart whose other planets only matter for the karaka and Mangal rows.
-PersonChart moon_at(double moon) { return chart_of({100, moon, 200, 110, 250, 40, 310, 5}); }
+using testing::moon_at;
 
 // Category and parameter of the 23 rows; the data rows' values and
 // interpretations come from each case.
@@ -99,209 +96,281 @@ const char* CHALLENGING = "CHALLENGING MATCH - Significant differences need reso
 // 20.9, Venus 28, Saturn 2. Mars in sign 2, Moon in sign 3: 12th, dosha.
 const Planets BOY_61 = {10.5, 61, 35, 100.2, 200.9, 148, 302, 245};
 
-TEST(ComprehensiveMatch, IdenticalCharts) {
-  ComprehensiveMatch m = compute_comprehensive_match(chart_of(BOY_61), chart_of(BOY_61));
-  expect_grid(m, {
-                     {"Mrigashira", "Lord: Mars, Nature: Mridu"},
-                     {"Mrigashira", "Lord: Mars, Nature: Mridu"},
-                     {"Poor (Dosha)", "Boy is only 1 stars away (Inauspicious)"},
-                     {"Present (Dosha)", "Boy: Sira (Head) Rajju | Girl: Sira (Head) Rajju"},
-                     {"50.0 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
-                     {"1 / 1", "Excellent ego matching & spiritual harmony."},
-                     {"2 / 2", "Strong mutual attraction and power balance."},
-                     {"0 / 3", "Inauspicious Tara; potential health/wealth issues."},
-                     {"4 / 4", "Perfect physical intimacy & biological compatibility."},
-                     {"5 / 5", "Excellent mental & psychological harmony."},
-                     {"6 / 6", "Highly compatible temperaments and daily behavior."},
-                     {"7 / 7", "Excellent emotional growth & financial alignment."},
-                     {"0 / 8", "Nadi Dosha detected; serious health/progeny concerns advised."},
-                     {"25 / 36", "(69.4% compatibility)"},
-                     {"Boy: Venus", "Girl: Venus"},
-                     {"Boy: Moon", "Girl: Moon"},
-                     {"Excellent (Friends)", "Based on natural planetary friendship"},
-                     {"Excellent", "Score: 100 / 100 (B: 1 | G: 1)"},
-                     {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
-                 });
-  // (50 + 69.44444444444444 + 100) / 3
-  EXPECT_DOUBLE_EQ(m.final_score, 73.14814814814815);
-  EXPECT_EQ(m.assessment, VERY_GOOD);
+// A couple worked through by hand: both charts, the 19 data rows of the grid
+// and the score, which is compared exactly.
+struct WorkedExample {
+  const char* name;
+  Planets boy;
+  Planets girl;
+  Cells cells;
+  double final_score;
+  const char* assessment;
+  std::optional<ScoreBand> band = std::nullopt;
+  const char* summary = nullptr;
+};
+
+const WorkedExample WORKED_EXAMPLES[] = {
+    {
+        .name = "identical charts",
+        .boy = BOY_61,
+        .girl = BOY_61,
+        .cells =
+            {
+                {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                {"Poor (Dosha)", "Boy is only 1 stars away (Inauspicious)"},
+                {"Present (Dosha)", "Boy: Sira (Head) Rajju | Girl: Sira (Head) Rajju"},
+                {"50.0 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                {"2 / 2", "Strong mutual attraction and power balance."},
+                {"0 / 3", "Inauspicious Tara; potential health/wealth issues."},
+                {"4 / 4", "Perfect physical intimacy & biological compatibility."},
+                {"5 / 5", "Excellent mental & psychological harmony."},
+                {"6 / 6", "Highly compatible temperaments and daily behavior."},
+                {"7 / 7", "Excellent emotional growth & financial alignment."},
+                {"0 / 8", "Nadi Dosha detected; serious health/progeny concerns advised."},
+                {"25 / 36", "(69.4% compatibility)"},
+                {"Boy: Venus", "Girl: Venus"},
+                {"Boy: Moon", "Girl: Moon"},
+                {"Excellent (Friends)", "Based on natural planetary friendship"},
+                {"Excellent", "Score: 100 / 100 (B: 1 | G: 1)"},
+                {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
+            },
+        // (50 + 69.44444444444444 + 100) / 3
+        .final_score = 73.14814814814815,
+        .assessment = VERY_GOOD,
+    },
+    {
+        .name = "Moons 61 and 77.67",
+        .boy = BOY_61,
+        // Girl: Sun 10, Moon 17.67, Mars 20, Mercury 25, Jupiter 3, Venus 5,
+        // Saturn 8 within their signs; Mars 5th from the Moon, 7th from the
+        // Ascendant in sign 1: dosha.
+        .girl = {250, 77.67, 200, 265, 3, 215, 128, 15},
+        .cells =
+            {
+                {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                {"Ardra", "Lord: Rahu, Nature: Tikshna"},
+                {"Excellent", "Boy is 27 stars away (Highly Auspicious)"},
+                {"Present (Dosha)", "Boy: Sira (Head) Rajju | Girl: Sira (Head) Rajju"},
+                {"58.3 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                {"2 / 2", "Strong mutual attraction and power balance."},
+                {"3.0 / 3", "Favorable destiny and mutual wellbeing."},
+                {"2 / 4", "Satisfactory physical intimacy."},
+                {"5 / 5", "Excellent mental & psychological harmony."},
+                {"5 / 6", "Highly compatible temperaments and daily behavior."},
+                {"7 / 7", "Excellent emotional growth & financial alignment."},
+                {"8 / 8", "Excellent genetic and physiological match."},
+                {"33.0 / 36", "(91.7% compatibility)"},
+                {"Boy: Venus", "Girl: Mercury"},
+                {"Boy: Moon", "Girl: Jupiter"},
+                {"Excellent (Friends)", "Based on natural planetary friendship"},
+                {"Average", "Score: 60 / 100 (B: 1 | G: 6)"},
+                {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
+            },
+        .final_score = 70.0,
+        .assessment = VERY_GOOD,
+        .band = ScoreBand::HIGH,
+    },
+    {
+        .name = "Moons 1 and 14.33",
+        // Boy: Saturn highest (29.5), Moon lowest (1); Mars 2nd from the Moon and
+        // 11th from the Ascendant in sign 4: no dosha.
+        .boy = {45, 1, 50, 70, 155, 320, 29.5, 95},
+        // Girl: Sun highest (25), Venus lowest (2); Mars 4th from the Moon: dosha.
+        .girl = {25, 14.33, 100, 40, 222, 2, 186, 300},
+        .cells =
+            {
+                {"Ashwini", "Lord: Ketu, Nature: Kshipra"},
+                {"Bharani", "Lord: Venus, Nature: Ugra"},
+                {"Excellent", "Boy is 27 stars away (Highly Auspicious)"},
+                {"Absent (Safe)", "Boy: Pada (Foot) Rajju | Girl: Kati (Thigh) Rajju"},
+                {"83.3 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                {"2 / 2", "Strong mutual attraction and power balance."},
+                {"3.0 / 3", "Favorable destiny and mutual wellbeing."},
+                {"2 / 4", "Satisfactory physical intimacy."},
+                {"5 / 5", "Excellent mental & psychological harmony."},
+                {"5 / 6", "Highly compatible temperaments and daily behavior."},
+                {"7 / 7", "Excellent emotional growth & financial alignment."},
+                {"8 / 8", "Excellent genetic and physiological match."},
+                {"33.0 / 36", "(91.7% compatibility)"},
+                {"Boy: Saturn", "Girl: Sun"},
+                {"Boy: Moon", "Girl: Venus"},
+                {"Challenging (Enemies)", "Based on natural planetary friendship"},
+                {"Good", "Score: 80 / 100 (B: 1 | G: 5)"},
+                {"B: No | G: Yes", "Challenging - One-sided dosha. Professional remedies required"},
+            },
+        .final_score = 85.0,
+        .assessment = EXCELLENT,
+    },
+    {
+        .name = "Moons 81 and 54.33",
+        // Boy: Mars and Venus tie at 25, the highest (Mars comes first); Jupiter
+        // lowest (5). Mars 3rd from the Moon, 2nd from the Ascendant: no dosha.
+        .boy = {12, 81, 145, 160, 245, 85, 190, 100},
+        // Girl: Venus and Saturn tie at 28 (Venus first); Sun and Mars tie at 0
+        // (Mars last). Mars 2nd from both Moon and Ascendant: no dosha.
+        .girl = {300, 54.33, 60, 290, 27, 358, 178, 45},
+        .cells =
+            {
+                {"Punarvasu", "Lord: Jupiter, Nature: Chara"},
+                {"Mrigashira", "Lord: Mars, Nature: Mridu"},
+                {"Poor (Dosha)", "Boy is only 3 stars away (Inauspicious)"},
+                {"Absent (Safe)", "Boy: Kantha (Neck) Rajju | Girl: Sira (Head) Rajju"},
+                {"81.2 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                {"0 / 1", "Ego clashes possible; unequal spiritual alignment."},
+                {"1 / 2", "Lack of natural magnetic attraction."},
+                {"1.5 / 3", "Average destiny alignment."},
+                {"1 / 4", "Physical incompatibility or intimate disharmony."},
+                {"5 / 5", "Excellent mental & psychological harmony."},
+                {"6 / 6", "Highly compatible temperaments and daily behavior."},
+                {"0 / 7", "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
+                {"8 / 8", "Excellent genetic and physiological match."},
+                {"22.5 / 36", "(62.5% compatibility)"},
+                {"Boy: Mars", "Girl: Venus"},
+                {"Boy: Jupiter", "Girl: Mars"},
+                {"Average (Neutral)", "Based on natural planetary friendship"},
+                {"Excellent", "Score: 100 / 100 (B: 7 | G: 8)"},
+                {"B: No | G: No", "Excellent - No Dosha. None required"},
+            },
+        .final_score = 81.25,
+        .assessment = EXCELLENT,
+        .summary = "Final Compatibility Score: 81.2 / 100\n"
+                   "EXCELLENT MATCH - Highly compatible in all parameters",
+    },
+    {
+        .name = "Moons 11 and 294.33",
+        // Boy: Moon highest (11), Mars lowest (0); the Ascendant fell back to the
+        // Sun's longitude. Mars 8th from the Moon: dosha.
+        .boy = {185, 11, 210, 190, 62, 219, 243, 185},
+        // Girl: Venus highest (28), Mars lowest (0). Mars 2nd from the Moon, 3rd
+        // from the Ascendant: no dosha.
+        .girl = {100, 294.33, 300, 280, 16, 148, 52, 255},
+        .cells =
+            {
+                {"Ashwini", "Lord: Ketu, Nature: Kshipra"},
+                {"Dhanishta", "Lord: Mars, Nature: Chara"},
+                {"Poor (Dosha)", "Boy is only 6 stars away (Inauspicious)"},
+                {"Absent (Safe)", "Boy: Pada (Foot) Rajju | Girl: Nabhi (Navel) Rajju"},
+                {"60.4 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                {"1 / 2", "Lack of natural magnetic attraction."},
+                {"1.5 / 3", "Average destiny alignment."},
+                {"1 / 4", "Physical incompatibility or intimate disharmony."},
+                {"0.5 / 5", "Mental differences; contrasting thought processes."},
+                {"1 / 6", "Workable temperament match."},
+                {"7 / 7", "Excellent emotional growth & financial alignment."},
+                {"8 / 8", "Excellent genetic and physiological match."},
+                {"21.0 / 36", "(58.3% compatibility)"},
+                {"Boy: Moon", "Girl: Venus"},
+                {"Boy: Mars", "Girl: Mars"},
+                {"Challenging (Enemies)", "Based on natural planetary friendship"},
+                {"Good", "Score: 80 / 100 (B: 4 | G: 8)"},
+                {"B: Yes | G: No", "Challenging - One-sided dosha. Professional remedies required"},
+            },
+        // Adding the navamsa score before the percentage would give 66.25000000000001.
+        .final_score = 66.25,
+        .assessment = GOOD,
+        .summary = "Final Compatibility Score: 66.2 / 100\n"
+                   "GOOD MATCH - Generally compatible with some areas for attention",
+    },
+    {
+        .name = "Moons 31 and 191",
+        // Boy: Sun highest (29), Moon lowest (1); Mars 4th from the Moon: dosha.
+        .boy = {59, 31, 130, 40, 275, 18, 333, 220},
+        // Girl: Jupiter highest (27), Sun lowest (0); Mars with the Moon: dosha.
+        .girl = {150, 191, 191, 165, 117, 222, 5, 80},
+        .cells =
+            {
+                {"Krittika", "Lord: Sun, Nature: Mishra"},
+                {"Swati", "Lord: Rahu, Nature: Chara"},
+                {"Excellent", "Boy is 16 stars away (Highly Auspicious)"},
+                {"Absent (Safe)", "Boy: Nabhi (Navel) Rajju | Girl: Sira (Head) Rajju"},
+                {"72.9 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
+                {"1 / 1", "Excellent ego matching & spiritual harmony."},
+                {"1 / 2", "Lack of natural magnetic attraction."},
+                {"1.5 / 3", "Average destiny alignment."},
+                {"3 / 4", "Satisfactory physical intimacy."},
+                {"5 / 5", "Excellent mental & psychological harmony."},
+                {"1 / 6", "Workable temperament match."},
+                {"0 / 7",
+                 "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
+                {"8 / 8", "Excellent genetic and physiological match."},
+                {"20.5 / 36", "(56.9% compatibility)"},
+                {"Boy: Sun", "Girl: Jupiter"},
+                {"Boy: Moon", "Girl: Sun"},
+                {"Excellent (Friends)", "Based on natural planetary friendship"},
+                {"Good", "Score: 80 / 100 (B: 1 | G: 4)"},
+                {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
+            },
+        // Written 70.0, but band and verdict follow the unrounded score.
+        .final_score = 69.95370370370371,
+        .assessment = GOOD,
+        .band = ScoreBand::MIDDLE,
+        .summary = "Final Compatibility Score: 70.0 / 100\n"
+                   "GOOD MATCH - Generally compatible with some areas for attention",
+    },
+};
+
+TEST(ComprehensiveMatch, WorkedExamples) {
+  for (const WorkedExample& example : WORKED_EXAMPLES) {
+    SCOPED_TRACE(example.name);
+    const ComprehensiveMatch m =
+        compute_comprehensive_match(chart_of(example.boy), chart_of(example.girl));
+    expect_grid(m, example.cells);
+    EXPECT_EQ(m.final_score, example.final_score);
+    EXPECT_EQ(m.assessment, example.assessment);
+    if (example.band) {
+      EXPECT_EQ(score_band(m.final_score), *example.band);
+    }
+    if (example.summary) {
+      EXPECT_EQ(summary_line(m.final_score, m.assessment), example.summary);
+    }
+  }
 }
 
-TEST(ComprehensiveMatch, Moons61And77_67) {
-  // Girl: Sun 10, Moon 17.67, Mars 20, Mercury 25, Jupiter 3, Venus 5,
-  // Saturn 8 within their signs; Mars 5th from the Moon, 7th from the
-  // Ascendant in sign 1: dosha.
-  const Planets girl = {250, 77.67, 200, 265, 3, 215, 128, 15};
-  ComprehensiveMatch m = compute_comprehensive_match(chart_of(BOY_61), chart_of(girl));
-  expect_grid(m, {
-                     {"Mrigashira", "Lord: Mars, Nature: Mridu"},
-                     {"Ardra", "Lord: Rahu, Nature: Tikshna"},
-                     {"Excellent", "Boy is 27 stars away (Highly Auspicious)"},
-                     {"Present (Dosha)", "Boy: Sira (Head) Rajju | Girl: Sira (Head) Rajju"},
-                     {"58.3 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
-                     {"1 / 1", "Excellent ego matching & spiritual harmony."},
-                     {"2 / 2", "Strong mutual attraction and power balance."},
-                     {"3.0 / 3", "Favorable destiny and mutual wellbeing."},
-                     {"2 / 4", "Satisfactory physical intimacy."},
-                     {"5 / 5", "Excellent mental & psychological harmony."},
-                     {"5 / 6", "Highly compatible temperaments and daily behavior."},
-                     {"7 / 7", "Excellent emotional growth & financial alignment."},
-                     {"8 / 8", "Excellent genetic and physiological match."},
-                     {"33.0 / 36", "(91.7% compatibility)"},
-                     {"Boy: Venus", "Girl: Mercury"},
-                     {"Boy: Moon", "Girl: Jupiter"},
-                     {"Excellent (Friends)", "Based on natural planetary friendship"},
-                     {"Average", "Score: 60 / 100 (B: 1 | G: 6)"},
-                     {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
-                 });
-  EXPECT_EQ(m.final_score, 70.0);
-  EXPECT_EQ(m.assessment, VERY_GOOD);
-  EXPECT_EQ(score_band(m.final_score), ScoreBand::HIGH);
+TEST(MatchCharts, KeepsBothChartsBesideTheirMatch) {
+  const PersonChart boy = moon_at(81);
+  const PersonChart girl = testing::ChartBuilder().file("girl.jhd").moon(54.33).build();
+  const ComprehensiveMatch expected = compute_comprehensive_match(boy, girl);
+  const MatchResult result = match_charts(boy, girl);
+  EXPECT_EQ(result.grid_data, expected.grid_data);
+  EXPECT_EQ(result.final_score, expected.final_score);
+  EXPECT_EQ(result.assessment, expected.assessment);
+  EXPECT_EQ(result.boy.file, "test.jhd");
+  EXPECT_EQ(result.boy.positions, boy.positions);
+  EXPECT_EQ(result.girl.file, "girl.jhd");
+  EXPECT_EQ(&result.chart(Side::BOY), &result.boy);
+  EXPECT_EQ(&result.chart(Side::GIRL), &result.girl);
+  EXPECT_EQ(side_name(Side::BOY), "Boy");
+  EXPECT_EQ(side_name(Side::GIRL), "Girl");
 }
 
-TEST(ComprehensiveMatch, Moons1And14_33) {
-  // Boy: Saturn highest (29.5), Moon lowest (1); Mars 2nd from the Moon and
-  // 11th from the Ascendant in sign 4: no dosha.
-  const Planets boy = {45, 1, 50, 70, 155, 320, 29.5, 95};
-  // Girl: Sun highest (25), Venus lowest (2); Mars 4th from the Moon: dosha.
-  const Planets girl = {25, 14.33, 100, 40, 222, 2, 186, 300};
-  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
-  expect_grid(
-      m, {
-             {"Ashwini", "Lord: Ketu, Nature: Kshipra"},
-             {"Bharani", "Lord: Venus, Nature: Ugra"},
-             {"Excellent", "Boy is 27 stars away (Highly Auspicious)"},
-             {"Absent (Safe)", "Boy: Pada (Foot) Rajju | Girl: Kati (Thigh) Rajju"},
-             {"83.3 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
-             {"1 / 1", "Excellent ego matching & spiritual harmony."},
-             {"2 / 2", "Strong mutual attraction and power balance."},
-             {"3.0 / 3", "Favorable destiny and mutual wellbeing."},
-             {"2 / 4", "Satisfactory physical intimacy."},
-             {"5 / 5", "Excellent mental & psychological harmony."},
-             {"5 / 6", "Highly compatible temperaments and daily behavior."},
-             {"7 / 7", "Excellent emotional growth & financial alignment."},
-             {"8 / 8", "Excellent genetic and physiological match."},
-             {"33.0 / 36", "(91.7% compatibility)"},
-             {"Boy: Saturn", "Girl: Sun"},
-             {"Boy: Moon", "Girl: Venus"},
-             {"Challenging (Enemies)", "Based on natural planetary friendship"},
-             {"Good", "Score: 80 / 100 (B: 1 | G: 5)"},
-             {"B: No | G: Yes", "Challenging - One-sided dosha. Professional remedies required"},
-         });
-  EXPECT_EQ(m.final_score, 85.0);
-  EXPECT_EQ(m.assessment, EXCELLENT);
-}
+TEST(MatchCharts, FromChartFilesTheBoysFirst) {
+  setup_ephemeris();
+  const std::string boy_file = testing::testdata("boy_hyderabad.jhd");
+  const std::string girl_file = testing::testdata("girl_chennai.jhd");
+  const MatchResult result = match_charts(boy_file, girl_file);
+  const PersonChart boy = process_person_matchmaking(boy_file);
+  const PersonChart girl = process_person_matchmaking(girl_file);
+  EXPECT_EQ(result.boy.positions, boy.positions);
+  EXPECT_EQ(result.girl.positions, girl.positions);
+  EXPECT_EQ(result.grid_data, compute_comprehensive_match(boy, girl).grid_data);
 
-TEST(ComprehensiveMatch, Moons81And54_33) {
-  // Boy: Mars and Venus tie at 25, the highest (Mars comes first); Jupiter
-  // lowest (5). Mars 3rd from the Moon, 2nd from the Ascendant: no dosha.
-  const Planets boy = {12, 81, 145, 160, 245, 85, 190, 100};
-  // Girl: Venus and Saturn tie at 28 (Venus first); Sun and Mars tie at 0
-  // (Mars last). Mars 2nd from both Moon and Ascendant: no dosha.
-  const Planets girl = {300, 54.33, 60, 290, 27, 358, 178, 45};
-  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
-  expect_grid(m,
-              {
-                  {"Punarvasu", "Lord: Jupiter, Nature: Chara"},
-                  {"Mrigashira", "Lord: Mars, Nature: Mridu"},
-                  {"Poor (Dosha)", "Boy is only 3 stars away (Inauspicious)"},
-                  {"Absent (Safe)", "Boy: Kantha (Neck) Rajju | Girl: Sira (Head) Rajju"},
-                  {"81.2 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
-                  {"0 / 1", "Ego clashes possible; unequal spiritual alignment."},
-                  {"1 / 2", "Lack of natural magnetic attraction."},
-                  {"1.5 / 3", "Average destiny alignment."},
-                  {"1 / 4", "Physical incompatibility or intimate disharmony."},
-                  {"5 / 5", "Excellent mental & psychological harmony."},
-                  {"6 / 6", "Highly compatible temperaments and daily behavior."},
-                  {"0 / 7", "Bhakoota Dosha (2/12 Dwirdwadasa): Adverse. Risk of financial loss."},
-                  {"8 / 8", "Excellent genetic and physiological match."},
-                  {"22.5 / 36", "(62.5% compatibility)"},
-                  {"Boy: Mars", "Girl: Venus"},
-                  {"Boy: Jupiter", "Girl: Mars"},
-                  {"Average (Neutral)", "Based on natural planetary friendship"},
-                  {"Excellent", "Score: 100 / 100 (B: 7 | G: 8)"},
-                  {"B: No | G: No", "Excellent - No Dosha. None required"},
-              });
-  EXPECT_EQ(m.final_score, 81.25);
-  EXPECT_EQ(m.assessment, EXCELLENT);
-  EXPECT_EQ(summary_line(m.final_score, m.assessment),
-            "Final Compatibility Score: 81.2 / 100\n"
-            "EXCELLENT MATCH - Highly compatible in all parameters");
-}
-
-TEST(ComprehensiveMatch, Moons11And294_33) {
-  // Boy: Moon highest (11), Mars lowest (0); the Ascendant fell back to the
-  // Sun's longitude. Mars 8th from the Moon: dosha.
-  const Planets boy = {185, 11, 210, 190, 62, 219, 243, 185};
-  // Girl: Venus highest (28), Mars lowest (0). Mars 2nd from the Moon, 3rd
-  // from the Ascendant: no dosha.
-  const Planets girl = {100, 294.33, 300, 280, 16, 148, 52, 255};
-  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
-  expect_grid(
-      m, {
-             {"Ashwini", "Lord: Ketu, Nature: Kshipra"},
-             {"Dhanishta", "Lord: Mars, Nature: Chara"},
-             {"Poor (Dosha)", "Boy is only 6 stars away (Inauspicious)"},
-             {"Absent (Safe)", "Boy: Pada (Foot) Rajju | Girl: Nabhi (Navel) Rajju"},
-             {"60.4 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
-             {"1 / 1", "Excellent ego matching & spiritual harmony."},
-             {"1 / 2", "Lack of natural magnetic attraction."},
-             {"1.5 / 3", "Average destiny alignment."},
-             {"1 / 4", "Physical incompatibility or intimate disharmony."},
-             {"0.5 / 5", "Mental differences; contrasting thought processes."},
-             {"1 / 6", "Workable temperament match."},
-             {"7 / 7", "Excellent emotional growth & financial alignment."},
-             {"8 / 8", "Excellent genetic and physiological match."},
-             {"21.0 / 36", "(58.3% compatibility)"},
-             {"Boy: Moon", "Girl: Venus"},
-             {"Boy: Mars", "Girl: Mars"},
-             {"Challenging (Enemies)", "Based on natural planetary friendship"},
-             {"Good", "Score: 80 / 100 (B: 4 | G: 8)"},
-             {"B: Yes | G: No", "Challenging - One-sided dosha. Professional remedies required"},
-         });
-  // Adding the navamsa score before the percentage would give 66.25000000000001.
-  EXPECT_EQ(m.final_score, 66.25);
-  EXPECT_EQ(m.assessment, GOOD);
-  EXPECT_EQ(summary_line(m.final_score, m.assessment),
-            "Final Compatibility Score: 66.2 / 100\n"
-            "GOOD MATCH - Generally compatible with some areas for attention");
-}
-
-TEST(ComprehensiveMatch, Moons31And191) {
-  // Boy: Sun highest (29), Moon lowest (1); Mars 4th from the Moon: dosha.
-  const Planets boy = {59, 31, 130, 40, 275, 18, 333, 220};
-  // Girl: Jupiter highest (27), Sun lowest (0); Mars with the Moon: dosha.
-  const Planets girl = {150, 191, 191, 165, 117, 222, 5, 80};
-  ComprehensiveMatch m = compute_comprehensive_match(chart_of(boy), chart_of(girl));
-  expect_grid(
-      m, {
-             {"Krittika", "Lord: Sun, Nature: Mishra"},
-             {"Swati", "Lord: Rahu, Nature: Chara"},
-             {"Excellent", "Boy is 16 stars away (Highly Auspicious)"},
-             {"Absent (Safe)", "Boy: Nabhi (Navel) Rajju | Girl: Sira (Head) Rajju"},
-             {"72.9 / 100", "Yoni, Gana, Nadi, Rajju weighted score"},
-             {"1 / 1", "Excellent ego matching & spiritual harmony."},
-             {"1 / 2", "Lack of natural magnetic attraction."},
-             {"1.5 / 3", "Average destiny alignment."},
-             {"3 / 4", "Satisfactory physical intimacy."},
-             {"5 / 5", "Excellent mental & psychological harmony."},
-             {"1 / 6", "Workable temperament match."},
-             {"0 / 7", "Bhakoota Dosha (6/8 Shadashtaka): Highly Adverse. Health issues & enmity."},
-             {"8 / 8", "Excellent genetic and physiological match."},
-             {"20.5 / 36", "(56.9% compatibility)"},
-             {"Boy: Sun", "Girl: Jupiter"},
-             {"Boy: Moon", "Girl: Sun"},
-             {"Excellent (Friends)", "Based on natural planetary friendship"},
-             {"Good", "Score: 80 / 100 (B: 1 | G: 4)"},
-             {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
-         });
-  // Written 70.0, but band and verdict follow the unrounded score.
-  EXPECT_EQ(m.final_score, 69.95370370370371);
-  EXPECT_EQ(m.assessment, GOOD);
-  EXPECT_EQ(score_band(m.final_score), ScoreBand::MIDDLE);
-  EXPECT_EQ(summary_line(m.final_score, m.assessment),
-            "Final Compatibility Score: 70.0 / 100\n"
-            "GOOD MATCH - Generally compatible with some areas for attention");
+  const auto error_of = [](const std::string& boy_path, const std::string& girl_path) {
+    try {
+      match_charts(boy_path, girl_path);
+    } catch (const Error& error) {
+      return std::string(error.what());
+    }
+    return std::string("(no error)");
+  };
+  const std::string broken_boy = testing::testdata("broken_month_13.jhd");
+  const std::string broken_girl = testing::testdata("broken_six_lines.jhd");
+  EXPECT_EQ(error_of(broken_boy, broken_girl).rfind(broken_boy + ": ", 0), 0u);
+  EXPECT_EQ(error_of(boy_file, broken_girl).rfind(broken_girl + ": ", 0), 0u);
 }
 
 TEST(ComprehensiveMatch, StreeDeerghaBoundaries) {

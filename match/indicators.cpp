@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 #include "base/error.h"
 #include "base/floor_division.h"
@@ -25,12 +25,6 @@ constexpr std::array<int, 5> MANGAL_DOSHA_HOUSES = {1, 4, 7, 8, 12};
 
 constexpr double NAVAMSA_SPAN = 3.3333333333333335;
 
-double position(const std::map<std::string, double>& positions, const std::string& name) {
-  auto it = positions.find(name);
-  if (it == positions.end()) throw Error("The chart has no position for " + name + ".");
-  return it->second;
-}
-
 // Degrees within the sign, 0 up to 30, also for a negative longitude.
 double degrees_in_sign(double longitude) {
   double d = std::fmod(longitude, 30.0);
@@ -44,15 +38,15 @@ bool is_dosha_house(int house) {
 
 }  // namespace
 
-std::string get_rajju(int nakshatra_idx) {
+std::string_view rajju_of(int nakshatra_idx) {
   if (nakshatra_idx < 0 || nakshatra_idx > 26) {
     throw Error("nakshatra index out of range: " + std::to_string(nakshatra_idx));
   }
   int group = RAJJU_PATTERN[static_cast<std::size_t>(nakshatra_idx) % RAJJU_PATTERN.size()];
-  return std::string(RAJJU_NAMES[static_cast<std::size_t>(group)]);
+  return RAJJU_NAMES[static_cast<std::size_t>(group)];
 }
 
-int get_navamsa(double longitude) {
+int navamsa_of(double longitude) {
   // The quotient is rounded to a double before its whole part is taken: for
   // 10.0 degrees the exact quotient lies just below 3 but rounds to 3.0, so
   // the navamsa is 4.
@@ -60,29 +54,33 @@ int get_navamsa(double longitude) {
   return static_cast<int>(std::floor(quotient)) + 1;
 }
 
-std::string check_mangal_dosha(const std::map<std::string, double>& positions) {
-  int mars = sign_of(position(positions, "Mars"));
-  int moon = sign_of(position(positions, "Moon"));
-  int ascendant = sign_of(position(positions, "Ascendant"));
+MangalDosha mangal_dosha(const BodyPositions& positions) {
+  int mars = sign_of(positions[Body::MARS]);
+  int moon = sign_of(positions[Body::MOON]);
+  int ascendant = sign_of(positions[Body::ASCENDANT]);
   int from_moon = floor_mod(mars - moon + 12, 12) + 1;
   int from_ascendant = floor_mod(mars - ascendant + 12, 12) + 1;
-  return is_dosha_house(from_moon) || is_dosha_house(from_ascendant) ? "Yes" : "No";
+  return is_dosha_house(from_moon) || is_dosha_house(from_ascendant) ? MangalDosha::PRESENT
+                                                                     : MangalDosha::ABSENT;
 }
 
-JaiminiKarakas get_jaimini_karakas(const std::map<std::string, double>& positions) {
+std::string_view mangal_dosha_text(MangalDosha dosha) {
+  return dosha == MangalDosha::PRESENT ? "Yes" : "No";
+}
+
+JaiminiKarakas jaimini_karakas(const BodyPositions& positions) {
   struct Planet {
-    std::string_view name;
+    Body body;
     double degrees;
   };
   std::array<Planet, PLANET_COUNT> planets{};
   for (std::size_t i = 0; i < planets.size(); ++i) {
-    planets[i] = {PLANET_NAMES[i],
-                  degrees_in_sign(position(positions, std::string(PLANET_NAMES[i])))};
+    planets[i] = {PLANETS[i], degrees_in_sign(positions[PLANETS[i]])};
   }
   // Stable: planets at equal degrees keep the Sun-to-Saturn order.
   std::stable_sort(planets.begin(), planets.end(),
                    [](const Planet& a, const Planet& b) { return a.degrees > b.degrees; });
-  return {std::string(planets.front().name), std::string(planets.back().name)};
+  return {planets.front().body, planets.back().body};
 }
 
 }  // namespace orvanel

@@ -1,26 +1,32 @@
 #pragma once
 
-#include <map>
-#include <string>
+#include <string_view>
+
+#include "chart/tables.h"
 
 // Per-person indicators that the comprehensive match sets side by side.
 namespace orvanel {
 
 // Rajju name of a nakshatra index 0..26, e.g. "Sira (Head) Rajju".
-std::string get_rajju(int nakshatra_idx);
+std::string_view rajju_of(int nakshatra_idx);
 
 // Ninth part (1..9) of its sign in which a longitude stands.
-int get_navamsa(double longitude);
+int navamsa_of(double longitude);
 
-// "Yes" when Mars stands in house 1, 4, 7, 8 or 12 from the Moon or the
-// Ascendant, else "No".
-std::string check_mangal_dosha(const std::map<std::string, double>& positions);
+enum class MangalDosha { ABSENT, PRESENT };
+
+// PRESENT when Mars stands in house 1, 4, 7, 8 or 12 from the Moon or the
+// Ascendant.
+MangalDosha mangal_dosha(const BodyPositions& positions);
+
+// "Yes" or "No", as the result grid writes it.
+std::string_view mangal_dosha_text(MangalDosha dosha);
 
 struct JaiminiKarakas {
-  std::string AK;  // Atmakaraka: highest degree within its sign
-  std::string DK;  // Darakaraka: lowest
+  Body atmakaraka;  // the planet at the highest degree within its sign
+  Body darakaraka;  // the lowest
 };
 
-JaiminiKarakas get_jaimini_karakas(const std::map<std::string, double>& positions);
+JaiminiKarakas jaimini_karakas(const BodyPositions& positions);
 
 }  // namespace orvanel

@@ -82,18 +82,22 @@ Color band_color(double final_score) {
   return Color::hex(0xC0392B);
 }
 
-Paragraph person_block(const ParagraphStyle& body, const char* label, const PersonChart& person) {
+Paragraph person_block(const ParagraphStyle& body, const MatchResult& match, Side side) {
+  const PersonChart& person = match.chart(side);
   Paragraph block(body);
-  block.bold(label).text(" " + report_person_name(person.file)).line_break();
+  block.bold(std::string(side_name(side)) + ":")
+      .text(" " + report_person_name(person.file))
+      .line_break();
   block.bold("Birth:").text(" " + format_birth(person.dt_local)).line_break();
   block.bold("Loc:").text(" " + format_location(person.raw_data));
   return block;
 }
 
-layout::Table details_table(const Styles& styles, const PersonChart& boy, const PersonChart& girl) {
+layout::Table details_table(const Styles& styles, const MatchResult& match) {
   const Color grey = layout::LIGHTGREY;
   layout::Table table({mm(95), mm(95)});
-  table.add_row({person_block(styles.body, "Boy:", boy), person_block(styles.body, "Girl:", girl)});
+  table.add_row(
+      {person_block(styles.body, match, Side::BOY), person_block(styles.body, match, Side::GIRL)});
   table.background(layout::ALL_CELLS, Color::hex(0xF5F6FA))
       .box(layout::ALL_CELLS, 0.5, grey)
       .inner_grid(layout::ALL_CELLS, 0.25, grey)
@@ -152,8 +156,9 @@ std::string report_person_name(const std::string& chart_file) {
 
 std::string format_birth(const LocalDateTime& birth) {
   const bool month_known = birth.month >= 1 && birth.month <= 12;
-  return format_integer(birth.day, 2) + " " + (month_known ? MONTHS[birth.month - 1] : "???") +
-         " " + format_integer(birth.year, 4) + ", " + format_integer(birth.hour, 2) + ":" +
+  return format_integer(birth.day, 2) + " " +
+         (month_known ? MONTHS[static_cast<std::size_t>(birth.month - 1)] : "???") + " " +
+         format_integer(birth.year, 4) + ", " + format_integer(birth.hour, 2) + ":" +
          format_integer(birth.minute, 2) + ":" + format_integer(birth.second, 2);
 }
 
@@ -161,10 +166,10 @@ std::string format_location(const RawData& raw) {
   return format_shortest(raw.lat) + "N, " + format_shortest(raw.lon) + "E";
 }
 
-std::vector<std::string> remark_lines(const std::string& notes) {
+std::vector<std::string> remark_lines(const std::string& remarks) {
   static constexpr std::string_view SPACE = " \t\r\n\f\v";
   std::vector<std::string> lines;
-  for (const std::string_view line : split_lines(notes)) {
+  for (const std::string_view line : split_lines(remarks)) {
     const std::size_t first = line.find_first_not_of(SPACE);
     if (first == std::string_view::npos) continue;
     const std::size_t last = line.find_last_not_of(SPACE);
@@ -173,33 +178,31 @@ std::vector<std::string> remark_lines(const std::string& notes) {
   return lines;
 }
 
-std::string generate_pdf_report(const PersonChart& boy, const PersonChart& girl,
-                                const std::vector<GridRow>& grid_data, double final_score,
-                                const std::string& assessment, const std::string& notes,
+std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
                                 const std::string& filename) {
   const Styles styles = report_styles();
   std::vector<layout::Block> blocks;
 
   blocks.push_back(Paragraph(styles.title).text(REPORT_TITLE));
   blocks.push_back(layout::Spacer{3});
-  blocks.push_back(details_table(styles, boy, girl));
+  blocks.push_back(details_table(styles, match));
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(grid_table(styles, grid_data));
+  blocks.push_back(grid_table(styles, match.grid_data));
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(Paragraph(styles.heading).text("Overall Professional Verdict"));
   blocks.push_back(Paragraph(styles.body)
                        .text("Master Compatibility Score: ")
-                       .bold(format_one_decimal(final_score) + " / 100"));
+                       .bold(format_one_decimal(match.final_score) + " / 100"));
   blocks.push_back(layout::Spacer{2});
-  const Color band = band_color(final_score);
+  const Color band = band_color(match.final_score);
   blocks.push_back(
-      Paragraph(styles.verdict).bold("Assessment:", band).text(" " + assessment, band));
+      Paragraph(styles.verdict).bold("Assessment:", band).text(" " + match.assessment, band));
 
-  if (!notes.empty()) {
+  if (!remarks.empty()) {
     blocks.push_back(layout::Spacer{6});
     blocks.push_back(
         Paragraph(styles.remarks_heading).text("Astrologer's Remarks & Recommendations"));
-    const std::vector<std::string> lines = remark_lines(notes);
+    const std::vector<std::string> lines = remark_lines(remarks);
     if (!lines.empty()) {
       Paragraph remarks(styles.notes);
       for (std::size_t i = 0; i < lines.size(); ++i) {

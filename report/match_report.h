@@ -11,11 +11,10 @@ namespace orvanel {
 
 inline constexpr const char* DEFAULT_REPORT_NAME = "Professional_Match_Report.pdf";
 
-// Writes the report (replacing any file of that name) and returns the file
-// name. Throws orvanel::Error with the system's text when it can't be written.
-std::string generate_pdf_report(const PersonChart& boy, const PersonChart& girl,
-                                const std::vector<GridRow>& grid_data, double final_score,
-                                const std::string& assessment, const std::string& notes = "",
+// Writes the report of a match with the astrologer's remarks (replacing any
+// file of that name) and returns the file name. Throws orvanel::Error with
+// the system's text when it can't be written.
+std::string generate_pdf_report(const MatchResult& match, const std::string& remarks = "",
                                 const std::string& filename = DEFAULT_REPORT_NAME);
 
 // The texts of a person's details block.
@@ -27,6 +26,6 @@ std::string format_birth(const LocalDateTime& birth);
 std::string format_location(const RawData& raw);
 
 // The remarks as printed: one entry per line, trimmed, blank lines dropped.
-std::vector<std::string> remark_lines(const std::string& notes);
+std::vector<std::string> remark_lines(const std::string& remarks);
 
 }  // namespace orvanel

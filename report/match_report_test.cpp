@@ -14,6 +14,8 @@
 #include "chart/tables.h"
 #include "report/page_layout.h"
 #include "report/pdf_probe.h"
+#include "testing/chart_builder.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -24,16 +26,7 @@ using testing::probe_pdf_file;
 
 PersonChart person(const std::string& file, double moon, double lat, double lon,
                    LocalDateTime birth) {
-  PersonChart c;
-  c.file = file;
-  c.positions = {{"Sun", 100},     {"Moon", moon}, {"Mars", 200},   {"Mercury", 110},
-                 {"Jupiter", 250}, {"Venus", 40},  {"Saturn", 310}, {"Ascendant", 5}};
-  c.moon_sign = sign_of(moon);
-  c.nakshatra_idx = nakshatra_index(moon);
-  c.nakshatra_info = nakshatras[static_cast<std::size_t>(c.nakshatra_idx)];
-  c.raw_data = {lat, lon, -5.5};
-  c.dt_local = birth;
-  return c;
+  return testing::ChartBuilder().file(file).moon(moon).place(lat, lon, -5.5).born(birth).build();
 }
 
 const PersonChart BOY =
@@ -43,30 +36,16 @@ const PersonChart GIRL =
 
 class ReportFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orvanel_report_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_ / name; }
 
   PdfProbe write(const PersonChart& boy, const PersonChart& girl, const std::string& notes,
                  const std::string& name = "report.pdf") {
-    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
     const std::string file = path(name);
-    EXPECT_EQ(generate_pdf_report(boy, girl, match.grid_data, match.final_score, match.assessment,
-                                  notes, file),
-              file);
+    EXPECT_EQ(generate_pdf_report(match_charts(boy, girl), notes, file), file);
     return probe_pdf_file(file);
   }
 
-  std::filesystem::path dir_;
+  testing::TempDir dir_{"orvanel-report"};
 };
 
 // The words of `text` joined by single spaces, as the probe gives them.
@@ -268,7 +247,7 @@ std::set<std::uint32_t> word_colours(const std::string& file, const PdfWord& wor
 }
 
 TEST_F(ReportFile, VerdictTakesItsBandColourFromTheUnroundedScore) {
-  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  MatchResult match = match_charts(BOY, GIRL);
   struct Case {
     double score;
     const char* written;
@@ -283,7 +262,9 @@ TEST_F(ReportFile, VerdictTakesItsBandColourFromTheUnroundedScore) {
   };
   for (const auto& c : cases) {
     const std::string file = path("band.pdf");
-    generate_pdf_report(BOY, GIRL, match.grid_data, c.score, "SOME MATCH - words", "", file);
+    match.final_score = c.score;
+    match.assessment = "SOME MATCH - words";
+    generate_pdf_report(match, "", file);
     const PdfProbe probe = probe_pdf_file(file);
     EXPECT_NE(probe.raw_text.find(std::string("Master Compatibility Score: ") + c.written +
                                   " Assessment: SOME MATCH - words"),
@@ -357,11 +338,10 @@ TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
   write(BOY, GIRL, "first version");
   EXPECT_NE(write(BOY, GIRL, "second version").raw_text.find("second version"), std::string::npos);
 
-  const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
+  const MatchResult match = match_charts(BOY, GIRL);
   const auto reason = [&](const std::string& file) {
     try {
-      generate_pdf_report(BOY, GIRL, match.grid_data, match.final_score, match.assessment, "",
-                          file);
+      generate_pdf_report(match, "", file);
     } catch (const Error& e) {
       return std::string(e.what());
     }
@@ -372,7 +352,7 @@ TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
   EXPECT_NE(reason(path("")).find("Is a directory"), std::string::npos);
   if (::geteuid() != 0) {  // root writes anywhere
     std::filesystem::permissions(
-        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_NE(reason(path("locked.pdf")).find("Permission denied"), std::string::npos);
   }
 }

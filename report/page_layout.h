@@ -1,46 +1,27 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-// A small flow layout over libharu: paragraphs, spacers and tables poured
-// down A4 pages in one column, continuing on a new page when the column is
-// full. Units are PDF points; y grows upwards from the bottom of the page.
-// Text is UTF-8 and is shown in the standard fonts' WinAnsi set.
+#include "report/drawing.h"
+
+// A small flow layout: paragraphs, spacers and tables poured down A4 pages
+// in one column, continuing on a new page when the column is full. Units are
+// PDF points; y grows upwards from the bottom of the page. Text is UTF-8 and
+// is shown in the standard fonts' WinAnsi set.
+//
+// The work is done in three steps, each in its own file: line_wrap.h breaks
+// text into lines by the real font metrics, page_flow.h pours the blocks
+// into pages of drawing operations (drawing.h), and pdf_backend.h draws
+// those into the PDF file.
 namespace orvanel::layout {
 
-inline constexpr double POINTS_PER_MM = 72.0 / 25.4;
-inline constexpr double mm(double millimetres) { return millimetres * POINTS_PER_MM; }
-
-struct Color {
-  double r = 0;
-  double g = 0;
-  double b = 0;
-
-  // 0xRRGGBB.
-  static constexpr Color hex(std::uint32_t rgb) {
-    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
-  }
-  friend bool operator==(const Color&, const Color&) = default;
-};
-
-inline constexpr Color BLACK = Color::hex(0x000000);
-inline constexpr Color WHITE = Color::hex(0xFFFFFF);
-inline constexpr Color LIGHTGREY = Color::hex(0xD3D3D3);
-inline constexpr Color WHITESMOKE = Color::hex(0xF5F5F5);
-
-// The two standard fonts the report uses; they are not embedded.
-enum class Font { HELVETICA, HELVETICA_BOLD };
-const char* font_name(Font font);
-
-enum class Align { LEFT, CENTER, RIGHT };
-enum class VAlign { TOP, MIDDLE, BOTTOM };
+enum class Align { LEFT, CENTER };
+enum class VAlign { TOP, MIDDLE };
 
 struct ParagraphStyle {
   Font font = Font::HELVETICA;
@@ -48,7 +29,6 @@ struct ParagraphStyle {
   double leading = 12;  // distance between baselines
   Color color = BLACK;
   Align alignment = Align::LEFT;
-  double space_before = 0;  // dropped at the top of a page
   double space_after = 0;
   std::optional<Color> background;
   double border_padding = 0;  // between the background's edge and the text
@@ -108,9 +88,9 @@ struct CellPadding {
   double right = 6;
 };
 
-// Columns of fixed width; each row is as tall as its tallest cell. A table
-// that does not fit breaks between rows, repeating its first
-// `repeat_rows(n)` rows at the top of the continuation.
+// Columns of fixed width, centred in the column; each row is as tall as its
+// tallest cell. A table that does not fit breaks between rows, repeating its
+// first `repeat_rows(n)` rows at the top of the continuation.
 class Table {
  public:
   explicit Table(std::vector<double> column_widths);
@@ -130,7 +110,6 @@ class Table {
   // content of its first cell.
   Table& merge_row(int row);
   Table& repeat_rows(int count);
-  Table& alignment(Align align);  // placement within the column
 
   // Resolved per-cell settings, for the layout.
   struct CellStyle {
@@ -153,9 +132,10 @@ class Table {
   const std::vector<Rule>& rules() const { return rules_; }
   bool is_merged(int row) const;
   int repeated_rows() const { return repeat_; }
-  Align placement() const { return align_; }
   double width() const;
   CellStyle cell_style(int col, int row) const;
+  // The range with its negative indices counted from this table's ends.
+  CellRange resolved(CellRange range) const;
 
  private:
   struct StyleCommand {
@@ -171,97 +151,14 @@ class Table {
   std::vector<Rule> rules_;
   std::vector<int> merged_rows_;
   int repeat_ = 0;
-  Align align_ = Align::CENTER;
 };
 
 using Block = std::variant<Paragraph, Spacer, Table>;
 
-// Glyph widths of the standard fonts (their AFM metrics, as libharu has them).
-class FontMetrics {
- public:
-  FontMetrics();
-  ~FontMetrics();
-  FontMetrics(const FontMetrics&) = delete;
-  FontMetrics& operator=(const FontMetrics&) = delete;
-
-  // Width in points of WinAnsi-encoded text.
-  double width(Font font, double size, std::string_view win_ansi) const;
-  double ascent(Font font, double size) const;
-  double descent(Font font, double size) const;  // positive, below the baseline
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
-// One piece of a wrapped line: WinAnsi text in one font and colour, at an
-// offset from the line's start.
-struct LinePiece {
-  std::string text;  // WinAnsi
-  Font font = Font::HELVETICA;
-  Color color;
-  double x = 0;
-  double width = 0;
-};
-struct Line {
-  std::vector<LinePiece> pieces;
-  double width = 0;
-};
-
-// Wraps a paragraph's text into lines no wider than `width` (a single glyph
-// wider than that stands alone on its line).
-std::vector<Line> wrap_paragraph(const Paragraph& paragraph, double width,
-                                 const FontMetrics& metrics);
-
-// What the layout puts on a page, in drawing order.
-struct TextOp {
-  double x = 0;
-  double y = 0;  // baseline
-  Font font = Font::HELVETICA;
-  double size = 0;
-  Color color;
-  std::string text;  // WinAnsi
-};
-struct RectOp {
-  double x = 0;
-  double y = 0;  // bottom
-  double width = 0;
-  double height = 0;
-  Color color;
-  double stroke_width = 0;  // 0 fills the rectangle, otherwise outlines it
-};
-struct LineOp {
-  double x1 = 0;
-  double y1 = 0;
-  double x2 = 0;
-  double y2 = 0;
-  double width = 0;
-  Color color;
-};
-using DrawOp = std::variant<TextOp, RectOp, LineOp>;
-using PageContent = std::vector<DrawOp>;
-
-struct PageSetup {
-  double width = mm(210);
-  double height = mm(297);
+struct PageSetup : PageSize {
   double margin = mm(8);
   double frame_padding = 0;  // inside the margins, all four sides
 };
-
-// Pours the blocks down pages; always at least one page. Throws
-// orvanel::Error when one table row is taller than a whole page.
-std::vector<PageContent> layout_pages(const std::vector<Block>& blocks, const PageSetup& setup,
-                                      const FontMetrics& metrics);
-
-struct DocumentInfo {
-  std::string title;  // UTF-8
-  std::string creator;
-};
-
-// The finished PDF file's bytes. Any error that libharu reports ends the
-// call with orvanel::Error.
-std::string render_pdf(const std::vector<PageContent>& pages, const PageSetup& setup,
-                       const DocumentInfo& info);
 
 // Lays out, renders and writes `path` whole, replacing any file there.
 // Throws orvanel::Error with the system's reason when it can't be written.

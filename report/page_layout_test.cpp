@@ -9,6 +9,9 @@
 #include <set>
 
 #include "base/error.h"
+#include "report/line_wrap.h"
+#include "report/page_flow.h"
+#include "report/pdf_backend.h"
 #include "report/pdf_probe.h"
 
 namespace orvanel::layout {
@@ -160,7 +163,7 @@ TEST(TableLayout, BreaksBetweenRowsAndRepeatsTheHeader) {
     }
   }
   ASSERT_EQ(seen.size(), 20u);  // every row exactly once, in order
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], "row " + std::to_string(i));
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(seen[i], "row " + std::to_string(i));
   EXPECT_EQ(header_pages.size(), pages.size());
 
   // Each page's part of the table gets its own outline.

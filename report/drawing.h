@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A document as a backend receives it: pages, each a list of drawing
+// operations (text runs, rectangles, lines) in the order they are painted.
+// The layout produces these lists; a backend turns them into a file or onto
+// a screen, so nothing here knows about either. Units are PDF points; y grows
+// upwards from the bottom of the page.
+namespace orvanel::layout {
+
+inline constexpr double POINTS_PER_MM = 72.0 / 25.4;
+inline constexpr double mm(double millimetres) { return millimetres * POINTS_PER_MM; }
+
+struct Color {
+  double r = 0;
+  double g = 0;
+  double b = 0;
+
+  // 0xRRGGBB.
+  static constexpr Color hex(std::uint32_t rgb) {
+    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+  }
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+inline constexpr Color BLACK = Color::hex(0x000000);
+inline constexpr Color LIGHTGREY = Color::hex(0xD3D3D3);
+inline constexpr Color WHITESMOKE = Color::hex(0xF5F5F5);
+
+// The two standard fonts the report uses; they are not embedded.
+enum class Font { HELVETICA, HELVETICA_BOLD };
+
+struct TextOp {
+  double x = 0;
+  double y = 0;  // baseline
+  Font font = Font::HELVETICA;
+  double size = 0;
+  Color color;
+  std::string text;  // WinAnsi
+};
+struct RectOp {
+  double x = 0;
+  double y = 0;  // bottom
+  double width = 0;
+  double height = 0;
+  Color color;
+  double stroke_width = 0;  // 0 fills the rectangle, otherwise outlines it
+};
+struct LineOp {
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  double width = 0;
+  Color color;
+};
+using DrawOp = std::variant<TextOp, RectOp, LineOp>;
+using PageContent = std::vector<DrawOp>;
+
+struct PageSize {
+  double width = mm(210);  // A4 portrait
+  double height = mm(297);
+};
+
+struct DocumentInfo {
+  std::string title;  // UTF-8
+  std::string creator;
+};
+
+}  // namespace orvanel::layout

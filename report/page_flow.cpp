@@ -1,0 +1,330 @@
+#include "report/page_flow.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "report/line_wrap.h"
+#include "report/win_ansi.h"
+
+namespace orvanel::layout {
+namespace {
+
+constexpr double TEXT_CELL_LEADING = 1.2;  // line height of plain text cells, per point of size
+
+// Distance from the top of a line box to the baseline that centres the
+// font's ascent and descent in the box.
+double baseline_offset(const TextMetrics& metrics, Font font, double size, double leading) {
+  const double ascent = metrics.ascent(font, size);
+  const double descent = metrics.descent(font, size);
+  return (leading - (ascent + descent)) / 2 + ascent;
+}
+
+double aligned_x(Align align, double left, double width, double content_width) {
+  return align == Align::CENTER ? left + (width - content_width) / 2 : left;
+}
+
+void emit_line(PageContent& page, const Line& line, double x, double baseline, double size) {
+  for (const auto& piece : line.pieces) {
+    page.push_back(TextOp{x + piece.x, baseline, piece.font, size, piece.color, piece.text});
+  }
+}
+
+// A laid-out paragraph, placed as a whole or by line ranges.
+struct WrappedParagraph {
+  const ParagraphStyle* style;
+  std::vector<Line> lines;
+  double width;  // of the text column
+
+  double height(std::size_t count) const {
+    if (count == 0) return 0;
+    return count * style->leading + 2 * style->border_padding;
+  }
+
+  // Lines [first, last) with their top edge at `top`.
+  void draw(PageContent& page, const TextMetrics& metrics, double left, double top,
+            std::size_t first, std::size_t last) const {
+    if (first >= last) return;
+    const double pad = style->border_padding;
+    if (style->background) {
+      const double h = height(last - first);
+      page.push_back(RectOp{left, top - h, width + 2 * pad, h, *style->background, 0});
+    }
+    const double offset = baseline_offset(metrics, style->font, style->size, style->leading);
+    for (std::size_t i = first; i < last; ++i) {
+      const double line_top = top - pad - (i - first) * style->leading;
+      const double x = aligned_x(style->alignment, left + pad, width, lines[i].width);
+      emit_line(page, lines[i], x, line_top - offset, style->size);
+    }
+  }
+};
+
+WrappedParagraph wrap(const Paragraph& paragraph, double outer_width, const TextMetrics& metrics) {
+  const double width = outer_width - 2 * paragraph.style().border_padding;
+  return {&paragraph.style(), wrap_paragraph(paragraph, width, metrics), width};
+}
+
+// The content of one table cell, ready to draw in its box.
+struct CellContent {
+  std::optional<WrappedParagraph> paragraph;
+  std::vector<std::string> text_lines;  // WinAnsi
+  Table::CellStyle style;
+  double x = 0;  // left edge of the cell
+  double width = 0;
+
+  double content_height() const {
+    if (paragraph) return paragraph->height(paragraph->lines.size());
+    return text_lines.size() * style.font_size * TEXT_CELL_LEADING;
+  }
+  double height() const { return content_height() + style.padding.top + style.padding.bottom; }
+};
+
+std::vector<std::string> split_text_lines(const std::string& utf8) {
+  std::vector<std::string> lines;
+  for (const std::string_view line : split_lines(utf8)) lines.push_back(to_win_ansi(line));
+  return lines;
+}
+
+class Flow {
+ public:
+  Flow(const PageSetup& setup, const TextMetrics& metrics)
+      : metrics_(metrics),
+        left_(setup.margin + setup.frame_padding),
+        width_(setup.width - 2 * left_),
+        top_(setup.height - setup.margin - setup.frame_padding),
+        bottom_(setup.margin + setup.frame_padding) {
+    new_page();
+  }
+
+  void add(const Paragraph& paragraph) {
+    const ParagraphStyle& style = paragraph.style();
+    const WrappedParagraph wrapped = wrap(paragraph, width_, metrics_);
+    std::size_t next = 0;
+    while (next < wrapped.lines.size()) {
+      const double room = y_ - bottom_ - 2 * style.border_padding;
+      std::size_t fit = room < style.leading - EPSILON
+                            ? 0
+                            : static_cast<std::size_t>((room + EPSILON) / style.leading);
+      if (fit == 0) {
+        if (!page_empty_) {
+          new_page();
+          continue;
+        }
+        fit = 1;  // a page too short for one line still shows it
+      }
+      const std::size_t last = std::min(wrapped.lines.size(), next + fit);
+      wrapped.draw(page(), metrics_, left_, y_, next, last);
+      y_ -= wrapped.height(last - next);
+      page_empty_ = false;
+      next = last;
+    }
+    y_ -= style.space_after;
+  }
+
+  void add(const Spacer& spacer) {
+    if (!page_empty_) y_ -= spacer.height;
+  }
+
+  void add(const Table& table);
+
+  std::vector<PageContent> take() { return std::move(pages_); }
+
+ private:
+  PageContent& page() { return pages_.back(); }
+
+  void new_page() {
+    pages_.emplace_back();
+    y_ = top_;
+    page_empty_ = true;
+  }
+
+  std::vector<CellContent> row_cells(const Table& table, std::size_t row, double table_left) const;
+  void draw_part(const Table& table, const std::vector<std::size_t>& rows,
+                 const std::vector<std::vector<CellContent>>& cells,
+                 const std::vector<double>& heights, double table_left);
+
+  const TextMetrics& metrics_;
+  double left_;
+  double width_;
+  double top_;
+  double bottom_;
+  double y_ = 0;
+  bool page_empty_ = true;
+  std::vector<PageContent> pages_;
+};
+
+std::vector<CellContent> Flow::row_cells(const Table& table, std::size_t row,
+                                         double table_left) const {
+  const auto& widths = table.column_widths();
+  const auto& cells = table.rows()[row];
+  const bool merged = table.is_merged(static_cast<int>(row));
+  std::vector<CellContent> out;
+  double x = table_left;
+  for (std::size_t col = 0; col < widths.size(); ++col) {
+    CellContent content;
+    content.style = table.cell_style(static_cast<int>(col), static_cast<int>(row));
+    content.x = x;
+    content.width = merged ? table.width() : widths[col];
+    const double inner = content.width - content.style.padding.left - content.style.padding.right;
+    if (const auto* paragraph = std::get_if<Paragraph>(&cells[col])) {
+      content.paragraph = wrap(*paragraph, inner, metrics_);
+    } else if (const auto* text = std::get_if<std::string>(&cells[col])) {
+      content.text_lines = split_text_lines(*text);
+    }
+    out.push_back(std::move(content));
+    if (merged) break;
+    x += widths[col];
+  }
+  return out;
+}
+
+void Flow::add(const Table& table) {
+  const std::size_t row_count = table.rows().size();
+  if (row_count == 0) return;
+  const double table_left = left_ + (width_ - table.width()) / 2;  // centred in the column
+
+  std::vector<std::vector<CellContent>> cells;
+  std::vector<double> heights;
+  for (std::size_t row = 0; row < row_count; ++row) {
+    cells.push_back(row_cells(table, row, table_left));
+    double h = 0;
+    for (const auto& cell : cells.back()) h = std::max(h, cell.height());
+    if (h > top_ - bottom_ + EPSILON) {
+      throw Error("A table row is too tall to fit on a page.");
+    }
+    heights.push_back(h);
+  }
+
+  // repeat_rows() keeps the count at zero or more.
+  const std::size_t repeat = std::min(static_cast<std::size_t>(table.repeated_rows()), row_count);
+  double repeat_height = 0;
+  for (std::size_t row = 0; row < repeat; ++row) repeat_height += heights[row];
+
+  // Keep the repeated rows together with at least one row after them.
+  const double opening = repeat_height + (repeat < row_count ? heights[repeat] : 0);
+  if (!page_empty_ && opening > y_ - bottom_ + EPSILON) new_page();
+
+  std::vector<std::size_t> part;
+  for (std::size_t row = 0; row < row_count; ++row) {
+    if (heights[row] > y_ - bottom_ + EPSILON && !part.empty()) {
+      draw_part(table, part, cells, heights, table_left);
+      new_page();
+      part.clear();
+      if (row >= repeat && repeat_height + heights[row] <= top_ - bottom_ + EPSILON) {
+        for (std::size_t r = 0; r < repeat; ++r) {
+          part.push_back(r);
+          y_ -= heights[r];
+        }
+      }
+    }
+    part.push_back(row);
+    y_ -= heights[row];
+    page_empty_ = false;
+  }
+  draw_part(table, part, cells, heights, table_left);
+}
+
+void Flow::draw_part(const Table& table, const std::vector<std::size_t>& rows,
+                     const std::vector<std::vector<CellContent>>& cells,
+                     const std::vector<double>& heights, double table_left) {
+  // Row tops on this page: the part ends where y_ now stands.
+  double part_height = 0;
+  for (std::size_t row : rows) part_height += heights[row];
+  std::vector<double> tops;
+  double top = y_ + part_height;
+  for (std::size_t row : rows) {
+    tops.push_back(top);
+    top -= heights[row];
+  }
+
+  PageContent& out = page();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (const auto& cell : cells[rows[i]]) {
+      if (cell.style.background) {
+        out.push_back(RectOp{cell.x, tops[i] - heights[rows[i]], cell.width, heights[rows[i]],
+                             *cell.style.background, 0});
+      }
+    }
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double row_height = heights[rows[i]];
+    for (const auto& cell : cells[rows[i]]) {
+      const auto& pad = cell.style.padding;
+      const double free = row_height - pad.top - pad.bottom - cell.content_height();
+      double content_top = tops[i] - pad.top;
+      if (cell.style.valign == VAlign::MIDDLE) content_top -= free / 2;
+      const double inner_left = cell.x + pad.left;
+      if (cell.paragraph) {
+        cell.paragraph->draw(out, metrics_, inner_left, content_top, 0,
+                             cell.paragraph->lines.size());
+        continue;
+      }
+      const double size = cell.style.font_size;
+      const double leading = size * TEXT_CELL_LEADING;
+      const double offset = baseline_offset(metrics_, cell.style.font, size, leading);
+      for (std::size_t l = 0; l < cell.text_lines.size(); ++l) {
+        if (cell.text_lines[l].empty()) continue;
+        out.push_back(TextOp{inner_left, content_top - l * leading - offset, cell.style.font, size,
+                             cell.style.text_color, cell.text_lines[l]});
+      }
+    }
+  }
+
+  const auto& widths = table.column_widths();
+  std::vector<double> edges{table_left};
+  for (double w : widths) edges.push_back(edges.back() + w);
+  for (bool boxes : {false, true}) {
+    for (const auto& rule : table.rules()) {
+      if (rule.box != boxes) continue;
+      const CellRange range = table.resolved(rule.range);
+      const int c0 = std::max(0, range.first_col);
+      const int c1 = std::min(static_cast<int>(widths.size()) - 1, range.last_col);
+      if (c0 > c1) continue;
+      std::vector<std::size_t> inside;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(rows[i]);
+        if (row >= range.first_row && row <= range.last_row) inside.push_back(i);
+      }
+      if (inside.empty()) continue;
+      const auto first_col = static_cast<std::size_t>(c0);  // 0 <= c0 <= c1 here
+      const auto last_col = static_cast<std::size_t>(c1);
+      const double x0 = edges[first_col];
+      const double x1 = edges[last_col + 1];
+      if (rule.box) {
+        const double y_top = tops[inside.front()];
+        const double y_bottom = tops[inside.back()] - heights[rows[inside.back()]];
+        out.push_back(RectOp{x0, y_bottom, x1 - x0, y_top - y_bottom, rule.color, rule.width});
+        continue;
+      }
+      for (std::size_t k = 0; k < inside.size(); ++k) {
+        const std::size_t i = inside[k];
+        const double y_top = tops[i];
+        const double y_bottom = y_top - heights[rows[i]];
+        if (k + 1 < inside.size()) {
+          out.push_back(LineOp{x0, y_bottom, x1, y_bottom, rule.width, rule.color});
+        }
+        if (table.is_merged(static_cast<int>(rows[i]))) continue;
+        for (std::size_t c = first_col; c < last_col; ++c) {
+          out.push_back(
+              LineOp{edges[c + 1], y_top, edges[c + 1], y_bottom, rule.width, rule.color});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PageContent> layout_pages(const std::vector<Block>& blocks, const PageSetup& setup,
+                                      const TextMetrics& metrics) {
+  Flow flow(setup, metrics);
+  for (const Block& block : blocks) {
+    std::visit([&](const auto& b) { flow.add(b); }, block);
+  }
+  return flow.take();
+}
+
+}  // namespace orvanel::layout
