@@ -10,18 +10,17 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "chart/person_chart.h"
+#include "chart/tables.h"
 #include "index/chart_index.h"
 #include "index/test_charts.h"
-#include "index/test_tree.h"
 #include "match/comprehensive_match.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -29,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using test::filters_with;
-using test::TempDir;
+using testing::read_file;
+using testing::TempDir;
 
 const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
 const std::string BOY = TESTDATA + "/boy_hyderabad.jhd";
@@ -40,11 +40,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs the program with `args`; its output goes through files, so that a
 // long output on one stream can't block the other.
@@ -78,8 +73,8 @@ Outcome run_cli(const std::vector<std::string>& args) {
     return run;
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = file_text(out_path);
-  run.err = file_text(err_path);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
   return run;
 }
 
@@ -134,7 +129,7 @@ TEST_F(Cli, ChartPrintsTheSiderealChartOfTheFile) {
     const Json positions = out.value("positions", Json::object());
     EXPECT_EQ(keys_of(positions), planets);
     for (const std::string& planet : planets) {
-      EXPECT_EQ(positions.value(planet, -1.0), chart.positions.at(planet)) << planet;
+      EXPECT_EQ(positions.value(planet, -1.0), chart.positions[body_named(planet)]) << planet;
       EXPECT_GE(positions.value(planet, -1.0), 0.0) << planet;
       EXPECT_LT(positions.value(planet, -1.0), 360.0) << planet;
     }
@@ -214,8 +209,7 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     EXPECT_EQ(keys_of(out),
               (std::vector<std::string>{"grid", "final_score", "assessment", "summary"}));
 
-    const ComprehensiveMatch match = compute_comprehensive_match(
-        process_person_matchmaking(c.boy), process_person_matchmaking(c.girl));
+    const MatchResult match = match_charts(c.boy, c.girl);
     const Json grid = out.value("grid", Json::array());
     ASSERT_EQ(grid.size(), match.grid_data.size());
     for (std::size_t i = 0; i < grid.size(); ++i) {
