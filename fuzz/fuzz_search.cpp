@@ -15,7 +15,6 @@
 #include "fuzz/fuzz_support.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
-#include "index/test_charts.h"
 
 using namespace orvanel;
 
@@ -27,7 +26,15 @@ struct Row {
 };
 
 // Hostile names and notes beside the example charts.
-const test::ChartRow EXTRAS[] = {
+struct Extra {
+  const char* fullpath;
+  const char* chartname;
+  int day, month, year, hour, minute;
+  const char* place;
+  const char* country;
+  const char* note;
+};
+const Extra EXTRAS[] = {
     {"lib/O'Brien; DROP TABLE charts;--.jhd", "O'Brien; DROP TABLE charts;--", 1, 2, 1980, 23, 59,
      "St. John's", "Ireland", "said \"hello\" OR NEAR(a b) -- 10:30 don't"},
     {"lib/100%_sure.jhd", "100%_sure", 31, 12, 1999, 0, 0, "a_b%c", "100%",
@@ -44,7 +51,31 @@ Database& index_db() {
     Database d = open_index_database(":memory:");
     create_db_tables(d);
     run_indexing_pass(d, ORVANEL_TESTDATA_DIR, false);
-    test::insert_charts(d, EXTRAS);
+    Statement chart = d.prepare(
+        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
+        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement note = d.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+    for (const Extra& e : EXTRAS) {
+      const std::string path = e.fullpath;
+      chart.reset();
+      chart.bind(1, path)
+          .bind(2, file_name_of(path))
+          .bind(3, std::string_view(e.chartname))
+          .bind(4, std::int64_t{e.day})
+          .bind(5, std::int64_t{e.month})
+          .bind(6, std::int64_t{e.year})
+          .bind(7, std::int64_t{e.hour})
+          .bind(8, std::int64_t{e.minute})
+          .bind(9, std::string_view(e.place))
+          .bind(10, std::string_view(e.country));
+      chart.step();
+      if (e.note != nullptr) {
+        note.reset();
+        note.bind(1, path).bind(2, std::string_view(e.note));
+        note.step();
+      }
+    }
+    d.commit();
     return d;
   }();
   return db;

@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
-#include "index/test_charts.h"
+#include "index/test_filters.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
@@ -19,7 +19,16 @@ namespace {
 using test::filters_with;
 using test::TempDir;
 
-const test::ChartRow CHARTS[] = {
+struct Chart {
+  const char* fullpath;
+  const char* chartname;
+  int day, month, year, hour, minute;
+  const char* place;
+  const char* country;
+  const char* note;  // nullptr: no note row
+};
+
+const Chart CHARTS[] = {
     {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},
     {"lib/Clients/RAIN.jhd", "RAIN", 15, 3, 1990, 23, 45, "Pune", "India", nullptr},
     {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
@@ -32,7 +41,31 @@ class Search : public ::testing::Test {
  protected:
   Search() : db_(open_index_database(dir_ / DB_NAME)) {
     create_db_tables(db_);
-    test::insert_charts(db_, CHARTS);
+    Statement chart = db_.prepare(
+        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
+        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement note = db_.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+    for (const Chart& c : CHARTS) {
+      const std::string path = c.fullpath;
+      chart.reset();
+      chart.bind(1, path)
+          .bind(2, path.substr(path.rfind('/') + 1))
+          .bind(3, std::string_view(c.chartname))
+          .bind(4, std::int64_t{c.day})
+          .bind(5, std::int64_t{c.month})
+          .bind(6, std::int64_t{c.year})
+          .bind(7, std::int64_t{c.hour})
+          .bind(8, std::int64_t{c.minute})
+          .bind(9, std::string_view(c.place))
+          .bind(10, std::string_view(c.country));
+      chart.step();
+      if (c.note != nullptr) {
+        note.reset();
+        note.bind(1, path).bind(2, std::string_view(c.note));
+        note.step();
+      }
+    }
+    db_.commit();
   }
 
   // Chart names of the result, sorted: no order is asked of the database.
