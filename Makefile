@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup build-dev build-release build-fuzz format format-check bench fuzz
+.PHONY: run test setup build-dev build-release build-fuzz build-windows test-windows format format-check bench fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -19,10 +19,20 @@ build-fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 
 # The format check, the dev tests, then each fuzz target briefly (with its kept
-# regression inputs).
+# regression inputs), then the Windows build's tests.
 test: format-check build-dev build-fuzz
 	ctest --preset dev -j $(JOBS)
 	ctest --preset fuzz
+	$(MAKE) --no-print-directory test-windows
+
+# The core cross-compiled for Windows (MinGW-w64) with a compile check of every
+# other Qt-free source and the CLI; its tests run under Wine (docs/windows.md).
+build-windows: setup
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test-windows: build-windows
+	ctest --preset windows -j $(JOBS)
 
 # Each fuzz target for a minute (FUZZ_SECONDS to change it).
 FUZZ_SECONDS ?= 60
@@ -31,6 +41,11 @@ fuzz: build-fuzz
 
 run: build-release
 	./build/release/app/orvanel
+
+# The .deb, from the release build, in build/release.
+.PHONY: package
+package: build-release
+	cmake --build --preset release --target package
 
 bench: build-release
 	./build/release/bench/orvanel_match_bench

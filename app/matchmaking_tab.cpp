@@ -1,3 +1,5 @@
+#include "app/matchmaking_tab.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,10 +9,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <exception>
 
-#include "app/orvanel_app.h"
-#include "app/qt_platform.h"
 #include "app/styles.h"
 #include "chart/chart_file.h"
 
@@ -62,8 +61,9 @@ QGroupBox* side_frame(const QString& caption, const QString& side, QLabel*& labe
 
 }  // namespace
 
-void OrvanelApp::build_matchmaking_tab() {
-  auto* page = new QVBoxLayout(tab_match_);
+MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("tab_match"));
+  auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 10);
   page->setSpacing(0);
 
@@ -73,11 +73,11 @@ void OrvanelApp::build_matchmaking_tab() {
   QPushButton* boy_browse = nullptr;
   QPushButton* girl_browse = nullptr;
   QGroupBox* boy_frame = side_frame(QStringLiteral(" Boy's Horoscope (JHD) "),
-                                    QStringLiteral("boy"), lbl1_, boy_browse);
-  lbl1_->setObjectName(QStringLiteral("lbl1"));
+                                    QStringLiteral("boy"), boy_file_label_, boy_browse);
+  boy_file_label_->setObjectName(QStringLiteral("lbl1"));
   QGroupBox* girl_frame = side_frame(QStringLiteral(" Girl's Horoscope (JHD) "),
-                                     QStringLiteral("girl"), lbl2_, girl_browse);
-  lbl2_->setObjectName(QStringLiteral("lbl2"));
+                                     QStringLiteral("girl"), girl_file_label_, girl_browse);
+  girl_file_label_->setObjectName(QStringLiteral("lbl2"));
   files->addWidget(boy_frame, 1);
   files->addSpacing(10);
   files->addWidget(girl_frame, 1);
@@ -91,16 +91,16 @@ void OrvanelApp::build_matchmaking_tab() {
   auto* calculate = new QPushButton(QStringLiteral("Calculate Professional Match"));
   calculate->setObjectName(QStringLiteral("calculate_btn"));
   calculate->setProperty(STYLE_PROPERTY, "Action");
-  export_btn_ = new QPushButton(QStringLiteral("Save as PDF"));
-  export_btn_->setObjectName(QStringLiteral("export_btn"));
-  export_btn_->setEnabled(false);
-  print_btn_ = new QPushButton(QStringLiteral("Print Directly"));
-  print_btn_->setObjectName(QStringLiteral("print_btn"));
-  print_btn_->setEnabled(false);
+  save_pdf_button_ = new QPushButton(QStringLiteral("Save as PDF"));
+  save_pdf_button_->setObjectName(QStringLiteral("export_btn"));
+  save_pdf_button_->setEnabled(false);
+  print_button_ = new QPushButton(QStringLiteral("Print Directly"));
+  print_button_->setObjectName(QStringLiteral("print_btn"));
+  print_button_->setEnabled(false);
   buttons->addSpacing(5);
   buttons->addWidget(calculate);
-  buttons->addWidget(export_btn_);
-  buttons->addWidget(print_btn_);
+  buttons->addWidget(save_pdf_button_);
+  buttons->addWidget(print_button_);
   buttons->addStretch(1);
   page->addLayout(buttons);
 
@@ -109,102 +109,79 @@ void OrvanelApp::build_matchmaking_tab() {
   result_frame->setObjectName(QStringLiteral("result_frame"));
   auto* result_box = new QVBoxLayout(result_frame);
   result_box->setContentsMargins(5, 5, 5, 5);
-  tree_ = new QTreeWidget;
-  tree_->setObjectName(QStringLiteral("tree"));
-  tree_->setColumnCount(3);
-  tree_->setHeaderLabels({QStringLiteral("Analysis Parameter"), QStringLiteral("Score / Value"),
-                          QStringLiteral("Details & Interpretation")});
-  tree_->setRootIsDecorated(false);
-  tree_->setItemsExpandable(false);
-  tree_->setIndentation(0);
-  tree_->setSelectionMode(QAbstractItemView::NoSelection);
-  tree_->setFocusPolicy(Qt::NoFocus);
-  tree_->setUniformRowHeights(true);
-  tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  tree_->setColumnWidth(0, 220);
-  tree_->setColumnWidth(1, 150);
-  tree_->setColumnWidth(2, 450);
-  result_box->addWidget(tree_);
+  result_table_ = new QTreeWidget;
+  result_table_->setObjectName(QStringLiteral("tree"));
+  result_table_->setColumnCount(3);
+  result_table_->setHeaderLabels({QStringLiteral("Analysis Parameter"),
+                                  QStringLiteral("Score / Value"),
+                                  QStringLiteral("Details & Interpretation")});
+  result_table_->setRootIsDecorated(false);
+  result_table_->setItemsExpandable(false);
+  result_table_->setIndentation(0);
+  result_table_->setSelectionMode(QAbstractItemView::NoSelection);
+  result_table_->setFocusPolicy(Qt::NoFocus);
+  result_table_->setUniformRowHeights(true);
+  result_table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  result_table_->setColumnWidth(0, 220);
+  result_table_->setColumnWidth(1, 150);
+  result_table_->setColumnWidth(2, 450);
+  result_box->addWidget(result_table_);
   page->addSpacing(5);
   page->addWidget(result_frame, 1);
   page->addSpacing(5);
 
   // Summary.
-  summary_lbl_ = new QLabel;
-  summary_lbl_->setObjectName(QStringLiteral("summary_lbl"));
-  summary_lbl_->setProperty("band", QString());
+  summary_label_ = new QLabel;
+  summary_label_->setObjectName(QStringLiteral("summary_lbl"));
+  summary_label_->setProperty("band", QString());
   page->addSpacing(2);
-  page->addWidget(summary_lbl_);
+  page->addWidget(summary_label_);
   page->addSpacing(2);
 
   // Remarks.
   auto* remarks_frame =
       new QGroupBox(QStringLiteral(" Astrologer's Remarks / Recommendations (Optional) "));
   remarks_frame->setObjectName(QStringLiteral("remarks_frame"));
-  auto* remarks_box = new QVBoxLayout(remarks_frame);
-  remarks_box->setContentsMargins(5, 5, 5, 5);
-  notes_text_ = new QPlainTextEdit;
-  notes_text_->setObjectName(QStringLiteral("notes_text"));
-  notes_text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  notes_text_->setWordWrapMode(QTextOption::WordWrap);
-  notes_text_->ensurePolished();
+  auto* remarks_layout = new QVBoxLayout(remarks_frame);
+  remarks_layout->setContentsMargins(5, 5, 5, 5);
+  remarks_box_ = new QPlainTextEdit;
+  remarks_box_->setObjectName(QStringLiteral("notes_text"));
+  remarks_box_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  remarks_box_->setWordWrapMode(QTextOption::WordWrap);
+  remarks_box_->ensurePolished();
   const int lines = 3;
-  notes_text_->setFixedHeight(notes_text_->fontMetrics().lineSpacing() * lines +
-                              2 * notes_text_->frameWidth() +
-                              2 * static_cast<int>(notes_text_->document()->documentMargin()) + 2);
-  remarks_box->addWidget(notes_text_);
+  remarks_box_->setFixedHeight(
+      remarks_box_->fontMetrics().lineSpacing() * lines + 2 * remarks_box_->frameWidth() +
+      2 * static_cast<int>(remarks_box_->document()->documentMargin()) + 2);
+  remarks_layout->addWidget(remarks_box_);
   page->addSpacing(2);
   page->addWidget(remarks_frame);
   page->addSpacing(2);
 
-  connect(boy_browse, &QPushButton::clicked, this,
-          [this] { guarded("select_file", [this] { select_file("boy"); }); });
-  connect(girl_browse, &QPushButton::clicked, this,
-          [this] { guarded("select_file", [this] { select_file("girl"); }); });
-  connect(calculate, &QPushButton::clicked, this,
-          [this] { guarded("match", [this] { match(); }); });
-  connect(export_btn_, &QPushButton::clicked, this,
-          [this] { guarded("export_pdf", [this] { export_pdf(); }); });
-  connect(print_btn_, &QPushButton::clicked, this,
-          [this] { guarded("print_directly", [this] { print_directly(); }); });
+  connect(boy_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::BOY); });
+  connect(girl_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::GIRL); });
+  connect(calculate, &QPushButton::clicked, this, &MatchmakingTab::calculate_clicked);
+  connect(save_pdf_button_, &QPushButton::clicked, this, &MatchmakingTab::save_pdf_clicked);
+  connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);
 }
 
-void OrvanelApp::select_file(const std::string& gender) {
-  auto path = dialogs_.open_file(
-      "Select " + std::string(gender == "boy" ? "Boy's" : "Girl's") + " Horoscope",
-      {"JHD files", "*.jhd"});
-  if (!path) return;
-  choose_side_file(gender, *path);
+const std::string& MatchmakingTab::chart_file(Side side) const {
+  return side == Side::BOY ? boy_file_ : girl_file_;
 }
 
-void OrvanelApp::choose_side_file(const std::string& gender, const std::string& path) {
-  QLabel* label = gender == "boy" ? lbl1_ : lbl2_;
-  (gender == "boy" ? file1_ : file2_) = path;
+void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
+  QLabel* label = side == Side::BOY ? boy_file_label_ : girl_file_label_;
+  (side == Side::BOY ? boy_file_ : girl_file_) = path;
   label->setText(QString::fromStdString(file_name_of(path)));
   label->setProperty("chosen", true);
   repolish(label);
 }
 
-void OrvanelApp::match() {
-  if (file1_.empty() || file2_.empty()) {
-    dialogs_.show_warning("Missing Data", "Please select JHD files for both individuals.");
-    return;
-  }
-  MatchResult result;
-  try {
-    PersonChart boy = load_chart_(file1_);
-    result = match_charts(std::move(boy), load_chart_(file2_));
-  } catch (const std::exception& e) {
-    dialogs_.show_error("Processing Error",
-                        std::string("An error occurred while calculating:\n") + e.what());
-    return;
-  }
-  current_ = std::move(result);
-
-  tree_->clear();
+void MatchmakingTab::show_result(const MatchResult& result) {
+  result_table_->clear();
   QFont category_font(QStringLiteral("Helvetica"), 10, QFont::Bold);
-  for (const GridRow& row : current_->grid_data) {
-    auto* item = new QTreeWidgetItem(tree_);
+  for (const GridRow& row : result.grid_data) {
+    auto* item = new QTreeWidgetItem(result_table_);
     item->setTextAlignment(1, Qt::AlignCenter);
     if (row.is_category()) {
       item->setText(0, QStringLiteral("==== ") + q(row.category) + QStringLiteral(" ===="));
@@ -223,17 +200,17 @@ void OrvanelApp::match() {
     }
   }
 
-  summary_lbl_->setText(q(summary_line(current_->final_score, current_->assessment)));
-  summary_lbl_->setProperty("band",
-                            QString::fromLatin1(band_name(score_band(current_->final_score))));
-  repolish(summary_lbl_);
+  summary_label_->setText(q(summary_line(result.final_score, result.assessment)));
+  summary_label_->setProperty("band",
+                              QString::fromLatin1(band_name(score_band(result.final_score))));
+  repolish(summary_label_);
 
-  export_btn_->setEnabled(true);
-  print_btn_->setEnabled(true);
+  save_pdf_button_->setEnabled(true);
+  print_button_->setEnabled(true);
 }
 
-std::string OrvanelApp::remarks() const {
-  return notes_text_->toPlainText().trimmed().toStdString();
+std::string MatchmakingTab::remarks() const {
+  return remarks_box_->toPlainText().trimmed().toStdString();
 }
 
 }  // namespace orvanel

@@ -122,7 +122,7 @@ class MatchmakingTabTest : public QObject {
     WorkingDirectory cwd;
     Window w;
     w.click("girl_browse");  // no answer queued: the dialog is cancelled
-    QCOMPARE(w.app->file2(), std::string());
+    QCOMPARE(w.app->matchmaking_tab().chart_file(Side::GIRL), std::string());
     QCOMPARE(w.find<QLabel>("lbl2")->text(), QStringLiteral("No file selected"));
   }
 

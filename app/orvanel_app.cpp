@@ -9,11 +9,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "app/credit_label.h"
+#include "app/index_actions.h"
 #include "app/styles.h"
-#include "index/chart_index.h"
+#include "base/error.h"
 
 namespace orvanel {
 
@@ -27,8 +29,8 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   root_->setPalette(palette);
 
   // A database that can't be opened ends the start-up: the caller sees the error.
-  conn_.emplace(open_index_database(DB_NAME));
-  create_db_tables(*conn_);
+  database_.emplace(open_index_database(DB_NAME));
+  create_db_tables(*database_);
 
   setup_styles();
   create_widgets();
@@ -37,7 +39,8 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
 OrvanelApp::~OrvanelApp() = default;
 
 void OrvanelApp::setup_styles() {
-  // Fusion is Qt's counterpart of the flat, themeable "clam" look.
+  // A flat style that looks the same on every system; the style sheet sets
+  // the colours and fonts on top of it.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
@@ -61,26 +64,147 @@ void OrvanelApp::create_widgets() {
   strip_layout->addWidget(attribution_label_, 0, Qt::AlignCenter);
   layout->addWidget(strip);
 
-  notebook_ = new QTabWidget;
-  notebook_->setObjectName(QStringLiteral("notebook"));
-  auto* notebook_box = new QVBoxLayout;
-  notebook_box->setContentsMargins(10, 10, 10, 10);
-  notebook_box->addWidget(notebook_);
-  layout->addLayout(notebook_box, 1);
+  tabs_ = new QTabWidget;
+  tabs_->setObjectName(QStringLiteral("notebook"));
+  auto* tabs_box = new QVBoxLayout;
+  tabs_box->setContentsMargins(10, 10, 10, 10);
+  tabs_box->addWidget(tabs_);
+  layout->addLayout(tabs_box, 1);
 
-  auto* match_page = new QFrame;
-  match_page->setObjectName(QStringLiteral("tab_match"));
-  auto* search_page = new QFrame;
-  search_page->setObjectName(QStringLiteral("tab_search"));
-  tab_match_ = match_page;
-  tab_search_ = search_page;
-  notebook_->addTab(tab_match_, literal_caption(" \u2665  Matchmaking Studio "));
-  notebook_->addTab(tab_search_, literal_caption(" \U0001F50D  JHD Database & Search "));
+  matchmaking_tab_ = new MatchmakingTab;
+  search_tab_ = new SearchTab(read_setting(*database_, DEFAULT_FOLDER_KEY).has_value());
+  tabs_->addTab(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
+  tabs_->addTab(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
 
   root_->setCentralWidget(central);
 
-  build_matchmaking_tab();
-  build_search_tab();
+  connect_matchmaking_tab();
+  connect_search_tab();
+}
+
+void OrvanelApp::connect_matchmaking_tab() {
+  MatchmakingTab* tab = matchmaking_tab_;
+  connect(tab, &MatchmakingTab::browse_clicked, this,
+          [this](Side side) { guarded("select_file", [this, side] { select_file(side); }); });
+  connect(tab, &MatchmakingTab::calculate_clicked, this,
+          [this] { guarded("match", [this] { match(); }); });
+  connect(tab, &MatchmakingTab::save_pdf_clicked, this,
+          [this] { guarded("export_pdf", [this] { export_pdf(); }); });
+  connect(tab, &MatchmakingTab::print_clicked, this,
+          [this] { guarded("print_directly", [this] { print_directly(); }); });
+}
+
+void OrvanelApp::connect_search_tab() {
+  SearchTab* tab = search_tab_;
+  connect(tab, &SearchTab::index_clicked, this,
+          [this] { guarded("index_folder", [this] { index_folder(false); }); });
+  connect(tab, &SearchTab::rebuild_clicked, this,
+          [this] { guarded("rebuild_index", [this] { rebuild_index(); }); });
+  connect(tab, &SearchTab::jhora_path_clicked, this,
+          [this] { guarded("set_jhora_path", [this] { set_jhora_path(); }); });
+  connect(tab, &SearchTab::search_clicked, this,
+          [this] { guarded("search", [this] { search(); }); });
+  connect(tab, &SearchTab::selection_changed, this,
+          [this] { guarded("show_note", [this] { show_note(); }); });
+  connect(tab, &SearchTab::open_chart_requested, this,
+          [this] { guarded("open_chart", [this] { open_chart(); }); });
+  connect(tab, &SearchTab::set_as_boy_clicked, this,
+          [this] { guarded("load_as_boy", [this] { load_as_boy(); }); });
+  connect(tab, &SearchTab::set_as_girl_clicked, this,
+          [this] { guarded("load_as_girl", [this] { load_as_girl(); }); });
+}
+
+void OrvanelApp::select_file(Side side) {
+  auto path = dialogs_.open_file(
+      "Select " + std::string(side == Side::BOY ? "Boy's" : "Girl's") + " Horoscope",
+      {"JHD files", "*.jhd"});
+  if (!path) return;
+  matchmaking_tab_->choose_chart_file(side, *path);
+}
+
+void OrvanelApp::match() {
+  const std::string& boy_file = matchmaking_tab_->chart_file(Side::BOY);
+  const std::string& girl_file = matchmaking_tab_->chart_file(Side::GIRL);
+  if (boy_file.empty() || girl_file.empty()) {
+    dialogs_.show_warning("Missing Data", "Please select JHD files for both individuals.");
+    return;
+  }
+  MatchResult result;
+  try {
+    // The boy's file is read first, so its error is the one shown.
+    PersonChart boy = load_chart_(boy_file);
+    result = match_charts(std::move(boy), load_chart_(girl_file));
+  } catch (const std::exception& e) {
+    dialogs_.show_error("Processing Error",
+                        std::string("An error occurred while calculating:\n") + e.what());
+    return;
+  }
+  current_ = std::move(result);
+  matchmaking_tab_->show_result(*current_);
+}
+
+void OrvanelApp::load_selected_as(Side side) {
+  auto path = search_tab_->selected_path();
+  if (!path) return;
+  matchmaking_tab_->choose_chart_file(side, *path);
+  tabs_->setCurrentWidget(matchmaking_tab_);
+}
+
+void OrvanelApp::load_as_boy() { load_selected_as(Side::BOY); }
+
+void OrvanelApp::load_as_girl() { load_selected_as(Side::GIRL); }
+
+void OrvanelApp::rebuild_index() {
+  orvanel::rebuild_index(*database_, dialogs_, search_tab_->use_default_folder());
+}
+
+void OrvanelApp::index_folder(bool rebuild) {
+  orvanel::index_folder(*database_, dialogs_, search_tab_->use_default_folder(), rebuild);
+}
+
+void OrvanelApp::search() {
+  search_tab_->clear_results();
+  std::vector<SearchRow> rows;
+  try {
+    rows = orvanel::search(*database_, search_tab_->filters());
+  } catch (const Error&) {
+    return;  // an unusable filter leaves an empty list, without a message
+  }
+  search_tab_->show_results(std::move(rows));
+}
+
+void OrvanelApp::show_note() {
+  auto path = search_tab_->selected_path();
+  if (!path) return;
+  search_tab_->show_note(lookup_note(*database_, *path));
+}
+
+void OrvanelApp::set_jhora_path() {
+  auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
+  if (!path) return;
+  write_setting(*database_, JHORA_PATH_KEY, *path);
+  dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
+}
+
+std::optional<std::string> OrvanelApp::get_jhora_path() {
+  return read_setting(*database_, JHORA_PATH_KEY);
+}
+
+void OrvanelApp::open_chart() {
+  auto chart = search_tab_->selected_path();
+  if (!chart) return;
+  auto program = get_jhora_path();
+  if (!program) {
+    dialogs_.show_error("Configuration Error",
+                        "Please set Jagannatha Hora EXE path first using the top button.");
+    return;
+  }
+  std::error_code ignored;
+  if (std::filesystem::exists(*chart, ignored)) {
+    system_.start_program(*program, {*chart});
+  } else {
+    dialogs_.show_error("File Error", "Chart file not found. It may have been moved or deleted.");
+  }
 }
 
 void OrvanelApp::guarded(const char* action, const std::function<void()>& run) noexcept {

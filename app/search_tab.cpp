@@ -1,3 +1,5 @@
+#include "app/search_tab.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,42 +9,39 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
-#include <filesystem>
 
-#include "app/orvanel_app.h"
-#include "app/qt_platform.h"
 #include "app/styles.h"
-#include "base/error.h"
-#include "index/chart_index.h"
+#include "index/search_fields.h"
 
 namespace orvanel {
 
 namespace {
 
-// The folder decisions of an indexing pass, asked through our dialogs.
-class DialogIndexingUi : public IndexingUi {
- public:
-  explicit DialogIndexingUi(Dialogs& dialogs) : dialogs_(dialogs) {}
-  std::optional<std::string> choose_folder() override {
-    return dialogs_.choose_folder("Select Folder with JHD Charts");
-  }
-  bool ask_yes_no(const std::string& title, const std::string& text) override {
-    return dialogs_.ask_yes_no(title, text);
-  }
-  void show_info(const std::string& title, const std::string& text) override {
-    dialogs_.show_info(title, text);
-  }
-  void show_warning(const std::string& title, const std::string& text) override {
-    dialogs_.show_warning(title, text);
-  }
-
- private:
-  Dialogs& dialogs_;
+// Where each filter's entry sits in the form, in the order of SEARCH_FIELDS;
+// its label stands in the column before it.
+struct FormCell {
+  int row;
+  int column;
+  int chars;     // the entry's width in digits of its font
+  int span = 1;  // columns; a wider entry gets the form's last, roomier row
 };
+constexpr std::array<FormCell, 11> FORM_CELLS = {{
+    {0, 1, 10},
+    {0, 3, 10},
+    {1, 1, 15},
+    {1, 3, 10},
+    {1, 5, 10},
+    {2, 1, 15},
+    {2, 3, 15},
+    {3, 1, 20},
+    {3, 3, 20},
+    {3, 5, 20},
+    {4, 1, 45, 3},
+}};
+static_assert(FORM_CELLS.size() == SEARCH_FIELDS.size());
 
-// An entry `chars` characters wide, measured the way a character-cell entry is.
+// An entry as wide as `chars` digits of its font, plus its frame and margins.
 QLineEdit* entry(const char* name, int chars) {
   auto* field = new QLineEdit;
   field->setObjectName(QString::fromLatin1(name));
@@ -60,8 +59,9 @@ QLabel* form_label(const char* text) {
 
 }  // namespace
 
-void OrvanelApp::build_search_tab() {
-  auto* page = new QVBoxLayout(tab_search_);
+SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("tab_search"));
+  auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 10);
   page->setSpacing(0);
 
@@ -71,9 +71,9 @@ void OrvanelApp::build_search_tab() {
   commands->setSpacing(0);
   auto* index_btn = new QPushButton(literal_caption("Select Folder & Index Charts"));
   index_btn->setObjectName(QStringLiteral("index_btn"));
-  use_default_folder_var_ = new QCheckBox(QStringLiteral("Remember/Use Default Folder"));
-  use_default_folder_var_->setObjectName(QStringLiteral("use_default_folder_var"));
-  use_default_folder_var_->setChecked(read_setting(*conn_, DEFAULT_FOLDER_KEY).has_value());
+  use_default_folder_ = new QCheckBox(QStringLiteral("Remember/Use Default Folder"));
+  use_default_folder_->setObjectName(QStringLiteral("use_default_folder_var"));
+  use_default_folder_->setChecked(default_folder_stored);
   auto* rebuild_btn = new QPushButton(QStringLiteral("Rebuild Index"));
   rebuild_btn->setObjectName(QStringLiteral("rebuild_btn"));
   auto* jhora_btn = new QPushButton(QStringLiteral("Set JHora EXE Path"));
@@ -81,7 +81,7 @@ void OrvanelApp::build_search_tab() {
   commands->addSpacing(5);
   commands->addWidget(index_btn);
   commands->addSpacing(10);
-  commands->addWidget(use_default_folder_var_);
+  commands->addWidget(use_default_folder_);
   commands->addSpacing(10);
   commands->addWidget(rebuild_btn);
   commands->addSpacing(25);
@@ -96,47 +96,28 @@ void OrvanelApp::build_search_tab() {
   auto* grid = new QGridLayout(form_frame);
   grid->setHorizontalSpacing(0);
   grid->setVerticalSpacing(0);
-  auto& e = entries_;
-  e.year_from = entry("year_from", 10);
-  e.year_to = entry("year_to", 10);
-  e.exact_date = entry("exact_date", 15);
-  e.month_search = entry("month_search", 10);
-  e.year_search = entry("year_search", 10);
-  e.time_from = entry("time_from", 15);
-  e.time_to = entry("time_to", 15);
-  e.chartname = entry("chartname", 20);
-  e.place = entry("place", 20);
-  e.country = entry("country", 20);
-  e.notes = entry("notes", 45);
+  for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
+    entries_[i] = entry(SEARCH_FIELDS[i].name, FORM_CELLS[i].chars);
+  }
   const auto centred = Qt::AlignCenter;
-  grid->addWidget(form_label("Year From"), 0, 0, centred);
-  grid->addWidget(e.year_from, 0, 1, centred);
-  grid->addWidget(form_label("Year To"), 0, 2, centred);
-  grid->addWidget(e.year_to, 0, 3, centred);
-  grid->addWidget(form_label("Exact Date (DD/MM/YYYY)"), 1, 0, centred);
-  grid->addWidget(e.exact_date, 1, 1, centred);
-  grid->addWidget(form_label("Month"), 1, 2, centred);
-  grid->addWidget(e.month_search, 1, 3, centred);
-  grid->addWidget(form_label("Year"), 1, 4, centred);
-  grid->addWidget(e.year_search, 1, 5, centred);
-  grid->addWidget(form_label("Time From (HH:MM)"), 2, 0, centred);
-  grid->addWidget(e.time_from, 2, 1, centred);
-  grid->addWidget(form_label("Time To (HH:MM)"), 2, 2, centred);
-  grid->addWidget(e.time_to, 2, 3, centred);
-  grid->addWidget(form_label("Chart Name"), 3, 0, centred);
-  grid->addWidget(e.chartname, 3, 1, centred);
-  grid->addWidget(form_label("Place"), 3, 2, centred);
-  grid->addWidget(e.place, 3, 3, centred);
-  grid->addWidget(form_label("Country"), 3, 4, centred);
-  grid->addWidget(e.country, 3, 5, centred);
-  QLabel* notes_label = form_label("Search in Notes");
-  notes_label->setContentsMargins(5, 5, 5, 5);
-  grid->addWidget(notes_label, 4, 0, centred);
-  auto* notes_cell = new QWidget;
-  auto* notes_box = new QHBoxLayout(notes_cell);
-  notes_box->setContentsMargins(0, 5, 0, 5);
-  notes_box->addWidget(e.notes);
-  grid->addWidget(notes_cell, 4, 1, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+  for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
+    const FormCell& cell = FORM_CELLS[i];
+    QLabel* label = form_label(SEARCH_FIELDS[i].label);
+    if (cell.span == 1) {
+      grid->addWidget(label, cell.row, cell.column - 1, centred);
+      grid->addWidget(entries_[i], cell.row, cell.column, centred);
+      continue;
+    }
+    // The last row stands 5 pixels clear above and below; its entry is left-aligned.
+    label->setContentsMargins(5, 5, 5, 5);
+    grid->addWidget(label, cell.row, cell.column - 1, centred);
+    auto* wide_cell = new QWidget;
+    auto* wide_box = new QHBoxLayout(wide_cell);
+    wide_box->setContentsMargins(0, 5, 0, 5);
+    wide_box->addWidget(entries_[i]);
+    grid->addWidget(wide_cell, cell.row, cell.column, 1, cell.span,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+  }
   auto* search_btn = new QPushButton(QStringLiteral("  Search Database  "));
   search_btn->setObjectName(QStringLiteral("search_btn"));
   search_btn->setProperty(STYLE_PROPERTY, "Action");
@@ -193,79 +174,41 @@ void OrvanelApp::build_search_tab() {
   note_frame->setObjectName(QStringLiteral("note_frame"));
   auto* note_box = new QVBoxLayout(note_frame);
   note_box->setContentsMargins(5, 5, 0, 5);
-  note_text_ = new QPlainTextEdit;
-  note_text_->setObjectName(QStringLiteral("note_text"));
-  note_text_->setReadOnly(true);
-  note_text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  note_text_->setWordWrapMode(QTextOption::WordWrap);
-  note_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  note_text_->setMinimumHeight(note_text_->fontMetrics().lineSpacing() * 6 +
-                               2 * note_text_->frameWidth() + 8);
-  note_box->addWidget(note_text_);
+  note_preview_ = new QPlainTextEdit;
+  note_preview_->setObjectName(QStringLiteral("note_text"));
+  note_preview_->setReadOnly(true);
+  note_preview_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  note_preview_->setWordWrapMode(QTextOption::WordWrap);
+  note_preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 6 +
+                                  2 * note_preview_->frameWidth() + 8);
+  note_box->addWidget(note_preview_);
   page->addSpacing(5);
   page->addWidget(note_frame, 1);
   page->addSpacing(5);
 
-  connect(index_btn, &QPushButton::clicked, this,
-          [this] { guarded("index_folder", [this] { index_folder(false); }); });
-  connect(rebuild_btn, &QPushButton::clicked, this,
-          [this] { guarded("rebuild_index", [this] { rebuild_index(); }); });
-  connect(jhora_btn, &QPushButton::clicked, this,
-          [this] { guarded("set_jhora_path", [this] { set_jhora_path(); }); });
-  connect(search_btn, &QPushButton::clicked, this,
-          [this] { guarded("search", [this] { search(); }); });
-  connect(results_, &QListWidget::itemSelectionChanged, this,
-          [this] { guarded("show_note", [this] { show_note(); }); });
-  connect(results_, &QListWidget::itemDoubleClicked, this,
-          [this] { guarded("open_chart", [this] { open_chart(); }); });
-  connect(open_btn, &QPushButton::clicked, this,
-          [this] { guarded("open_chart", [this] { open_chart(); }); });
-  connect(boy_btn, &QPushButton::clicked, this,
-          [this] { guarded("load_as_boy", [this] { load_as_boy(); }); });
-  connect(girl_btn, &QPushButton::clicked, this,
-          [this] { guarded("load_as_girl", [this] { load_as_girl(); }); });
+  connect(index_btn, &QPushButton::clicked, this, &SearchTab::index_clicked);
+  connect(rebuild_btn, &QPushButton::clicked, this, &SearchTab::rebuild_clicked);
+  connect(jhora_btn, &QPushButton::clicked, this, &SearchTab::jhora_path_clicked);
+  connect(search_btn, &QPushButton::clicked, this, &SearchTab::search_clicked);
+  connect(results_, &QListWidget::itemSelectionChanged, this, &SearchTab::selection_changed);
+  connect(results_, &QListWidget::itemDoubleClicked, this, &SearchTab::open_chart_requested);
+  connect(open_btn, &QPushButton::clicked, this, &SearchTab::open_chart_requested);
+  connect(boy_btn, &QPushButton::clicked, this, &SearchTab::set_as_boy_clicked);
+  connect(girl_btn, &QPushButton::clicked, this, &SearchTab::set_as_girl_clicked);
 }
 
-std::optional<std::string> OrvanelApp::selected_path() const {
-  const QList<QListWidgetItem*> selected = results_->selectedItems();
-  if (selected.isEmpty()) return std::nullopt;
-  const int row = results_->row(selected.constFirst());
-  if (row < 0 || static_cast<std::size_t>(row) >= result_paths_.size()) return std::nullopt;
-  return result_paths_[static_cast<std::size_t>(row)];
+bool SearchTab::use_default_folder() const { return use_default_folder_->isChecked(); }
+
+SearchFilters SearchTab::filters() const {
+  SearchFilters filters;
+  for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
+    filters.*SEARCH_FIELDS[i].member = entries_[i]->text().toStdString();
+  }
+  return filters;
 }
 
-void OrvanelApp::load_selected_as(const std::string& gender) {
-  auto path = selected_path();
-  if (!path) return;
-  choose_side_file(gender, *path);
-  notebook_->setCurrentWidget(tab_match_);
-}
-
-void OrvanelApp::load_as_boy() { load_selected_as("boy"); }
-
-void OrvanelApp::load_as_girl() { load_selected_as("girl"); }
-
-void OrvanelApp::rebuild_index() {
-  DialogIndexingUi ui(dialogs_);
-  orvanel::rebuild_index(*conn_, ui, use_default_folder_var_->isChecked());
-}
-
-void OrvanelApp::index_folder(bool rebuild) {
-  DialogIndexingUi ui(dialogs_);
-  orvanel::index_folder(*conn_, ui, use_default_folder_var_->isChecked(), rebuild);
-}
-
-SearchFilters OrvanelApp::filters() const {
-  auto text = [](const QLineEdit* field) { return field->text().toStdString(); };
-  const auto& e = entries_;
-  return {text(e.year_from),   text(e.year_to),   text(e.exact_date), text(e.month_search),
-          text(e.year_search), text(e.time_from), text(e.time_to),    text(e.chartname),
-          text(e.place),       text(e.country),   text(e.notes)};
-}
-
-void OrvanelApp::set_note_preview(const QString& text) { note_text_->setPlainText(text); }
-
-void OrvanelApp::search() {
+void SearchTab::clear_results() {
   // Clearing the list also clears the selection, which must not look up a
   // note for a path that is already gone.
   result_paths_.clear();
@@ -274,23 +217,25 @@ void OrvanelApp::search() {
     results_->clear();
   }
   set_note_preview(QString());
+}
 
-  std::vector<SearchRow> rows;
-  try {
-    rows = orvanel::search(*conn_, filters());
-  } catch (const Error&) {
-    return;  // an unusable filter leaves an empty list, without a message
-  }
+void SearchTab::show_results(std::vector<SearchRow> rows) {
+  clear_results();
   for (SearchRow& row : rows) {
     results_->addItem(QString::fromStdString(row.filename));
     result_paths_.push_back(std::move(row.fullpath));
   }
 }
 
-void OrvanelApp::show_note() {
-  auto path = selected_path();
-  if (!path) return;
-  auto note = lookup_note(*conn_, *path);
+std::optional<std::string> SearchTab::selected_path() const {
+  const QList<QListWidgetItem*> selected = results_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  const int row = results_->row(selected.constFirst());
+  if (row < 0 || static_cast<std::size_t>(row) >= result_paths_.size()) return std::nullopt;
+  return result_paths_[static_cast<std::size_t>(row)];
+}
+
+void SearchTab::show_note(const std::optional<std::string>& note) {
   if (!note || note->empty()) {
     set_note_preview(QStringLiteral("No text notes attached to this file."));
   } else {
@@ -298,32 +243,6 @@ void OrvanelApp::show_note() {
   }
 }
 
-void OrvanelApp::set_jhora_path() {
-  auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
-  if (!path) return;
-  write_setting(*conn_, JHORA_PATH_KEY, *path);
-  dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
-}
-
-std::optional<std::string> OrvanelApp::get_jhora_path() {
-  return read_setting(*conn_, JHORA_PATH_KEY);
-}
-
-void OrvanelApp::open_chart() {
-  auto chart = selected_path();
-  if (!chart) return;
-  auto program = get_jhora_path();
-  if (!program) {
-    dialogs_.show_error("Configuration Error",
-                        "Please set Jagannatha Hora EXE path first using the top button.");
-    return;
-  }
-  std::error_code ignored;
-  if (std::filesystem::exists(*chart, ignored)) {
-    system_.start_program(*program, {*chart});
-  } else {
-    dialogs_.show_error("File Error", "Chart file not found. It may have been moved or deleted.");
-  }
-}
+void SearchTab::set_note_preview(const QString& text) { note_preview_->setPlainText(text); }
 
 }  // namespace orvanel

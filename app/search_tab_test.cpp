@@ -45,7 +45,7 @@ void select_row(QListWidget* list, int row) {
 }
 
 int row_of(Window& w, const std::string& path) {
-  const auto& paths = w.app->result_paths();
+  const auto& paths = w.app->search_tab().result_paths();
   auto found = std::find(paths.begin(), paths.end(), path);
   if (found == paths.end()) qFatal("%s not listed", path.c_str());
   return static_cast<int>(found - paths.begin());
@@ -96,13 +96,13 @@ class SearchTabTest : public QObject {
       QCOMPARE(w.dialogs.messages.back(),
                (ShownMessage{"info", "Indexing Complete",
                              "Total .jhd files: 3\nSuccessfully indexed: 3\nFailed: 0"}));
-      QVERIFY(!read_setting(w.app->conn(), DEFAULT_FOLDER_KEY));
+      QVERIFY(!read_setting(w.app->database(), DEFAULT_FOLDER_KEY));
 
       // Ticked without a stored folder: asked once, then stored and used.
       box->click();
       index_library(w, library);
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
-      QCOMPARE(read_setting(w.app->conn(), DEFAULT_FOLDER_KEY), library.string());
+      QCOMPARE(read_setting(w.app->database(), DEFAULT_FOLDER_KEY), library.string());
       w.click("index_btn");
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
       QCOMPARE(w.dialogs.messages.size(), std::size_t{3});
@@ -147,14 +147,16 @@ class SearchTabTest : public QObject {
     w.click("search_btn");
     auto* list = w.find<QListWidget>("results");
     QCOMPARE(list->count(), 3);
-    std::vector<std::string> paths = w.app->result_paths();
+    std::vector<std::string> paths = w.app->search_tab().result_paths();
     std::sort(paths.begin(), paths.end());
     QCOMPARE(paths, (std::vector<std::string>{(library / "north" / "x.jhd").string(),
                                               (library / "plain.jhd").string(),
                                               (library / "south" / "x.jhd").string()}));
     for (int i = 0; i < list->count(); ++i) {
       QCOMPARE(list->item(i)->text().toStdString(),
-               fs::path(w.app->result_paths()[static_cast<std::size_t>(i)]).filename().string());
+               fs::path(w.app->search_tab().result_paths()[static_cast<std::size_t>(i)])
+                   .filename()
+                   .string());
     }
 
     // A narrower search replaces the list and empties the preview.
@@ -163,7 +165,7 @@ class SearchTabTest : public QObject {
     QTest::keyClicks(w.find<QLineEdit>("place"), "chen");
     w.click("search_btn");
     QCOMPARE(list->count(), 1);
-    QCOMPARE(w.app->result_paths(),
+    QCOMPARE(w.app->search_tab().result_paths(),
              std::vector<std::string>{(library / "south" / "x.jhd").string()});
     QVERIFY(note_preview(w).isEmpty());
 
@@ -172,7 +174,7 @@ class SearchTabTest : public QObject {
     const std::size_t shown = w.dialogs.messages.size();
     w.click("search_btn");
     QCOMPARE(list->count(), 0);
-    QVERIFY(w.app->result_paths().empty());
+    QVERIFY(w.app->search_tab().result_paths().empty());
     QCOMPARE(w.dialogs.messages.size(), shown);
   }
 
@@ -195,13 +197,13 @@ class SearchTabTest : public QObject {
     QCOMPARE(note_preview(w), QStringLiteral("No text notes attached to this file."));
     QVERIFY(w.find<QPlainTextEdit>("note_text")->isReadOnly());
 
-    write_setting(w.app->conn(), JHORA_PATH_KEY, "/opt/jhora/jhora.exe");
+    write_setting(w.app->database(), JHORA_PATH_KEY, "/opt/jhora/jhora.exe");
     select_row(list, row_of(w, north));
     w.click("boy_btn");
     select_row(list, row_of(w, south));
     w.click("girl_btn");
-    QCOMPARE(w.app->file1(), north);
-    QCOMPARE(w.app->file2(), south);
+    QCOMPARE(w.app->matchmaking_tab().chart_file(Side::BOY), north);
+    QCOMPARE(w.app->matchmaking_tab().chart_file(Side::GIRL), south);
     select_row(list, row_of(w, south));
     w.click("open_btn");
     select_row(list, row_of(w, north));
@@ -234,13 +236,13 @@ class SearchTabTest : public QObject {
     // Nothing selected: the search tab stays in front.
     w.click("girl_btn");
     QCOMPARE(notebook->currentIndex(), 1);
-    QCOMPARE(w.app->file2(), std::string("b.jhd"));
+    QCOMPARE(w.app->matchmaking_tab().chart_file(Side::GIRL), std::string("b.jhd"));
 
     const std::string plain = (library / "plain.jhd").string();
     select_row(list, row_of(w, plain));
     w.click("boy_btn");
     QCOMPARE(notebook->currentIndex(), 0);
-    QCOMPARE(w.app->file1(), plain);
+    QCOMPARE(w.app->matchmaking_tab().chart_file(Side::BOY), plain);
     QCOMPARE(w.find<QLabel>("lbl1")->text(), QStringLiteral("plain.jhd"));
     QCOMPARE(text_colour(w.find<QLabel>("lbl1")), QColor("#2F3640"));
     QCOMPARE(w.app->current_result()->grid_data, grid);

@@ -161,8 +161,8 @@ std::string format_shortest(double value) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
 
   // The shortest round-trip digits in scientific form, e.g. "-1.7385e+01";
-  // then laid out the way a Python repr does: positional for decimal
-  // exponents -4 to 15, scientific otherwise.
+  // then positional for decimal exponents -4 to 15 (always with a digit after
+  // the point), scientific with a signed two-digit-minimum exponent otherwise.
   std::array<char, 64> buffer{};
   auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                               std::chars_format::scientific);

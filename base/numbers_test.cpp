@@ -111,7 +111,7 @@ TEST(DecimalNumber, UnderflowGivesSignedZeroAndNanInAnyCase) {
   }
 }
 
-TEST(FormatShortest, LikeAPythonRepr) {
+TEST(FormatShortest, PositionalOrScientificByExponent) {
   struct Case {
     double value;
     const char* expected;

@@ -21,6 +21,8 @@
 
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
+#include "index/sqlite.h"
 
 extern char** environ;
 
@@ -145,31 +147,20 @@ std::size_t read_all_files(bool notes_too = true) {
   return bytes;
 }
 
-// Baseline 2: insert the same rows with prepared statements in one transaction.
+// Baseline 2: insert the same rows with the pass's own inserts in one transaction.
 void insert_all_rows(Database& db) {
-  Statement chart = db.prepare(
-      "INSERT OR IGNORE INTO charts (fullpath, filename, chartname, day, month, year, hour, "
-      "minute, place, country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement note = db.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
-  const auto insert_note = [&](std::size_t i) {
-    note.reset();
-    note.bind(1, large_library.notes[i].first).bind(2, large_library.notes[i].second);
-    note.step();
-  };
+  RowWriter rows(db.connection());
   std::size_t next_note = 0;
   for (const ChartIndexRecord& r : large_library.records) {
-    chart.reset();
-    chart.bind(1, r.fullpath).bind(2, r.filename).bind(3, r.chartname).bind(4, r.day);
-    chart.bind(5, r.month).bind(6, r.year).bind(7, r.hour).bind(8, r.minute);
-    chart.bind(9, r.place).bind(10, r.country);
-    chart.step();
+    rows.add_chart(r);
     // Each note right after its chart, as a pass stores them.
     if (next_note < large_library.notes.size() &&
         large_library.notes[next_note].first == r.fullpath) {
-      insert_note(next_note++);
+      rows.add_note(large_library.notes[next_note].first, large_library.notes[next_note].second);
+      ++next_note;
     }
   }
-  db.commit();
+  db.connection().commit();
 }
 
 void BM_baseline_read_files(benchmark::State& state) {

@@ -1,15 +1,11 @@
 #include "chart/chart_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <system_error>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/floor_division.h"
 #include "base/numbers.h"
 #include "base/text.h"
@@ -37,7 +33,7 @@ enum class ReadFailure { NONE, CANNOT_OPEN, NOT_A_FILE, CANNOT_READ, LINE_TOO_LO
 struct NeededLines {
   std::vector<std::string> lines;
   ReadFailure failure = ReadFailure::NONE;
-  int error_number = 0;
+  std::error_code error;
 };
 
 // Collects the first `wanted` non-empty trimmed lines of a file, reading it in
@@ -47,29 +43,27 @@ struct NeededLines {
 // which is dropped anyway.
 NeededLines read_needed_lines(const std::string& path, std::size_t wanted) {
   NeededLines result;
-  // O_NONBLOCK keeps a named pipe or a device from blocking the open; such
-  // paths are refused right after.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    result.failure = ReadFailure::CANNOT_OPEN;
-    result.error_number = errno;
-    return result;
-  }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    result.failure = ReadFailure::CANNOT_READ;
-    result.error_number = errno;
-    return result;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    result.failure = ReadFailure::NOT_A_FILE;
-    result.error_number = S_ISDIR(info.st_mode) ? EISDIR : 0;
-    return result;
+  // Opening never blocks on a named pipe or a device; such paths are refused.
+  InputFile file(path);
+  switch (file.result()) {
+    case OpenResult::OPENED:
+      break;
+    case OpenResult::MISSING:
+    case OpenResult::FAILED:
+      result.failure = ReadFailure::CANNOT_OPEN;
+      result.error = file.error();
+      return result;
+    case OpenResult::UNREADABLE:
+      result.failure = ReadFailure::CANNOT_READ;
+      result.error = file.error();
+      return result;
+    case OpenResult::FOLDER:
+      result.failure = ReadFailure::NOT_A_FILE;
+      result.error = std::make_error_code(std::errc::is_a_directory);
+      return result;
+    case OpenResult::NOT_A_FILE:
+      result.failure = ReadFailure::NOT_A_FILE;
+      return result;
   }
 
   std::string pending;  // bytes of the line not yet ended
@@ -101,15 +95,14 @@ NeededLines read_needed_lines(const std::string& path, std::size_t wanted) {
   // is a measurable share of an indexing pass.
   std::array<char, CHUNK_BYTES> chunk;
   while (result.lines.size() < wanted) {
-    ssize_t count = ::read(fd, chunk.data(), chunk.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
+    const std::optional<std::size_t> count = file.read(chunk.data(), chunk.size());
+    if (!count) {
       result.failure = ReadFailure::CANNOT_READ;
-      result.error_number = errno;
+      result.error = file.error();
       return result;
     }
-    if (count == 0) break;
-    std::string_view data(chunk.data(), static_cast<std::size_t>(count));
+    if (*count == 0) break;
+    std::string_view data(chunk.data(), *count);
     while (!data.empty() && result.lines.size() < wanted) {
       std::size_t end = 0;
       while (end < data.size() && !is_line_break(data[end])) ++end;
@@ -199,15 +192,13 @@ BirthData read_birth_data(const std::string& path) {
     case ReadFailure::NONE:
       break;
     case ReadFailure::CANNOT_OPEN:
-      throw Error(path + ": the chart file can't be opened (" +
-                  std::generic_category().message(read.error_number) + ")");
+      throw Error(path + ": the chart file can't be opened (" + read.error.message() + ")");
     case ReadFailure::NOT_A_FILE:
-      throw Error(path + (read.error_number == EISDIR
+      throw Error(path + (read.error == std::errc::is_a_directory
                               ? ": this is a folder, not a chart file"
                               : ": this is not a regular file, so it can't be a chart file"));
     case ReadFailure::CANNOT_READ:
-      throw Error(path + ": the chart file can't be read (" +
-                  std::generic_category().message(read.error_number) + ")");
+      throw Error(path + ": the chart file can't be read (" + read.error.message() + ")");
     case ReadFailure::LINE_TOO_LONG:
       throw Error(path + ": line " + std::to_string(read.lines.size() + 1) +
                   " is longer than 1 MB; this is not a chart file");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/numbers.h"
 #include "cli/commands.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
@@ -44,6 +45,14 @@ auto with_database(const std::string& path, Work work) {
   }
 }
 
+// The same lines as the window's message after a pass.
+std::string counts_text(const IndexCounts& counts) {
+  if (counts.total == 0) return "No .jhd files found in the selected folder.";
+  return "Total .jhd files: " + format_integer(counts.total) +
+         "\nSuccessfully indexed: " + format_integer(counts.indexed) +
+         "\nFailed: " + format_integer(counts.failed);
+}
+
 std::string json_text(const nlohmann::ordered_json& value) {
   // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -59,7 +68,7 @@ void run_index(const IndexOptions& o) {
     out["failed"] = counts.failed;
     std::cout << json_text(out) << '\n';
   } else {
-    std::cout << index_report(counts).text << '\n';
+    std::cout << counts_text(counts) << '\n';
   }
 }
 

@@ -14,7 +14,9 @@
 #include "base/error.h"
 #include "fuzz/fuzz_support.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
 #include "index/search_fields.h"
+#include "index/sqlite.h"
 
 using namespace orvanel;
 
@@ -51,31 +53,14 @@ Database& index_db() {
     Database d = open_index_database(":memory:");
     create_db_tables(d);
     run_indexing_pass(d, ORVANEL_TESTDATA_DIR, false);
-    Statement chart = d.prepare(
-        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
-        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Statement note = d.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+    RowWriter rows(d.connection());
     for (const Extra& e : EXTRAS) {
       const std::string path = e.fullpath;
-      chart.reset();
-      chart.bind(1, path)
-          .bind(2, file_name_of(path))
-          .bind(3, std::string_view(e.chartname))
-          .bind(4, std::int64_t{e.day})
-          .bind(5, std::int64_t{e.month})
-          .bind(6, std::int64_t{e.year})
-          .bind(7, std::int64_t{e.hour})
-          .bind(8, std::int64_t{e.minute})
-          .bind(9, std::string_view(e.place))
-          .bind(10, std::string_view(e.country));
-      chart.step();
-      if (e.note != nullptr) {
-        note.reset();
-        note.bind(1, path).bind(2, std::string_view(e.note));
-        note.step();
-      }
+      rows.add_chart({path, file_name_of(path), e.chartname, e.day, e.month, e.year, e.hour,
+                      e.minute, e.place, e.country});
+      if (e.note != nullptr) rows.add_note(path, e.note);
     }
-    d.commit();
+    d.connection().commit();
     return d;
   }();
   return db;
@@ -84,7 +69,7 @@ Database& index_db() {
 const std::vector<Row>& all_rows() {
   static const std::vector<Row> rows = [] {
     std::vector<Row> out;
-    Statement q = index_db().prepare(
+    sqlite::Statement q = index_db().connection().prepare(
         "SELECT fullpath, chartname, place, country, day, month, year, hour, minute FROM charts");
     while (q.step()) {
       out.push_back({q.column_text(0), q.column_text(1), q.column_text(2), q.column_text(3),
@@ -98,7 +83,7 @@ const std::vector<Row>& all_rows() {
 }
 
 std::int64_t count(const char* sql) {
-  Statement q = index_db().prepare(sql);
+  sqlite::Statement q = index_db().connection().prepare(sql);
   q.step();
   return q.column_int(0);
 }
@@ -251,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       count("SELECT count(*) FROM notes_fts") != notes) {
     fuzz::fail("a search changed the index");
   }
-  if (db.in_transaction()) fuzz::fail("a search left a transaction open");
+  if (db.connection().in_transaction()) fuzz::fail("a search left a transaction open");
 
   const Expected expected = plain_search(f);
   if (expected.known) {

@@ -5,6 +5,8 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
+#include "index/sqlite.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
@@ -13,14 +15,14 @@ namespace {
 using test::TempDir;
 
 std::vector<std::string> column_strings(Database& db, const std::string& sql, int column = 0) {
-  Statement query = db.prepare(sql);
+  sqlite::Statement query = db.connection().prepare(sql);
   std::vector<std::string> values;
   while (query.step()) values.push_back(query.column_text(column));
   return values;
 }
 
 std::int64_t single_int(Database& db, const std::string& sql) {
-  Statement query = db.prepare(sql);
+  sqlite::Statement query = db.connection().prepare(sql);
   EXPECT_TRUE(query.step()) << sql;
   return query.column_int(0);
 }
@@ -29,10 +31,10 @@ TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
-  EXPECT_FALSE(db.in_transaction());
+  EXPECT_FALSE(db.connection().in_transaction());
 
   // name, type, pk of each charts column
-  Statement info = db.prepare("PRAGMA table_info(charts)");
+  sqlite::Statement info = db.connection().prepare("PRAGMA table_info(charts)");
   std::vector<std::string> columns;
   while (info.step()) {
     columns.push_back(info.column_text(1) + " " + info.column_text(2) +
@@ -54,7 +56,8 @@ TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
   EXPECT_EQ(column_strings(db, "SELECT name FROM pragma_table_info('notes_fts')"),
             (std::vector<std::string>{"fullpath", "note_content"}));
 
-  Statement config = db.prepare(std::string("PRAGMA table_info(") + CONFIG_TABLE + ")");
+  sqlite::Statement config =
+      db.connection().prepare(std::string("PRAGMA table_info(") + CONFIG_TABLE + ")");
   std::vector<std::string> config_columns;
   while (config.step()) {
     config_columns.push_back(config.column_text(1) + " " + config.column_text(2) +
@@ -81,8 +84,9 @@ TEST(IndexDatabase, ReopeningUsesTheSameFileAndAnotherFolderStartsEmpty) {
     Database db = open_index_database(dir / DB_NAME);
     create_db_tables(db);
     write_setting(db, JHORA_PATH_KEY, "/opt/jhora.exe");
-    db.exec("INSERT INTO charts (filename, fullpath) VALUES ('a.jhd', 'x/a.jhd')");
-    db.commit();
+    RowWriter(db.connection())
+        .add_chart({"x/a.jhd", "a.jhd", "a", 5, 3, 1990, 14, 30, "Pune", "India"});
+    db.connection().commit();
   }
   {
     Database again = open_index_database(dir / DB_NAME);
@@ -105,7 +109,7 @@ TEST(IndexDatabase, WritingASettingTwiceKeepsOneRowWithTheSecondValueCommitted) 
   write_setting(db, JHORA_PATH_KEY, "C:\\first\\jhora.exe");
   write_setting(db, JHORA_PATH_KEY, "C:\\second\\jhora.exe");
   write_setting(db, DEFAULT_FOLDER_KEY, "charts");
-  EXPECT_FALSE(db.in_transaction());
+  EXPECT_FALSE(db.connection().in_transaction());
 
   // Another connection sees the values: each write was committed at once.
   Database reader = open_index_database(dir / DB_NAME);
@@ -119,20 +123,21 @@ TEST(IndexDatabase, ChangesOpenATransactionThatOnlyCommitEnds) {
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
   Database other = open_index_database(dir / DB_NAME);
+  sqlite::Connection& sql = db.connection();
 
-  Statement insert = db.prepare("INSERT INTO charts (filename, fullpath) VALUES (?, ?)");
+  sqlite::Statement insert = sql.prepare("INSERT INTO charts (filename, fullpath) VALUES (?, ?)");
   insert.bind(1, std::string_view("a.jhd")).bind(2, std::string_view("f/a.jhd"));
   EXPECT_FALSE(insert.step());
-  EXPECT_TRUE(db.in_transaction());
+  EXPECT_TRUE(sql.in_transaction());
   EXPECT_EQ(single_int(db, "SELECT count(*) FROM charts"), 1);
   EXPECT_EQ(single_int(other, "SELECT count(*) FROM charts"), 0);
 
   // Reading does not end it.
   read_setting(db, JHORA_PATH_KEY);
-  EXPECT_TRUE(db.in_transaction());
+  EXPECT_TRUE(sql.in_transaction());
 
-  db.commit();
-  EXPECT_FALSE(db.in_transaction());
+  sql.commit();
+  EXPECT_FALSE(sql.in_transaction());
   EXPECT_EQ(single_int(other, "SELECT count(*) FROM charts"), 1);
 }
 
@@ -140,7 +145,8 @@ TEST(IndexDatabase, AStatementMeetingAnotherConnectionsLockFailsWithSqlitesText)
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
-  db.exec("INSERT INTO charts (filename, fullpath) VALUES ('a.jhd', 'f/a.jhd')");  // holds the lock
+  // holds the lock
+  db.connection().exec("INSERT INTO charts (filename, fullpath) VALUES ('a.jhd', 'f/a.jhd')");
 
   Database impatient(dir / DB_NAME, 50);
   try {
@@ -149,7 +155,7 @@ TEST(IndexDatabase, AStatementMeetingAnotherConnectionsLockFailsWithSqlitesText)
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
   }
-  db.commit();
+  db.connection().commit();
   write_setting(impatient, JHORA_PATH_KEY, "x");
   EXPECT_EQ(read_setting(db, JHORA_PATH_KEY), "x");
 }
@@ -166,10 +172,8 @@ TEST(IndexDatabase, FullTextQueryFindsAWordOfTheFolderName) {
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
-  db.exec(
-      "INSERT INTO notes_fts (fullpath, note_content) VALUES "
-      "('library/Clients2024/ravi.jhd', 'met in March')");
-  db.commit();
+  RowWriter(db.connection()).add_note("library/Clients2024/ravi.jhd", "met in March");
+  db.connection().commit();
   EXPECT_EQ(
       column_strings(db, "SELECT fullpath FROM notes_fts WHERE notes_fts MATCH 'clients2024'"),
       std::vector<std::string>{"library/Clients2024/ravi.jhd"});

@@ -18,6 +18,7 @@
 #include "chart/test_child_process.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
+#include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
 
@@ -40,7 +41,7 @@ std::string random_bytes(std::size_t size, unsigned seed) {
 }
 
 std::int64_t count(Database& db, const std::string& sql) {
-  Statement query = db.prepare(sql);
+  sqlite::Statement query = db.connection().prepare(sql);
   query.step();
   return query.column_int(0);
 }
@@ -166,7 +167,8 @@ TEST_F(HostileLibrary, PassIndexesOnlyTheUsableChartsAndStoresNotesIntact) {
   expected_rows.insert(charts_without_usable_note_.begin(), charts_without_usable_note_.end());
   EXPECT_EQ(names_of(search(db, {})), expected_rows);
 
-  Statement place = db.prepare("SELECT place FROM charts WHERE filename = 'nul_place.jhd'");
+  sqlite::Statement place =
+      db.connection().prepare("SELECT place FROM charts WHERE filename = 'nul_place.jhd'");
   ASSERT_TRUE(place.step());
   EXPECT_EQ(place.column_text(0), std::string("Hyder\0abad", 10));
 
@@ -262,7 +264,7 @@ TEST(HostileSearch, TextsThatLookLikeQueriesNeverChangeTheIndex) {
   }
   EXPECT_EQ(count(db, "SELECT count(*) FROM charts"), charts);
   EXPECT_EQ(count(db, "SELECT count(*) FROM notes_fts"), notes);
-  EXPECT_FALSE(db.in_transaction());
+  EXPECT_FALSE(db.connection().in_transaction());
   EXPECT_EQ(integrity(db), "ok");
 
   // The texts are matched as they stand, quotes and semicolons included.

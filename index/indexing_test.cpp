@@ -2,19 +2,26 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
+#include <semaphore>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/sqlite.h"
+#include "index/test_db.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::all_rows;
 using test::chart_text;
 using test::TempDir;
 using test::write_file;
@@ -24,18 +31,18 @@ class Indexing : public ::testing::Test {
   Indexing() : db_(open_index_database(dir_ / DB_NAME)) { create_db_tables(db_); }
 
   std::vector<std::string> strings(const std::string& sql) {
-    Statement query = db_.prepare(sql);
+    sqlite::Statement query = db_.connection().prepare(sql);
     std::vector<std::string> values;
     while (query.step()) values.push_back(query.column_text(0));
     return values;
   }
   std::int64_t count(const std::string& sql) {
-    Statement query = db_.prepare(sql);
+    sqlite::Statement query = db_.connection().prepare(sql);
     query.step();
     return query.column_int(0);
   }
   std::string chart_row(const std::string& fullpath) {
-    Statement query = db_.prepare(
+    sqlite::Statement query = db_.connection().prepare(
         "SELECT filename, chartname, day, month, year, hour, minute, place, country "
         "FROM charts WHERE fullpath = ?");
     query.bind(1, fullpath);
@@ -93,7 +100,7 @@ TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) 
   const IndexCounts counts = run_indexing_pass(db_, root, false);
   EXPECT_EQ(counts, (IndexCounts{21, 19, 2}));
   EXPECT_EQ(indexed_paths(), expected);
-  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_FALSE(db_.connection().in_transaction());
   EXPECT_EQ(chart_row(root + "/m.jhd"), "m.jhd|m|5|3|1990|6|15|Chennai|India");
   EXPECT_EQ(chart_row(root + "/asub/inner/a2.JHD"), "a2.JHD|a2|2|1|1981|12|0|Chennai|India");
 }
@@ -180,15 +187,6 @@ TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
   EXPECT_EQ(counts, (IndexCounts{0, 0, 0}));
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
-  const IndexReport report = index_report(counts);
-  EXPECT_TRUE(report.warning);
-  EXPECT_EQ(report.title, "Indexing");
-  EXPECT_EQ(report.text, "No .jhd files found in the selected folder.");
-
-  const IndexReport done = index_report({12, 10, 2});
-  EXPECT_FALSE(done.warning);
-  EXPECT_EQ(done.title, "Indexing Complete");
-  EXPECT_EQ(done.text, "Total .jhd files: 12\nSuccessfully indexed: 10\nFailed: 2");
 }
 
 TEST_F(Indexing, FolderLinksAreNotFollowedAndMissingFoldersGiveNothing) {
@@ -258,14 +256,15 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
   write_file(dir_ / "lib/b.txt", "b note");
   // An earlier run left a note row for a.jhd (with an arbitrary rowid) but no
   // chart row; and a stray duplicate for another path.
-  Statement insert =
-      db_.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
+  sqlite::Connection& sql = db_.connection();
+  sqlite::Statement insert =
+      sql.prepare("INSERT INTO notes_fts (rowid, fullpath, note_content) VALUES (?, ?, ?)");
   insert.bind(1, std::int64_t{977})
       .bind(2, dir_ / "lib/a.jhd")
       .bind(3, std::string_view("kept note"));
   insert.step();
-  db_.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
-  db_.commit();
+  sql.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
+  sql.commit();
 
   EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{2, 2, 0}));
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "kept note");
@@ -277,135 +276,154 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
 TEST_F(Indexing, AnInsertThatMeetsAnotherConnectionsLockCountsAsFailed) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   Database other = open_index_database(dir_ / DB_NAME);
-  other.exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
+  other.connection().exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
   Database impatient(dir_ / DB_NAME, 20);
   EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 0, 1}));
-  other.commit();
+  other.connection().commit();
   EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 1, 0}));
 }
 
-// Records what the folder-indexing decisions showed and answers from a script.
-class ScriptedUi : public IndexingUi {
- public:
-  std::deque<std::optional<std::string>> folders;  // answers of the folder dialog
-  bool answer_yes = true;
-  std::vector<std::string> shown;
-
-  std::optional<std::string> choose_folder() override {
-    shown.push_back("choose folder");
-    if (folders.empty()) {
-      ADD_FAILURE() << "folder dialog shown without a scripted answer";
-      return std::nullopt;
-    }
-    std::optional<std::string> folder = folders.front();
-    folders.pop_front();
-    return folder;
-  }
-  bool ask_yes_no(const std::string& title, const std::string& text) override {
-    shown.push_back("question " + title + ": " + text);
-    return answer_yes;
-  }
-  void show_info(const std::string& title, const std::string& text) override {
-    shown.push_back("info " + title + ": " + text);
-  }
-  void show_warning(const std::string& title, const std::string& text) override {
-    shown.push_back("warning " + title + ": " + text);
-  }
-};
-
-class DefaultFolder : public Indexing {
+// A library of five chart files (one unusable) in two folders, and an index
+// that already holds another folder's chart and note.
+class Hooks : public Indexing {
  protected:
-  DefaultFolder() {
-    write_file(dir_ / "one/a.jhd", chart_text(1, 2, 1990, "1"));
-    write_file(dir_ / "two/b.jhd", chart_text(1, 2, 1990, "1"));
-    write_file(dir_ / "two/c.jhd", chart_text(1, 2, 1990, "1"));
-    fs::create_directory(dir_ / "empty");
-  }
-  std::optional<std::string> stored() { return read_setting(db_, DEFAULT_FOLDER_KEY); }
+  Hooks() {
+    write_file(dir_ / "earlier/e.jhd", chart_text(9, 9, 1979, "9"));
+    write_file(dir_ / "earlier/e.txt", "earlier note");
+    EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{1, 1, 0}));
+    before_ = all_rows(db_);
 
-  ScriptedUi ui_;
-  const std::string one_ = dir_ / "one";
-  const std::string two_ = dir_ / "two";
-  const std::string INFO_1 =
-      "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
-  const std::string INFO_2 =
-      "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
-  const std::string QUESTION =
-      "question Rebuild Index: This will clear the current search database and rebuild it. Are you "
-      "sure?";
+    write_file(lib_ + "/a.jhd", chart_text(1, 2, 1990, "1"));
+    write_file(lib_ + "/a.txt", "note a");
+    write_file(lib_ + "/b.jhd", chart_text(1, 2, 1991, "1"));
+    write_file(lib_ + "/broken.jhd", "1\n2\n");
+    write_file(lib_ + "/sub/c.jhd", chart_text(1, 2, 1992, "1"));
+    write_file(lib_ + "/sub/c.txt", "note c");
+    write_file(lib_ + "/sub/d.jhd", chart_text(1, 2, 1993, "1"));
+    fs::create_directories(lib_ + "/sub/no-charts");
+  }
+
+  // Nothing of an ended pass is left open or behind.
+  void expect_nothing_pending() {
+    EXPECT_FALSE(db_.connection().in_transaction());
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
+    EXPECT_EQ(test::integrity(db_), "ok");
+  }
+
+  const std::string lib_ = dir_ / "lib";
+  std::vector<std::string> before_;
 };
 
-TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
-  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
-  index_folder(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, std::vector<std::string>{INFO_1});
+TEST_F(Hooks, ProgressFollowsEveryChartFileWithItsFolderInWalkOrder) {
+  std::vector<std::pair<long long, std::string>> reports;
+  IndexingHooks hooks;
+  hooks.progress = [&](long long seen, const std::string& folder) {
+    reports.emplace_back(seen, folder);
+  };
+  const IndexCounts counts = run_indexing_pass(db_, lib_, false, hooks);
+  EXPECT_EQ(counts, (IndexCounts{5, 4, 1}));
 
-  ui_.shown.clear();
-  rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{QUESTION, INFO_1}));
-  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+  std::vector<std::string> walked;
+  expected_walk(lib_, walked);
+  ASSERT_EQ(walked.size(), 5u);
+  std::vector<std::pair<long long, std::string>> expected;
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    expected.emplace_back(static_cast<long long>(i + 1), walked[i].substr(0, walked[i].rfind('/')));
+  }
+  EXPECT_EQ(reports, expected);
 }
 
-TEST_F(DefaultFolder, TickedWithoutAStoredFolderAsksAndStoresTheChoice) {
-  ui_.folders = {two_};
-  index_folder(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_2}));
-  EXPECT_EQ(stored(), two_);
+TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
+  struct Case {
+    const char* what;
+    bool rebuild;
+    long long stop_after;  // charts seen; 0: asked before the pass, -1: never
+    long long total;       // chart files the pass counts
+    bool cancelled;
+    enum { AS_BEFORE, EMPTY, ALL_KEPT } rows;
+  };
+  const Case cases[] = {
+      {"asked before the pass", false, 0, 0, true, Case::AS_BEFORE},
+      {"asked before a rebuild clears anything", true, 0, 0, true, Case::AS_BEFORE},
+      {"after two charts", false, 2, 2, true, Case::AS_BEFORE},
+      {"after the last chart, before the commit", false, 5, 5, true, Case::AS_BEFORE},
+      {"after two charts of a rebuild: the clearing stays", true, 2, 2, true, Case::EMPTY},
+      {"never", false, -1, 5, false, Case::ALL_KEPT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from the earlier folder's rows alone.
+    run_indexing_pass(db_, dir_ / "earlier", true);
+    ASSERT_EQ(all_rows(db_).size(), 2u);
+    before_ = all_rows(db_);
+
+    std::stop_source source;
+    if (c.stop_after == 0) source.request_stop();
+    long long reports = 0;
+    IndexingHooks hooks;
+    hooks.stop = source.get_token();
+    hooks.progress = [&](long long seen, const std::string&) {
+      ++reports;
+      if (seen == c.stop_after) source.request_stop();
+    };
+    const IndexCounts counts = run_indexing_pass(db_, lib_, c.rebuild, hooks);
+    EXPECT_EQ(counts.total, c.total);
+    EXPECT_EQ(counts.indexed + counts.failed, c.total);
+    EXPECT_EQ(counts.cancelled, c.cancelled);
+    EXPECT_EQ(reports, c.total);
+    switch (c.rows) {
+      case Case::AS_BEFORE:
+        EXPECT_EQ(all_rows(db_), before_);
+        break;
+      case Case::EMPTY:
+        EXPECT_EQ(all_rows(db_), std::vector<std::string>{});
+        break;
+      case Case::ALL_KEPT:
+        EXPECT_EQ(all_rows(db_).size(), before_.size() + 4 + 2);
+        EXPECT_EQ(lookup_note(db_, lib_ + "/sub/c.jhd"), "note c");
+        break;
+    }
+    expect_nothing_pending();
+
+    // The connection goes on as usual: the next pass keeps its rows.
+    EXPECT_EQ(run_indexing_pass(db_, lib_, false), (IndexCounts{5, 4, 1}));
+    EXPECT_EQ(lookup_note(db_, lib_ + "/a.jhd"), "note a");
+    expect_nothing_pending();
+  }
 }
 
-TEST_F(DefaultFolder, TickedWithAStoredFolderThatIsGoneAsksAndReplacesIt) {
-  write_setting(db_, DEFAULT_FOLDER_KEY, dir_ / "vanished");
-  ui_.folders = {one_};
-  index_folder(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", INFO_1}));
-  EXPECT_EQ(stored(), one_);
+TEST_F(Hooks, AStopFromAnotherThreadEndsThePassBeforeTheNextChart) {
+  std::binary_semaphore first_chart_done(0);
+  std::binary_semaphore stop_asked(0);
+  IndexCounts counts;
+  std::jthread worker([&](std::stop_token stop) {
+    IndexingHooks hooks;
+    hooks.stop = stop;
+    hooks.progress = [&](long long seen, const std::string&) {
+      if (seen != 1) return;
+      first_chart_done.release();
+      stop_asked.acquire();
+    };
+    counts = run_indexing_pass(db_, lib_, false, hooks);
+  });
+  first_chart_done.acquire();
+  worker.request_stop();
+  stop_asked.release();
+  worker.join();
+  EXPECT_EQ(counts.total, 1);
+  EXPECT_TRUE(counts.cancelled);
+  EXPECT_EQ(all_rows(db_), before_);
+  expect_nothing_pending();
 }
 
-TEST_F(DefaultFolder, UntickedAlwaysAsksAndNeverStores) {
-  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
-  ui_.folders = {two_, two_};
-  index_folder(db_, ui_, false);
-  rebuild_index(db_, ui_, false);
-  EXPECT_EQ(ui_.shown,
-            (std::vector<std::string>{"choose folder", INFO_2, QUESTION, "choose folder", INFO_2}));
-  EXPECT_EQ(stored(), one_);
-
-  // Without any stored folder, nothing gets stored either.
-  Database fresh = open_index_database(dir_ / "other.db");
-  create_db_tables(fresh);
-  ui_.folders = {one_};
-  index_folder(fresh, ui_, false);
-  EXPECT_EQ(read_setting(fresh, DEFAULT_FOLDER_KEY), std::nullopt);
-}
-
-TEST_F(DefaultFolder, CancellingTheDialogChangesNothingEvenDuringARebuild) {
-  run_indexing_pass(db_, one_, false);
-  ui_.folders = {std::nullopt, std::nullopt};
-  index_folder(db_, ui_, true);
-  rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{"choose folder", QUESTION, "choose folder"}));
-  EXPECT_EQ(stored(), std::nullopt);
-  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
-}
-
-TEST_F(DefaultFolder, AnsweringNoToTheRebuildQuestionDoesNothing) {
-  run_indexing_pass(db_, one_, false);
-  ui_.answer_yes = false;
-  rebuild_index(db_, ui_, false);
-  EXPECT_EQ(ui_.shown, std::vector<std::string>{QUESTION});
-  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
-}
-
-TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
-  run_indexing_pass(db_, one_, false);
-  ui_.folders = {dir_ / "empty"};
-  rebuild_index(db_, ui_, true);
-  EXPECT_EQ(ui_.shown, (std::vector<std::string>{
-                           QUESTION, "choose folder",
-                           "warning Indexing: No .jhd files found in the selected folder."}));
-  EXPECT_EQ(stored(), dir_ / "empty");
-  EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
-  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
+TEST_F(Hooks, AProgressCallbackThatThrowsEndsThePassLikeAStop) {
+  IndexingHooks hooks;
+  hooks.progress = [](long long seen, const std::string&) {
+    if (seen == 3) throw std::runtime_error("progress display gone");
+  };
+  EXPECT_THROW(run_indexing_pass(db_, lib_, false, hooks), std::runtime_error);
+  EXPECT_EQ(all_rows(db_), before_);
+  expect_nothing_pending();
 }
 
 }  // namespace

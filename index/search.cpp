@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
+#include "index/sqlite.h"
 
 namespace orvanel {
 
@@ -144,7 +145,7 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
     }
   }
 
-  Statement query = db.prepare(sql);
+  sqlite::Statement query = db.connection().prepare(sql);
   int index = 1;
   for (const Parameter& parameter : parameters) {
     if (const auto* number = std::get_if<std::int64_t>(&parameter)) {
@@ -165,7 +166,8 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
 }
 
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath) {
-  Statement query = db.prepare("SELECT note_content FROM notes_fts WHERE fullpath = ? LIMIT 1");
+  sqlite::Statement query =
+      db.connection().prepare("SELECT note_content FROM notes_fts WHERE fullpath = ? LIMIT 1");
   query.bind(1, fullpath);
   if (!query.step()) return std::nullopt;
   return query.column_text(0);

@@ -9,7 +9,9 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
 #include "index/search_fields.h"
+#include "index/sqlite.h"
 #include "index/test_filters.h"
 #include "index/test_tree.h"
 
@@ -41,31 +43,14 @@ class Search : public ::testing::Test {
  protected:
   Search() : db_(open_index_database(dir_ / DB_NAME)) {
     create_db_tables(db_);
-    Statement chart = db_.prepare(
-        "INSERT INTO charts (fullpath, filename, chartname, day, month, year, hour, minute, place, "
-        "country) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Statement note = db_.prepare("INSERT INTO notes_fts (fullpath, note_content) VALUES (?, ?)");
+    RowWriter rows(db_.connection());
     for (const Chart& c : CHARTS) {
       const std::string path = c.fullpath;
-      chart.reset();
-      chart.bind(1, path)
-          .bind(2, path.substr(path.rfind('/') + 1))
-          .bind(3, std::string_view(c.chartname))
-          .bind(4, std::int64_t{c.day})
-          .bind(5, std::int64_t{c.month})
-          .bind(6, std::int64_t{c.year})
-          .bind(7, std::int64_t{c.hour})
-          .bind(8, std::int64_t{c.minute})
-          .bind(9, std::string_view(c.place))
-          .bind(10, std::string_view(c.country));
-      chart.step();
-      if (c.note != nullptr) {
-        note.reset();
-        note.bind(1, path).bind(2, std::string_view(c.note));
-        note.step();
-      }
+      rows.add_chart({path, path.substr(path.rfind('/') + 1), c.chartname, c.day, c.month, c.year,
+                      c.hour, c.minute, c.place, c.country});
+      if (c.note != nullptr) rows.add_note(path, c.note);
     }
-    db_.commit();
+    db_.connection().commit();
   }
 
   // Chart names of the result, sorted: no order is asked of the database.
@@ -347,7 +332,7 @@ TEST_F(Search, NoteLookupMatchesThePathExactly) {
   EXPECT_EQ(lookup_note(db_, "lib/family/River.jhd"), std::nullopt);
   EXPECT_EQ(lookup_note(db_, "lib/Clients/RAIN.jhd"), std::nullopt);  // chart without a note
   EXPECT_EQ(lookup_note(db_, "River.jhd"), std::nullopt);
-  db_.exec(
+  db_.connection().exec(
       "INSERT INTO notes_fts (fullpath, note_content) VALUES ('lib/Family/River.jhd', 'second')");
   EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
 }

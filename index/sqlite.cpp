@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 
-namespace orvanel {
+namespace orvanel::sqlite {
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 
 }  // namespace
 
-Database::Database(const std::string& path, int busy_timeout_ms) {
+Connection::Connection(const std::string& path, int busy_timeout_ms) {
   const int rc =
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
@@ -35,19 +35,9 @@ Database::Database(const std::string& path, int busy_timeout_ms) {
   sqlite3_busy_timeout(db_, busy_timeout_ms);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Connection::~Connection() { sqlite3_close_v2(db_); }
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-
-Database& Database::operator=(Database&& other) noexcept {
-  if (this != &other) {
-    sqlite3_close_v2(db_);
-    db_ = std::exchange(other.db_, nullptr);
-  }
-  return *this;
-}
-
-void Database::exec(const std::string& sql) {
+void Connection::exec(const std::string& sql) {
   // Statement by statement, so that changes open the transaction like any other.
   const char* rest = sql.c_str();
   while (*rest != '\0') {
@@ -64,24 +54,23 @@ void Database::exec(const std::string& sql) {
   }
 }
 
-Statement Database::prepare(const std::string& sql) { return Statement(db_, sql); }
+Statement Connection::prepare(const std::string& sql) { return Statement(db_, sql); }
 
-void Database::begin_if_needed() {
-  if (sqlite3_get_autocommit(db_) != 0) {
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      fail(db_, "cannot begin a transaction");
-    }
-  }
-}
-
-void Database::commit() {
+void Connection::commit() {
   if (sqlite3_get_autocommit(db_) != 0) return;  // nothing changed since the last commit
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     fail(db_, "cannot save the changes");
   }
 }
 
-bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+void Connection::rollback() {
+  if (sqlite3_get_autocommit(db_) != 0) return;
+  if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    fail(db_, "cannot take back the changes");
+  }
+}
+
+bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
   if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -120,11 +109,6 @@ Statement& Statement::bind(int index, std::string_view value) {
                           SQLITE_UTF8) != SQLITE_OK) {
     fail(db_, "cannot bind a value");
   }
-  return *this;
-}
-
-Statement& Statement::bind_null(int index) {
-  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "cannot bind a value");
   return *this;
 }
 
@@ -173,6 +157,4 @@ bool Statement::column_is_null(int index) const {
   return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
-int Statement::changes() const { return sqlite3_changes(db_); }
-
-}  // namespace orvanel
+}  // namespace orvanel::sqlite

@@ -1,41 +1,38 @@
 #pragma once
 
-// Thin RAII layer over SQLite's C API: a connection, a prepared statement and
-// a transaction. Every failure throws orvanel::Error with SQLite's own text.
-// Nothing outside this layer includes sqlite3.h.
+// Thin RAII layer over SQLite's C API: a connection and a prepared statement.
+// Every failure throws orvanel::Error with SQLite's own text. Only the index
+// library and its tests include this header; nothing outside this layer
+// includes sqlite3.h.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace orvanel {
+namespace orvanel::sqlite {
 
 class Statement;
 
-class Database {
+class Connection {
  public:
   // Opens or creates the file; busy_timeout_ms is how long a statement waits
   // for another connection's lock before it fails.
-  explicit Database(const std::string& path, int busy_timeout_ms = 5000);
-  ~Database();
-  Database(Database&& other) noexcept;
-  Database& operator=(Database&& other) noexcept;
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
+  Connection(const std::string& path, int busy_timeout_ms);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   void exec(const std::string& sql);
   Statement prepare(const std::string& sql);
 
   // The transaction opens by itself at the first change (any statement that
-  // writes, run through exec or a Statement) and ends only at commit().
-  void begin_if_needed();
+  // writes, run through exec or a Statement) and ends only at commit(), or at
+  // rollback(), which drops every change since the last commit.
   void commit();
+  void rollback();
   bool in_transaction() const;
-
-  sqlite3* handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
@@ -43,7 +40,6 @@ class Database {
 
 class Statement {
  public:
-  Statement(sqlite3* db, const std::string& sql);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -53,7 +49,6 @@ class Statement {
   // Parameters count from 1, as in SQLite.
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, std::string_view value);
-  Statement& bind_null(int index);
 
   // True while a row is available; false when done.
   bool step();
@@ -62,11 +57,10 @@ class Statement {
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
   bool column_is_null(int index) const;
-  // Rows changed by the connection's last finished change statement.
-  int changes() const;
 
  private:
-  friend class Database;
+  friend class Connection;
+  Statement(sqlite3* db, const std::string& sql);
   Statement(sqlite3* db, sqlite3_stmt* stmt);
 
   sqlite3* db_ = nullptr;
@@ -74,4 +68,4 @@ class Statement {
   bool started_ = false;  // stepped since the last reset
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::sqlite

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "index/chart_index.h"
 #include "index/sqlite.h"
 
 namespace orvanel::test {
@@ -11,7 +12,7 @@ namespace orvanel::test {
 // Every row of both tables, in a fixed order.
 inline std::vector<std::string> all_rows(Database& db) {
   std::vector<std::string> rows;
-  Statement charts = db.prepare(
+  sqlite::Statement charts = db.connection().prepare(
       "SELECT id, fullpath, filename, chartname, day, month, year, hour, minute, place, country "
       "FROM charts ORDER BY id");
   while (charts.step()) {
@@ -19,8 +20,8 @@ inline std::vector<std::string> all_rows(Database& db) {
     for (int i = 0; i < 11; ++i) row += charts.column_text(i) + "|";
     rows.push_back(row);
   }
-  Statement notes =
-      db.prepare("SELECT rowid, fullpath, note_content FROM notes_fts ORDER BY rowid");
+  sqlite::Statement notes =
+      db.connection().prepare("SELECT rowid, fullpath, note_content FROM notes_fts ORDER BY rowid");
   while (notes.step())
     rows.push_back(notes.column_text(0) + "|" + notes.column_text(1) + "|" + notes.column_text(2));
   return rows;
@@ -28,7 +29,7 @@ inline std::vector<std::string> all_rows(Database& db) {
 
 // What PRAGMA integrity_check says: "ok" for a sound file.
 inline std::string integrity(Database& db) {
-  Statement check = db.prepare("PRAGMA integrity_check");
+  sqlite::Statement check = db.connection().prepare("PRAGMA integrity_check");
   std::string result;
   while (check.step()) result += check.column_text(0);
   return result;

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
 
@@ -52,7 +53,7 @@ TEST_F(TwoInstances, PassWaitsForTheOtherCopysLockThenCountsEachBlockedFileAsFai
 
   // The other copy is in the middle of writing: its change holds the write lock.
   Database other = open_index_database(path_);
-  other.exec("INSERT INTO app_config (key, value) VALUES ('other', 'uncommitted')");
+  other.connection().exec("INSERT INTO app_config (key, value) VALUES ('other', 'uncommitted')");
 
   const Clock::time_point start = Clock::now();
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "new", false);
@@ -62,7 +63,7 @@ TEST_F(TwoInstances, PassWaitsForTheOtherCopysLockThenCountsEachBlockedFileAsFai
   EXPECT_GE(waited, 9.0);
   EXPECT_LT(waited, 30.0);
 
-  other.commit();
+  other.connection().commit();
   EXPECT_EQ(integrity(db_), "ok");
   EXPECT_EQ(all_rows(db_), before_);
   EXPECT_EQ(read_setting(db_, "other"), "uncommitted");
@@ -76,7 +77,7 @@ TEST_F(TwoInstances, PassWaitsForTheOtherCopysLockThenCountsEachBlockedFileAsFai
 
 TEST_F(TwoInstances, SettingWrittenWhileTheOtherCopyWritesFailsWithAnError) {
   Database other = open_index_database(path_);
-  other.exec("INSERT INTO app_config (key, value) VALUES ('other', 'saved')");
+  other.connection().exec("INSERT INTO app_config (key, value) VALUES ('other', 'saved')");
 
   const Clock::time_point start = Clock::now();
   EXPECT_THROW(write_setting(db_, JHORA_PATH_KEY, "D:/other/jhora.exe"), Error);
@@ -85,7 +86,7 @@ TEST_F(TwoInstances, SettingWrittenWhileTheOtherCopyWritesFailsWithAnError) {
   EXPECT_EQ(read_setting(db_, JHORA_PATH_KEY), "C:/JHora/jhora.exe");
 
   // The other copy can still save its own work, and so can this one after it.
-  EXPECT_NO_THROW(other.commit());
+  EXPECT_NO_THROW(other.connection().commit());
   write_setting(db_, DEFAULT_FOLDER_KEY, "/charts");
   EXPECT_EQ(read_setting(other, DEFAULT_FOLDER_KEY), "/charts");
   EXPECT_EQ(read_setting(other, "other"), "saved");

@@ -1,0 +1,54 @@
+#include "app/index_actions.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/numbers.h"
+
+namespace orvanel {
+
+std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,
+                                               bool use_default_folder) {
+  if (use_default_folder) {
+    std::optional<std::string> stored = read_setting(db, DEFAULT_FOLDER_KEY);
+    std::error_code ignored;
+    if (stored && std::filesystem::exists(*stored, ignored)) return stored;
+  }
+  std::optional<std::string> chosen = dialogs.choose_folder("Select Folder with JHD Charts");
+  if (chosen && use_default_folder) write_setting(db, DEFAULT_FOLDER_KEY, *chosen);
+  return chosen;
+}
+
+IndexReport index_report(const IndexCounts& counts) {
+  if (counts.total == 0) {
+    return {true, "Indexing", "No .jhd files found in the selected folder."};
+  }
+  return {false, "Indexing Complete",
+          "Total .jhd files: " + format_integer(counts.total) + "\nSuccessfully indexed: " +
+              format_integer(counts.indexed) + "\nFailed: " + format_integer(counts.failed)};
+}
+
+void show_index_report(Dialogs& dialogs, const IndexCounts& counts) {
+  const IndexReport report = index_report(counts);
+  if (report.warning) {
+    dialogs.show_warning(report.title, report.text);
+  } else {
+    dialogs.show_info(report.title, report.text);
+  }
+}
+
+void index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild) {
+  const std::optional<std::string> folder = choose_index_folder(db, dialogs, use_default_folder);
+  if (!folder) return;
+  show_index_report(dialogs, run_indexing_pass(db, *folder, rebuild));
+}
+
+void rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder) {
+  if (dialogs.ask_yes_no(
+          "Rebuild Index",
+          "This will clear the current search database and rebuild it. Are you sure?")) {
+    index_folder(db, dialogs, use_default_folder, true);
+  }
+}
+
+}  // namespace orvanel

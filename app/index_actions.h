@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/platform.h"
+#include "index/chart_index.h"
+
+// The indexing commands of the search tab: which folder to index, the
+// rebuild question, and the message after a pass, asked and shown through the
+// window's dialogs.
+namespace orvanel {
+
+// The stored default folder when `use_default_folder` is set and the folder
+// still exists; otherwise the folder the user chooses, which is then stored as
+// the default when `use_default_folder` is set. Nothing when the user cancels.
+std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,
+                                               bool use_default_folder);
+
+// The message after a pass: a warning when no chart file was found.
+struct IndexReport {
+  bool warning = false;
+  std::string title;
+  std::string text;
+};
+IndexReport index_report(const IndexCounts& counts);
+void show_index_report(Dialogs& dialogs, const IndexCounts& counts);
+
+// Chooses the folder, runs one pass over it and reports the outcome.
+void index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild = false);
+// Asks first; on yes, index_folder with the rebuild flag.
+void rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder);
+
+}  // namespace orvanel

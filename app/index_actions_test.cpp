@@ -1,0 +1,178 @@
+#include "app/index_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/scripted_platform.h"
+#include "index/test_tree.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::chart_text;
+using test::TempDir;
+using test::write_file;
+
+// The scripted dialogs, with everything asked and shown in one list, in the
+// order it happened.
+class RecordingDialogs : public ScriptedDialogs {
+ public:
+  std::vector<std::string> shown;
+
+  std::optional<std::string> choose_folder(const std::string& title) override {
+    shown.push_back("choose folder");
+    if (file_answers.empty()) ADD_FAILURE() << "folder dialog shown without a scripted answer";
+    return ScriptedDialogs::choose_folder(title);
+  }
+  bool ask_yes_no(const std::string& title, const std::string& text) override {
+    shown.push_back("question " + title + ": " + text);
+    return ScriptedDialogs::ask_yes_no(title, text);
+  }
+  void show_info(const std::string& title, const std::string& text) override {
+    shown.push_back("info " + title + ": " + text);
+    ScriptedDialogs::show_info(title, text);
+  }
+  void show_warning(const std::string& title, const std::string& text) override {
+    shown.push_back("warning " + title + ": " + text);
+    ScriptedDialogs::show_warning(title, text);
+  }
+};
+
+class DefaultFolder : public ::testing::Test {
+ protected:
+  DefaultFolder() : db_(open_index_database(dir_ / DB_NAME)) {
+    create_db_tables(db_);
+    write_file(dir_ / "one/a.jhd", chart_text(1, 2, 1990, "1"));
+    write_file(dir_ / "one/a.txt", "note of a");
+    write_file(dir_ / "two/b.jhd", chart_text(1, 2, 1990, "1"));
+    write_file(dir_ / "two/c.jhd", chart_text(1, 2, 1990, "1"));
+    fs::create_directory(dir_ / "empty");
+  }
+  std::optional<std::string> stored() { return read_setting(db_, DEFAULT_FOLDER_KEY); }
+  // Every chart in the index, sorted.
+  std::vector<std::string> indexed_paths() {
+    std::vector<std::string> paths;
+    for (const SearchRow& row : search(db_, {})) paths.push_back(row.fullpath);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  TempDir dir_;
+  Database db_;
+  RecordingDialogs dialogs_;
+  const std::string one_ = dir_ / "one";
+  const std::string two_ = dir_ / "two";
+  const std::string INFO_1 =
+      "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
+  const std::string INFO_2 =
+      "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
+  const std::string QUESTION =
+      "question Rebuild Index: This will clear the current search database and rebuild it. Are you "
+      "sure?";
+};
+
+TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
+  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
+  index_folder(db_, dialogs_, true);
+  EXPECT_EQ(dialogs_.shown, std::vector<std::string>{INFO_1});
+
+  dialogs_.shown.clear();
+  dialogs_.yes_no_answers = {true};
+  rebuild_index(db_, dialogs_, true);
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{QUESTION, INFO_1}));
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+  EXPECT_TRUE(dialogs_.file_requests.empty());
+}
+
+TEST_F(DefaultFolder, TickedWithoutAStoredFolderAsksAndStoresTheChoice) {
+  dialogs_.file_answers = {two_};
+  index_folder(db_, dialogs_, true);
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{"choose folder", INFO_2}));
+  EXPECT_EQ(stored(), two_);
+  ASSERT_EQ(dialogs_.file_requests.size(), 1u);
+  EXPECT_EQ(dialogs_.file_requests[0].kind, "folder");
+  EXPECT_EQ(dialogs_.file_requests[0].title, "Select Folder with JHD Charts");
+}
+
+TEST_F(DefaultFolder, TickedWithAStoredFolderThatIsGoneAsksAndReplacesIt) {
+  write_setting(db_, DEFAULT_FOLDER_KEY, dir_ / "vanished");
+  dialogs_.file_answers = {one_};
+  index_folder(db_, dialogs_, true);
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{"choose folder", INFO_1}));
+  EXPECT_EQ(stored(), one_);
+}
+
+TEST_F(DefaultFolder, UntickedAlwaysAsksAndNeverStores) {
+  write_setting(db_, DEFAULT_FOLDER_KEY, one_);
+  dialogs_.file_answers = {two_, two_};
+  dialogs_.yes_no_answers = {true};
+  index_folder(db_, dialogs_, false);
+  rebuild_index(db_, dialogs_, false);
+  EXPECT_EQ(dialogs_.shown,
+            (std::vector<std::string>{"choose folder", INFO_2, QUESTION, "choose folder", INFO_2}));
+  EXPECT_EQ(stored(), one_);
+
+  // Without any stored folder, nothing gets stored either.
+  Database fresh = open_index_database(dir_ / "other.db");
+  create_db_tables(fresh);
+  dialogs_.file_answers = {one_};
+  index_folder(fresh, dialogs_, false);
+  EXPECT_EQ(read_setting(fresh, DEFAULT_FOLDER_KEY), std::nullopt);
+}
+
+TEST_F(DefaultFolder, CancellingTheDialogChangesNothingEvenDuringARebuild) {
+  run_indexing_pass(db_, one_, false);
+  dialogs_.file_answers = {std::nullopt, std::nullopt};
+  dialogs_.yes_no_answers = {true};
+  index_folder(db_, dialogs_, true);
+  rebuild_index(db_, dialogs_, true);
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{"choose folder", QUESTION, "choose folder"}));
+  EXPECT_EQ(stored(), std::nullopt);
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+}
+
+TEST_F(DefaultFolder, AnsweringNoToTheRebuildQuestionDoesNothing) {
+  run_indexing_pass(db_, one_, false);
+  dialogs_.yes_no_answers = {false};
+  rebuild_index(db_, dialogs_, false);
+  EXPECT_EQ(dialogs_.shown, std::vector<std::string>{QUESTION});
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
+}
+
+TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
+  run_indexing_pass(db_, one_, false);
+  ASSERT_EQ(lookup_note(db_, one_ + "/a.jhd"), "note of a");
+  dialogs_.file_answers = {dir_ / "empty"};
+  dialogs_.yes_no_answers = {true};
+  rebuild_index(db_, dialogs_, true);
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{
+                                QUESTION, "choose folder",
+                                "warning Indexing: No .jhd files found in the selected folder."}));
+  EXPECT_EQ(stored(), dir_ / "empty");
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{});
+  EXPECT_EQ(lookup_note(db_, one_ + "/a.jhd"), std::nullopt);
+}
+
+TEST(IndexReport, NoChartIsAWarningAndAnyChartGivesTheThreeCounts) {
+  const IndexReport none = index_report({0, 0, 0});
+  EXPECT_TRUE(none.warning);
+  EXPECT_EQ(none.title, "Indexing");
+  EXPECT_EQ(none.text, "No .jhd files found in the selected folder.");
+
+  const IndexReport done = index_report({12, 10, 2});
+  EXPECT_FALSE(done.warning);
+  EXPECT_EQ(done.title, "Indexing Complete");
+  EXPECT_EQ(done.text, "Total .jhd files: 12\nSuccessfully indexed: 10\nFailed: 2");
+
+  const IndexReport all_failed = index_report({1, 0, 1});
+  EXPECT_FALSE(all_failed.warning);
+  EXPECT_EQ(all_failed.text, "Total .jhd files: 1\nSuccessfully indexed: 0\nFailed: 1");
+}
+
+}  // namespace
+}  // namespace orvanel

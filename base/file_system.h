@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// The file access of the chart readers and the indexing pass, with one
+// implementation per system (POSIX calls, or the wide-character Win32 API).
+// Paths are UTF-8 everywhere else; on Windows they are converted to UTF-16
+// only in here, and always opened in their "\\?\" form, so that long paths
+// work and a name such as CON.jhd never reaches a device.
+namespace orvanel {
+
+// How opening a file for reading ended.
+enum class OpenResult {
+  OPENED,      // a regular file, ready to read
+  MISSING,     // nothing of that name, or a part of the path is not a folder
+  FOLDER,      // a folder
+  NOT_A_FILE,  // a pipe, a device, a socket, or a name Windows keeps for a device
+  UNREADABLE,  // opened, but what it is could not be found out
+  FAILED,      // any other reason, such as no permission
+};
+
+// A regular file opened for reading. Opening never blocks, and anything else
+// is refused at once, so a named pipe or a device in a chart's place can't
+// hang a pass.
+class InputFile {
+ public:
+  // `path` in UTF-8, used as given (relative to the working folder or not).
+  explicit InputFile(const std::string& path);
+  InputFile(InputFile&& other) noexcept { *this = std::move(other); }
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { close(); }
+
+  OpenResult result() const { return result_; }
+  bool is_open() const { return result_ == OpenResult::OPENED; }
+  // Why opening (MISSING, UNREADABLE, FAILED) or the last read failed.
+  const std::error_code& error() const { return error_; }
+
+  // Reads up to `size` bytes, as many as the file still holds: fewer only at
+  // its end, 0 there. Nothing when the read fails.
+  std::optional<std::size_t> read(char* buffer, std::size_t size);
+  // The rest of the file; nothing when a read fails.
+  std::optional<std::string> read_rest();
+
+ private:
+  friend struct FileSystemAccess;  // each implementation's opening code
+  InputFile() = default;
+  void close();
+
+  std::intptr_t native_ = -1;  // a file descriptor, or a Windows HANDLE; -1 when closed
+  OpenResult result_ = OpenResult::FAILED;
+  std::error_code error_;
+  std::uint64_t size_ = 0;  // when opened: where reading the rest starts its buffer
+};
+
+enum class EntryKind {
+  FOLDER,
+  FOLDER_LINK,  // a symbolic link or a junction to a folder: never followed
+  FILE,         // anything else: files, links to them, broken links, pipes, devices
+};
+
+struct FolderEntry {
+  std::string_view name;  // UTF-8; valid until the listing moves on
+  EntryKind kind;
+};
+
+// A folder's entries, in the order the system lists them (no sorting).
+class FolderListing {
+ public:
+  // Lists nothing when `path` is empty or names no folder that can be listed.
+  explicit FolderListing(const std::string& path);
+  FolderListing(FolderListing&&) noexcept;
+  FolderListing& operator=(FolderListing&&) noexcept;
+  ~FolderListing();
+
+  bool is_open() const { return state_ != nullptr; }
+  // The next entry other than "." and "..".
+  std::optional<FolderEntry> next();
+  // Opens a file of this folder by its name, without walking the folder's
+  // path again.
+  InputFile open_file(const std::string& name) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Whether anything (a file, a folder, a device) is there.
+bool path_exists(const std::string& path);
+
+}  // namespace orvanel

@@ -1,0 +1,143 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "base/file_system.h"
+
+namespace orvanel {
+
+struct FileSystemAccess {
+  static InputFile failed(std::error_code error) {
+    InputFile file;
+    file.error_ = error;
+    return file;
+  }
+
+  // O_NONBLOCK keeps a named pipe or a device from blocking the open; such
+  // paths are refused right after.
+  static InputFile open(int folder_fd, const char* name) {
+    InputFile file;
+    const int fd = ::openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      file.error_ = std::error_code(errno, std::generic_category());
+      file.result_ = errno == ENOENT || errno == ENOTDIR ? OpenResult::MISSING : OpenResult::FAILED;
+      return file;
+    }
+    file.native_ = fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      file.error_ = std::error_code(errno, std::generic_category());
+      file.result_ = OpenResult::UNREADABLE;
+    } else if (S_ISDIR(info.st_mode)) {
+      file.result_ = OpenResult::FOLDER;
+    } else if (!S_ISREG(info.st_mode)) {
+      file.result_ = OpenResult::NOT_A_FILE;
+    } else {
+      file.result_ = OpenResult::OPENED;
+      file.size_ = static_cast<std::uint64_t>(info.st_size);
+      return file;
+    }
+    file.close();
+    return file;
+  }
+};
+
+InputFile::InputFile(const std::string& path)
+    : InputFile(FileSystemAccess::open(AT_FDCWD, path.c_str())) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    native_ = std::exchange(other.native_, -1);
+    result_ = other.result_;
+    error_ = other.error_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+void InputFile::close() {
+  if (native_ >= 0) ::close(static_cast<int>(native_));
+  native_ = -1;
+}
+
+std::optional<std::size_t> InputFile::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(native_), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      error_ = std::error_code(errno, std::generic_category());
+      return std::nullopt;
+    }
+  }
+}
+
+struct FolderListing::State {
+  DIR* dir = nullptr;
+};
+
+FolderListing::FolderListing(const std::string& path) {
+  // An empty path names no folder (opendir would fail anyway; be explicit).
+  if (path.empty()) return;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir != nullptr) state_.reset(new State{dir});
+}
+
+FolderListing::FolderListing(FolderListing&&) noexcept = default;
+
+FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
+  if (this != &other) {
+    if (state_) ::closedir(state_->dir);
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+FolderListing::~FolderListing() {
+  if (state_) ::closedir(state_->dir);
+}
+
+std::optional<FolderEntry> FolderListing::next() {
+  if (!state_) return std::nullopt;
+  const int folder_fd = ::dirfd(state_->dir);
+  while (const dirent* entry = ::readdir(state_->dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      // Links to folders are neither followed nor files; other links are files.
+      struct stat info {};
+      if (type == DT_UNKNOWN) {
+        if (::fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode)) {
+          type = DT_DIR;
+        } else if (S_ISLNK(info.st_mode)) {
+          type = DT_LNK;
+        }
+      }
+      if (type == DT_LNK && ::fstatat(folder_fd, entry->d_name, &info, 0) == 0 &&
+          S_ISDIR(info.st_mode)) {
+        return FolderEntry{name, EntryKind::FOLDER_LINK};
+      }
+    }
+    return FolderEntry{name, type == DT_DIR ? EntryKind::FOLDER : EntryKind::FILE};
+  }
+  return std::nullopt;
+}
+
+InputFile FolderListing::open_file(const std::string& name) const {
+  if (!state_)
+    return FileSystemAccess::failed(std::make_error_code(std::errc::bad_file_descriptor));
+  return FileSystemAccess::open(::dirfd(state_->dir), name.c_str());
+}
+
+bool path_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,275 @@
+#include "base/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace orvanel {
+namespace {
+
+using test::child;
+using test::make_folder;
+using test::TempFolder;
+using test::write_file;
+
+// Names in several scripts, as an astrologer's library holds them.
+const std::vector<std::string> NAMES = {
+    "\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE \xE0\xA4\xB6\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xAE\xE0"
+    "\xA4\xBE.jhd",                                       // राम शर्मा
+    "Jos\xC3\xA9 Mar\xC3\xAD\xC3\xA3 M\xC3\xBCller.jhd",  // José Maríã Müller
+    "\xC3\x85se \xC3\x98stb\xC3\xB8.JHD",                 // Åse Østbø
+    "moon \xF0\x9F\x8C\x99 chart.jhd",
+    "plain.txt",
+};
+
+std::string read_all(InputFile& file, std::size_t chunk) {
+  std::string out;
+  std::string buffer(chunk, '\0');
+  for (;;) {
+    const std::optional<std::size_t> got = file.read(buffer.data(), buffer.size());
+    if (!got) ADD_FAILURE() << file.error().message();
+    if (!got || *got == 0) return out;
+    out.append(buffer, 0, *got);
+  }
+}
+
+// Every entry of a listing, with its kind.
+std::vector<std::pair<std::string, EntryKind>> entries_of(const std::string& folder) {
+  std::vector<std::pair<std::string, EntryKind>> entries;
+  FolderListing listing(folder);
+  while (const std::optional<FolderEntry> entry = listing.next())
+    entries.emplace_back(entry->name, entry->kind);
+  return entries;
+}
+
+// The order the system's own listing gives, read without the file layer.
+std::vector<std::string> system_order(const std::string& folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  for (const auto& entry : std::filesystem::directory_iterator(test::wide(folder))) {
+    names.push_back(test::narrow(entry.path().filename().wstring()));
+  }
+#else
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+#endif
+  return names;
+}
+
+// A folder holding near.jhd and "linked", a link to a folder that holds
+// far.jhd. Wine can make neither junctions nor symbolic links, but shows a
+// Linux link to a folder as one: the Windows build prepares such a tree and
+// names it in ORVANEL_FOLDER_LINK_TREE.
+std::string linked_tree(const TempFolder& dir) {
+  make_folder(dir / "elsewhere");
+  write_file(child(dir / "elsewhere", "far.jhd"), "far");
+  make_folder(dir / "library");
+  write_file(child(dir / "library", "near.jhd"), "near");
+  if (test::make_folder_link(child(dir / "library", "linked"), dir / "elsewhere")) {
+    return dir / "library";
+  }
+  const char* prepared = std::getenv("ORVANEL_FOLDER_LINK_TREE");
+  if (prepared != nullptr && *prepared != '\0') return std::string(prepared) + "/library";
+  return {};
+}
+
+TEST(InputFile, ReadsARegularFileWholeOrInChunks) {
+  TempFolder dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200'000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  bytes += std::string("nul\0byte", 8);
+  write_file(dir / "big.jhd", bytes);
+  write_file(dir / "empty.jhd", "");
+
+  for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{7}, bytes.size() * 2}) {
+    InputFile file(dir / "big.jhd");
+    ASSERT_EQ(file.result(), OpenResult::OPENED);
+    EXPECT_EQ(read_all(file, chunk), bytes) << "chunk " << chunk;
+  }
+  InputFile whole(dir / "big.jhd");
+  EXPECT_EQ(whole.read_rest(), bytes);
+  InputFile rest(dir / "big.jhd");
+  char head[10];
+  ASSERT_EQ(rest.read(head, sizeof head), 10u);
+  EXPECT_EQ(rest.read_rest(), bytes.substr(10));
+
+  InputFile empty(dir / "empty.jhd");
+  ASSERT_TRUE(empty.is_open());
+  EXPECT_EQ(empty.read(head, sizeof head), 0u);
+  EXPECT_EQ(empty.read_rest(), "");
+}
+
+TEST(InputFile, RefusesWhatIsNotARegularFile) {
+  TempFolder dir;
+  make_folder(dir / "folder.jhd");
+  write_file(dir / "file.jhd", "x");
+  struct Case {
+    std::string path;
+    OpenResult expected;
+  };
+  std::vector<Case> cases = {
+      {dir / "folder.jhd", OpenResult::FOLDER},
+      {dir / "missing.jhd", OpenResult::MISSING},
+      {child(dir / "missing", "a.jhd"), OpenResult::MISSING},
+      {child(dir / "file.jhd", "a.jhd"), OpenResult::MISSING},  // a file as a folder
+      {"", OpenResult::MISSING},
+  };
+#ifdef _WIN32
+  // A pipe that a server holds open, waiting: opening it must not wait.
+  const std::string pipe = "\\\\.\\pipe\\orvanel-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeW(test::wide(pipe).c_str(), PIPE_ACCESS_OUTBOUND,
+                                           PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  cases.push_back({pipe, OpenResult::NOT_A_FILE});
+  cases.push_back({"\\\\.\\NUL", OpenResult::NOT_A_FILE});
+#else
+  ASSERT_EQ(::mkfifo((dir / "pipe.jhd").c_str(), 0600), 0);  // nobody writes: must not block
+  cases.push_back({dir / "pipe.jhd", OpenResult::NOT_A_FILE});
+  cases.push_back({"/dev/null", OpenResult::NOT_A_FILE});
+#endif
+  for (const Case& c : cases) {
+    InputFile file(c.path);
+    EXPECT_EQ(file.result(), c.expected) << c.path;
+    EXPECT_FALSE(file.is_open()) << c.path;
+    if (c.expected == OpenResult::MISSING) {
+      EXPECT_TRUE(file.error()) << c.path;
+    }
+  }
+#ifdef _WIN32
+  ::CloseHandle(server);
+#endif
+}
+
+TEST(InputFile, NamesInEveryScriptAndPathsBeyond260Characters) {
+  TempFolder dir;
+  std::string deep = dir.path();
+  while (deep.size() < 400) {
+    deep = child(deep, "\xE0\xA4\xB5\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xB7 folder of the year");
+    make_folder(deep);
+  }
+  for (const std::string& folder : {dir.path(), deep}) {
+    for (const std::string& name : NAMES) write_file(child(folder, name), "chart " + name);
+    for (const std::string& name : NAMES) {
+      InputFile file(child(folder, name));
+      ASSERT_EQ(file.result(), OpenResult::OPENED) << file.error().message() << " " << name;
+      EXPECT_EQ(file.read_rest(), "chart " + name);
+      EXPECT_TRUE(path_exists(child(folder, name)));
+    }
+    std::set<std::string> listed;
+    FolderListing listing(folder);
+    ASSERT_TRUE(listing.is_open()) << folder.size();
+    while (const std::optional<FolderEntry> entry = listing.next()) {
+      if (entry->kind != EntryKind::FILE) continue;
+      listed.emplace(entry->name);
+      InputFile beside = listing.open_file(std::string(entry->name));
+      EXPECT_EQ(beside.read_rest(), "chart " + std::string(entry->name));
+    }
+    EXPECT_EQ(listed, std::set<std::string>(NAMES.begin(), NAMES.end()));
+  }
+  EXPECT_GT(child(deep, NAMES[0]).size(), 260u);
+  EXPECT_TRUE(path_exists(deep));
+}
+
+// CON.jhd, NUL.jhd, COM1.jhd and AUX.txt name devices on Windows. Reached in
+// "\\?\" form they are plain files, but every other program would reach a
+// device through the same path: they are refused like pipes. Elsewhere they
+// are ordinary names.
+TEST(InputFile, NamesThatWindowsKeepsForDevices) {
+  TempFolder dir;
+  const std::vector<std::string> names = {"CON.jhd", "NUL.jhd", "COM1.jhd", "AUX.txt", "lpt1.JHD"};
+#ifdef _WIN32
+  const OpenResult present = OpenResult::NOT_A_FILE;
+#else
+  const OpenResult present = OpenResult::OPENED;
+#endif
+  for (const std::string& name : names) {
+    EXPECT_EQ(InputFile(dir / name).result(), OpenResult::MISSING) << name;
+    EXPECT_FALSE(path_exists(dir / name)) << name;
+    write_file(dir / name, "3\r\n5\r\n1990\r\n");
+    EXPECT_EQ(InputFile(dir / name).result(), present) << name;
+    EXPECT_TRUE(path_exists(dir / name)) << name;
+  }
+  FolderListing listing(dir.path());
+  std::set<std::string> listed;
+  while (const std::optional<FolderEntry> entry = listing.next()) {
+    EXPECT_EQ(entry->kind, EntryKind::FILE) << entry->name;
+    listed.emplace(entry->name);
+    EXPECT_EQ(listing.open_file(std::string(entry->name)).result(), present) << entry->name;
+  }
+  EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
+}
+
+TEST(FolderListing, ListsInTheSystemsOrderWithKinds) {
+  TempFolder dir;
+  for (const char* name : {"m.jhd", "b.txt", "y.jhd", "c", "k.JHD", "a"})
+    write_file(dir / name, name);
+  for (const char* name : {"msub", "bsub", "x.jhd"}) make_folder(dir / name);
+
+  const std::vector<std::pair<std::string, EntryKind>> entries = entries_of(dir.path());
+  std::vector<std::string> names;
+  for (const auto& [name, kind] : entries) {
+    names.push_back(name);
+    const bool folder = name.ends_with("sub") || name == "x.jhd";
+    EXPECT_EQ(kind, folder ? EntryKind::FOLDER : EntryKind::FILE) << name;
+  }
+  EXPECT_EQ(names, system_order(dir.path()));
+  EXPECT_EQ(names.size(), 9u);  // neither "." nor ".."
+
+  for (const std::string& path : {dir / "missing", dir / "m.jhd", std::string()}) {
+    FolderListing listing(path);
+    EXPECT_FALSE(listing.is_open()) << path;
+    EXPECT_EQ(listing.next(), std::nullopt) << path;
+  }
+}
+
+TEST(FolderListing, LinksToFoldersAreToldApart) {
+  TempFolder dir;
+  const std::string library = linked_tree(dir);
+  ASSERT_FALSE(library.empty()) << "no way to make a folder link here";
+  std::vector<std::pair<std::string, EntryKind>> expected = {{"linked", EntryKind::FOLDER_LINK},
+                                                             {"near.jhd", EntryKind::FILE}};
+#ifndef _WIN32
+  // A link to a file is a file, and so is a link to nothing.
+  ASSERT_EQ(::symlink((dir / "elsewhere/far.jhd").c_str(), (library + "/to-file.jhd").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "gone").c_str(), (library + "/dangling.jhd").c_str()), 0);
+  ASSERT_EQ(::mkfifo((library + "/pipe.jhd").c_str(), 0600), 0);
+  expected.insert(expected.end(), {{"to-file.jhd", EntryKind::FILE},
+                                   {"dangling.jhd", EntryKind::FILE},
+                                   {"pipe.jhd", EntryKind::FILE}});
+#endif
+  std::vector<std::pair<std::string, EntryKind>> entries = entries_of(library);
+  std::sort(entries.begin(), entries.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+}
+
+TEST(FolderListing, OpensFilesOfTheFolderByName) {
+  TempFolder dir;
+  write_file(dir / "a.jhd", "chart");
+  write_file(dir / "a.txt", "note\r\nline two");
+  make_folder(dir / "b.txt");
+  FolderListing listing(dir.path());
+  ASSERT_TRUE(listing.is_open());
+  EXPECT_EQ(listing.open_file("a.txt").read_rest(), "note\r\nline two");
+  EXPECT_EQ(listing.open_file("b.txt").result(), OpenResult::FOLDER);
+  EXPECT_EQ(listing.open_file("c.txt").result(), OpenResult::MISSING);
+  EXPECT_EQ(FolderListing(dir / "missing").open_file("a.txt").result(), OpenResult::FAILED);
+}
+
+}  // namespace
+}  // namespace orvanel

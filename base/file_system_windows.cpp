@@ -1,0 +1,219 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "base/file_system.h"
+#include "base/windows_path.h"
+
+namespace orvanel {
+
+namespace {
+
+std::error_code last_error() {
+  return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+}
+
+// wchar_t holds UTF-16 on Windows.
+std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::u16string current_folder() {
+  std::wstring folder(::GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return std::u16string(folder.begin(), folder.end());
+}
+
+// The "\\?\" form of a UTF-8 path; nothing when the path is neither UTF-8
+// nor a name with a lone surrogate as the listing writes it.
+std::optional<std::wstring> long_path(const std::string& path) {
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(path);
+  if (!utf16) return std::nullopt;
+  if (windows_path::is_absolute(*utf16)) return wide(windows_path::long_form(*utf16, u""));
+  return wide(windows_path::long_form(*utf16, current_folder()));
+}
+
+std::string_view last_name_of(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+struct FileSystemAccess {
+  static InputFile failed(OpenResult result, std::error_code error) {
+    InputFile file;
+    file.result_ = result;
+    file.error_ = error;
+    return file;
+  }
+
+  // `name` is the path's last part, tested for a device name.
+  static InputFile open(const std::wstring& long_path, std::string_view name) {
+    // Backup semantics let a folder open too, so that it is told apart from a
+    // file that may not be read.
+    const HANDLE handle = ::CreateFileW(
+        long_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = ::GetLastError();
+      const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+                           code == ERROR_DIRECTORY || code == ERROR_BAD_NETPATH ||
+                           code == ERROR_BAD_NET_NAME || code == ERROR_INVALID_DRIVE;
+      return failed(missing ? OpenResult::MISSING : OpenResult::FAILED,
+                    std::error_code(static_cast<int>(code), std::system_category()));
+    }
+    InputFile file;
+    file.native_ = reinterpret_cast<std::intptr_t>(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    // The "\\?\" form opened a real file of that name; other programs would
+    // reach a device through the same path, so it is refused like one.
+    if (windows_path::is_reserved_device_name(name)) {
+      file.result_ = OpenResult::NOT_A_FILE;
+    } else if (const DWORD type = ::GetFileType(handle); type != FILE_TYPE_DISK) {
+      file.result_ = type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR
+                         ? OpenResult::UNREADABLE
+                         : OpenResult::NOT_A_FILE;
+      if (file.result_ == OpenResult::UNREADABLE) file.error_ = last_error();
+    } else if (!::GetFileInformationByHandle(handle, &info)) {
+      file.error_ = last_error();
+      file.result_ = OpenResult::UNREADABLE;
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      file.result_ = OpenResult::FOLDER;
+    } else {
+      file.result_ = OpenResult::OPENED;
+      file.size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+      return file;
+    }
+    file.close();
+    return file;
+  }
+};
+
+InputFile::InputFile(const std::string& path) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) {
+    *this = FileSystemAccess::failed(
+        path.empty() ? OpenResult::MISSING : OpenResult::FAILED,
+        std::error_code(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION,
+                        std::system_category()));
+    return;
+  }
+  *this = FileSystemAccess::open(*long_form, last_name_of(path));
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    native_ = std::exchange(other.native_, -1);
+    result_ = other.result_;
+    error_ = other.error_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+void InputFile::close() {
+  if (native_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
+  native_ = -1;
+}
+
+std::optional<std::size_t> InputFile::read(char* buffer, std::size_t size) {
+  // ReadFile takes at most 4 GiB at a time; keep reading to fill the request,
+  // since a short read must mean the end of the file.
+  constexpr std::size_t MAX_CALL = std::size_t{1} << 30;
+  std::size_t done = 0;
+  while (done < size) {
+    const auto want = static_cast<DWORD>(std::min(size - done, MAX_CALL));
+    DWORD got = 0;
+    if (!::ReadFile(reinterpret_cast<HANDLE>(native_), buffer + done, want, &got, nullptr)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      error_ = last_error();
+      return std::nullopt;
+    }
+    done += got;
+    if (got < want) break;
+  }
+  return done;
+}
+
+struct FolderListing::State {
+  std::wstring folder;  // "\\?\" form, ending in a separator
+  HANDLE find = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data{};
+  bool pending = false;  // `data` holds an entry not yet returned
+  std::string name;      // the last entry's name in UTF-8
+
+  ~State() {
+    if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+  }
+};
+
+FolderListing::FolderListing(const std::string& path) {
+  // An empty path names no folder.
+  if (path.empty()) return;
+  std::optional<std::wstring> folder = long_path(path);
+  if (!folder) return;
+  if (folder->back() != L'\\') *folder += L'\\';
+  auto state = std::make_unique<State>();
+  state->find = ::FindFirstFileExW((*folder + L"*").c_str(), FindExInfoBasic, &state->data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (state->find == INVALID_HANDLE_VALUE) {
+    // A folder without even "." and ".." (a drive's root) lists nothing.
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return;
+  } else {
+    state->pending = true;
+  }
+  state->folder = std::move(*folder);
+  state_ = std::move(state);
+}
+
+FolderListing::FolderListing(FolderListing&&) noexcept = default;
+FolderListing& FolderListing::operator=(FolderListing&&) noexcept = default;
+FolderListing::~FolderListing() = default;
+
+std::optional<FolderEntry> FolderListing::next() {
+  if (!state_) return std::nullopt;
+  State& s = *state_;
+  for (;;) {
+    if (!s.pending) {
+      if (s.find == INVALID_HANDLE_VALUE || !::FindNextFileW(s.find, &s.data)) return std::nullopt;
+    }
+    s.pending = false;
+    const std::wstring_view name = s.data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    s.name = windows_path::to_utf8(std::u16string(name.begin(), name.end()));
+    const DWORD attributes = s.data.dwFileAttributes;
+    EntryKind kind = EntryKind::FILE;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // Junctions and symbolic links are name surrogates; other reparse
+      // points (cloud placeholders and the like) are folders in place. Wine
+      // shows a Linux link with no tag at all.
+      const DWORD tag = s.data.dwReserved0;
+      const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                        (tag == 0 || IsReparseTagNameSurrogate(tag));
+      kind = link ? EntryKind::FOLDER_LINK : EntryKind::FOLDER;
+    }
+    return FolderEntry{s.name, kind};
+  }
+}
+
+InputFile FolderListing::open_file(const std::string& name) const {
+  if (!state_) {
+    return FileSystemAccess::failed(OpenResult::FAILED,
+                                    std::error_code(ERROR_INVALID_HANDLE, std::system_category()));
+  }
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(name);
+  if (!utf16) {
+    return FileSystemAccess::failed(
+        OpenResult::FAILED, std::error_code(ERROR_NO_UNICODE_TRANSLATION, std::system_category()));
+  }
+  return FileSystemAccess::open(state_->folder + wide(*utf16), name);
+}
+
+bool path_exists(const std::string& path) {
+  if (path.empty()) return false;
+  const std::optional<std::wstring> long_form = long_path(path);
+  return long_form && ::GetFileAttributesW(long_form->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "chart/chart_file.h"
+#include "index/sqlite.h"
+
+namespace orvanel {
+
+// The index's two inserts, prepared once: how a pass stores a chart and its
+// note, and how the tests fill an index without chart files. Nothing is
+// committed here.
+class RowWriter {
+ public:
+  explicit RowWriter(sqlite::Connection& db);
+
+  // Kept as it is when a row with the same fullpath exists.
+  void add_chart(const ChartIndexRecord& record);
+  // Always a new row: whether the chart has one already is the caller's
+  // question, since the full-text table has no index on its paths.
+  void add_note(const std::string& fullpath, const std::string& text);
+
+ private:
+  sqlite::Statement insert_chart_;
+  sqlite::Statement insert_note_;
+};
+
+}  // namespace orvanel
