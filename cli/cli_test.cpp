@@ -18,7 +18,7 @@
 #include "chart/person_chart.h"
 #include "chart/tables.h"
 #include "index/chart_index.h"
-#include "index/test_filters.h"
+#include "index/test_search.h"
 #include "match/comprehensive_match.h"
 #include "testing/temp_dir.h"
 

@@ -9,10 +9,9 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
-#include "index/row_writer.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
-#include "index/test_filters.h"
+#include "index/test_search.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
@@ -21,16 +20,7 @@ namespace {
 using test::filters_with;
 using test::TempDir;
 
-struct Chart {
-  const char* fullpath;
-  const char* chartname;
-  int day, month, year, hour, minute;
-  const char* place;
-  const char* country;
-  const char* note;  // nullptr: no note row
-};
-
-const Chart CHARTS[] = {
+const test::ChartRow CHARTS[] = {
     {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},
     {"lib/Clients/RAIN.jhd", "RAIN", 15, 3, 1990, 23, 45, "Pune", "India", nullptr},
     {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
@@ -43,14 +33,7 @@ class Search : public ::testing::Test {
  protected:
   Search() : db_(open_index_database(dir_ / DB_NAME)) {
     create_db_tables(db_);
-    RowWriter rows(db_.connection());
-    for (const Chart& c : CHARTS) {
-      const std::string path = c.fullpath;
-      rows.add_chart({path, path.substr(path.rfind('/') + 1), c.chartname, c.day, c.month, c.year,
-                      c.hour, c.minute, c.place, c.country});
-      if (c.note != nullptr) rows.add_note(path, c.note);
-    }
-    db_.connection().commit();
+    test::insert_charts(db_, CHARTS);
   }
 
   // Chart names of the result, sorted: no order is asked of the database.
