@@ -22,7 +22,8 @@ endforeach()
 file(GLOB sources CONFIGURE_DEPENDS
   ${ORVANEL_SOURCE_ROOT}/base/*.cpp ${ORVANEL_SOURCE_ROOT}/chart/*.cpp
   ${ORVANEL_SOURCE_ROOT}/match/*.cpp ${ORVANEL_SOURCE_ROOT}/index/*.cpp
-  ${ORVANEL_SOURCE_ROOT}/report/*.cpp ${ORVANEL_SOURCE_ROOT}/cli/*.cpp)
+  ${ORVANEL_SOURCE_ROOT}/report/*.cpp ${ORVANEL_SOURCE_ROOT}/drawing/*.cpp
+  ${ORVANEL_SOURCE_ROOT}/cli/*.cpp)
 list(FILTER sources EXCLUDE REGEX "(_test|_posix)\\.cpp$")
 
 get_directory_property(warnings DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
