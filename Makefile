@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup build-dev build-release build-fuzz build-windows test-windows format bench fuzz
+.PHONY: run test setup build-dev build-release build-fuzz build-windows test-windows format format-check bench fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -18,9 +18,9 @@ build-fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
-# The dev tests, then each fuzz target briefly (with its kept regression inputs),
-# then the Windows build's tests.
-test: build-dev build-fuzz
+# The format check, the dev tests, then each fuzz target briefly (with its kept
+# regression inputs), then the Windows build's tests.
+test: format-check build-dev build-fuzz
 	ctest --preset dev -j $(JOBS)
 	ctest --preset fuzz
 	$(MAKE) --no-print-directory test-windows
@@ -51,5 +51,13 @@ bench: build-release
 	./build/release/bench/orvanel_match_bench
 	./build/release/bench/orvanel_index_bench
 
+# The C++ sources that `make format` formats and `make test` checks: one list
+# for both, so that what passes the check is what formatting leaves.
+FORMAT_DIRS := $(wildcard base chart match index drawing report app cli bench fuzz testing)
+FORMAT_FILES = find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -type f -print0
+
 format:
-	find base chart match index report app cli bench fuzz testing -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs clang-format -i
+	$(FORMAT_FILES) | xargs -0 -r clang-format -i
+
+format-check: setup
+	$(FORMAT_FILES) | xargs -0 -r clang-format --dry-run -Werror

@@ -31,11 +31,18 @@ struct NoteOptions {
   std::string db = DB_NAME;
 };
 
-// The database as the window opens it: created with its tables when missing.
-Database open_with_tables(const std::string& path) {
-  Database db = open_index_database(path);
-  create_db_tables(db);
-  return db;
+// `work` on the database as the window opens it (created with its tables
+// when missing); a failure of either ends the command with its reason.
+template <typename Work>
+auto with_database(const std::string& path, Work work) {
+  try {
+    Database db = open_index_database(path);
+    create_db_tables(db);
+    return work(db);
+  } catch (const Error& error) {
+    std::cerr << error.what() << '\n';
+    throw CLI::RuntimeError(1);
+  }
 }
 
 // The same lines as the window's message after a pass.
@@ -52,14 +59,8 @@ std::string json_text(const nlohmann::ordered_json& value) {
 }
 
 void run_index(const IndexOptions& o) {
-  IndexCounts counts;
-  try {
-    Database db = open_with_tables(o.db);
-    counts = run_indexing_pass(db, o.folder, o.rebuild);
-  } catch (const Error& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+  const IndexCounts counts =
+      with_database(o.db, [&](auto& db) { return run_indexing_pass(db, o.folder, o.rebuild); });
   if (o.json) {
     nlohmann::ordered_json out;
     out["total"] = counts.total;
@@ -72,14 +73,8 @@ void run_index(const IndexOptions& o) {
 }
 
 void run_search(const SearchOptions& o) {
-  std::vector<SearchRow> rows;
-  try {
-    Database db = open_with_tables(o.db);
-    rows = search(db, o.filters);
-  } catch (const Error& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+  const std::vector<SearchRow> rows =
+      with_database(o.db, [&](auto& db) { return search(db, o.filters); });
   if (o.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const SearchRow& row : rows) out.push_back({row.filename, row.fullpath});
@@ -90,14 +85,8 @@ void run_search(const SearchOptions& o) {
 }
 
 void run_note(const NoteOptions& o) {
-  std::optional<std::string> note;
-  try {
-    Database db = open_with_tables(o.db);
-    note = lookup_note(db, o.path);
-  } catch (const Error& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+  const std::optional<std::string> note =
+      with_database(o.db, [&](auto& db) { return lookup_note(db, o.path); });
   if (!note) {
     std::cerr << "No note for " << o.path << '\n';
     throw CLI::RuntimeError(1);

@@ -47,29 +47,31 @@ include(CPack)
 
 # The desktop entry and the AppStream file, as the validators and the software
 # centres read them: hints count as faults here, so the menu shows one entry.
-find_program(ORVANEL_DESKTOP_FILE_VALIDATE desktop-file-validate)
-find_program(ORVANEL_APPSTREAMCLI appstreamcli)
-if(NOT ORVANEL_DESKTOP_FILE_VALIDATE)
-  set(ORVANEL_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(BUILD_TESTING)
+  find_program(ORVANEL_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  find_program(ORVANEL_APPSTREAMCLI appstreamcli)
+  if(NOT ORVANEL_DESKTOP_FILE_VALIDATE)
+    set(ORVANEL_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  endif()
+  if(NOT ORVANEL_APPSTREAMCLI)
+    set(ORVANEL_APPSTREAMCLI appstreamcli)
+  endif()
+  add_test(NAME desktop_entry_validates
+           COMMAND ${ORVANEL_DESKTOP_FILE_VALIDATE} ${ORVANEL_DESKTOP_FILE})
+  set_tests_properties(desktop_entry_validates PROPERTIES
+    LABELS desktop FAIL_REGULAR_EXPRESSION ": (error|warning|hint): ")
+  add_test(NAME metainfo_validates
+           COMMAND ${ORVANEL_APPSTREAMCLI} validate --no-net --strict ${ORVANEL_METAINFO_FILE})
+  set_tests_properties(metainfo_validates PROPERTIES LABELS desktop)
+  add_test(NAME desktop_files_match_project
+           COMMAND ${CMAKE_COMMAND}
+                   -DAPP_ID=${ORVANEL_APP_ID}
+                   -DVERSION=${PROJECT_VERSION}
+                   -DHOMEPAGE=${ORVANEL_HOMEPAGE}
+                   -DDESKTOP_FILE=${ORVANEL_DESKTOP_FILE}
+                   -DMETAINFO_FILE=${ORVANEL_METAINFO_FILE}
+                   -DICON_FILE=${ORVANEL_ICON_FILE}
+                   -DDOCS_DIR=${CMAKE_CURRENT_SOURCE_DIR}/docs
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckDesktopFiles.cmake)
+  set_tests_properties(desktop_files_match_project PROPERTIES LABELS desktop)
 endif()
-if(NOT ORVANEL_APPSTREAMCLI)
-  set(ORVANEL_APPSTREAMCLI appstreamcli)
-endif()
-add_test(NAME desktop_entry_validates
-         COMMAND ${ORVANEL_DESKTOP_FILE_VALIDATE} ${ORVANEL_DESKTOP_FILE})
-set_tests_properties(desktop_entry_validates PROPERTIES
-  LABELS desktop FAIL_REGULAR_EXPRESSION ": (error|warning|hint): ")
-add_test(NAME metainfo_validates
-         COMMAND ${ORVANEL_APPSTREAMCLI} validate --no-net --strict ${ORVANEL_METAINFO_FILE})
-set_tests_properties(metainfo_validates PROPERTIES LABELS desktop)
-add_test(NAME desktop_files_match_project
-         COMMAND ${CMAKE_COMMAND}
-                 -DAPP_ID=${ORVANEL_APP_ID}
-                 -DVERSION=${PROJECT_VERSION}
-                 -DHOMEPAGE=${ORVANEL_HOMEPAGE}
-                 -DDESKTOP_FILE=${ORVANEL_DESKTOP_FILE}
-                 -DMETAINFO_FILE=${ORVANEL_METAINFO_FILE}
-                 -DICON_FILE=${ORVANEL_ICON_FILE}
-                 -DDOCS_DIR=${CMAKE_CURRENT_SOURCE_DIR}/docs
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckDesktopFiles.cmake)
-set_tests_properties(desktop_files_match_project PROPERTIES LABELS desktop)

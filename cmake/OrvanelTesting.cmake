@@ -1,15 +1,35 @@
-# orvanel_add_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds] [ENVIRONMENT VAR=value ...])
+# orvanel_test_program(target SOURCES ... [LIBS ...])
+# An executable that reaches the sources as "chart/chart_file.h" and so on and
+# knows where the test data folder is: the tests and the fuzz targets.
+function(orvanel_test_program target)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${P_SOURCES})
+  target_link_libraries(${target} PRIVATE ${P_LIBS})
+  target_include_directories(${target} PRIVATE ${ORVANEL_SOURCE_ROOT})
+  target_compile_definitions(${target} PRIVATE ORVANEL_TESTDATA_DIR="${ORVANEL_TESTDATA_DIR}")
+endfunction()
+
+# orvanel_add_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds]
+#                  [PROGRAM target] [ENVIRONMENT VAR=value ...])
 # Every test gets the same environment: the test data folder, the offscreen Qt
-# platform, sanitizers that stop at the first fault, and a timeout.
+# platform, sanitizers that stop at the first fault, and a timeout. A test that
+# runs one of the built programs names it as PROGRAM: its path is then
+# ORVANEL_PROGRAM and it is built first.
+# Without BUILD_TESTING nothing is made, so that the folders can declare their
+# tests unconditionally and a build of the program alone needs no test library.
 function(orvanel_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT;PROGRAM" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS})
-  target_include_directories(${name} PRIVATE ${ORVANEL_SOURCE_ROOT})
-  target_compile_definitions(${name} PRIVATE ORVANEL_TESTDATA_DIR="${ORVANEL_TESTDATA_DIR}")
+  orvanel_test_program(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  if(T_PROGRAM)
+    target_compile_definitions(${name} PRIVATE ORVANEL_PROGRAM="$<TARGET_FILE:${T_PROGRAM}>")
+    add_dependencies(${name} ${T_PROGRAM})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}

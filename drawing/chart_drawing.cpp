@@ -121,7 +121,8 @@ void draw_south(Surface& surface, const Rect& frame, const ChartPicture& chart,
       const double along = (padding + inner.width / 2) * std::sqrt(2.0);
       region = clip(region, {asc.x + mark + along, asc.y}, {1, 1});
     }
-    draw_labels(surface, fit_labels(surface, region, chart.signs[sign - 1], rules));
+    draw_labels(surface, fit_labels(surface, region,
+                                    chart.signs[static_cast<std::size_t>(sign - 1)], rules));
   }
 
   // The name above the title, the two together in the middle of the centre.
@@ -244,7 +245,8 @@ void draw_north(Surface& surface, const Rect& frame, const ChartPicture& chart,
     Polygon region = inset(h.shape, padding);
     region =
         clip(region, {h.inner.x + h.outward.x * keep, h.inner.y + h.outward.y * keep}, h.outward);
-    draw_labels(surface, fit_labels(surface, region, chart.signs[sign - 1], rules));
+    draw_labels(surface, fit_labels(surface, region,
+                                    chart.signs[static_cast<std::size_t>(sign - 1)], rules));
   }
 
   // The caption: the name in bold, then the title, on one line. A name too
@@ -286,10 +288,11 @@ Rect chart_frame(const Rect& area, ChartStyle style) {
 Rect south_cell(const Rect& frame, int sign) {
   check_sign(sign);
   const double cell = frame.width / 4;
-  for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 4; ++col)
+  for (std::size_t row = 0; row < 4; ++row)
+    for (std::size_t col = 0; col < 4; ++col)
       if (SOUTH_CELLS[row][col] == sign)
-        return {frame.x + col * cell, frame.y + row * cell, cell, cell};
+        return {frame.x + static_cast<double>(col) * cell,
+                frame.y + static_cast<double>(row) * cell, cell, cell};
   throw std::logic_error("every sign has a cell");
 }
 

@@ -95,8 +95,9 @@ ChartPicture labelled_chart(int ascendant) {
   for (int sign = 1; sign <= 12; ++sign) {
     const int count = sign == 3 ? 9 : sign % 4;
     for (int i = 0; i < count; ++i)
-      chart.signs[sign - 1].push_back("S" + std::to_string(sign) + static_cast<char>('a' + i) +
-                                      (sign == 3 && i % 2 ? "(R)" : ""));
+      chart.signs[static_cast<std::size_t>(sign - 1)].push_back("S" + std::to_string(sign) +
+                                                                static_cast<char>('a' + i) +
+                                                                (sign == 3 && i % 2 ? "(R)" : ""));
   }
   return chart;
 }
@@ -150,7 +151,9 @@ TEST(SouthChart, LabelsAreDrawnInsideTheirSignsCellAndClearOfLines) {
         }
       }
       for (int sign = 1; sign <= 12; ++sign)
-        EXPECT_EQ(drawn[sign], static_cast<int>(chart.signs[sign - 1].size())) << sign;
+        EXPECT_EQ(drawn[sign],
+                  static_cast<int>(chart.signs[static_cast<std::size_t>(sign - 1)].size()))
+            << sign;
     }
   }
 }

@@ -54,7 +54,8 @@ TEST(LabelLayout, LabelsStayInsideInOrderAndApart) {
     for (const auto& region : regions(s)) {
       for (std::size_t count = 1; count <= CROWDED.size(); count += 2) {
         SCOPED_TRACE(::testing::Message() << region.name << " side " << s << " labels " << count);
-        const std::vector<std::string> labels(CROWDED.begin(), CROWDED.begin() + count);
+        const std::vector<std::string> labels(CROWDED.begin(),
+                                              CROWDED.begin() + static_cast<std::ptrdiff_t>(count));
         const LabelRules rules = sizes(s / 5, 6);
         const auto placed = fit_labels(surface, region.shape, labels, rules);
         ASSERT_EQ(placed.size(), count);
@@ -144,7 +145,8 @@ TEST(LabelLayout, NarrowingShapesTakeLabelsWhereTheyAreWide) {
   const std::vector<std::string> six{"Su", "Mo", "Ma", "Me", "Ju", "Ve"};
   for (const std::size_t count : {4u, 6u}) {
     SCOPED_TRACE(count);
-    const std::vector<std::string> labels(six.begin(), six.begin() + count);
+    const std::vector<std::string> labels(six.begin(),
+                                          six.begin() + static_cast<std::ptrdiff_t>(count));
     const auto placed = fit_labels(surface, triangle, labels, sizes(9));
     ASSERT_EQ(placed.size(), count);
     for (const auto& p : placed) {

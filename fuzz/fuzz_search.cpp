@@ -14,8 +14,9 @@
 #include "base/error.h"
 #include "fuzz/fuzz_support.h"
 #include "index/chart_index.h"
-#include "index/row_writer.h"
+#include "index/search_fields.h"
 #include "index/sqlite.h"
+#include "index/test_search.h"
 
 using namespace orvanel;
 
@@ -27,15 +28,7 @@ struct Row {
 };
 
 // Hostile names and notes beside the example charts.
-struct Extra {
-  const char* fullpath;
-  const char* chartname;
-  int day, month, year, hour, minute;
-  const char* place;
-  const char* country;
-  const char* note;
-};
-const Extra EXTRAS[] = {
+const test::ChartRow EXTRAS[] = {
     {"lib/O'Brien; DROP TABLE charts;--.jhd", "O'Brien; DROP TABLE charts;--", 1, 2, 1980, 23, 59,
      "St. John's", "Ireland", "said \"hello\" OR NEAR(a b) -- 10:30 don't"},
     {"lib/100%_sure.jhd", "100%_sure", 31, 12, 1999, 0, 0, "a_b%c", "100%",
@@ -52,14 +45,7 @@ Database& index_db() {
     Database d = open_index_database(":memory:");
     create_db_tables(d);
     run_indexing_pass(d, ORVANEL_TESTDATA_DIR, false);
-    RowWriter rows(d.connection());
-    for (const Extra& e : EXTRAS) {
-      const std::string path = e.fullpath;
-      rows.add_chart({path, file_name_of(path), e.chartname, e.day, e.month, e.year, e.hour,
-                      e.minute, e.place, e.country});
-      if (e.note != nullptr) rows.add_note(path, e.note);
-    }
-    d.connection().commit();
+    test::insert_charts(d, EXTRAS);
     return d;
   }();
   return db;
@@ -211,10 +197,8 @@ Expected plain_search(const SearchFilters& f) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   SearchFilters f;
-  for (std::string* field :
-       {&f.year_from, &f.year_to, &f.exact_date, &f.month_search, &f.year_search, &f.time_from,
-        &f.time_to, &f.chartname, &f.place, &f.country, &f.notes}) {
-    *field = input.ConsumeRandomLengthString(256);
+  for (const SearchField& field : SEARCH_FIELDS) {
+    f.*field.member = input.ConsumeRandomLengthString(256);
   }
   Database& db = index_db();
   const std::size_t charts = all_rows().size();

@@ -17,6 +17,7 @@
 #include "chart/chart_file.h"
 #include "chart/test_child_process.h"
 #include "index/chart_index.h"
+#include "index/search_fields.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
@@ -246,15 +247,10 @@ TEST(HostileSearch, TextsThatLookLikeQueriesNeverChangeTheIndex) {
     texts.push_back(t.name);
     texts.push_back(t.note);
   }
-  const std::vector<std::string SearchFilters::*> fields = {
-      &SearchFilters::year_from,    &SearchFilters::year_to,     &SearchFilters::exact_date,
-      &SearchFilters::month_search, &SearchFilters::year_search, &SearchFilters::time_from,
-      &SearchFilters::time_to,      &SearchFilters::chartname,   &SearchFilters::place,
-      &SearchFilters::country,      &SearchFilters::notes};
-  for (const auto field : fields) {
+  for (const SearchField& field : SEARCH_FIELDS) {
     for (const std::string& text : texts) {
       SearchFilters f;
-      f.*field = text;
+      f.*field.member = text;
       f.year_search = f.year_search.empty() ? "2001" : f.year_search;  // so that a month is read
       f.time_to = f.time_to.empty() ? "23:59" : f.time_to;
       f.time_from = f.time_from.empty() ? "00:00" : f.time_from;

@@ -1,30 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "index/chart_index.h"
-#include "index/row_writer.h"
+#include "index/search_fields.h"
 #include "index/sqlite.h"
+#include "index/test_search.h"
 #include "index/test_tree.h"
 
 namespace orvanel {
 namespace {
 
+using test::filters_with;
 using test::TempDir;
 
-struct Chart {
-  const char* fullpath;
-  const char* chartname;
-  int day, month, year, hour, minute;
-  const char* place;
-  const char* country;
-  const char* note;  // nullptr: no note row
-};
-
-const Chart CHARTS[] = {
+const test::ChartRow CHARTS[] = {
     {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},
     {"lib/Clients/RAIN.jhd", "RAIN", 15, 3, 1990, 23, 45, "Pune", "India", nullptr},
     {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
@@ -37,14 +33,7 @@ class Search : public ::testing::Test {
  protected:
   Search() : db_(open_index_database(dir_ / DB_NAME)) {
     create_db_tables(db_);
-    RowWriter rows(db_.connection());
-    for (const Chart& c : CHARTS) {
-      const std::string path = c.fullpath;
-      rows.add_chart({path, path.substr(path.rfind('/') + 1), c.chartname, c.day, c.month, c.year,
-                      c.hour, c.minute, c.place, c.country});
-      if (c.note != nullptr) rows.add_note(path, c.note);
-    }
-    db_.connection().commit();
+    test::insert_charts(db_, CHARTS);
   }
 
   // Chart names of the result, sorted: no order is asked of the database.
@@ -73,16 +62,25 @@ SearchFilters years(std::string from, std::string to) {
   return f;
 }
 
+// A text in each of the filters, all of which Draft meets. A filter without a
+// text here stops the test.
+SearchFilters every_filter_for_draft() {
+  const std::map<std::string_view, const char*> texts = {
+      {"year_from", "1900"}, {"year_to", "2000"},     {"exact_date", "5/3/1990"},
+      {"month_search", "3"}, {"year_search", "1990"}, {"time_from", "00:00"},
+      {"time_to", "23:59"},  {"chartname", "dr"},     {"place", "enn"},
+      {"country", "ind"},    {"notes", "temple"}};
+  EXPECT_EQ(texts.size(), SEARCH_FIELDS.size());
+  SearchFilters f;
+  for (const SearchField& field : SEARCH_FIELDS) f.*field.member = texts.at(field.name);
+  return f;
+}
+
 TEST_F(Search, EachFilterNarrowsTheResult) {
   struct Case {
     const char* what;
     SearchFilters filters;
     Names expected;
-  };
-  const auto with = [](auto set) {
-    SearchFilters f;
-    set(f);
-    return f;
   };
   const Case cases[] = {
       {"empty form", {}, ALL},
@@ -93,115 +91,106 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
        years(" +01990\t", "\u00a01990 "),
        {"Draft", "RAIN", "River"}},
       {"negative year", years("-5", "1985"), {"Rover"}},
-      {"exact date", with([](SearchFilters& f) { f.exact_date = "5/3/1990"; }), {"Draft"}},
+      {"exact date", filters_with([](SearchFilters& f) { f.exact_date = "5/3/1990"; }), {"Draft"}},
       {"exact date with spaces and zeros",
-       with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
+       filters_with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
        {"Draft"}},
       {"exact date with dashes is skipped",
-       with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
-      {"exact date without year is skipped", with([](SearchFilters& f) { f.exact_date = "5/3/"; }),
-       ALL},
+       filters_with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
+      {"exact date without year is skipped",
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/"; }), ALL},
       {"exact date with four parts is skipped",
-       with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }), ALL},
-      {"exact date of spaces is skipped", with([](SearchFilters& f) { f.exact_date = "   "; }),
-       ALL},
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }), ALL},
+      {"exact date of spaces is skipped",
+       filters_with([](SearchFilters& f) { f.exact_date = "   "; }), ALL},
       {"skipped exact date leaves the other filters",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.exact_date = "5/x/1990";
          f.country = "lanka";
        }),
        {"River"}},
       {"month and year",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.month_search = "3";
          f.year_search = "1990";
        }),
        {"Draft", "RAIN"}},
-      {"month without year is ignored", with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
-      {"year without month is ignored", with([](SearchFilters& f) { f.year_search = "1990"; }),
-       ALL},
+      {"month without year is ignored",
+       filters_with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
+      {"year without month is ignored",
+       filters_with([](SearchFilters& f) { f.year_search = "1990"; }), ALL},
       {"malformed month without year is ignored",
-       with([](SearchFilters& f) { f.month_search = "March"; }), ALL},
+       filters_with([](SearchFilters& f) { f.month_search = "March"; }), ALL},
       {"time range",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = "05:59";
          f.time_to = "6:01";
        }),
        {"Draft", "River", "Rover"}},
       {"time range of one minute includes both ends",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = "06:00";
          f.time_to = "06:00";
        }),
        {"Draft"}},
       {"time range does not wrap past midnight",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = "22:00";
          f.time_to = "02:00";
        }),
        {}},
       {"time with spaces around the parts",
-       with([](SearchFilters& f) {
+       filters_with([](SearchFilters& f) {
          f.time_from = " 23 : 45 ";
          f.time_to = "24:00";
        }),
        {"RAIN"}},
-      {"time from alone is ignored", with([](SearchFilters& f) { f.time_from = "06:00"; }), ALL},
-      {"malformed time end skips the pair", with([](SearchFilters& f) {
+      {"time from alone is ignored", filters_with([](SearchFilters& f) { f.time_from = "06:00"; }),
+       ALL},
+      {"malformed time end skips the pair", filters_with([](SearchFilters& f) {
          f.time_from = "06:00";
          f.time_to = "7.30";
        }),
        ALL},
-      {"time with seconds skips the pair", with([](SearchFilters& f) {
+      {"time with seconds skips the pair", filters_with([](SearchFilters& f) {
          f.time_from = "06:00:00";
          f.time_to = "07:00";
        }),
        ALL},
       {"chart name is case-insensitive for A to Z",
-       with([](SearchFilters& f) { f.chartname = "ra"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "ra"; }),
        {"Draft", "RAIN"}},
       {"underscore typed by the user stands for one character",
-       with([](SearchFilters& f) { f.chartname = "r_v"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "r_v"; }),
        {"River", "Rover"}},
       {"percent typed by the user matches any run",
-       with([](SearchFilters& f) { f.chartname = "R%r"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "R%r"; }),
        {"River", "Rover"}},
-      {"a lone percent matches every name", with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
+      {"a lone percent matches every name",
+       filters_with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
       {"chart name with spaces only is a filter",
-       with([](SearchFilters& f) { f.chartname = " "; }),
+       filters_with([](SearchFilters& f) { f.chartname = " "; }),
        {}},
       {"quote in a chart name is plain text",
-       with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
+       filters_with([](SearchFilters& f) { f.chartname = "' OR '1'='1"; }),
        {}},
-      {"place", with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
-      {"underscore in place", with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
+      {"place", filters_with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
+      {"underscore in place", filters_with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
       {"country",
-       with([](SearchFilters& f) { f.country = "INDIA"; }),
+       filters_with([](SearchFilters& f) { f.country = "INDIA"; }),
        {"100%", "Draft", "Mina", "RAIN"}},
-      {"notes word", with([](SearchFilters& f) { f.notes = "temple"; }), {"Draft"}},
+      {"notes word", filters_with([](SearchFilters& f) { f.notes = "temple"; }), {"Draft"}},
       {"notes word of a folder name",
-       with([](SearchFilters& f) { f.notes = "family"; }),
+       filters_with([](SearchFilters& f) { f.notes = "family"; }),
        {"100%", "River"}},
       {"notes jhd lists every chart with a note row",
-       with([](SearchFilters& f) { f.notes = "jhd"; }), WITH_NOTES},
-      {"notes prefix query", with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
-      {"notes of spaces only lists nothing", with([](SearchFilters& f) { f.notes = "   "; }), {}},
-      {"notes of a tab lists nothing", with([](SearchFilters& f) { f.notes = "\t"; }), {}},
-      {"every filter together",
-       with([](SearchFilters& f) {
-         f.year_from = "1900";
-         f.year_to = "2000";
-         f.exact_date = "5/3/1990";
-         f.month_search = "3";
-         f.year_search = "1990";
-         f.time_from = "00:00";
-         f.time_to = "23:59";
-         f.chartname = "dr";
-         f.place = "enn";
-         f.country = "ind";
-         f.notes = "temple";
-       }),
-       {"Draft"}},
+       filters_with([](SearchFilters& f) { f.notes = "jhd"; }), WITH_NOTES},
+      {"notes prefix query", filters_with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
+      {"notes of spaces only lists nothing",
+       filters_with([](SearchFilters& f) { f.notes = "   "; }),
+       {}},
+      {"notes of a tab lists nothing", filters_with([](SearchFilters& f) { f.notes = "\t"; }), {}},
+      {"every filter together", every_filter_for_draft(), {"Draft"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(names(c.filters), c.expected) << c.what;
@@ -213,11 +202,6 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
     const char* what;
     SearchFilters filters;
   };
-  const auto with = [](auto set) {
-    SearchFilters f;
-    set(f);
-    return f;
-  };
   const Case cases[] = {
       {"year from 19x0", years("19x0", "")},
       {"year to 19x0", years("", "19x0")},
@@ -225,24 +209,24 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
       {"decimal year", years("1990.0", "")},
       {"sign without digits", years("+", "")},
       {"year beyond any integer", years("99999999999999999999", "")},
-      {"month not a number with a year", with([](SearchFilters& f) {
+      {"month not a number with a year", filters_with([](SearchFilters& f) {
          f.month_search = "March";
          f.year_search = "1990";
        })},
-      {"year not a number with a month", with([](SearchFilters& f) {
+      {"year not a number with a month", filters_with([](SearchFilters& f) {
          f.month_search = "3";
          f.year_search = " ";
        })},
-      {"notes with an apostrophe", with([](SearchFilters& f) { f.notes = "don't"; })},
-      {"notes with a colon", with([](SearchFilters& f) { f.notes = "10:30"; })},
-      {"notes with an open quote", with([](SearchFilters& f) { f.notes = "\"unclosed"; })},
-      {"notes of a lone full stop", with([](SearchFilters& f) { f.notes = "."; })},
-      {"blank notes do not hide a bad year", with([](SearchFilters& f) {
+      {"notes with an apostrophe", filters_with([](SearchFilters& f) { f.notes = "don't"; })},
+      {"notes with a colon", filters_with([](SearchFilters& f) { f.notes = "10:30"; })},
+      {"notes with an open quote", filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; })},
+      {"notes of a lone full stop", filters_with([](SearchFilters& f) { f.notes = "."; })},
+      {"blank notes do not hide a bad year", filters_with([](SearchFilters& f) {
          f.year_from = "x";
          f.notes = " ";
        })},
       {"exact date part beyond any integer",
-       with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; })},
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; })},
   };
   for (const Case& c : cases) {
     EXPECT_THROW(search(db_, c.filters), Error) << c.what;
@@ -251,6 +235,72 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
     search(db_, years("19x0", ""));
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("19x0"), std::string::npos) << e.what();
+  }
+}
+
+TEST(SearchFields, TheTableListsEachFilterOnce) {
+  // As many entries as the struct has texts, each written through its own
+  // member: none left out, none twice.
+  static_assert(sizeof(SearchFilters) == SEARCH_FIELDS.size() * sizeof(std::string));
+  SearchFilters filled;
+  for (const SearchField& field : SEARCH_FIELDS) filled.*field.member = field.name;
+  for (const SearchField& field : SEARCH_FIELDS) EXPECT_EQ(filled.*field.member, field.name);
+  std::set<std::string_view> names, labels, flags;
+  for (const SearchField& field : SEARCH_FIELDS) {
+    names.insert(field.name);
+    labels.insert(field.label);
+    flags.insert(field.cli_flag);
+    EXPECT_EQ(std::string_view(field.cli_flag).substr(0, 2), "--") << field.name;
+    EXPECT_NE(std::string_view(field.help), "") << field.name;
+    // The flag is the name with dashes, apart from month and year, which read as words.
+    std::string flag = std::string("--") + field.name;
+    std::replace(flag.begin(), flag.end(), '_', '-');
+    if (flag.ends_with("-search")) flag.resize(flag.size() - 7);
+    EXPECT_EQ(field.cli_flag, flag);
+  }
+  EXPECT_EQ(names.size(), SEARCH_FIELDS.size());
+  EXPECT_EQ(labels.size(), SEARCH_FIELDS.size());
+  EXPECT_EQ(flags.size(), SEARCH_FIELDS.size());
+}
+
+// Each filter's kind in the table is how the search reads it: a text that is
+// not of the kind fails the search, is skipped, or is looked for as it stands.
+TEST_F(Search, EachFilterIsReadAsItsKind) {
+  // Month and year, and the two times, are read only as pairs: the partner
+  // fields are filled so that every filter is read.
+  const auto filled = [](const SearchField& field, const std::string& text) {
+    SearchFilters f;
+    f.month_search = "3";
+    f.year_search = "1990";
+    f.time_from = "00:00";
+    f.time_to = "23:59";
+    f.*field.member = text;
+    return f;
+  };
+  const Names march_1990 = {"Draft", "RAIN"};
+  for (const SearchField& field : SEARCH_FIELDS) {
+    SCOPED_TRACE(field.name);
+    switch (field.kind) {
+      case FilterKind::WHOLE_NUMBER:
+        EXPECT_THROW(search(db_, filled(field, "19x0")), Error);
+        break;
+      case FilterKind::DATE:
+        EXPECT_EQ(names(filled(field, "5/x/1990")), march_1990);
+        EXPECT_EQ(names(filled(field, "15/3/1990")), Names{"RAIN"});
+        break;
+      case FilterKind::CLOCK_TIME:
+        EXPECT_EQ(names(filled(field, "7.30")), march_1990);
+        EXPECT_THROW(search(db_, filled(field, "99999999999999999999:00")), Error);
+        break;
+      case FilterKind::LIKE_TEXT:
+        EXPECT_EQ(names(filled(field, "\"unclosed")), Names{});
+        EXPECT_EQ(names(filled(field, "%")), march_1990);
+        break;
+      case FilterKind::FULL_TEXT:
+        EXPECT_THROW(search(db_, filled(field, "\"unclosed")), Error);
+        EXPECT_EQ(names(filled(field, "temple")), Names{"Draft"});
+        break;
+    }
   }
 }
 

@@ -56,8 +56,8 @@ ChartPicture labelled_chart(int ascendant) {
   for (int sign = 1; sign <= 12; ++sign) {
     const int count = sign == 12 ? 7 : sign % 3 + 1;
     for (int i = 0; i < count; ++i)
-      chart.signs[sign - 1].push_back("S" + std::to_string(sign) + static_cast<char>('a' + i) +
-                                      (i == 1 ? "(R)" : ""));
+      chart.signs[static_cast<std::size_t>(sign - 1)].push_back(
+          "S" + std::to_string(sign) + static_cast<char>('a' + i) + (i == 1 ? "(R)" : ""));
   }
   return chart;
 }

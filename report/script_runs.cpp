@@ -84,9 +84,11 @@ std::optional<std::size_t> family_ahead(const std::vector<Char>& chars, std::siz
 
 void place_word(const std::vector<Char>& chars, std::size_t begin, std::size_t end,
                 const CatalogSource& source, std::vector<Slot>& slots) {
-  const bool plain = std::none_of(chars.begin() + begin, chars.begin() + end, [](const Char& c) {
-    return (c.kind == Char::OTHER || c.kind == Char::MARK) && !in_win_ansi(c);
-  });
+  const bool plain =
+      std::none_of(chars.begin() + static_cast<std::ptrdiff_t>(begin),
+                   chars.begin() + static_cast<std::ptrdiff_t>(end), [](const Char& c) {
+                     return (c.kind == Char::OTHER || c.kind == Char::MARK) && !in_win_ansi(c);
+                   });
   if (plain) {
     for (std::size_t k = begin; k < end; ++k) {
       switch (chars[k].kind) {
@@ -162,7 +164,8 @@ void place_spaces(const std::vector<Char>& chars, std::vector<Slot>& slots) {
         slots[end].kind == Slot::FAMILY && slots[k - 1].family == slots[end].family) {
       slot = slots[k - 1];
     }
-    std::fill(slots.begin() + k, slots.begin() + end, slot);
+    std::fill(slots.begin() + static_cast<std::ptrdiff_t>(k),
+              slots.begin() + static_cast<std::ptrdiff_t>(end), slot);
     k = end;
   }
 }

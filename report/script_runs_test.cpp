@@ -34,9 +34,9 @@ TEST(Coverage, JoinsOverlappingAndTouchingRangesAndAnswersAtTheEdges) {
   const Coverage coverage({{0x30, 0x39}, {0x900, 0x97F}, {0x20, 0x30}, {0x3A, 0x3A}, {5, 4}});
   const std::vector<std::pair<char32_t, char32_t>> joined = {{0x20, 0x3A}, {0x900, 0x97F}};
   EXPECT_EQ(coverage.ranges(), joined);
-  for (char32_t c : {0x20, 0x2A, 0x3A, 0x900, 0x97F})
+  for (char32_t c : {U'\x20', U'\x2A', U'\x3A', U'\x900', U'\x97F'})
     EXPECT_TRUE(coverage.has(c)) << static_cast<std::uint32_t>(c);
-  for (char32_t c : {0x0, 0x1F, 0x3B, 0x8FF, 0x980, 0x10FFFF})
+  for (char32_t c : {U'\x0', U'\x1F', U'\x3B', U'\x8FF', U'\x980', U'\x10FFFF'})
     EXPECT_FALSE(coverage.has(c)) << static_cast<std::uint32_t>(c);
   EXPECT_EQ(coverage.count(0x00, 0x7F), 27U);
   EXPECT_EQ(coverage.count(0x900, 0x97F), 128U);

@@ -1,0 +1,414 @@
+// orvanel-cli as its users meet it: the built program run with arguments, its
+// standard output, its messages and its exit status. What it prints is held
+// against the libraries it fronts and against what the test charts hold.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "chart/person_chart.h"
+#include "chart/tables.h"
+#include "index/chart_index.h"
+#include "index/test_search.h"
+#include "match/comprehensive_match.h"
+#include "testing/temp_dir.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using test::filters_with;
+using testing::read_file;
+using testing::TempDir;
+
+const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
+const std::string BOY = TESTDATA + "/boy_hyderabad.jhd";
+const std::string GIRL = TESTDATA + "/girl_chennai.jhd";
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with `args`; its output goes through files, so that a
+// long output on one stream can't block the other.
+Outcome run_cli(const std::vector<std::string>& args) {
+  const TempDir dir;
+  const std::string out_path = dir / "stdout";
+  const std::string err_path = dir / "stderr";
+  std::vector<char*> argv;
+  std::string program = ORVANEL_PROGRAM;
+  argv.push_back(program.data());
+  std::vector<std::string> words = args;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0) {
+      ::_exit(126);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  Outcome run;
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+    ADD_FAILURE() << "could not run " << program;
+    return run;
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
+// The program's standard output as JSON, after a run that must have succeeded.
+Json json_of(const Outcome& run) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Json::accept(run.out)) << run.out;
+  return Json::accept(run.out) ? Json::parse(run.out) : Json();
+}
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setup_ephemeris(); }
+};
+
+TEST_F(Cli, ChartPrintsTheSiderealChartOfTheFile) {
+  struct Case {
+    std::string path;
+    const char* nakshatra;
+    const char* dt_local;
+    double lat, lon, tz_west;
+  };
+  const Case cases[] = {
+      {BOY, "Mrigashira", "1990-03-05T03:00:00", 17.385, 78.4867, -5.5},
+      {GIRL, "Krittika", "1992-08-21T14:30:00", 13.0827, 80.2707, -5.5},
+  };
+  const std::vector<std::string> planets = {"Sun",     "Moon",  "Mars",   "Mercury",
+                                            "Jupiter", "Venus", "Saturn", "Ascendant"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Json out = json_of(run_cli({"chart", c.path}));
+    ASSERT_TRUE(out.is_object());
+    EXPECT_EQ(keys_of(out),
+              (std::vector<std::string>{"file", "positions", "moon_sign", "nakshatra_idx",
+                                        "nakshatra", "dt_local", "lat", "lon", "tz_west"}));
+    EXPECT_EQ(out.value("file", ""), c.path);
+    EXPECT_EQ(out.value("nakshatra", ""), c.nakshatra);
+    EXPECT_EQ(out.value("dt_local", ""), c.dt_local);
+    EXPECT_DOUBLE_EQ(out.value("lat", 0.0), c.lat);
+    EXPECT_DOUBLE_EQ(out.value("lon", 0.0), c.lon);
+    EXPECT_DOUBLE_EQ(out.value("tz_west", 0.0), c.tz_west);
+
+    // The positions as the library computes them, to the last digit.
+    const PersonChart chart = process_person_matchmaking(c.path);
+    const Json positions = out.value("positions", Json::object());
+    EXPECT_EQ(keys_of(positions), planets);
+    for (const std::string& planet : planets) {
+      EXPECT_EQ(positions.value(planet, -1.0), chart.positions[body_named(planet)]) << planet;
+      EXPECT_GE(positions.value(planet, -1.0), 0.0) << planet;
+      EXPECT_LT(positions.value(planet, -1.0), 360.0) << planet;
+    }
+    const double moon = positions.value("Moon", 0.0);
+    EXPECT_EQ(out.value("moon_sign", 0), static_cast<int>(std::floor(moon / 30)) + 1);
+    EXPECT_EQ(out.value("nakshatra_idx", -1), static_cast<int>(std::floor(moon * 27 / 360)));
+  }
+}
+
+TEST_F(Cli, IndexRecordPrintsWhatIndexingStores) {
+  const std::string missing = TESTDATA + "/no_such_chart.jhd";
+  struct Case {
+    std::string path;
+    Json expected;
+  };
+  const Case cases[] = {
+      {BOY,
+       {{"fullpath", BOY},
+        {"filename", "boy_hyderabad.jhd"},
+        {"chartname", "boy_hyderabad"},
+        {"day", 5},
+        {"month", 3},
+        {"year", 1990},
+        {"hour", 3},
+        {"minute", 0},
+        {"place", "Hyderabad"},
+        {"country", "India"}}},
+      {GIRL,
+       {{"fullpath", GIRL},
+        {"filename", "girl_chennai.jhd"},
+        {"chartname", "girl_chennai"},
+        {"day", 21},
+        {"month", 8},
+        {"year", 1992},
+        {"hour", 14},
+        {"minute", 30},
+        {"place", "Chennai"},
+        {"country", "India"}}},
+      // Indexing needs only the first lines: a chart too short to compute still has a record.
+      {TESTDATA + "/broken_six_lines.jhd",
+       {{"fullpath", TESTDATA + "/broken_six_lines.jhd"},
+        {"filename", "broken_six_lines.jhd"},
+        {"chartname", "broken_six_lines"},
+        {"day", 5},
+        {"month", 3},
+        {"year", 1990},
+        {"hour", 3},
+        {"minute", 0},
+        {"place", ""},
+        {"country", ""}}},
+      {missing, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Json out = json_of(run_cli({"index-record", c.path}));
+    EXPECT_EQ(out, c.expected);
+    if (out.is_object()) {
+      EXPECT_EQ(keys_of(out), keys_of(c.expected));
+    }
+  }
+}
+
+TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
+  struct Case {
+    std::string boy, girl;
+    const char* boy_nakshatra;
+    const char* girl_nakshatra;
+  };
+  const Case cases[] = {
+      {BOY, GIRL, "Mrigashira", "Krittika"},
+      {GIRL, BOY, "Krittika", "Mrigashira"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boy + " with " + c.girl);
+    const Json out = json_of(run_cli({"match", c.boy, c.girl}));
+    ASSERT_TRUE(out.is_object());
+    EXPECT_EQ(keys_of(out),
+              (std::vector<std::string>{"grid", "final_score", "assessment", "summary"}));
+
+    const MatchResult match = match_charts(c.boy, c.girl);
+    const Json grid = out.value("grid", Json::array());
+    ASSERT_EQ(grid.size(), match.grid_data.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      const GridRow& row = match.grid_data[i];
+      EXPECT_EQ(grid[i], Json::array({row.category, row.parameter, row.value, row.interpretation}))
+          << "row " << i;
+    }
+    ASSERT_GE(grid.size(), 3u);
+    EXPECT_EQ(grid[1][1], "Boy's Moon Nakshatra");
+    EXPECT_EQ(grid[1][2], c.boy_nakshatra);
+    EXPECT_EQ(grid[2][1], "Girl's Moon Nakshatra");
+    EXPECT_EQ(grid[2][2], c.girl_nakshatra);
+    EXPECT_EQ(out.value("final_score", -1.0), match.final_score);
+    EXPECT_GE(out.value("final_score", -1.0), 0.0);
+    EXPECT_LE(out.value("final_score", -1.0), 100.0);
+    EXPECT_EQ(out.value("assessment", ""), match.assessment);
+    EXPECT_EQ(out.value("summary", ""), summary_line(match.final_score, match.assessment));
+  }
+}
+
+// Every broken chart of the test data: status 1, nothing on stdout, and the
+// reader's own message on stderr, whether the chart is shown or matched.
+TEST_F(Cli, BrokenChartFailsWithTheReasonOnStderr) {
+  std::vector<std::string> broken;
+  for (const fs::directory_entry& entry : fs::directory_iterator(TESTDATA)) {
+    if (entry.path().filename().string().starts_with("broken_"))
+      broken.push_back(entry.path().string());
+  }
+  std::sort(broken.begin(), broken.end());
+  ASSERT_FALSE(broken.empty()) << "no broken charts in " << TESTDATA;
+  for (const std::string& path : broken) {
+    SCOPED_TRACE(path);
+    std::string reason;
+    try {
+      process_person_matchmaking(path);
+      ADD_FAILURE() << "the library reads the broken chart";
+    } catch (const Error& error) {
+      reason = error.what();
+    }
+    EXPECT_TRUE(reason.starts_with(path + ": ")) << reason;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"chart", path}, std::vector<std::string>{"match", BOY, path},
+          std::vector<std::string>{"match", path, GIRL}}) {
+      const Outcome run = run_cli(args);
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_EQ(run.out, "") << args[0];
+      EXPECT_EQ(run.err, reason + "\n") << args[0];
+    }
+  }
+}
+
+TEST_F(Cli, UnknownOptionFailsWithAUsageMessage) {
+  const auto extras = static_cast<int>(CLI::ExitCodes::ExtrasError);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"chart", "--bogus", BOY}, extras, "The following argument was not expected: --bogus"},
+      {{"index-record", BOY, "--bogus"},
+       extras,
+       "The following argument was not expected: --bogus"},
+      {{"match", "--bogus", BOY, GIRL}, extras, "The following argument was not expected: --bogus"},
+      {{"search", "--year-form=1990"},
+       extras,
+       "The following argument was not expected: --year-form=1990"},
+      {{"index", TESTDATA, "--bogus"}, extras, "The following argument was not expected: --bogus"},
+      // Before any subcommand the missing subcommand is what is reported.
+      {{"--bogus"}, static_cast<int>(CLI::ExitCodes::RequiredError), "A subcommand is required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+    const Outcome run = run_cli(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.message + "\nRun with --help for more information.\n");
+  }
+}
+
+class CliSearch : public Cli {
+ protected:
+  // The test charts indexed by the program itself.
+  void SetUp() override {
+    const Json counts = json_of(run_cli({"index", TESTDATA, "--db", db_path_, "--json"}));
+    Database db = open_index_database(dir_ / "library.db");
+    create_db_tables(db);
+    const IndexCounts expected = run_indexing_pass(db, TESTDATA, false);
+    EXPECT_EQ(counts, (Json{{"total", expected.total},
+                            {"indexed", expected.indexed},
+                            {"failed", expected.failed}}));
+  }
+
+  // The same search in the library, as the [filename, fullpath] pairs the program prints.
+  std::vector<Json> library_search(const SearchFilters& filters) {
+    Database db = open_index_database(db_path_);
+    std::vector<Json> rows;
+    for (const SearchRow& row : search(db, filters))
+      rows.push_back(Json::array({row.filename, row.fullpath}));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  TempDir dir_;
+  const std::string db_path_ = dir_ / "cli.db";
+};
+
+TEST_F(CliSearch, SearchPrintsTheMatchingCharts) {
+  struct Case {
+    std::vector<std::string> options;
+    SearchFilters filters;
+    std::vector<std::string> must_find;
+    std::vector<std::string> must_not_find;
+  };
+  const Case cases[] = {
+      {{"--place=Chennai"},
+       filters_with([](SearchFilters& f) { f.place = "Chennai"; }),
+       {"girl_chennai.jhd"},
+       {"boy_hyderabad.jhd"}},
+      {{"--place", "Hyderabad", "--year-from=1985", "--year-to", "1990"},
+       filters_with([](SearchFilters& f) {
+         f.place = "Hyderabad";
+         f.year_from = "1985";
+         f.year_to = "1990";
+       }),
+       {"boy_hyderabad.jhd"},
+       {"girl_chennai.jhd"}},
+      {{"--exact-date=21/8/1992"},
+       filters_with([](SearchFilters& f) { f.exact_date = "21/8/1992"; }),
+       {"girl_chennai.jhd"},
+       {"boy_hyderabad.jhd"}},
+      {{"--chartname=no such chart"},
+       filters_with([](SearchFilters& f) { f.chartname = "no such chart"; }),
+       {},
+       {"boy_hyderabad.jhd", "girl_chennai.jhd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    std::vector<std::string> args = {"search", "--db", db_path_, "--json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Json out = json_of(run_cli(args));
+    ASSERT_TRUE(out.is_array());
+    std::vector<Json> rows(out.begin(), out.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, library_search(c.filters));
+    const auto has = [&](const std::string& name) {
+      return std::find(rows.begin(), rows.end(), Json::array({name, TESTDATA + "/" + name})) !=
+             rows.end();
+    };
+    for (const std::string& name : c.must_find) EXPECT_TRUE(has(name)) << name;
+    for (const std::string& name : c.must_not_find) EXPECT_FALSE(has(name)) << name;
+  }
+}
+
+TEST_F(CliSearch, FilterTheSearchRefusesFailsWithTheReasonOnStderr) {
+  struct Case {
+    std::vector<std::string> options;
+    SearchFilters filters;
+    const char* named;  // the text the reason must quote
+  };
+  const Case cases[] = {
+      {{"--year-from=19x0"}, filters_with([](SearchFilters& f) { f.year_from = "19x0"; }), "19x0"},
+      {{"--year-to", "1990.5"},
+       filters_with([](SearchFilters& f) { f.year_to = "1990.5"; }),
+       "1990.5"},
+      {{"--year-from=99999999999999999999"},
+       filters_with([](SearchFilters& f) { f.year_from = "99999999999999999999"; }),
+       "99999999999999999999"},
+      {{"--month=March", "--year=1990"},
+       filters_with([](SearchFilters& f) {
+         f.month_search = "March";
+         f.year_search = "1990";
+       }),
+       "March"},
+      {{"--notes=\"unclosed"},
+       filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; }),
+       "\"unclosed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    std::string reason;
+    try {
+      library_search(c.filters);
+      ADD_FAILURE() << "the library accepts the filter";
+    } catch (const Error& error) {
+      reason = error.what();
+    }
+    EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
+    std::vector<std::string> args = {"search", "--db", db_path_};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome run = run_cli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, reason + "\n");
+  }
+  EXPECT_EQ(run_cli({"search", "--db", db_path_, "--year-from=19x0"}).err,
+            "The year \"19x0\" is not a whole number.\n");
+}
+
+}  // namespace
+}  // namespace orvanel
