@@ -9,14 +9,15 @@
 
 #include "app/scripted_platform.h"
 #include "index/test_tree.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
 using test::chart_text;
-using test::TempDir;
-using test::write_file;
+using testing::TempDir;
+using testing::write_file;
 
 // The scripted dialogs, with everything asked and shown in one list, in the
 // order it happened.

@@ -16,22 +16,21 @@
 #include "app/scripted_platform.h"
 #include "chart/person_chart.h"
 #include "chart/tables.h"
+#include "testing/chart_builder.h"
 
 namespace orvanel::testing {
 
-// A chart whose Moon stands at `moon` degrees; the score of a couple depends
-// on the two Moons only, the other bodies fill the grid's other rows.
+// A chart whose Moon stands at `moon` degrees, its sign and nakshatra counted
+// as for a chart file; the score of a couple depends on the two Moons only,
+// the other bodies fill the grid's other rows.
 inline PersonChart chart_with_moon(const std::string& file, double moon) {
-  PersonChart chart;
-  chart.file = file;
   // Sun, Moon, Mars, Mercury, Jupiter, Venus, Saturn, Ascendant.
-  chart.positions = {10.5, moon, 100.25, 20.75, 200.5, 40.125, 300.5, 5.5};
-  chart.moon_sign = static_cast<int>(moon / 30.0) + 1;
-  chart.nakshatra_idx = static_cast<int>(moon / NAKSHATRA_SPAN);
-  chart.nakshatra_info = NAKSHATRAS[static_cast<std::size_t>(chart.nakshatra_idx)];
-  chart.raw_data = {17.385, 78.4867, -5.5};
-  chart.dt_local = {1990, 3, 5, 14, 30, 0};
-  return chart;
+  return ChartBuilder()
+      .file(file)
+      .positions({10.5, moon, 100.25, 20.75, 200.5, 40.125, 300.5, 5.5})
+      .place(17.385, 78.4867, -5.5)
+      .born({1990, 3, 5, 14, 30, 0})
+      .build();
 }
 
 // Lines 1 to 7 are what the chart computation reads, 13 and 14 what the

@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "chart/test_child_process.h"
 #include "index/chart_index.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -23,9 +24,9 @@ namespace {
 using test::all_rows;
 using test::chart_text;
 using test::integrity;
-using test::number_text;
-using test::TempDir;
-using test::write_file;
+using testing::decimal_text;
+using testing::TempDir;
+using testing::write_file;
 
 long long file_size(const std::string& path) {
   struct stat info {};
@@ -37,14 +38,14 @@ long long file_size(const std::string& path) {
 std::string note_text(int n) {
   std::string text;
   for (int w = 0; w < 300; ++w)
-    text += "word" + number_text((n * 7919 + w * 104729) % 100000) + " ";
+    text += "word" + decimal_text((n * 7919 + w * 104729) % 100000) + " ";
   return text;
 }
 
 // Folders of 100 charts, each with a note.
 void write_library(const std::string& root, int charts) {
   for (int i = 0; i < charts; ++i) {
-    const std::string base = root + "/folder" + number_text(i / 100) + "/chart" + number_text(i);
+    const std::string base = root + "/folder" + decimal_text(i / 100) + "/chart" + decimal_text(i);
     write_file(base + ".jhd", chart_text(1 + i % 12, 1 + i % 28, 1900 + i % 120, "12.5"));
     write_file(base + ".txt", note_text(i));
   }
@@ -68,7 +69,7 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
   // spilled, the rollback journal holds the old pages): early, then about
   // half-way, well before its end.
   for (const long long growth : {1LL << 20, 6LL << 20}) {
-    SCOPED_TRACE("killed after the file grew by " + number_text(growth) + " bytes");
+    SCOPED_TRACE("killed after the file grew by " + decimal_text(growth) + " bytes");
     const long long size_before = file_size(db_path);
     std::fflush(nullptr);
     const auto started = std::chrono::steady_clock::now();
@@ -91,9 +92,9 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
     ::kill(child, SIGKILL);
     std::fputs(
         ("  killed the pass after " +
-         test::seconds_text(
+         testing::seconds_text(
              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
-         " s, when the file had grown by " + number_text(file_size(db_path) - size_before) +
+         " s, when the file had grown by " + decimal_text(file_size(db_path) - size_before) +
          " bytes\n")
             .c_str(),
         stdout);
@@ -119,7 +120,7 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
   EXPECT_EQ(all_rows(db).size(), before.size() + 2 * CHARTS);
   EXPECT_EQ(file_size(db_path + "-journal"), -1);
   std::fputs(("  the whole pass took " +
-              test::seconds_text(
+              testing::seconds_text(
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count()) +
               " s\n")
                  .c_str(),

@@ -8,11 +8,12 @@
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 #include "index/test_tree.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
-using test::TempDir;
+using testing::TempDir;
 
 std::vector<std::string> column_strings(Database& db, const std::string& sql, int column = 0) {
   sqlite::Statement query = db.connection().prepare(sql);
@@ -163,7 +164,7 @@ TEST(IndexDatabase, AStatementMeetingAnotherConnectionsLockFailsWithSqlitesText)
 TEST(IndexDatabase, AFileThatIsNoDatabaseOrCannotBeCreatedFails) {
   TempDir dir;
   EXPECT_THROW(open_index_database(dir / "missing-folder/jhd_index.db"), Error);
-  test::write_file(dir / "junk.db", std::string(4096, 'x'));
+  testing::write_file(dir / "junk.db", std::string(4096, 'x'));
   Database junk = open_index_database(dir / "junk.db");
   EXPECT_THROW(create_db_tables(junk), Error);
 }

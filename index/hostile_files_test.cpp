@@ -15,12 +15,13 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
-#include "chart/test_child_process.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -28,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::chart_text;
 using test::integrity;
-using test::TempDir;
-using test::write_file;
+using testing::TempDir;
+using testing::write_file;
 
 constexpr std::size_t MB = std::size_t{1} << 20;
 
@@ -104,7 +105,7 @@ class HostileLibrary : public ::testing::Test {
     // Notes of every kind beside good charts.
     huge_note_.reserve(8 * MB);
     for (int i = 0; huge_note_.size() < 8 * MB; ++i)
-      huge_note_ += "word" + test::number_text(i % 5000) + " ";
+      huge_note_ += "word" + testing::decimal_text(i % 5000) + " ";
     huge_note_ += "lastword";
     binary_note_ = random_bytes(MB, 12);
     for (const auto& [name, note] : std::vector<std::pair<std::string, std::string>>{
@@ -147,19 +148,20 @@ TEST_F(HostileLibrary, PassIndexesOnlyTheUsableChartsAndStoresNotesIntact) {
   const std::string lib = dir_ / "library";
   // In a child with a time limit, so that a reader blocking on the pipe or
   // reading a huge file whole fails the test instead of hanging it.
-  const test::ChildOutcome outcome = test::run_in_child([&] {
+  const testing::ChildOutcome outcome = testing::run_in_child([&] {
     Database db = open_index_database(db_path);
     create_db_tables(db);
     const IndexCounts c = run_indexing_pass(db, lib, false);
-    return test::decimal_text(c.total) + " " + test::decimal_text(c.indexed) + " " +
-           test::decimal_text(c.failed);
+    return testing::decimal_text(c.total) + " " + testing::decimal_text(c.indexed) + " " +
+           testing::decimal_text(c.failed);
   });
   ASSERT_TRUE(outcome.finished) << outcome.how << "\n" << outcome.output;
   const long long indexed = static_cast<long long>(indexed_.size());
   const long long failed =
       unusable_charts_ + static_cast<long long>(charts_without_usable_note_.size());
-  EXPECT_EQ(outcome.output, test::decimal_text(indexed + failed) + " " +
-                                test::decimal_text(indexed) + " " + test::decimal_text(failed));
+  EXPECT_EQ(outcome.output, testing::decimal_text(indexed + failed) + " " +
+                                testing::decimal_text(indexed) + " " +
+                                testing::decimal_text(failed));
 
   Database db = open_index_database(db_path);
   EXPECT_EQ(integrity(db), "ok");

@@ -16,6 +16,7 @@
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -23,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::all_rows;
 using test::chart_text;
-using test::TempDir;
-using test::write_file;
+using testing::TempDir;
+using testing::write_file;
 
 class Indexing : public ::testing::Test {
  protected:

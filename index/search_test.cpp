@@ -13,12 +13,13 @@
 #include "index/sqlite.h"
 #include "index/test_search.h"
 #include "index/test_tree.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 using test::filters_with;
-using test::TempDir;
+using testing::TempDir;
 
 const test::ChartRow CHARTS[] = {
     {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},

@@ -12,6 +12,7 @@
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -19,8 +20,8 @@ namespace {
 using test::all_rows;
 using test::chart_text;
 using test::integrity;
-using test::TempDir;
-using test::write_file;
+using testing::TempDir;
+using testing::write_file;
 
 using Clock = std::chrono::steady_clock;
 
