@@ -17,6 +17,10 @@ constexpr std::array<std::string_view, CHART_BODY_COUNT> NAMES = {
 constexpr std::array<std::string_view, CHART_BODY_COUNT> ABBREVIATIONS = {
     "As", "Su", "Mo", "Ma", "Me", "Ju", "Ve", "Sa", "Ra", "Ke"};
 
+constexpr std::array<std::string_view, 12> SIGN_NAMES = {
+    "Aries", "Taurus",  "Gemini",      "Cancer",    "Leo",      "Virgo",
+    "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
+
 constexpr std::size_t index_of(ChartBody body) { return static_cast<std::size_t>(body); }
 
 // The matchmaking body behind a chart body; the nodes have none.
@@ -78,6 +82,11 @@ std::string_view node_type_name(NodeType type) {
 
 std::string_view chart_body_name(ChartBody body) { return NAMES[index_of(body)]; }
 std::string_view chart_body_abbreviation(ChartBody body) { return ABBREVIATIONS[index_of(body)]; }
+
+std::string_view sign_name(int sign) {
+  if (sign < 1 || sign > 12) throw Error("sign out of range: " + std::to_string(sign));
+  return SIGN_NAMES[static_cast<std::size_t>(sign - 1)];
+}
 
 bool can_be_retrograde(ChartBody body) {
   return body == ChartBody::MARS || body == ChartBody::MERCURY || body == ChartBody::JUPITER ||

@@ -51,6 +51,9 @@ std::string_view chart_body_abbreviation(ChartBody body);  // "As", "Su", ... "K
 // Only these can be retrograde.
 bool can_be_retrograde(ChartBody body);
 
+// "Aries" .. "Pisces" for a sign 1..12; throws orvanel::Error otherwise.
+std::string_view sign_name(int sign);
+
 struct NodePositions {
   double rahu = 0;
   double ketu = 0;

@@ -177,6 +177,11 @@ TEST(BirthChartPlacements, NamesAndAbbreviations) {
   EXPECT_EQ(abbreviations, "AsSuMoMaMeJuVeSaRaKe");
   EXPECT_EQ(chart_body_name(ChartBody::ASCENDANT), "Ascendant");
   EXPECT_EQ(chart_body_name(ChartBody::KETU), "Ketu");
+  EXPECT_EQ(sign_name(1), "Aries");
+  EXPECT_EQ(sign_name(9), "Sagittarius");
+  EXPECT_EQ(sign_name(12), "Pisces");
+  EXPECT_THROW(sign_name(0), Error);
+  EXPECT_THROW(sign_name(13), Error);
 }
 
 TEST(BirthChartPlacements, DegreeWithinTheSign) {
