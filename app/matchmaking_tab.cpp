@@ -1,11 +1,13 @@
 #include "app/matchmaking_tab.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -101,6 +103,9 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   buttons->addWidget(calculate);
   buttons->addWidget(save_pdf_button_);
   buttons->addWidget(print_button_);
+  include_charts_box_ = new QCheckBox(QStringLiteral("Include birth charts"));
+  include_charts_box_->setObjectName(QStringLiteral("include_charts"));
+  buttons->addWidget(include_charts_box_);
   buttons->addStretch(1);
   page->addLayout(buttons);
 
@@ -163,6 +168,8 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   connect(calculate, &QPushButton::clicked, this, &MatchmakingTab::calculate_clicked);
   connect(save_pdf_button_, &QPushButton::clicked, this, &MatchmakingTab::save_pdf_clicked);
   connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);
+  connect(include_charts_box_, &QCheckBox::toggled, this,
+          &MatchmakingTab::include_birth_charts_toggled);
 }
 
 const std::string& MatchmakingTab::chart_file(Side side) const {
@@ -207,6 +214,13 @@ void MatchmakingTab::show_result(const MatchResult& result) {
 
   save_pdf_button_->setEnabled(true);
   print_button_->setEnabled(true);
+}
+
+bool MatchmakingTab::include_birth_charts() const { return include_charts_box_->isChecked(); }
+
+void MatchmakingTab::set_include_birth_charts(bool include) {
+  const QSignalBlocker quiet(include_charts_box_);  // showing the setting is not a change
+  include_charts_box_->setChecked(include);
 }
 
 std::string MatchmakingTab::remarks() const {

@@ -5,6 +5,7 @@
 
 #include "match/comprehensive_match.h"
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,11 +36,16 @@ class MatchmakingTab : public QFrame {
   // The remarks box without leading and trailing white space.
   std::string remarks() const;
 
+  // The "Include birth charts" box, for the report.
+  bool include_birth_charts() const;
+  void set_include_birth_charts(bool include);
+
  signals:
   void browse_clicked(orvanel::Side side);
   void calculate_clicked();
   void save_pdf_clicked();
   void print_clicked();
+  void include_birth_charts_toggled(bool include);
 
  private:
   std::string boy_file_;
@@ -49,6 +55,7 @@ class MatchmakingTab : public QFrame {
   QLabel* girl_file_label_ = nullptr;
   QPushButton* save_pdf_button_ = nullptr;
   QPushButton* print_button_ = nullptr;
+  QCheckBox* include_charts_box_ = nullptr;
   QTreeWidget* result_table_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;

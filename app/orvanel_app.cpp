@@ -16,6 +16,8 @@
 #include "app/index_actions.h"
 #include "app/styles.h"
 #include "base/error.h"
+#include "drawing/birth_chart_view.h"
+#include "report/match_report.h"
 
 namespace orvanel {
 
@@ -76,6 +78,8 @@ void OrvanelApp::create_widgets() {
   tabs_->addTab(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
   tabs_->addTab(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
 
+  matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
+                                             std::optional<std::string>("1"));
   root_->setCentralWidget(central);
 
   connect_matchmaking_tab();
@@ -92,6 +96,16 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("export_pdf", [this] { export_pdf(); }); });
   connect(tab, &MatchmakingTab::print_clicked, this,
           [this] { guarded("print_directly", [this] { print_directly(); }); });
+  connect(tab, &MatchmakingTab::include_birth_charts_toggled, this, [this](bool include) {
+    guarded("set_include_birth_charts", [this, include] { set_include_birth_charts(include); });
+  });
+}
+
+void OrvanelApp::connect_birth_charts_tab() {
+  connect(birth_charts_tab_, &BirthChartsTab::chart_style_changed, this,
+          [this](drawing::ChartStyle style) {
+            guarded("set_chart_style", [this, style] { set_chart_style(style); });
+          });
 }
 
 void OrvanelApp::connect_search_tab() {
@@ -141,6 +155,43 @@ void OrvanelApp::match() {
   }
   current_ = std::move(result);
   matchmaking_tab_->show_result(*current_);
+  show_birth_charts();
+}
+
+void OrvanelApp::show_birth_charts() {
+  boy_chart_.reset();
+  girl_chart_.reset();
+  const NodeType node =
+      node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));
+  boy_chart_ = birth_chart_of(current_->boy, node);
+  girl_chart_ = birth_chart_of(current_->girl, node);
+  if (!birth_charts_tab_) {
+    birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
+    tabs_->addTab(birth_charts_tab_, literal_caption(" Birth Charts "));
+    connect_birth_charts_tab();
+  }
+  birth_charts_tab_->show_charts(*boy_chart_, report_person_name(current_->boy.file), *girl_chart_,
+                                 report_person_name(current_->girl.file));
+}
+
+drawing::ChartStyle OrvanelApp::saved_chart_style() {
+  const std::string name = read_setting(*database_, CHART_STYLE_KEY).value_or(std::string());
+  return drawing::chart_style_named(name).value_or(drawing::ChartStyle::SOUTH_INDIAN);
+}
+
+void OrvanelApp::set_chart_style(drawing::ChartStyle style) {
+  write_setting(*database_, CHART_STYLE_KEY, std::string(drawing::chart_style_name(style)));
+}
+
+void OrvanelApp::set_include_birth_charts(bool include) {
+  write_setting(*database_, REPORT_CHARTS_KEY, include ? "1" : "0");
+}
+
+std::optional<BirthChartsSection> OrvanelApp::report_charts() const {
+  if (!matchmaking_tab_->include_birth_charts() || !boy_chart_ || !girl_chart_) return std::nullopt;
+  const drawing::ChartStyle style =
+      birth_charts_tab_ ? birth_charts_tab_->chart_style() : drawing::ChartStyle::SOUTH_INDIAN;
+  return BirthChartsSection{style, *boy_chart_, *girl_chart_};
 }
 
 void OrvanelApp::load_selected_as(Side side) {

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "app/birth_charts_tab.h"
 #include "app/matchmaking_tab.h"
 #include "app/platform.h"
 #include "app/search_tab.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
+#include "report/birth_chart_section.h"
 
 class QMainWindow;
 class QTabWidget;
@@ -46,6 +48,13 @@ class OrvanelApp : public QObject {
   void match();
   void export_pdf();
   void print_directly();
+  // Saves the "Include birth charts" box as a setting.
+  void set_include_birth_charts(bool include);
+
+  // Birth Charts tab, there after the first successful calculation.
+  void set_chart_style(drawing::ChartStyle style);
+  // The charts of the current result for the report, when the box is on.
+  std::optional<BirthChartsSection> report_charts() const;
 
   // Database & Search tab.
   void load_as_boy();
@@ -64,12 +73,17 @@ class OrvanelApp : public QObject {
 
   MatchmakingTab& matchmaking_tab() { return *matchmaking_tab_; }
   SearchTab& search_tab() { return *search_tab_; }
+  BirthChartsTab* birth_charts_tab() { return birth_charts_tab_; }
   const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
 
  private:
   void connect_matchmaking_tab();
   void connect_search_tab();
+  void connect_birth_charts_tab();
+  drawing::ChartStyle saved_chart_style();
+  // The current result's birth charts on their tab, adding it the first time.
+  void show_birth_charts();
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
 
@@ -79,12 +93,15 @@ class OrvanelApp : public QObject {
   ChartLoader load_chart_;
 
   std::optional<MatchResult> current_;
+  std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
+  std::optional<BirthChart> girl_chart_;
   std::optional<Database> database_;
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   MatchmakingTab* matchmaking_tab_ = nullptr;
   SearchTab* search_tab_ = nullptr;
+  BirthChartsTab* birth_charts_tab_ = nullptr;
 };
 
 }  // namespace orvanel

@@ -27,7 +27,7 @@ void OrvanelApp::export_pdf() {
                                      DEFAULT_REPORT_NAME);
     if (!chosen) return;
     const std::string path = with_default_suffix(*chosen, ".pdf");
-    generate_pdf_report(*current_, matchmaking_tab_->remarks(), path);
+    generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, report_charts());
     const std::string absolute = std::filesystem::absolute(path).string();
     dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
     system_.open_in_viewer(absolute);
@@ -49,7 +49,7 @@ void OrvanelApp::print_directly() {
       path = path_to_std(file.fileName());
       file.close();
     }
-    generate_pdf_report(*current_, matchmaking_tab_->remarks(), path);
+    generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, report_charts());
     system_.print_file(path);
     dialogs_.show_info("Print Job Sent", "The report has been sent to your default printer.");
   } catch (const std::exception& e) {

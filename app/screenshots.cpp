@@ -1,4 +1,4 @@
-// Renders both tabs of the real window after a calculation and a search,
+// Renders the tabs of the real window after a calculation and a search,
 // for the README: orvanel-screenshots <output folder>.
 // The dialogs are scripted; the charts come from the test data folder.
 #include <QApplication>
@@ -114,5 +114,9 @@ int main(int argc, char* argv[]) {
     }
   }
   if (!save(root, out / "search_tab.png")) return 1;
+
+  // The calculation above added the Birth Charts tab.
+  static_cast<QTabWidget*>(find("notebook"))->setCurrentWidget(find("tab_charts"));
+  if (!save(root, out / "birth_charts_tab.png")) return 1;
   return 0;
 }

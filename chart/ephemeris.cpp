@@ -2,6 +2,7 @@
 
 #include <swephexp.h>
 
+#include <array>
 #include <string>
 
 #include "base/error.h"
@@ -34,6 +35,15 @@ std::optional<int> planet_number(Body body) {
   return std::nullopt;
 }
 
+std::array<double, 6> calculate(int planet, double julian_day, int flags) {
+  std::array<double, 6> values{};
+  char error_text[AS_MAXCH] = {};
+  if (swe_calc_ut(julian_day, planet, flags, values.data(), error_text) < 0) {
+    throw Error(std::string("the ephemeris could not compute a position: ") + error_text);
+  }
+  return values;
+}
+
 }  // namespace
 
 void set_up() {
@@ -50,12 +60,21 @@ double julian_day_ut(int year, int month, int day, double hour) {
 double sidereal_longitude(Body body, double julian_day) {
   const std::optional<int> planet = planet_number(body);
   if (!planet) throw Error("the Ascendant is not a planet");
-  double values[6] = {};
-  char error_text[AS_MAXCH] = {};
-  if (swe_calc_ut(julian_day, *planet, FLAGS, values, error_text) < 0) {
-    throw Error(std::string("the ephemeris could not compute a position: ") + error_text);
-  }
-  return values[0];
+  return calculate(*planet, julian_day, FLAGS)[0];
+}
+
+double sidereal_speed(Body body, double julian_day) {
+  const std::optional<int> planet = planet_number(body);
+  if (!planet) throw Error("the Ascendant is not a planet");
+  return calculate(*planet, julian_day, FLAGS | SEFLG_SPEED)[3];
+}
+
+double mean_node_longitude(double julian_day) {
+  return calculate(SE_MEAN_NODE, julian_day, FLAGS)[0];
+}
+
+double true_node_longitude(double julian_day) {
+  return calculate(SE_TRUE_NODE, julian_day, FLAGS)[0];
 }
 
 std::optional<double> placidus_ascendant(double julian_day, double lat, double lon_east) {

@@ -23,6 +23,14 @@ double julian_day_ut(int year, int month, int day, double hour);
 // which placidus_ascendant gives.
 double sidereal_longitude(Body body, double julian_day);
 
+// Speed in longitude of a planet in degrees per day, from a call of its own
+// with the speed flag added (the longitudes above are computed without it).
+double sidereal_speed(Body body, double julian_day);
+
+// Sidereal longitude of the Moon's mean or true ascending node.
+double mean_node_longitude(double julian_day);
+double true_node_longitude(double julian_day);
+
 // Placidus Ascendant at the east-positive longitude, or nothing when the
 // library reports failure (near the poles).
 std::optional<double> placidus_ascendant(double julian_day, double lat, double lon_east);

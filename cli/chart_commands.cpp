@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "chart/birth_chart.h"
 #include "chart/chart_file.h"
 #include "chart/person_chart.h"
 #include "chart/tables.h"
@@ -13,10 +14,22 @@ namespace orvanel::cli {
 
 namespace {
 
-void print_chart(const std::string& path) {
+nlohmann::ordered_json name_lists(const SignLists& signs) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const auto& bodies : signs) {
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    for (ChartBody body : bodies) names.push_back(std::string(chart_body_name(body)));
+    out.push_back(std::move(names));
+  }
+  return out;
+}
+
+void print_chart(const std::string& path, bool true_node) {
   PersonChart chart;
+  BirthChart birth;
   try {
     chart = process_person_matchmaking(path);
+    birth = birth_chart_of(chart, true_node ? NodeType::TRUE_NODE : NodeType::MEAN_NODE);
   } catch (const Error& error) {
     std::cerr << error.what() << '\n';
     throw CLI::RuntimeError(1);
@@ -33,6 +46,14 @@ void print_chart(const std::string& path) {
   out["lat"] = chart.raw_data.lat;
   out["lon"] = chart.raw_data.lon;
   out["tz_west"] = chart.raw_data.tz_west;
+  out["nodes"] = {{"Rahu", birth[ChartBody::RAHU].longitude},
+                  {"Ketu", birth[ChartBody::KETU].longitude}};
+  out["rasi"] = name_lists(rasi_signs(birth));
+  out["navamsa"] = name_lists(navamsa_signs(birth));
+  nlohmann::ordered_json retrograde = nlohmann::ordered_json::array();
+  for (ChartBody body : retrograde_bodies(birth))
+    retrograde.push_back(std::string(chart_body_name(body)));
+  out["retrograde"] = retrograde;
   std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
@@ -60,9 +81,11 @@ void print_index_record(const std::string& path) {
 
 void add_chart_commands(CLI::App& app) {
   auto chart_path = std::make_shared<std::string>();
+  auto true_node = std::make_shared<bool>(false);
   CLI::App* chart = app.add_subcommand("chart", "Print the sidereal chart of a .jhd file as JSON");
   chart->add_option("FILE", *chart_path, "Chart file (.jhd)")->required();
-  chart->callback([chart_path]() { print_chart(*chart_path); });
+  chart->add_flag("--true-node", *true_node, "Rahu is the true node instead of the mean node");
+  chart->callback([chart_path, true_node]() { print_chart(*chart_path, *true_node); });
 
   auto record_path = std::make_shared<std::string>();
   CLI::App* record = app.add_subcommand(

@@ -116,7 +116,10 @@ TEST_F(Cli, ChartPrintsTheSiderealChartOfTheFile) {
     ASSERT_TRUE(out.is_object());
     EXPECT_EQ(keys_of(out),
               (std::vector<std::string>{"file", "positions", "moon_sign", "nakshatra_idx",
-                                        "nakshatra", "dt_local", "lat", "lon", "tz_west"}));
+                                        "nakshatra", "dt_local", "lat", "lon", "tz_west", "nodes",
+                                        "rasi", "navamsa", "retrograde"}));
+    ASSERT_EQ(out["rasi"].size(), 12u);
+    ASSERT_EQ(out["navamsa"].size(), 12u);
     EXPECT_EQ(out.value("file", ""), c.path);
     EXPECT_EQ(out.value("nakshatra", ""), c.nakshatra);
     EXPECT_EQ(out.value("dt_local", ""), c.dt_local);

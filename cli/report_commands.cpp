@@ -2,9 +2,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "chart/birth_chart.h"
 #include "cli/commands.h"
+#include "drawing/birth_chart_view.h"
 #include "match/comprehensive_match.h"
 #include "report/match_report.h"
 
@@ -17,13 +20,19 @@ struct ReportOptions {
   std::string girl_path;
   std::string output = DEFAULT_REPORT_NAME;
   std::string remarks;
+  std::string charts;  // "south" or "north"; empty leaves the section out
 };
 
 void write_report(const ReportOptions& options) {
   std::string written;
   try {
-    written = generate_pdf_report(match_charts(options.boy_path, options.girl_path),
-                                  options.remarks, options.output);
+    const MatchResult match = match_charts(options.boy_path, options.girl_path);
+    std::optional<BirthChartsSection> charts;
+    if (const auto style = drawing::chart_style_named(options.charts)) {
+      charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
+                                  birth_chart_of(match.girl, NodeType::MEAN_NODE)};
+    }
+    written = generate_pdf_report(match, options.remarks, options.output, charts);
     written = std::filesystem::absolute(written).string();
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
@@ -43,6 +52,10 @@ void add_report_commands(CLI::App& app) {
   report->add_option("-o,--output", options->output, "The PDF file to write (replaced if present)")
       ->capture_default_str();
   report->add_option("--remarks", options->remarks, "The astrologer's remarks for the report");
+  report
+      ->add_option("--charts", options->charts,
+                   "Add the birth charts in this style after the remarks")
+      ->check(CLI::IsMember({"south", "north"}));
   report->callback([options]() { write_report(*options); });
 }
 

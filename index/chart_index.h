@@ -8,7 +8,7 @@
 #include <vector>
 
 // The chart index: one SQLite file with the charts, the full-text notes and
-// the two settings of the application.
+// the settings of the application.
 namespace orvanel {
 
 namespace sqlite {
@@ -19,6 +19,12 @@ inline constexpr const char* DB_NAME = "jhd_index.db";
 inline constexpr const char* CONFIG_TABLE = "app_config";
 inline constexpr const char* DEFAULT_FOLDER_KEY = "default_index_folder";
 inline constexpr const char* JHORA_PATH_KEY = "jhora_path";
+// "mean" (the default) or "true": which of the Moon's nodes is Rahu.
+inline constexpr const char* NODE_TYPE_KEY = "node_type";
+// "south" (the default) or "north": how birth charts are drawn.
+inline constexpr const char* CHART_STYLE_KEY = "chart_style";
+// "1" puts the birth charts into the report; off by default.
+inline constexpr const char* REPORT_CHARTS_KEY = "report_birth_charts";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "drawing/surface.h"
 
 // A document as a backend receives it: pages, each a list of drawing
 // operations (text runs, rectangles, lines) in the order they are painted.
@@ -58,7 +62,17 @@ struct LineOp {
   double width = 0;
   Color color;
 };
-using DrawOp = std::variant<TextOp, RectOp, LineOp>;
+// Draws onto the page through a surface whose units are points measured
+// down from the page's top edge; the rectangle is its area in those units.
+using PictureDraw = std::function<void(drawing::Surface&, const drawing::Rect&)>;
+struct PictureOp {
+  double x = 0;
+  double y = 0;  // bottom
+  double width = 0;
+  double height = 0;
+  std::shared_ptr<const PictureDraw> draw;
+};
+using DrawOp = std::variant<TextOp, RectOp, LineOp, PictureOp>;
 using PageContent = std::vector<DrawOp>;
 
 struct PageSize {

@@ -179,7 +179,8 @@ std::vector<std::string> remark_lines(const std::string& remarks) {
 }
 
 std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
-                                const std::string& filename) {
+                                const std::string& filename,
+                                const std::optional<BirthChartsSection>& charts) {
   const Styles styles = report_styles();
   std::vector<layout::Block> blocks;
 
@@ -211,6 +212,11 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
       }
       blocks.push_back(std::move(remarks));
     }
+  }
+
+  if (charts) {
+    for (auto& block : birth_chart_blocks(match, *charts, styles.heading))
+      blocks.push_back(std::move(block));
   }
 
   layout::PageSetup page;  // A4 portrait

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/person_chart.h"
 #include "match/comprehensive_match.h"
+#include "report/birth_chart_section.h"
 
 // The A4 PDF report of one couple's result.
 namespace orvanel {
@@ -13,9 +15,11 @@ inline constexpr const char* DEFAULT_REPORT_NAME = "Professional_Match_Report.pd
 
 // Writes the report of a match with the astrologer's remarks (replacing any
 // file of that name) and returns the file name. Throws orvanel::Error with
-// the system's text when it can't be written.
+// the system's text when it can't be written. With birth charts, their section
+// follows the remarks on a page of its own; without, nothing else changes.
 std::string generate_pdf_report(const MatchResult& match, const std::string& remarks = "",
-                                const std::string& filename = DEFAULT_REPORT_NAME);
+                                const std::string& filename = DEFAULT_REPORT_NAME,
+                                const std::optional<BirthChartsSection>& charts = std::nullopt);
 
 // The texts of a person's details block.
 // The chart file's name with every ".jhd" (lower case only) removed.

@@ -5,13 +5,16 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "chart/birth_chart.h"
 #include "chart/tables.h"
+#include "drawing/birth_chart_view.h"
 #include "report/page_layout.h"
 #include "report/pdf_probe.h"
 #include "testing/chart_builder.h"
@@ -332,6 +335,70 @@ TEST_F(ReportFile, AccentsShowAndOtherCharactersBecomeQuestionMarksInPlace) {
   const PdfProbe plain = write(BOY, GIRL, "plain", "plain.pdf");
   EXPECT_NEAR(probe.find("Analysis Parameter")[0]->top, plain.find("Analysis Parameter")[0]->top,
               0.01);
+}
+
+BirthChart builder_birth_chart(const PersonChart& person, std::size_t retrograde) {
+  std::array<bool, CHART_BODY_COUNT> marks{};
+  marks[retrograde] = true;
+  return birth_chart_of(person.positions, {291.5, ketu_of(291.5)}, marks, NodeType::MEAN_NODE);
+}
+
+TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
+  const std::string remarks = "Venus is strong in both charts.";
+  const PdfProbe plain = write(BOY, GIRL, remarks, "plain.pdf");
+  const BirthChart boy = builder_birth_chart(BOY, static_cast<std::size_t>(ChartBody::SATURN));
+  const BirthChart girl = builder_birth_chart(GIRL, static_cast<std::size_t>(ChartBody::MARS));
+  for (drawing::ChartStyle style :
+       {drawing::ChartStyle::SOUTH_INDIAN, drawing::ChartStyle::NORTH_INDIAN}) {
+    SCOPED_TRACE(std::string(drawing::chart_style_name(style)));
+    const std::string file = path("charts.pdf");
+    generate_pdf_report(match_charts(BOY, GIRL), remarks, file,
+                        BirthChartsSection{style, boy, girl});
+    const PdfProbe probe = probe_pdf_file(file);
+    ASSERT_EQ(probe.pages, 2);
+    std::set<std::string> fonts;
+    for (const auto& font : probe.fonts) fonts.insert(font.name);
+    EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
+
+    // The first page is the report without charts, word for word and in place.
+    std::vector<const PdfWord*> first_page;
+    for (const auto& w : probe.words) {
+      if (w.page == 0) first_page.push_back(&w);
+    }
+    ASSERT_EQ(first_page.size(), plain.words.size());
+    for (std::size_t i = 0; i < first_page.size(); ++i) {
+      EXPECT_EQ(first_page[i]->text, plain.words[i].text);
+      EXPECT_NEAR(first_page[i]->top, plain.words[i].top, 0.01);
+      EXPECT_NEAR(first_page[i]->left, plain.words[i].left, 0.01);
+    }
+
+    const auto heading = probe.find("Birth Charts");
+    ASSERT_EQ(heading.size(), 1u);
+    EXPECT_EQ(heading[0]->page, 1);
+    EXPECT_EQ(probe.find("Ravi Kumar").size(), 3u);  // two pictures and the details
+    const auto on_second_page = [&](const std::string& word) {
+      return std::count_if(probe.words.begin(), probe.words.end(),
+                           [&](const PdfWord& w) { return w.page == 1 && w.text == word; });
+    };
+    EXPECT_EQ(on_second_page("Rasi"), 2);
+    EXPECT_EQ(on_second_page("Navamsa"), 2);
+    EXPECT_EQ(on_second_page("Sa(R)"), 2);  // the boy's Rasi and Navamsa
+    EXPECT_EQ(on_second_page("Ma(R)"), 2);
+    EXPECT_EQ(on_second_page("(R)"), 2);  // one row of each table
+    for (const PersonChart* person : {&BOY, &GIRL}) {
+      const BirthChart& chart = person == &BOY ? boy : girl;
+      for (const auto& row : drawing::position_rows(chart)) {
+        const std::string line = row[0] + " " + row[1] + " " + row[2] + " " + row[3] + " " + row[4];
+        EXPECT_FALSE(probe.find(line).empty()) << line;
+      }
+    }
+    for (const auto& w : probe.words) {
+      if (w.page != 1) continue;
+      EXPECT_GE(w.left, layout::mm(8) - 0.5) << w.text;
+      EXPECT_LE(w.right, probe.page_width - layout::mm(8) + 0.5) << w.text;
+      EXPECT_LE(w.bottom, probe.page_height - layout::mm(8) + 0.5) << w.text;
+    }
+  }
 }
 
 TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {

@@ -1,6 +1,7 @@
 #include "report/page_flow.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,6 +130,18 @@ class Flow {
   }
 
   void add(const Table& table);
+
+  void add(const PageBreak&) {
+    if (!page_empty_) new_page();
+  }
+
+  void add(const Picture& picture) {
+    if (!page_empty_ && picture.height > y_ - bottom_ + EPSILON) new_page();
+    y_ -= picture.height;
+    page().push_back(PictureOp{left_, y_, width_, picture.height,
+                               std::make_shared<const PictureDraw>(picture.draw)});
+    page_empty_ = false;
+  }
 
   std::vector<PageContent> take() { return std::move(pages_); }
 

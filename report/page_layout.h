@@ -153,7 +153,17 @@ class Table {
   int repeat_ = 0;
 };
 
-using Block = std::variant<Paragraph, Spacer, Table>;
+// Continues on a new page, unless the current one is still empty.
+struct PageBreak {};
+
+// A drawing across the column, of a fixed height: it moves to the next page
+// whole when the rest of this one is too short.
+struct Picture {
+  double height = 0;
+  PictureDraw draw;
+};
+
+using Block = std::variant<Paragraph, Spacer, Table, PageBreak, Picture>;
 
 struct PageSetup : PageSize {
   double margin = mm(8);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "base/error.h"
@@ -302,6 +303,69 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
     if (std::abs(w.top - first.top) < 0.5) right = std::max(right, w.right);
   }
   EXPECT_NEAR((first.left + right) / 2, mm(105), 1.0);
+}
+
+TEST(PictureLayout, PagesBreakOnceAndPicturesMoveWhole) {
+  const FontMetrics metrics;
+  const PageSetup setup = small_page();  // a 160 pt column, 260 pt wide
+  Paragraph paragraph(body());
+  paragraph.text("first");
+  const PictureDraw nothing = [](drawing::Surface&, const drawing::Rect&) {};
+  const auto pages = layout_pages({PageBreak{}, paragraph, PageBreak{}, PageBreak{},
+                                   Picture{100, nothing}, Picture{80, nothing}},
+                                  setup, metrics);
+  // A break on an empty page adds none; the second picture needs a page of its own.
+  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(pages[0].size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<TextOp>(pages[0][0]));
+  const double column_top = setup.height - setup.margin;
+  for (std::size_t p : {1u, 2u}) {
+    ASSERT_EQ(pages[p].size(), 1u) << p;
+    const auto* picture = std::get_if<PictureOp>(&pages[p][0]);
+    ASSERT_NE(picture, nullptr) << p;
+    EXPECT_DOUBLE_EQ(picture->x, setup.margin);
+    EXPECT_DOUBLE_EQ(picture->width, setup.width - 2 * setup.margin);
+    EXPECT_DOUBLE_EQ(picture->y + picture->height, column_top);
+    EXPECT_DOUBLE_EQ(picture->height, p == 1 ? 100 : 80);
+  }
+}
+
+TEST(PdfRendering, PicturesDrawInTheirAreaMeasuredFromThePageTop) {
+  const FontMetrics metrics;
+  PageSetup setup;
+  Paragraph paragraph(body());
+  paragraph.text("above");
+  drawing::Rect given;
+  const PictureDraw marker = [&given](drawing::Surface& surface, const drawing::Rect& area) {
+    given = area;
+    surface.text({area.x, area.y}, "Marker", {10, drawing::Weight::REGULAR, {}},
+                 {drawing::HAlign::LEFT, drawing::VAlign::TOP});
+  };
+  const auto pages = layout_pages({paragraph, Picture{50, marker}}, setup, metrics);
+  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"t", "Orvanel"}));
+  EXPECT_DOUBLE_EQ(given.x, setup.margin);
+  EXPECT_NEAR(given.y, setup.margin + body().leading, 1e-9);
+  EXPECT_DOUBLE_EQ(given.height, 50);
+  const auto found = probe.find("Marker");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NEAR(found[0]->left, given.x, 0.5);
+  EXPECT_NEAR(found[0]->top, given.y, 1.0);
+  EXPECT_LT(probe.find("above")[0]->bottom, found[0]->top + 0.5);
+}
+
+TEST(PdfRendering, PictureFaultsReadLikeEveryOtherFault) {
+  const PictureDraw broken = [](drawing::Surface& surface, const drawing::Rect& area) {
+    surface.line({area.x, area.y}, {area.right(), area.y}, {{}, -1});  // no such width
+  };
+  std::vector<PageContent> pages(1);
+  pages[0].push_back(PictureOp{10, 10, 100, 100, std::make_shared<const PictureDraw>(broken)});
+  try {
+    render_pdf(pages, PageSetup{}, {});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("The PDF library failed: error 0x", 0), 0u)
+        << error.what();
+  }
 }
 
 TEST(PdfRendering, LibharuFaultsBecomeErrors) {

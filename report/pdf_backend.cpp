@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "base/error.h"
+#include "report/pdf_chart_surface.h"
 #include "report/win_ansi.h"
 
 namespace orvanel::layout {
@@ -156,8 +157,8 @@ HPDF_REAL real(double v) { return static_cast<HPDF_REAL>(v); }
 // text object; any graphic ends it.
 class PageDrawer {
  public:
-  PageDrawer(const HaruDoc& doc, const StandardFonts& fonts, HPDF_Page page)
-      : doc_(doc), fonts_(fonts), page_(page) {}
+  PageDrawer(const HaruDoc& doc, const StandardFonts& fonts, HPDF_Page page, double page_height)
+      : doc_(doc), fonts_(fonts), page_(page), page_height_(page_height) {}
 
   void operator()(const TextOp& text) {
     if (!in_text_) doc_.ok(HPDF_Page_BeginText(page_));
@@ -195,6 +196,21 @@ class PageDrawer {
     doc_.ok(HPDF_Page_Stroke(page_));
   }
 
+  void operator()(const PictureOp& picture) {
+    leave_text();
+    if (!picture.draw || !*picture.draw) return;
+    const drawing::Rect area{picture.x, page_height_ - picture.y - picture.height, picture.width,
+                             picture.height};
+    try {
+      PdfChartSurface surface(doc_.get(), page_);
+      (*picture.draw)(surface, area);
+    } catch (const Error&) {
+      doc_.check();  // a fault libharu reported reads as every other one
+      throw;
+    }
+    doc_.check();
+  }
+
   void leave_text() {
     if (in_text_) doc_.ok(HPDF_Page_EndText(page_));
     in_text_ = false;
@@ -204,6 +220,7 @@ class PageDrawer {
   const HaruDoc& doc_;
   const StandardFonts& fonts_;
   HPDF_Page page_;
+  double page_height_;
   bool in_text_ = false;
 };
 
@@ -259,7 +276,7 @@ std::string render_pdf(const std::vector<PageContent>& pages, const PageSize& si
     doc.ok(HPDF_Page_SetWidth(page, real(size.width)));
     doc.ok(HPDF_Page_SetHeight(page, real(size.height)));
     doc.ok(HPDF_Page_SetLineCap(page, HPDF_PROJECTING_SCUARE_END));
-    PageDrawer drawer(doc, fonts, page);
+    PageDrawer drawer(doc, fonts, page, size.height);
     for (const DrawOp& op : content) std::visit(drawer, op);
     drawer.leave_text();
   }

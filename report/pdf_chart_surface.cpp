@@ -12,6 +12,29 @@ namespace {
 HPDF_REAL real(double v) { return static_cast<HPDF_REAL>(v); }
 HPDF_REAL unit(std::uint8_t channel) { return static_cast<HPDF_REAL>(channel / 255.0); }
 
+// Keeps a shape's graphics state to itself, also when a call fails midway:
+// libharu frees a page's saved states only once they are restored.
+class SavedState {
+ public:
+  explicit SavedState(HPDF_Page page) : page_(page), saved_(HPDF_Page_GSave(page) == HPDF_OK) {}
+  ~SavedState() {
+    if (saved_) HPDF_Page_GRestore(page_);
+  }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+
+  bool saved() const { return saved_; }
+  // The state is back as it was; any fault is the caller's to check.
+  HPDF_STATUS restore() {
+    saved_ = false;
+    return HPDF_Page_GRestore(page_);
+  }
+
+ private:
+  HPDF_Page page_;
+  bool saved_;
+};
+
 }  // namespace
 
 PdfChartSurface::PdfChartSurface(HPDF_Doc doc, HPDF_Page page) : doc_(doc), page_(page) {
@@ -45,19 +68,21 @@ void PdfChartSurface::stroke_style(const drawing::Stroke& stroke) {
 }
 
 void PdfChartSurface::line(drawing::Point from, drawing::Point to, const drawing::Stroke& stroke) {
-  check(HPDF_Page_GSave(page_));
+  SavedState state(page_);
+  if (!state.saved()) check(HPDF_GetError(doc_));
   stroke_style(stroke);
   check(HPDF_Page_MoveTo(page_, real(from.x), y(from.y)));
   check(HPDF_Page_LineTo(page_, real(to.x), y(to.y)));
   check(HPDF_Page_Stroke(page_));
-  check(HPDF_Page_GRestore(page_));
+  check(state.restore());
 }
 
 void PdfChartSurface::polygon(std::span<const drawing::Point> corners,
                               std::optional<drawing::Color> fill,
                               std::optional<drawing::Stroke> outline) {
   if (corners.size() < 2 || (!fill && !outline)) return;
-  check(HPDF_Page_GSave(page_));
+  SavedState state(page_);
+  if (!state.saved()) check(HPDF_GetError(doc_));
   if (fill) check(HPDF_Page_SetRGBFill(page_, unit(fill->r), unit(fill->g), unit(fill->b)));
   if (outline) stroke_style(*outline);
   check(HPDF_Page_MoveTo(page_, real(corners[0].x), y(corners[0].y)));
@@ -70,7 +95,7 @@ void PdfChartSurface::polygon(std::span<const drawing::Point> corners,
     check(HPDF_Page_Fill(page_));
   else
     check(HPDF_Page_Stroke(page_));
-  check(HPDF_Page_GRestore(page_));
+  check(state.restore());
 }
 
 void PdfChartSurface::text(drawing::Point at, std::string_view utf8,
@@ -78,13 +103,14 @@ void PdfChartSurface::text(drawing::Point at, std::string_view utf8,
   const std::string win_ansi = to_win_ansi(utf8);
   if (win_ansi.empty() || !(style.size > 0)) return;
   const drawing::Point origin = drawing::baseline_origin(at, anchor, measure(utf8, style));
-  check(HPDF_Page_GSave(page_));
+  SavedState state(page_);
+  if (!state.saved()) check(HPDF_GetError(doc_));
   check(HPDF_Page_SetRGBFill(page_, unit(style.color.r), unit(style.color.g), unit(style.color.b)));
   check(HPDF_Page_BeginText(page_));
   check(HPDF_Page_SetFontAndSize(page_, font_for(style), real(style.size)));
   check(HPDF_Page_TextOut(page_, real(origin.x), y(origin.y), win_ansi.c_str()));
   check(HPDF_Page_EndText(page_));
-  check(HPDF_Page_GRestore(page_));
+  check(state.restore());
 }
 
 drawing::TextMetrics PdfChartSurface::measure(std::string_view utf8,
