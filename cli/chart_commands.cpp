@@ -25,15 +25,9 @@ nlohmann::ordered_json name_lists(const SignLists& signs) {
 }
 
 void print_chart(const std::string& path, bool true_node) {
-  PersonChart chart;
-  BirthChart birth;
-  try {
-    chart = process_person_matchmaking(path);
-    birth = birth_chart_of(chart, true_node ? NodeType::TRUE_NODE : NodeType::MEAN_NODE);
-  } catch (const Error& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+  const PersonChart chart = or_fail([&] { return process_person_matchmaking(path); });
+  const BirthChart birth = or_fail(
+      [&] { return birth_chart_of(chart, true_node ? NodeType::TRUE_NODE : NodeType::MEAN_NODE); });
   nlohmann::ordered_json positions = nlohmann::ordered_json::object();
   for (Body body : BODIES) positions[std::string(body_name(body))] = chart.positions[body];
   nlohmann::ordered_json out;

@@ -35,14 +35,11 @@ struct NoteOptions {
 // when missing); a failure of either ends the command with its reason.
 template <typename Work>
 auto with_database(const std::string& path, Work work) {
-  try {
+  return or_fail([&] {
     Database db = open_index_database(path);
     create_db_tables(db);
     return work(db);
-  } catch (const Error& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+  });
 }
 
 // The same lines as the window's message after a pass.

@@ -29,14 +29,10 @@ nlohmann::ordered_json match_json(const std::string& boy_path, const std::string
 }
 
 void print_match(const std::string& boy_path, const std::string& girl_path) {
-  std::string text;
-  try {
-    text = match_json(boy_path, girl_path)
-               .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+  const std::string text = or_fail([&] {
+    return match_json(boy_path, girl_path)
+        .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  });
   std::cout << text << '\n';
 }
 

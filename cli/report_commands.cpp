@@ -24,20 +24,17 @@ struct ReportOptions {
 };
 
 void write_report(const ReportOptions& options) {
-  std::string written;
-  try {
+  const std::string written = or_fail([&] {
     const MatchResult match = match_charts(options.boy_path, options.girl_path);
     std::optional<BirthChartsSection> charts;
     if (const auto style = drawing::chart_style_named(options.charts)) {
       charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
                                   birth_chart_of(match.girl, NodeType::MEAN_NODE)};
     }
-    written = generate_pdf_report(match, options.remarks, options.output, charts);
-    written = std::filesystem::absolute(written).string();
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
-    throw CLI::RuntimeError(1);
-  }
+    return std::filesystem::absolute(
+               generate_pdf_report(match, options.remarks, options.output, charts))
+        .string();
+  });
   std::cout << written << '\n';
 }
 
