@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -151,10 +152,6 @@ class IndexPass {
     db.exec(
         "INSERT OR IGNORE INTO temp.pass_note_paths (fullpath) "
         "SELECT fullpath FROM main.notes_fts WHERE fullpath IS NOT NULL");
-    // Ends the read of the index file (the table above is temporary), so the
-    // pass's first insert waits for another copy's write lock like any other
-    // statement: a transaction that already read the file gets no wait.
-    db.commit();
     return db;
   }
 
@@ -172,16 +169,24 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
                               const IndexingHooks& hooks) {
   if (hooks.stop.stop_requested()) return IndexCounts{.cancelled = true};
   sqlite::Connection& sql = db.connection();
-  if (rebuild) {
-    sql.exec("DELETE FROM charts");
-    sql.exec("DELETE FROM notes_fts");
-    sql.commit();
+  // Once for the whole pass: a lock held by another copy would otherwise make
+  // every chart wait out the busy timeout and fail.
+  if (!sql.begin_write()) throw IndexInUse();
+  std::optional<IndexPass> pass;
+  try {
+    if (rebuild) {
+      sql.exec("DELETE FROM charts");
+      sql.exec("DELETE FROM notes_fts");
+    }
+    pass.emplace(sql, hooks);
+  } catch (...) {
+    sql.rollback();
+    throw;
   }
-  IndexPass pass(sql, hooks);
-  pass.walk(folder);
-  IndexCounts counts = pass.counts();
+  pass->walk(folder);
+  IndexCounts counts = pass->counts();
   if (hooks.stop.stop_requested()) counts.cancelled = true;
-  pass.finish(!counts.cancelled);
+  pass->finish(!counts.cancelled);
   return counts;
 }
 

@@ -273,14 +273,29 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
   EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
 }
 
-TEST_F(Indexing, AnInsertThatMeetsAnotherConnectionsLockCountsAsFailed) {
+TEST_F(Indexing, APassThatMeetsAnotherConnectionsLockChangesNothing) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "earlier/e.jhd", chart_text(1, 2, 1980, "1"));
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{1, 1, 0}));
+  const std::vector<std::string> before = all_rows(db_);
   Database other = open_index_database(dir_ / DB_NAME);
   other.connection().exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
   Database impatient(dir_ / DB_NAME, 20);
-  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 0, 1}));
+  for (const bool rebuild : {false, true}) {
+    try {
+      run_indexing_pass(impatient, dir_ / "lib", rebuild);
+      ADD_FAILURE() << "the pass ran under another connection's lock";
+    } catch (const IndexInUse& e) {
+      EXPECT_STREQ(e.what(),
+                   "The index is in use by another Orvanel window. Try again when it has "
+                   "finished.");
+    }
+    EXPECT_FALSE(impatient.connection().in_transaction());
+  }
   other.connection().commit();
-  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(all_rows(db_), before);
+  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", true), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{dir_ / "lib/a.jhd"});
 }
 
 // A library of five chart files (one unusable) in two folders, and an index
@@ -340,14 +355,16 @@ TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
     long long stop_after;  // charts seen; 0: asked before the pass, -1: never
     long long total;       // chart files the pass counts
     bool cancelled;
-    enum { AS_BEFORE, EMPTY, ALL_KEPT } rows;
+    enum { AS_BEFORE, ALL_KEPT } rows;
   };
   const Case cases[] = {
       {"asked before the pass", false, 0, 0, true, Case::AS_BEFORE},
       {"asked before a rebuild clears anything", true, 0, 0, true, Case::AS_BEFORE},
       {"after two charts", false, 2, 2, true, Case::AS_BEFORE},
       {"after the last chart, before the commit", false, 5, 5, true, Case::AS_BEFORE},
-      {"after two charts of a rebuild: the clearing stays", true, 2, 2, true, Case::EMPTY},
+      {"after two charts of a rebuild: the clearing is taken back too", true, 2, 2, true,
+       Case::AS_BEFORE},
+      {"after the last chart of a rebuild", true, 5, 5, true, Case::AS_BEFORE},
       {"never", false, -1, 5, false, Case::ALL_KEPT},
   };
   for (const Case& c : cases) {
@@ -374,9 +391,6 @@ TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
     switch (c.rows) {
       case Case::AS_BEFORE:
         EXPECT_EQ(all_rows(db_), before_);
-        break;
-      case Case::EMPTY:
-        EXPECT_EQ(all_rows(db_), std::vector<std::string>{});
         break;
       case Case::ALL_KEPT:
         EXPECT_EQ(all_rows(db_).size(), before_.size() + 4 + 2);
