@@ -70,6 +70,11 @@ struct IndexingHooks {
   // before the final commit. Once stop is requested the pass ends there and
   // takes back everything it did, a rebuild's clearing too.
   std::stop_token stop;
+  // Threads that read charts and notes ahead of the inserts, in any order,
+  // while the rows go in in the walk's order all the same: 0 lets the pass
+  // choose for the machine, 1 reads each chart on the pass's own thread as
+  // the walk reaches it.
+  unsigned readers = 0;
 };
 
 // Another running copy holds the index's write lock, and still did after the

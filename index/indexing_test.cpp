@@ -440,5 +440,95 @@ TEST_F(Hooks, AProgressCallbackThatThrowsEndsThePassLikeAStop) {
   expect_nothing_pending();
 }
 
+// Charts read ahead on several threads give what the serial pass gives:
+// the same rows with the same ids, the same counts and the same progress, over
+// a library larger than the read-ahead window, with unusable charts, notes
+// that can't be read, notes already indexed and charts already indexed.
+TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives) {
+  const std::string lib = dir_ / "lib";
+  for (int i = 0; i < 1500; ++i) {
+    const std::string base = lib + "/f" + test::number_text(i / 40) + "/s" +
+                             test::number_text(i % 3) + "/c" + test::number_text(i);
+    if (i % 97 == 5) {
+      write_file(base + ".jhd", "1\n2\n");  // unusable
+    } else {
+      write_file(base + (i % 11 == 0 ? ".JHD" : ".jhd"),
+                 chart_text(1 + i % 12, 1 + i % 28, 1900 + i % 120, "7.25"));
+    }
+    if (i % 101 == 7) {
+      fs::create_directories(base + ".txt");  // a note that can't be read
+    } else if (i % 3 == 0) {
+      write_file(base + ".txt", "note " + test::number_text(i) + "\r\nline");
+    }
+  }
+  const std::string earlier = dir_ / "earlier";
+  write_file(earlier + "/e.jhd", chart_text(9, 9, 1979, "9"));
+  write_file(earlier + "/e.txt", "earlier note");
+
+  struct Result {
+    IndexCounts first, again;
+    std::vector<std::pair<long long, std::string>> reports;
+    std::vector<std::string> rows;
+  };
+  const auto index_with = [&](unsigned readers) {
+    Database db = open_index_database(dir_ / ("readers" + test::number_text(readers) + ".db"));
+    create_db_tables(db);
+    IndexingHooks hooks;
+    hooks.readers = readers;
+    run_indexing_pass(db, earlier, false, hooks);
+    // Half the library indexed before, so the second pass meets existing rows.
+    run_indexing_pass(db, lib + "/f1", false, hooks);
+    Result result;
+    hooks.progress = [&](long long seen, const std::string& folder) {
+      result.reports.emplace_back(seen, folder);
+    };
+    result.first = run_indexing_pass(db, lib, false, hooks);
+    hooks.progress = nullptr;
+    result.again = run_indexing_pass(db, lib, false, hooks);
+    result.rows = all_rows(db);
+    return result;
+  };
+  const Result serial = index_with(1);
+  EXPECT_EQ(serial.first.total, 1500);
+  EXPECT_GT(serial.first.failed, 20);
+  EXPECT_EQ(serial.again, serial.first);
+  for (const unsigned readers : {2u, 3u, 8u, 0u}) {
+    SCOPED_TRACE("readers: " + test::number_text(readers));
+    const Result parallel = index_with(readers);
+    EXPECT_EQ(parallel.first, serial.first);
+    EXPECT_EQ(parallel.again, serial.again);
+    EXPECT_EQ(parallel.reports, serial.reports);
+    EXPECT_EQ(parallel.rows, serial.rows);
+  }
+}
+
+// A stop, or a progress callback that throws, ends a pass that reads ahead
+// the same way as the serial one: nothing kept, nothing left running.
+TEST_F(Hooks, APassReadingAheadStopsAndFailsLikeTheSerialOne) {
+  for (const unsigned readers : {1u, 4u}) {
+    SCOPED_TRACE("readers: " + test::number_text(readers));
+    std::stop_source source;
+    IndexingHooks hooks;
+    hooks.readers = readers;
+    hooks.stop = source.get_token();
+    hooks.progress = [&](long long seen, const std::string&) {
+      if (seen == 2) source.request_stop();
+    };
+    const IndexCounts counts = run_indexing_pass(db_, lib_, true, hooks);
+    EXPECT_EQ(counts.total, 2);
+    EXPECT_TRUE(counts.cancelled);
+    EXPECT_EQ(all_rows(db_), before_);
+    expect_nothing_pending();
+
+    hooks.stop = {};
+    hooks.progress = [](long long seen, const std::string&) {
+      if (seen == 4) throw std::runtime_error("progress display gone");
+    };
+    EXPECT_THROW(run_indexing_pass(db_, lib_, false, hooks), std::runtime_error);
+    EXPECT_EQ(all_rows(db_), before_);
+    expect_nothing_pending();
+  }
+}
+
 }  // namespace
 }  // namespace orvanel
