@@ -116,20 +116,29 @@ class ReadAhead {
   // over. Valid until the next call. A failure of a walking or reading thread
   // is thrown here.
   ReadChart* next() {
-    std::unique_lock lock(mutex_);
     if (handed_out_) {
       handed_out_ = false;
-      ++written_;
-      if (walked_ - written_ == WINDOW - 1) room_.notify_one();
+      ++next_out_;
     }
+    // The charts already found read are handed out without taking the lock,
+    // which the readers and the walker need far more often.
+    if (next_out_ < read_end_) {
+      handed_out_ = true;
+      return &slots_[next_out_ % WINDOW].chart;
+    }
+    std::unique_lock lock(mutex_);
+    written_ = next_out_;
+    room_.notify_one();
     ready_.wait(lock, [&] {
       return failure_ || (written_ < walked_ && slots_[written_ % WINDOW].read) ||
              (walk_over_ && written_ == walked_);
     });
     if (failure_) std::rethrow_exception(failure_);
     if (written_ == walked_) return nullptr;
+    read_end_ = written_;
+    while (read_end_ < walked_ && slots_[read_end_ % WINDOW].read) ++read_end_;
     handed_out_ = true;
-    return &slots_[written_ % WINDOW].chart;
+    return &slots_[next_out_ % WINDOW].chart;
   }
 
  private:
@@ -221,7 +230,10 @@ class ReadAhead {
   std::condition_variable ready_;   // the writer waits for the next chart in order
   std::uint64_t walked_ = 0;        // charts queued by the walk
   std::uint64_t claimed_ = 0;       // charts taken by a reader
-  std::uint64_t written_ = 0;       // charts the writer is done with
+  std::uint64_t written_ = 0;       // charts the writer is done with, as the others see it
+  // The writer's own: the next chart to hand out, the end of those found read.
+  std::uint64_t next_out_ = 0;
+  std::uint64_t read_end_ = 0;
   bool handed_out_ = false;
   bool walk_over_ = false;
   bool stopping_ = false;
@@ -232,7 +244,7 @@ class ReadAhead {
 // inserts busy; more only add contention.
 unsigned default_readers() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 6u);
+  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 3u);
 }
 
 // One pass over a folder tree: statements prepared once, one transaction.
