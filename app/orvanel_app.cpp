@@ -234,7 +234,11 @@ void OrvanelApp::open_chart() {
   }
   std::error_code ignored;
   if (std::filesystem::exists(*chart, ignored)) {
-    system_.start_program(*program, {*chart});
+    try {
+      system_.start_program(*program, {*chart});
+    } catch (const ToolMissing& e) {
+      dialogs_.show_error("Open in JHora", e.what());
+    }
   } else {
     dialogs_.show_error("File Error", "Chart file not found. It may have been moved or deleted.");
   }

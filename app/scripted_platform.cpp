@@ -60,6 +60,7 @@ void ScriptedSystemHandoff::print_file(const std::string& path) { printed_files.
 
 void ScriptedSystemHandoff::start_program(const std::string& program,
                                           const std::vector<std::string>& arguments) {
+  if (tool_missing) throw ToolMissing(*tool_missing);
   if (fail_to_start) throw Error("Could not start " + program + ".");
   started_programs.push_back({program, arguments});
 }

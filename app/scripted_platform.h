@@ -62,6 +62,8 @@ class ScriptedSystemHandoff : public SystemHandoff {
   std::vector<std::string> printed_files;
   std::vector<StartedProgram> started_programs;
   bool fail_to_start = false;  // start_program throws, as a program that is gone does
+  // start_program throws ToolMissing with this text, as without Wine.
+  std::optional<std::string> tool_missing;
 
   void open_url(const std::string& url) override;
   void open_in_viewer(const std::string& path) override;

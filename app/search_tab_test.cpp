@@ -312,6 +312,14 @@ class SearchTabTest : public QObject {
     w.click("open_btn");
     QCOMPARE(w.dialogs.messages.size(), shown);
     QVERIFY(w.root.isVisible());
+
+    // A missing tool that runs the program is said in an error box.
+    w.system.tool_missing = "Wine is needed to run jhora.exe on this system.";
+    w.click("open_btn");
+    QCOMPARE(w.dialogs.messages.size(), shown + 1);
+    QCOMPARE(w.dialogs.messages.back(),
+             (ShownMessage{"error", "Open in JHora",
+                           "Wine is needed to run jhora.exe on this system."}));
   }
 };
 
