@@ -1,6 +1,7 @@
 #include "app/index_worker.h"
 
 #include <QProgressDialog>
+#include <QWidget>
 #include <exception>
 #include <utility>
 
@@ -63,8 +64,11 @@ void QtIndexProgress::update(long long charts_seen, const std::string& folder,
 void QtIndexProgress::close() {
   // The dialog is the window's child: the window may have deleted it already,
   // and then the guarded pointer is null.
+  const bool was_open = !dialog_.isNull();
   delete dialog_.data();
   dialog_ = nullptr;
+  // Back to the window, which the dialog took the focus from.
+  if (was_open && parent_) parent_->window()->activateWindow();
 }
 
 IndexWorker::IndexWorker(const std::string& database_path, std::string folder, bool rebuild,
