@@ -43,12 +43,13 @@ void index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool 
   show_index_report(dialogs, run_indexing_pass(db, *folder, rebuild));
 }
 
+bool confirm_rebuild(Dialogs& dialogs) {
+  return dialogs.ask_yes_no(
+      "Rebuild Index", "This will clear the current search database and rebuild it. Are you sure?");
+}
+
 void rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder) {
-  if (dialogs.ask_yes_no(
-          "Rebuild Index",
-          "This will clear the current search database and rebuild it. Are you sure?")) {
-    index_folder(db, dialogs, use_default_folder, true);
-  }
+  if (confirm_rebuild(dialogs)) index_folder(db, dialogs, use_default_folder, true);
 }
 
 }  // namespace orvanel

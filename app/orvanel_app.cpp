@@ -14,6 +14,7 @@
 
 #include "app/credit_label.h"
 #include "app/index_actions.h"
+#include "app/index_worker.h"
 #include "app/styles.h"
 #include "base/error.h"
 #include "drawing/birth_chart_view.h"
@@ -31,8 +32,11 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   root_->setPalette(palette);
 
   // A database that can't be opened ends the start-up: the caller sees the error.
-  database_.emplace(open_index_database(DB_NAME));
+  database_path_ = std::filesystem::absolute(DB_NAME).string();
+  database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
+  own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
+  index_progress_ = own_index_progress_.get();
 
   setup_styles();
   create_widgets();
@@ -206,11 +210,40 @@ void OrvanelApp::load_as_boy() { load_selected_as(Side::BOY); }
 void OrvanelApp::load_as_girl() { load_selected_as(Side::GIRL); }
 
 void OrvanelApp::rebuild_index() {
-  orvanel::rebuild_index(*database_, dialogs_, search_tab_->use_default_folder());
+  if (indexing()) return;
+  if (confirm_rebuild(dialogs_)) index_folder(true);
 }
 
 void OrvanelApp::index_folder(bool rebuild) {
-  orvanel::index_folder(*database_, dialogs_, search_tab_->use_default_folder(), rebuild);
+  if (indexing()) return;
+  const std::optional<std::string> folder =
+      choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
+  if (!folder) return;
+  index_run_ =
+      std::make_unique<IndexRun>(database_path_, *folder, rebuild, *index_progress_,
+                                 [this](const IndexOutcome& outcome) { index_ended(outcome); });
+  // Everything on the search tab reads or writes the index.
+  search_tab_->setEnabled(false);
+}
+
+void OrvanelApp::index_ended(const IndexOutcome& outcome) {
+  // Called from the run itself: it goes once that call has returned.
+  index_run_.release()->deleteLater();
+  search_tab_->setEnabled(true);
+  switch (outcome.kind) {
+    case IndexOutcome::DONE:
+      show_index_report(dialogs_, outcome.counts);
+      break;
+    case IndexOutcome::CANCELLED:
+      break;  // the user asked for it: the index is as it was
+    case IndexOutcome::IN_USE:
+      dialogs_.show_error("Indexing", outcome.message);
+      break;
+    case IndexOutcome::FAILED:
+      // As for any action that does not handle a failure itself.
+      std::cerr << "orvanel: index_folder failed: " << outcome.message << '\n';
+      break;
+  }
 }
 
 void OrvanelApp::search() {
@@ -252,7 +285,11 @@ void OrvanelApp::open_chart() {
   }
   std::error_code ignored;
   if (std::filesystem::exists(*chart, ignored)) {
-    system_.start_program(*program, {*chart});
+    try {
+      system_.start_program(*program, {*chart});
+    } catch (const ToolMissing& e) {
+      dialogs_.show_error("Open in JHora", e.what());
+    }
   } else {
     dialogs_.show_error("File Error", "Chart file not found. It may have been moved or deleted.");
   }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ class QTabWidget;
 namespace orvanel {
 
 class CreditLabel;
+class IndexProgress;
+class IndexRun;
+struct IndexOutcome;
 
 // Turns a chart file into a PersonChart; the window uses
 // process_person_matchmaking.
@@ -59,8 +63,14 @@ class OrvanelApp : public QObject {
   // Database & Search tab.
   void load_as_boy();
   void load_as_girl();
+  // Both run the pass in the background with a progress display, the search
+  // tab disabled meanwhile; one pass at a time.
   void rebuild_index();
   void index_folder(bool rebuild = false);
+  bool indexing() const { return index_run_ != nullptr; }
+  // Where passes show their progress from now on (the window's own dialog
+  // until then); it must outlive the application.
+  void use_index_progress(IndexProgress& progress) { index_progress_ = &progress; }
   void search();
   void show_note();
   void set_jhora_path();
@@ -86,6 +96,7 @@ class OrvanelApp : public QObject {
   void show_birth_charts();
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
+  void index_ended(const IndexOutcome& outcome);
 
   QMainWindow* root_;
   Dialogs& dialogs_;
@@ -95,6 +106,7 @@ class OrvanelApp : public QObject {
   std::optional<MatchResult> current_;
   std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
   std::optional<BirthChart> girl_chart_;
+  std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
 
   CreditLabel* attribution_label_ = nullptr;
@@ -102,6 +114,11 @@ class OrvanelApp : public QObject {
   MatchmakingTab* matchmaking_tab_ = nullptr;
   SearchTab* search_tab_ = nullptr;
   BirthChartsTab* birth_charts_tab_ = nullptr;
+
+  std::unique_ptr<IndexProgress> own_index_progress_;
+  IndexProgress* index_progress_ = nullptr;
+  // Last: destroyed first, it stops a running pass before the rest goes.
+  std::unique_ptr<IndexRun> index_run_;
 };
 
 }  // namespace orvanel

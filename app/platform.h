@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+
 // Everything the window asks of the user or of the operating system goes
 // through these two interfaces, so tests can script the answers and record
 // the hand-offs instead of opening modal windows or starting programs.
@@ -32,6 +34,13 @@ class Dialogs {
   virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
 };
 
+// start_program's failure when the program needs a tool that is not
+// installed (Wine, for a Windows program on another system); the user is told.
+class ToolMissing : public Error {
+ public:
+  using Error::Error;
+};
+
 class SystemHandoff {
  public:
   virtual ~SystemHandoff() = default;
@@ -43,7 +52,7 @@ class SystemHandoff {
   // The default printer; waits for the print tool and never reports how it ended.
   virtual void print_file(const std::string& path) = 0;
   // Starts the program without waiting for it; throws orvanel::Error when it
-  // can't be started.
+  // can't be started, ToolMissing when what runs it is not installed.
   virtual void start_program(const std::string& program,
                              const std::vector<std::string>& arguments) = 0;
 };

@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+#include <filesystem>
 
 #include "base/error.h"
 
@@ -89,16 +91,30 @@ QtSystemHandoff::QtSystemHandoff()
 
 void QtSystemHandoff::open_url(const std::string& url) { QDesktopServices::openUrl(QUrl(q(url))); }
 
-void QtSystemHandoff::open_in_viewer([[maybe_unused]] const std::string& path) {
-#if defined(Q_OS_WIN)
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path_from_std(path)))) {
-    throw Error("The system could not open " + path + " in a PDF viewer.");
+std::string wine_drive_path(const std::string& path) {
+  std::string windows = "Z:" + std::filesystem::absolute(path).lexically_normal().string();
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
   }
-#elif defined(Q_OS_MACOS)
+  return windows;
+}
+
+void QtSystemHandoff::open_in_viewer(const std::string& path) {
+#if defined(Q_OS_MACOS)
   // Run without a shell, waited for; how it ends is not examined.
   QProcess::execute(QStringLiteral("open"), {path_from_std(path)});
+#else
+  // The desktop's own opener (the shell on Windows, xdg-open or the desktop's
+  // tool elsewhere), started without waiting for the viewer.
+  const QUrl url = QUrl::fromLocalFile(path_from_std(path));
+  if (QDesktopServices::openUrl(url)) return;
+#ifndef Q_OS_WIN
+  // A platform without desktop services (no display server, say) still has
+  // the freedesktop opener.
+  if (QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()})) return;
 #endif
-  // Elsewhere the file is only saved.
+  throw Error("The system could not open " + path + " in a PDF viewer.");
+#endif
 }
 
 void QtSystemHandoff::print_file(const std::string& path) {
@@ -114,9 +130,25 @@ void QtSystemHandoff::print_file(const std::string& path) {
 
 void QtSystemHandoff::start_program(const std::string& program,
                                     const std::vector<std::string>& arguments) {
+  QString executable = path_from_std(program);
   QStringList args;
+#ifndef Q_OS_WIN
+  // A Windows program runs through Wine, which reads its arguments' paths in
+  // the Windows form it gives them.
+  if (executable.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    if (wine.isEmpty()) throw ToolMissing("Wine is needed to run jhora.exe on this system.");
+    args << executable;
+    for (const auto& argument : arguments) args << path_from_std(wine_drive_path(argument));
+    executable = wine;
+  } else {
+    for (const auto& argument : arguments) args << path_from_std(argument);
+  }
+#else
   for (const auto& argument : arguments) args << path_from_std(argument);
-  if (!QProcess::startDetached(path_from_std(program), args)) {
+#endif
+  // An argument list, no shell.
+  if (!QProcess::startDetached(executable, args)) {
     throw Error("Could not start " + program + ".");
   }
 }

@@ -15,6 +15,11 @@ namespace orvanel {
 std::string path_to_std(const QString& path);
 QString path_from_std(const std::string& path);
 
+// The path Wine gives a file of this system: its drive Z: is the root folder,
+// so an absolute path is "Z:" with backslashes (a relative one is made
+// absolute first).
+std::string wine_drive_path(const std::string& path);
+
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}

@@ -104,6 +104,7 @@ int main(int argc, char* argv[]) {
   static_cast<QTabWidget*>(find("notebook"))->setCurrentIndex(1);
   dialogs.file_answers.push_back(library.string());
   click("index_btn");
+  if (!QTest::qWaitFor([&app] { return !app.indexing(); }, 60000)) return 1;
   QTest::keyClicks(find("country"), "India");
   click("search_btn");
   auto* results = static_cast<QListWidget*>(find("results"));

@@ -60,8 +60,32 @@ void ScriptedSystemHandoff::print_file(const std::string& path) { printed_files.
 
 void ScriptedSystemHandoff::start_program(const std::string& program,
                                           const std::vector<std::string>& arguments) {
+  if (tool_missing) throw ToolMissing(*tool_missing);
   if (fail_to_start) throw Error("Could not start " + program + ".");
   started_programs.push_back({program, arguments});
+}
+
+void ScriptedIndexProgress::press_cancel() {
+  cancel_pressed = true;
+  if (cancel_) cancel_();
+}
+
+void ScriptedIndexProgress::open(std::function<void()> cancel) {
+  ++opened;
+  cancel_ = std::move(cancel);
+  if (cancel_at == 0) press_cancel();
+}
+
+void ScriptedIndexProgress::update(long long charts_seen, const std::string& folder,
+                                   std::chrono::milliseconds elapsed) {
+  if (!is_open()) ++updates_while_closed;
+  updates.push_back({charts_seen, folder, elapsed});
+  if (cancel_at && !cancel_pressed && charts_seen >= *cancel_at) press_cancel();
+}
+
+void ScriptedIndexProgress::close() {
+  ++closed;
+  cancel_ = nullptr;
 }
 
 }  // namespace orvanel

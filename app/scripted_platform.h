@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <functional>
 
+#include "app/index_worker.h"
 #include "app/platform.h"
 
 // Test doubles: answers are queued before an action runs, and everything
@@ -59,12 +62,47 @@ class ScriptedSystemHandoff : public SystemHandoff {
   std::vector<std::string> printed_files;
   std::vector<StartedProgram> started_programs;
   bool fail_to_start = false;  // start_program throws, as a program that is gone does
+  // start_program throws ToolMissing with this text, as without Wine.
+  std::optional<std::string> tool_missing;
 
   void open_url(const std::string& url) override;
   void open_in_viewer(const std::string& path) override;
   void print_file(const std::string& path) override;
   void start_program(const std::string& program,
                      const std::vector<std::string>& arguments) override;
+};
+
+struct ProgressUpdate {
+  long long charts_seen;
+  std::string folder;
+  std::chrono::milliseconds elapsed;
+};
+
+// The progress display of a pass: records what it is shown and presses
+// Cancel when told to.
+class ScriptedIndexProgress : public IndexProgress {
+ public:
+  // Cancel is pressed as soon as this many charts are reported read (0: as the
+  // display opens); never when empty.
+  std::optional<long long> cancel_at;
+
+  int opened = 0;
+  int closed = 0;
+  bool cancel_pressed = false;
+  std::vector<ProgressUpdate> updates;
+  int updates_while_closed = 0;  // a display shown to after it closed
+
+  bool is_open() const { return opened > closed; }
+  // Presses Cancel now.
+  void press_cancel();
+
+  void open(std::function<void()> cancel) override;
+  void update(long long charts_seen, const std::string& folder,
+              std::chrono::milliseconds elapsed) override;
+  void close() override;
+
+ private:
+  std::function<void()> cancel_;
 };
 
 }  // namespace orvanel

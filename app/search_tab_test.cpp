@@ -37,6 +37,7 @@ fs::path make_library(const fs::path& root) {
 void index_library(Window& w, const fs::path& library) {
   w.dialogs.file_answers.push_back(library.string());
   w.click("index_btn");
+  w.wait_for_indexing();
 }
 
 void select_row(QListWidget* list, int row) {
@@ -104,6 +105,7 @@ class SearchTabTest : public QObject {
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
       QCOMPARE(read_setting(w.app->database(), DEFAULT_FOLDER_KEY), library.string());
       w.click("index_btn");
+      w.wait_for_indexing();
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
       QCOMPARE(w.dialogs.messages.size(), std::size_t{3});
       QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
@@ -117,6 +119,7 @@ class SearchTabTest : public QObject {
       QCOMPARE(w.dialogs.messages.size(), std::size_t{4});
       w.dialogs.yes_no_answers.push_back(true);
       w.click("rebuild_btn");
+      w.wait_for_indexing();
       QCOMPARE(w.dialogs.messages.size(), std::size_t{6});
       QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
@@ -309,6 +312,14 @@ class SearchTabTest : public QObject {
     w.click("open_btn");
     QCOMPARE(w.dialogs.messages.size(), shown);
     QVERIFY(w.root.isVisible());
+
+    // A missing tool that runs the program is said in an error box.
+    w.system.tool_missing = "Wine is needed to run jhora.exe on this system.";
+    w.click("open_btn");
+    QCOMPARE(w.dialogs.messages.size(), shown + 1);
+    QCOMPARE(w.dialogs.messages.back(),
+             (ShownMessage{"error", "Open in JHora",
+                           "Wine is needed to run jhora.exe on this system."}));
   }
 };
 

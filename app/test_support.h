@@ -61,6 +61,7 @@ class Window {
   std::map<std::string, PersonChart> charts;
   ScriptedDialogs dialogs;
   ScriptedSystemHandoff system;
+  ScriptedIndexProgress progress;
   QMainWindow root;
   std::unique_ptr<OrvanelApp> app;
 
@@ -70,8 +71,14 @@ class Window {
       auto found = charts.find(path);
       return found != charts.end() ? found->second : process_person_matchmaking(path);
     });
+    app->use_index_progress(progress);
     root.show();
     if (!QTest::qWaitForWindowExposed(&root)) qFatal("window not exposed");
+  }
+
+  // The window's event loop runs until the pass in the background has ended.
+  void wait_for_indexing() {
+    if (!QTest::qWaitFor([this] { return !app->indexing(); }, 120000)) qFatal("pass never ended");
   }
 
   template <class T>

@@ -1,6 +1,8 @@
 // Indexing a generated library of charts: the pass against the two baselines
-// it is built from (reading the files, inserting the rows), a second plain
-// pass, peak memory of a pass in a fresh process, and search timings.
+// it is built from (reading the files, inserting the rows) and against the
+// serial pass (every chart read on the pass's own thread), a second plain
+// pass, peak memory of a pass in a fresh process, the window's event loop
+// while a pass runs in the background, and search timings.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/index_worker.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
 #include "index/row_writer.h"
@@ -204,12 +209,20 @@ void BM_pass_against_baselines(benchmark::State& state) {
   const std::string insert_db = temp_root + "/insert-round.db";
   const std::string pass_db = temp_root + "/pass-round.db";
   std::vector<double> read, insert, first, second, pass_ratio, second_ratio, charts, reader;
+  std::vector<double> serial, serial_ratio;
+  IndexingHooks serially;
+  serially.readers = 1;
   for (auto _ : state) {
     for (int round = 0; round < 5; ++round) {
       read.push_back(seconds_of([] { benchmark::DoNotOptimize(read_all_files()); }));
       {
         Database db = fresh_database(insert_db);
         insert.push_back(seconds_of([&] { insert_all_rows(db); }));
+      }
+      {
+        Database db = fresh_database(pass_db);
+        serial.push_back(
+            seconds_of([&] { run_indexing_pass(db, large_library.root, false, serially); }));
       }
       Database db = fresh_database(pass_db);
       first.push_back(seconds_of([&] { run_indexing_pass(db, large_library.root, false); }));
@@ -226,11 +239,14 @@ void BM_pass_against_baselines(benchmark::State& state) {
       }));
       pass_ratio.push_back(first.back() / (read.back() + insert.back()));
       second_ratio.push_back(second.back() / first.back());
+      serial_ratio.push_back(first.back() / serial.back());
     }
   }
   state.counters["read_ms"] = median(read) * 1000;
   state.counters["insert_ms"] = median(insert) * 1000;
+  state.counters["serial_pass_ms"] = median(serial) * 1000;
   state.counters["pass_ms"] = median(first) * 1000;
+  state.counters["pass_per_serial"] = median(serial_ratio);
   state.counters["second_ms"] = median(second) * 1000;
   state.counters["charts_read_ms"] = median(charts) * 1000;
   state.counters["reader_ms"] = median(reader) * 1000;
@@ -250,14 +266,17 @@ void BM_index_reader_only(benchmark::State& state) {
 
 IndexCounts last_counts;
 
+// Arg: the threads that read ahead (1: the serial pass, 0: as the pass chooses).
 void BM_indexing_pass_first(benchmark::State& state) {
   const std::string path = temp_root + "/pass.db";
+  IndexingHooks hooks;
+  hooks.readers = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     {
       Database db = fresh_database(path);
       state.ResumeTiming();
-      last_counts = run_indexing_pass(db, large_library.root, false);
+      last_counts = run_indexing_pass(db, large_library.root, false, hooks);
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -359,6 +378,54 @@ void BM_pass_peak_memory(benchmark::State& state) {
   state.counters["peak_MB"] = peak_kb / 1024.0;
 }
 
+// A progress display that only counts what it is shown.
+class CountingProgress : public IndexProgress {
+ public:
+  long long updates = 0;
+  void open(std::function<void()>) override {}
+  void update(long long, const std::string&, std::chrono::milliseconds) override { ++updates; }
+  void close() override {}
+};
+
+// The window's side of a first pass in the background: a timer ticks every
+// 5 ms on the user-interface thread while the pass runs, and the longest gap
+// between two ticks is how long the event loop was kept from answering
+// (the goal: under 100 ms). Arg 1 shows the real progress dialog, 0 a
+// display that only counts.
+void BM_event_loop_gap_during_pass(benchmark::State& state) {
+  const std::string path = temp_root + "/gap.db";
+  double longest_ms = 0;
+  long long updates = 0;
+  for (auto _ : state) {
+    fresh_database(path);
+    QWidget parent;
+    QtIndexProgress dialog(&parent);
+    CountingProgress counting;
+    IndexProgress& progress = state.range(0) == 1 ? static_cast<IndexProgress&>(dialog) : counting;
+    bool over = false;
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      const auto now = std::chrono::steady_clock::now();
+      longest = std::max(longest, now - last);
+      last = now;
+    });
+    ticks.start(5);
+    IndexRun run(path, large_library.root, false, progress, [&](const IndexOutcome& outcome) {
+      over = true;
+      last_counts = outcome.counts;
+    });
+    last = std::chrono::steady_clock::now();
+    while (!over) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longest_ms = std::chrono::duration<double, std::milli>(longest).count();
+    updates = counting.updates;
+  }
+  state.counters["longest_gap_ms"] = longest_ms;
+  state.counters["indexed"] = static_cast<double>(last_counts.indexed);
+  if (state.range(0) == 0) state.counters["updates"] = static_cast<double>(updates);
+}
+
 long high_water_kb() {
   std::string status;
   const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -391,8 +458,19 @@ BENCHMARK(BM_pass_against_baselines)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_baseline_read_files)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_baseline_insert_rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_index_reader_only)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_indexing_pass_first)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_indexing_pass_first)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_indexing_pass_second)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_event_loop_gap_during_pass)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_search_like)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_notes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pass_peak_memory)
@@ -410,6 +488,11 @@ int main(int argc, char** argv) {
   large_library = generate_library(temp_root + "/large", LARGE, true);
   small_root = temp_root + "/small";
   generate_library(small_root, SMALL, false);
+
+  // The window's event loop, without a display.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

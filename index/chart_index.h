@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+
 // The chart index: one SQLite file with the charts, the full-text notes and
 // the settings of the application.
 namespace orvanel {
@@ -70,16 +72,30 @@ struct IndexingHooks {
   // After each chart file: the chart files seen so far and the folder that
   // holds it. Runs on the thread that runs the pass.
   std::function<void(long long charts_seen, const std::string& folder)> progress;
-  // Looked at before the rebuild's clearing, before each chart file and
+  // Looked at before the pass takes the lock, before each chart file and
   // before the final commit. Once stop is requested the pass ends there and
-  // takes back every row it added; a rebuild's clearing, committed before the
-  // walk, stays.
+  // takes back everything it did, a rebuild's clearing too.
   std::stop_token stop;
+  // Threads that read charts and notes ahead of the inserts, in any order,
+  // while the rows go in in the walk's order all the same: 0 lets the pass
+  // choose for the machine, 1 reads each chart on the pass's own thread as
+  // the walk reaches it.
+  unsigned readers = 0;
 };
 
-// One indexing pass over a folder tree, without any dialog. With `rebuild`
-// both tables are emptied (and committed) first. Every row the walk adds is
-// saved by one commit at its end.
+// Another running copy holds the index's write lock, and still did after the
+// busy timeout: the pass changed nothing.
+class IndexInUse : public Error {
+ public:
+  IndexInUse()
+      : Error("The index is in use by another Orvanel window. Try again when it has finished.") {}
+};
+
+// One indexing pass over a folder tree, without any dialog, in one
+// transaction: the write lock is taken once at the start (throws IndexInUse
+// when it can't be had), a rebuild empties both tables inside it, and one
+// commit at the end saves the clearing and every row the walk adds together.
+// Stopped, failed or killed, the pass leaves the index as it was.
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
                               const IndexingHooks& hooks = {});
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "index/chart_index.h"
@@ -67,9 +68,11 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
   write_library(dir / "large", CHARTS);
   // Kill once the pass has written its own pages into the file (the cache
   // spilled, the rollback journal holds the old pages): early, then about
-  // half-way, well before its end.
-  for (const long long growth : {1LL << 20, 6LL << 20}) {
-    SCOPED_TRACE("killed after the file grew by " + decimal_text(growth) + " bytes");
+  // half-way, well before its end; the second time a rebuild, whose clearing
+  // must be taken back with the rest.
+  for (const auto& [growth, rebuild] : {std::pair{1LL << 20, false}, std::pair{6LL << 20, true}}) {
+    SCOPED_TRACE("killed after the file grew by " + decimal_text(growth) + " bytes" +
+                 (rebuild ? " in a rebuild" : ""));
     const long long size_before = file_size(db_path);
     std::fflush(nullptr);
     const auto started = std::chrono::steady_clock::now();
@@ -78,7 +81,7 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
     if (child == 0) {
       // Its own connection: one may not be carried across fork.
       Database db = open_index_database(db_path);
-      run_indexing_pass(db, dir / "large", false);
+      run_indexing_pass(db, dir / "large", rebuild);
       ::_exit(0);
     }
     bool written = false;

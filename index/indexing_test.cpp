@@ -274,14 +274,29 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
   EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
 }
 
-TEST_F(Indexing, AnInsertThatMeetsAnotherConnectionsLockCountsAsFailed) {
+TEST_F(Indexing, APassThatMeetsAnotherConnectionsLockChangesNothing) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "earlier/e.jhd", chart_text(1, 2, 1980, "1"));
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{1, 1, 0}));
+  const std::vector<std::string> before = all_rows(db_);
   Database other = open_index_database(dir_ / DB_NAME);
   other.connection().exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
   Database impatient(dir_ / DB_NAME, 20);
-  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 0, 1}));
+  for (const bool rebuild : {false, true}) {
+    try {
+      run_indexing_pass(impatient, dir_ / "lib", rebuild);
+      ADD_FAILURE() << "the pass ran under another connection's lock";
+    } catch (const IndexInUse& e) {
+      EXPECT_STREQ(e.what(),
+                   "The index is in use by another Orvanel window. Try again when it has "
+                   "finished.");
+    }
+    EXPECT_FALSE(impatient.connection().in_transaction());
+  }
   other.connection().commit();
-  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", false), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(all_rows(db_), before);
+  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", true), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{dir_ / "lib/a.jhd"});
 }
 
 // A library of five chart files (one unusable) in two folders, and an index
@@ -341,14 +356,16 @@ TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
     long long stop_after;  // charts seen; 0: asked before the pass, -1: never
     long long total;       // chart files the pass counts
     bool cancelled;
-    enum { AS_BEFORE, EMPTY, ALL_KEPT } rows;
+    enum { AS_BEFORE, ALL_KEPT } rows;
   };
   const Case cases[] = {
       {"asked before the pass", false, 0, 0, true, Case::AS_BEFORE},
       {"asked before a rebuild clears anything", true, 0, 0, true, Case::AS_BEFORE},
       {"after two charts", false, 2, 2, true, Case::AS_BEFORE},
       {"after the last chart, before the commit", false, 5, 5, true, Case::AS_BEFORE},
-      {"after two charts of a rebuild: the clearing stays", true, 2, 2, true, Case::EMPTY},
+      {"after two charts of a rebuild: the clearing is taken back too", true, 2, 2, true,
+       Case::AS_BEFORE},
+      {"after the last chart of a rebuild", true, 5, 5, true, Case::AS_BEFORE},
       {"never", false, -1, 5, false, Case::ALL_KEPT},
   };
   for (const Case& c : cases) {
@@ -375,9 +392,6 @@ TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
     switch (c.rows) {
       case Case::AS_BEFORE:
         EXPECT_EQ(all_rows(db_), before_);
-        break;
-      case Case::EMPTY:
-        EXPECT_EQ(all_rows(db_), std::vector<std::string>{});
         break;
       case Case::ALL_KEPT:
         EXPECT_EQ(all_rows(db_).size(), before_.size() + 4 + 2);
@@ -425,6 +439,96 @@ TEST_F(Hooks, AProgressCallbackThatThrowsEndsThePassLikeAStop) {
   EXPECT_THROW(run_indexing_pass(db_, lib_, false, hooks), std::runtime_error);
   EXPECT_EQ(all_rows(db_), before_);
   expect_nothing_pending();
+}
+
+// Charts read ahead on several threads give what the serial pass gives:
+// the same rows with the same ids, the same counts and the same progress, over
+// a library larger than the read-ahead window, with unusable charts, notes
+// that can't be read, notes already indexed and charts already indexed.
+TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives) {
+  const std::string lib = dir_ / "lib";
+  for (int i = 0; i < 1500; ++i) {
+    const std::string base = lib + "/f" + testing::decimal_text(i / 40) + "/s" +
+                             testing::decimal_text(i % 3) + "/c" + testing::decimal_text(i);
+    if (i % 97 == 5) {
+      write_file(base + ".jhd", "1\n2\n");  // unusable
+    } else {
+      write_file(base + (i % 11 == 0 ? ".JHD" : ".jhd"),
+                 chart_text(1 + i % 12, 1 + i % 28, 1900 + i % 120, "7.25"));
+    }
+    if (i % 101 == 7) {
+      fs::create_directories(base + ".txt");  // a note that can't be read
+    } else if (i % 3 == 0) {
+      write_file(base + ".txt", "note " + testing::decimal_text(i) + "\r\nline");
+    }
+  }
+  const std::string earlier = dir_ / "earlier";
+  write_file(earlier + "/e.jhd", chart_text(9, 9, 1979, "9"));
+  write_file(earlier + "/e.txt", "earlier note");
+
+  struct Result {
+    IndexCounts first, again;
+    std::vector<std::pair<long long, std::string>> reports;
+    std::vector<std::string> rows;
+  };
+  const auto index_with = [&](unsigned readers) {
+    Database db = open_index_database(dir_ / ("readers" + testing::decimal_text(readers) + ".db"));
+    create_db_tables(db);
+    IndexingHooks hooks;
+    hooks.readers = readers;
+    run_indexing_pass(db, earlier, false, hooks);
+    // Half the library indexed before, so the second pass meets existing rows.
+    run_indexing_pass(db, lib + "/f1", false, hooks);
+    Result result;
+    hooks.progress = [&](long long seen, const std::string& folder) {
+      result.reports.emplace_back(seen, folder);
+    };
+    result.first = run_indexing_pass(db, lib, false, hooks);
+    hooks.progress = nullptr;
+    result.again = run_indexing_pass(db, lib, false, hooks);
+    result.rows = all_rows(db);
+    return result;
+  };
+  const Result serial = index_with(1);
+  EXPECT_EQ(serial.first.total, 1500);
+  EXPECT_GT(serial.first.failed, 20);
+  EXPECT_EQ(serial.again, serial.first);
+  for (const unsigned readers : {2u, 3u, 8u, 0u}) {
+    SCOPED_TRACE("readers: " + testing::decimal_text(readers));
+    const Result parallel = index_with(readers);
+    EXPECT_EQ(parallel.first, serial.first);
+    EXPECT_EQ(parallel.again, serial.again);
+    EXPECT_EQ(parallel.reports, serial.reports);
+    EXPECT_EQ(parallel.rows, serial.rows);
+  }
+}
+
+// A stop, or a progress callback that throws, ends a pass that reads ahead
+// the same way as the serial one: nothing kept, nothing left running.
+TEST_F(Hooks, APassReadingAheadStopsAndFailsLikeTheSerialOne) {
+  for (const unsigned readers : {1u, 4u}) {
+    SCOPED_TRACE("readers: " + testing::decimal_text(readers));
+    std::stop_source source;
+    IndexingHooks hooks;
+    hooks.readers = readers;
+    hooks.stop = source.get_token();
+    hooks.progress = [&](long long seen, const std::string&) {
+      if (seen == 2) source.request_stop();
+    };
+    const IndexCounts counts = run_indexing_pass(db_, lib_, true, hooks);
+    EXPECT_EQ(counts.total, 2);
+    EXPECT_TRUE(counts.cancelled);
+    EXPECT_EQ(all_rows(db_), before_);
+    expect_nothing_pending();
+
+    hooks.stop = {};
+    hooks.progress = [](long long seen, const std::string&) {
+      if (seen == 4) throw std::runtime_error("progress display gone");
+    };
+    EXPECT_THROW(run_indexing_pass(db_, lib_, false, hooks), std::runtime_error);
+    EXPECT_EQ(all_rows(db_), before_);
+    expect_nothing_pending();
+  }
 }
 
 }  // namespace

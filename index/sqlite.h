@@ -34,6 +34,11 @@ class Connection {
   void rollback();
   bool in_transaction() const;
 
+  // Opens a transaction that holds the write lock from its start, waiting the
+  // busy timeout for another connection's. False when that connection still
+  // holds it; any other failure throws.
+  bool begin_write();
+
  private:
   sqlite3* db_ = nullptr;
 };

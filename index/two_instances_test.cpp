@@ -1,6 +1,6 @@
 // A second running copy of the program holds the database's write lock: the
-// pass and the settings wait for it about 5 seconds per statement, then fail
-// that file or that setting cleanly, and nothing in the file is damaged.
+// pass waits for it about 5 seconds once and changes nothing, a setting waits
+// as long and fails cleanly, and nothing in the file is damaged.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,7 +47,7 @@ class TwoInstances : public ::testing::Test {
   std::vector<std::string> before_;
 };
 
-TEST_F(TwoInstances, PassWaitsForTheOtherCopysLockThenCountsEachBlockedFileAsFailed) {
+TEST_F(TwoInstances, PassWaitsOnceForTheOtherCopysLockThenChangesNothing) {
   write_file(dir_ / "new/c.jhd", chart_text(7, 8, 2001, "12"));
   write_file(dir_ / "new/c.txt", "a note of the new chart");
   write_file(dir_ / "new/d.jhd", chart_text(9, 10, 2002, "1.5"));
@@ -56,13 +56,16 @@ TEST_F(TwoInstances, PassWaitsForTheOtherCopysLockThenCountsEachBlockedFileAsFai
   Database other = open_index_database(path_);
   other.connection().exec("INSERT INTO app_config (key, value) VALUES ('other', 'uncommitted')");
 
-  const Clock::time_point start = Clock::now();
-  const IndexCounts counts = run_indexing_pass(db_, dir_ / "new", false);
-  const double waited = seconds_since(start);
-  EXPECT_EQ(counts, (IndexCounts{2, 0, 2}));
-  // About 5 seconds for each of the two blocked inserts, not at once and not for ever.
-  EXPECT_GE(waited, 9.0);
-  EXPECT_LT(waited, 30.0);
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuild" : "plain pass");
+    const Clock::time_point start = Clock::now();
+    EXPECT_THROW(run_indexing_pass(db_, dir_ / "new", rebuild), IndexInUse);
+    const double waited = seconds_since(start);
+    // The 5 seconds once for the pass, not once per chart and not for ever.
+    EXPECT_GE(waited, 4.5);
+    EXPECT_LT(waited, 9.0);
+    EXPECT_FALSE(db_.connection().in_transaction());
+  }
 
   other.connection().commit();
   EXPECT_EQ(integrity(db_), "ok");

@@ -1,0 +1,176 @@
+#include "app/index_worker.h"
+
+#include <QProgressDialog>
+#include <QWidget>
+#include <exception>
+#include <utility>
+
+#include "app/qt_platform.h"
+#include "base/numbers.h"
+
+namespace orvanel {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Often enough for the display, rarely enough that a fast pass does not fill
+// the window's event queue.
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(50);
+
+std::string two_digits(long long value) { return format_integer(value, 2); }
+
+}  // namespace
+
+QString index_progress_text(long long charts_seen, const std::string& folder,
+                            std::chrono::milliseconds elapsed) {
+  const long long seconds = elapsed.count() / 1000;
+  std::string time =
+      seconds >= 3600 ? format_integer(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":"
+                      : format_integer(seconds / 60) + ":";
+  time += two_digits(seconds % 60);
+  return q("Charts read: " + format_integer(charts_seen) + "\nFolder: ") + path_from_std(folder) +
+         q("\nTime elapsed: " + time +
+           "\n\nThe search tab is unavailable until indexing has finished.");
+}
+
+QtIndexProgress::~QtIndexProgress() { close(); }
+
+void QtIndexProgress::open(std::function<void()> cancel) {
+  close();
+  auto* dialog = new QProgressDialog(parent_);
+  dialog->setObjectName(QStringLiteral("index_progress"));
+  dialog->setWindowTitle(QStringLiteral("Indexing"));
+  dialog->setCancelButtonText(QStringLiteral("Cancel"));
+  dialog->setRange(0, 0);  // no known end: the walk finds the charts as it goes
+  dialog->setAutoClose(false);
+  dialog->setAutoReset(false);
+  dialog->setMinimumDuration(0);
+  dialog->setWindowModality(Qt::NonModal);
+  dialog->setMinimumWidth(420);
+  dialog->setLabelText(index_progress_text(0, "", std::chrono::milliseconds(0)));
+  QObject::connect(dialog, &QProgressDialog::canceled, dialog, std::move(cancel));
+  dialog->show();
+  dialog_ = dialog;
+}
+
+void QtIndexProgress::update(long long charts_seen, const std::string& folder,
+                             std::chrono::milliseconds elapsed) {
+  if (dialog_ && !dialog_->wasCanceled()) {
+    dialog_->setLabelText(index_progress_text(charts_seen, folder, elapsed));
+  }
+}
+
+void QtIndexProgress::close() {
+  // The dialog is the window's child: the window may have deleted it already,
+  // and then the guarded pointer is null.
+  const bool was_open = !dialog_.isNull();
+  delete dialog_.data();
+  dialog_ = nullptr;
+  // Back to the window, which the dialog took the focus from.
+  if (was_open && parent_) parent_->window()->activateWindow();
+}
+
+IndexWorker::IndexWorker(const std::string& database_path, std::string folder, bool rebuild,
+                         QObject* parent)
+    : QObject(parent),
+      database_(open_index_database(database_path)),
+      folder_(std::move(folder)),
+      rebuild_(rebuild) {}
+
+IndexWorker::~IndexWorker() {
+  stop_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void IndexWorker::start() {
+  thread_ = std::thread([this, stop = stop_.get_token()] { run(stop); });
+}
+
+void IndexWorker::cancel() { stop_.request_stop(); }
+
+void IndexWorker::run(std::stop_token stop) {
+  auto last_report = std::chrono::steady_clock::now() - PROGRESS_INTERVAL;
+  IndexingHooks hooks;
+  hooks.stop = stop;
+  hooks.progress = [&](long long charts_seen, const std::string& folder) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_report < PROGRESS_INTERVAL) return;
+    last_report = now;
+    emit progressed(charts_seen, path_from_std(folder));
+  };
+  IndexCounts counts;
+  IndexOutcome::Kind kind = IndexOutcome::DONE;
+  QString message;
+  try {
+    counts = run_indexing_pass(database_, folder_, rebuild_, hooks);
+    if (counts.cancelled) kind = IndexOutcome::CANCELLED;
+  } catch (const IndexInUse& e) {
+    kind = IndexOutcome::IN_USE;
+    message = q(e.what());
+  } catch (const std::exception& e) {
+    kind = IndexOutcome::FAILED;
+    message = q(e.what());
+  }
+  emit ended(counts.total, counts.indexed, counts.failed, kind, message);
+}
+
+IndexRun::IndexRun(const std::string& database_path, const std::string& folder, bool rebuild,
+                   IndexProgress& progress, std::function<void(const IndexOutcome&)> on_end,
+                   QObject* parent)
+    : QObject(parent),
+      progress_(progress),
+      on_end_(std::move(on_end)),
+      worker_(std::make_unique<IndexWorker>(database_path, folder, rebuild)),
+      folder_(folder) {
+  connect(
+      worker_.get(), &IndexWorker::progressed, this,
+      [this](qlonglong charts_seen, const QString& folder) {
+        charts_seen_ = charts_seen;
+        folder_ = path_to_std(folder);
+        show_progress();
+      },
+      Qt::QueuedConnection);
+  connect(
+      worker_.get(), &IndexWorker::ended, this,
+      [this](qlonglong total, qlonglong indexed, qlonglong failed, int kind,
+             const QString& message) {
+        IndexOutcome outcome;
+        outcome.kind = static_cast<IndexOutcome::Kind>(kind);
+        outcome.counts = {total, indexed, failed, kind == IndexOutcome::CANCELLED};
+        outcome.message = message.toStdString();
+        end(outcome);
+      },
+      Qt::QueuedConnection);
+  // The time goes on even while one slow file holds the pass.
+  connect(&clock_, &QTimer::timeout, this, [this] { show_progress(); });
+  elapsed_.start();
+  progress_.open([this] { cancel(); });
+  open_ = true;
+  clock_.start(250);
+  worker_->start();
+}
+
+IndexRun::~IndexRun() {
+  worker_.reset();
+  if (open_) progress_.close();
+}
+
+void IndexRun::cancel() {
+  if (worker_) worker_->cancel();
+}
+
+void IndexRun::show_progress() {
+  if (open_) {
+    progress_.update(charts_seen_, folder_, std::chrono::milliseconds(elapsed_.elapsed()));
+  }
+}
+
+void IndexRun::end(const IndexOutcome& outcome) {
+  clock_.stop();
+  if (open_) progress_.close();
+  open_ = false;
+  on_end_(outcome);
+}
+
+}  // namespace orvanel
