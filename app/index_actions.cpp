@@ -37,19 +37,23 @@ void show_index_report(Dialogs& dialogs, const IndexCounts& counts) {
   }
 }
 
-void index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild) {
+bool index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild) {
   const std::optional<std::string> folder = choose_index_folder(db, dialogs, use_default_folder);
-  if (!folder) return;
+  if (!folder) return false;
   show_index_report(dialogs, run_indexing_pass(db, *folder, rebuild));
+  return true;
 }
 
 bool confirm_rebuild(Dialogs& dialogs) {
+  // No by default: Enter must not clear the index.
   return dialogs.ask_yes_no(
-      "Rebuild Index", "This will clear the current search database and rebuild it. Are you sure?");
+      "Rebuild Index", "This will clear the current search database and rebuild it. Are you sure?",
+      DefaultAnswer::NO);
 }
 
-void rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder) {
-  if (confirm_rebuild(dialogs)) index_folder(db, dialogs, use_default_folder, true);
+bool rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder) {
+  if (!confirm_rebuild(dialogs)) return false;
+  return index_folder(db, dialogs, use_default_folder, true);
 }
 
 }  // namespace orvanel

@@ -26,13 +26,14 @@ struct IndexReport {
 IndexReport index_report(const IndexCounts& counts);
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts);
 
-// The rebuild question; true on yes.
+// The rebuild question, with No as the answer Enter gives; true on yes.
 bool confirm_rebuild(Dialogs& dialogs);
 
-// Chooses the folder, runs one pass over it and reports the outcome, all on
-// the calling thread (the window runs its passes in the background instead).
-void index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild = false);
-// Asks first; on yes, index_folder with the rebuild flag.
-void rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder);
+// Chooses the folder, runs one pass over it and reports the outcome. True
+// when a pass ran, false when the user cancelled.
+bool index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild = false);
+// Asks first, with No as the answer Enter gives; on yes, index_folder with
+// the rebuild flag. True when the index was rebuilt.
+bool rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder);
 
 }  // namespace orvanel

@@ -30,9 +30,10 @@ class RecordingDialogs : public ScriptedDialogs {
     if (file_answers.empty()) ADD_FAILURE() << "folder dialog shown without a scripted answer";
     return ScriptedDialogs::choose_folder(title);
   }
-  bool ask_yes_no(const std::string& title, const std::string& text) override {
+  bool ask_yes_no(const std::string& title, const std::string& text,
+                  DefaultAnswer default_answer) override {
     shown.push_back("question " + title + ": " + text);
-    return ScriptedDialogs::ask_yes_no(title, text);
+    return ScriptedDialogs::ask_yes_no(title, text, default_answer);
   }
   void show_info(const std::string& title, const std::string& text) override {
     shown.push_back("info " + title + ": " + text);
@@ -157,6 +158,18 @@ TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
   EXPECT_EQ(stored(), dir_ / "empty");
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{});
   EXPECT_EQ(lookup_note(db_, one_ + "/a.jhd"), std::nullopt);
+}
+
+TEST_F(DefaultFolder, TheRebuildQuestionDefaultsToNoAndTellsWhetherAPassRan) {
+  dialogs_.yes_no_answers = {false, true, true};
+  dialogs_.file_answers = {std::nullopt, one_};
+  EXPECT_FALSE(rebuild_index(db_, dialogs_, false));  // no
+  EXPECT_FALSE(rebuild_index(db_, dialogs_, false));  // yes, then the folder dialog cancelled
+  EXPECT_TRUE(rebuild_index(db_, dialogs_, false));
+  EXPECT_EQ(dialogs_.question_defaults, std::vector<DefaultAnswer>(3, DefaultAnswer::NO));
+  dialogs_.file_answers = {std::nullopt, two_};
+  EXPECT_FALSE(index_folder(db_, dialogs_, false));
+  EXPECT_TRUE(index_folder(db_, dialogs_, false));
 }
 
 TEST(IndexReport, NoChartIsAWarningAndAnyChartGivesTheThreeCounts) {

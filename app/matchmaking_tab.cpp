@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/styles.h"
+#include "base/text.h"
 #include "chart/chart_file.h"
 
 namespace orvanel {
@@ -54,6 +55,9 @@ QGroupBox* side_frame(const QString& caption, const QString& side, QLabel*& labe
   browse_box->addWidget(browse);
   row->addLayout(browse_box);
   label = new QLabel(QStringLiteral("No file selected"));
+  label->setTextFormat(Qt::PlainText);
+  // A long file name must not widen the window; its tooltip has it whole.
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label->setProperty("chosen", false);
   row->addSpacing(5);
   row->addWidget(label, 1);
@@ -114,6 +118,14 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   result_frame->setObjectName(QStringLiteral("result_frame"));
   auto* result_box = new QVBoxLayout(result_frame);
   result_box->setContentsMargins(5, 5, 5, 5);
+  result_box->setSpacing(3);
+  // Whose result the table shows, since the chosen files may since have changed.
+  result_couple_ = new QLabel;
+  result_couple_->setObjectName(QStringLiteral("result_couple"));
+  result_couple_->setTextFormat(Qt::PlainText);
+  result_couple_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  result_couple_->setMinimumHeight(result_couple_->fontMetrics().height());
+  result_box->addWidget(result_couple_);
   result_table_ = new QTreeWidget;
   result_table_->setObjectName(QStringLiteral("tree"));
   result_table_->setColumnCount(3);
@@ -138,6 +150,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   // Summary.
   summary_label_ = new QLabel;
   summary_label_->setObjectName(QStringLiteral("summary_lbl"));
+  summary_label_->setTextFormat(Qt::PlainText);
   summary_label_->setProperty("band", QString());
   page->addSpacing(2);
   page->addWidget(summary_label_);
@@ -153,6 +166,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   remarks_box_->setObjectName(QStringLiteral("notes_text"));
   remarks_box_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   remarks_box_->setWordWrapMode(QTextOption::WordWrap);
+  remarks_box_->setTabChangesFocus(true);  // Tab moves on; the remarks need no tabs
   remarks_box_->ensurePolished();
   const int lines = 3;
   remarks_box_->setFixedHeight(
@@ -180,8 +194,20 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
   QLabel* label = side == Side::BOY ? boy_file_label_ : girl_file_label_;
   (side == Side::BOY ? boy_file_ : girl_file_) = path;
   label->setText(QString::fromStdString(file_name_of(path)));
+  label->setToolTip(plain_tooltip(QString::fromStdString(path)));
   label->setProperty("chosen", true);
   repolish(label);
+
+  if (!result_is_current_) return;
+  // The table is now another couple's than the chosen one: no report of it.
+  result_is_current_ = false;
+  save_pdf_button_->setEnabled(false);
+  print_button_->setEnabled(false);
+  summary_label_->setText(
+      QStringLiteral("Out of date: the table shows the couple named above it.\n"
+                     "Calculate to match the charts now chosen."));
+  summary_label_->setProperty("band", QStringLiteral("stale"));
+  repolish(summary_label_);
 }
 
 void MatchmakingTab::show_result(const MatchResult& result) {
@@ -212,6 +238,10 @@ void MatchmakingTab::show_result(const MatchResult& result) {
                               QString::fromLatin1(band_name(score_band(result.final_score))));
   repolish(summary_label_);
 
+  result_couple_->setText(QStringLiteral("Boy: ") + q(file_name_of(result.boy.file)) +
+                          QStringLiteral("     Girl: ") + q(file_name_of(result.girl.file)));
+
+  result_is_current_ = true;
   save_pdf_button_->setEnabled(true);
   print_button_->setEnabled(true);
 }
@@ -224,7 +254,7 @@ void MatchmakingTab::set_include_birth_charts(bool include) {
 }
 
 std::string MatchmakingTab::remarks() const {
-  return remarks_box_->toPlainText().trimmed().toStdString();
+  return std::string(trim_unicode_space(remarks_box_->toPlainText().toStdString()));
 }
 
 }  // namespace orvanel

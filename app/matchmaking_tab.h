@@ -25,13 +25,19 @@ class MatchmakingTab : public QFrame {
   // Empty until a file is chosen for that side.
   const std::string& chart_file(Side side) const;
 
-  // Makes `path` the side's chart file, shown by its file name. The table and
-  // the summary stay as they are until the next calculation.
+  // Makes `path` the side's chart file, shown by its file name. A result on
+  // show is then out of date: the table stays for reference, named by the
+  // couple above it, but the report buttons are disabled and the summary
+  // says so until the next calculation.
   void choose_chart_file(Side side, const std::string& path);
 
-  // Fills the table and the summary from a calculation and enables the
-  // report buttons, which stay enabled from then on.
+  // Fills the table, the couple above it and the summary from a calculation
+  // and enables the report buttons.
   void show_result(const MatchResult& result);
+
+  // True while the result on show is that of the chosen charts: only then
+  // may a report be made of it.
+  bool result_is_current() const { return result_is_current_; }
 
   // The remarks box without leading and trailing white space.
   std::string remarks() const;
@@ -50,6 +56,7 @@ class MatchmakingTab : public QFrame {
  private:
   std::string boy_file_;
   std::string girl_file_;
+  bool result_is_current_ = false;
 
   QLabel* boy_file_label_ = nullptr;
   QLabel* girl_file_label_ = nullptr;
@@ -57,6 +64,7 @@ class MatchmakingTab : public QFrame {
   QPushButton* print_button_ = nullptr;
   QCheckBox* include_charts_box_ = nullptr;
   QTreeWidget* result_table_ = nullptr;
+  QLabel* result_couple_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;
 };

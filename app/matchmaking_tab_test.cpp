@@ -1,16 +1,24 @@
 #include <QFont>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <iterator>
 #include <optional>
 
 #include "app/qt_platform.h"
 #include "app/test_support.h"
 #include "match/comprehensive_match.h"
+#include "report/match_report.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -44,6 +52,21 @@ std::size_t pdf_count(const QString& folder) {
   return static_cast<std::size_t>(
       QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
 }
+
+// A tooltip as the user reads it: Qt shows one that looks like markup as markup.
+QString shown_tooltip(const QString& tip) {
+  QTextDocument document;
+  if (Qt::mightBeRichText(tip)) {
+    document.setHtml(tip);
+  } else {
+    document.setPlainText(tip);
+  }
+  return document.toPlainText();
+}
+
+const QString OUT_OF_DATE = QStringLiteral(
+    "Out of date: the table shows the couple named above it.\n"
+    "Calculate to match the charts now chosen.");
 
 bool is_pdf(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -230,12 +253,17 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(w.dialogs.messages[0].text.size() > prefix.size());
 
     QCOMPARE(table_rows(tree), rows_before);
-    QCOMPARE(w.find<QLabel>("summary_lbl")->text(), summary_before);
     QCOMPARE(w.app->current_result()->girl.file, result_before.girl.file);
     QCOMPARE(w.app->current_result()->grid_data, result_before.grid_data);
-    QVERIFY(w.find<QPushButton>("export_btn")->isEnabled());
-    QVERIFY(w.find<QPushButton>("print_btn")->isEnabled());
     QCOMPARE(w.find<QLabel>("lbl2")->text(), QStringLiteral("gone.jhd"));
+    // The table stays, named by its couple, but it is no longer the chosen
+    // couple's: the summary says so, and Save and Print stay withdrawn.
+    QVERIFY(summary_before.startsWith(QStringLiteral("Final Compatibility Score: ")));
+    QCOMPARE(w.find<QLabel>("summary_lbl")->text(), OUT_OF_DATE);
+    QCOMPARE(w.find<QLabel>("result_couple")->text(),
+             QStringLiteral("Boy: boy_hyderabad.jhd     Girl: girl_chennai.jhd"));
+    QVERIFY(!w.find<QPushButton>("export_btn")->isEnabled());
+    QVERIFY(!w.find<QPushButton>("print_btn")->isEnabled());
   }
 
   void second_calculation_replaces_every_row() {
@@ -317,37 +345,75 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(!std::filesystem::exists(cwd.path() / "Professional_Match_Report.pdf"));
   }
 
-  // The real printer hand-off, with stand-ins for `lp`: one that fails after
-  // recording its arguments, and one that does not exist.
-  void printing_leaves_a_temporary_pdf_even_when_the_print_tool_fails() {
+  // The real printer hand-off, with stand-ins for `lp`: one that takes the
+  // file (copying it, as the spooler does), ones that fail with and without
+  // words of their own, and one that does not exist.
+  void printing_data() {
+    QTest::addColumn<QString>("script");  // the tool's body; empty: no such tool
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the tool takes the file")
+        << QStringLiteral("cp \"$1\" \"$RECORD.pdf\"\nexit 0") << "info"
+        << "Print Job Sent"
+        << "The report has been sent to your default printer.";
+    QTest::newRow("the tool fails with its own words")
+        << QStringLiteral("echo 'lp: The printer or class does not exist.' >&2\nexit 1") << "error"
+        << "Print Error"
+        << "Failed to print the document:\nlp: The printer or class does not exist.";
+    QTest::newRow("the tool fails without a word")
+        << QStringLiteral("exit 3") << "error"
+        << "Print Error"
+        << "Failed to print the document:\nThe print tool TOOL ended with exit status 3.";
+    QTest::newRow("the tool is missing")
+        << QString() << "error"
+        << "Print Error"
+        << "Failed to print the document:\nThe print tool TOOL could not be started: ";
+  }
+
+  void printing() {
+    QFETCH(QString, script);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
     WorkingDirectory cwd;
     const std::filesystem::path tmp = cwd.path() / "tmp dir; 'quoted'";
     std::filesystem::create_directories(tmp);
     const QByteArray old_tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QByteArray::fromStdString(tmp.string()));
-    const std::filesystem::path tool = cwd.path() / "fake-lp";
-    const std::filesystem::path record = cwd.path() / "lp-arguments.txt";
-    write_text_file(
-        tool, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.string() + "'\nexit 3\n");
-    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-
-    for (const QString& print_tool :
-         {QString::fromStdString(tool.string()), QStringLiteral("/nonexistent/lp")}) {
-      QtSystemHandoff handoff(print_tool);
-      Window w(&handoff);
-      w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 61.0);
-      w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 77.67);
-      calculate(w, "boy.jhd", "girl.jhd");
-      const std::size_t before = pdf_count(QString::fromStdString(tmp.string()));
-      w.click("print_btn");
-      QCOMPARE(w.dialogs.messages,
-               (std::vector<ShownMessage>{{"info", "Print Job Sent",
-                                           "The report has been sent to your default printer."}}));
-      QCOMPARE(pdf_count(QString::fromStdString(tmp.string())), before + 1);
+    const std::filesystem::path record = cwd.path() / "lp-arguments";
+    std::filesystem::path tool = cwd.path() / "no-such-lp";
+    if (!script.isEmpty()) {
+      tool = cwd.path() / "fake-lp";
+      write_text_file(tool, "#!/bin/sh\nRECORD='" + record.string() +
+                                "'\nprintf '%s\\n' \"$#\" \"$@\" > \"$RECORD\"\n" +
+                                script.toStdString() + "\n");
+      std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     }
+
+    QtSystemHandoff handoff(QString::fromStdString(tool.string()));
+    Window w(&handoff);
+    w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 61.0);
+    w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 77.67);
+    calculate(w, "boy.jhd", "girl.jhd");
+    w.click("print_btn");
     qputenv("TMPDIR", old_tmpdir);
 
-    // The failing tool got exactly one argument: the temporary PDF.
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+    const ShownMessage& shown = w.dialogs.messages[0];
+    QCOMPARE(QString::fromStdString(shown.kind), kind);
+    QCOMPARE(QString::fromStdString(shown.title), title);
+    const QString expected =
+        QString(text).replace(QStringLiteral("TOOL"), QString::fromStdString(tool.string()));
+    QVERIFY2(QString::fromStdString(shown.text).startsWith(expected), shown.text.c_str());
+    // The missing tool's case ends with the system's reason.
+    QVERIFY(QString::fromStdString(shown.text).size() > expected.size() || !expected.endsWith(' '));
+    // Whatever the outcome, no report is left behind in the temporary folder.
+    QCOMPARE(pdf_count(QString::fromStdString(tmp.string())), std::size_t{0});
+    QVERIFY(w.app->current_result());
+
+    if (script.isEmpty()) return;
+    // The tool got exactly one argument: the temporary report, complete.
     std::ifstream in(record);
     std::string count, printed;
     std::getline(in, count);
@@ -355,19 +421,342 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(count, std::string("1"));
     QVERIFY(printed.starts_with(tmp.string() + "/"));
     QVERIFY(printed.ends_with(".pdf"));
-    QVERIFY(is_pdf(printed));
+    if (kind == QStringLiteral("info")) QVERIFY(is_pdf(record.string() + ".pdf"));
   }
 
-  void a_start_up_failure_ends_the_program_with_the_error() {
+  // A hand-off that reads the file later (the Windows shell) keeps it; a
+  // failing one removes it, since nothing will read it.
+  void printing_keeps_the_file_only_for_a_system_that_reads_it_later() {
+    WorkingDirectory cwd;
+    Window w;
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    w.system.print_handoff = PrintHandoff::READ_LATER;
+    w.click("print_btn");
+    QCOMPARE(w.system.printed_files.size(), std::size_t{1});
+    QVERIFY(is_pdf(w.system.printed_files[0]));
+    std::filesystem::remove(w.system.printed_files[0]);
+
+    w.system.print_handoff = PrintHandoff::TAKEN;
+    w.system.print_failure = "The system could not print it.";
+    w.click("print_btn");
+    QCOMPARE(w.dialogs.messages.back(),
+             (ShownMessage{"error", "Print Error",
+                           "Failed to print the document:\nThe system could not print it."}));
+    QCOMPARE(w.system.printed_files.size(), std::size_t{2});
+    QVERIFY(!std::filesystem::exists(w.system.printed_files[1]));
+  }
+
+  // A database that can't be opened is shown in an error box before the
+  // program ends; no window is shown.
+  void a_start_up_failure_is_shown_before_the_program_ends() {
     WorkingDirectory cwd;
     std::filesystem::create_directory(cwd.path() / "jhd_index.db");  // can't be opened
+    ScriptedDialogs dialogs;
+    ScriptedSystemHandoff system;
+    QMainWindow root;
+    QVERIFY(!OrvanelApp::start(root, dialogs, system));
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(dialogs.messages[0].kind, std::string("error"));
+    QCOMPARE(dialogs.messages[0].title, std::string("Orvanel"));
+    const std::string prefix = "Orvanel could not start:\nIndex database: cannot ";
+    QVERIFY2(dialogs.messages[0].text.starts_with(prefix), dialogs.messages[0].text.c_str());
+    QVERIFY(!root.isVisible());
+  }
+
+  // The program itself: it says why on stderr and waits in the error box
+  // rather than ending unseen.
+  void the_program_waits_in_the_error_box_of_a_start_up_failure() {
+    WorkingDirectory cwd;
+    std::filesystem::create_directory(cwd.path() / "jhd_index.db");
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(cwd.path().string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(ORVANEL_PROGRAM), QStringList());
-    QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY(program.exitCode() != 0);
-    QVERIFY(!program.readAllStandardError().isEmpty());
+    QVERIFY(program.waitForStarted());
+    QByteArray said;
+    program.setReadChannel(QProcess::StandardError);
+    const QByteArray reason = "orvanel: Index database: cannot open";
+    while (!said.contains(reason) && program.waitForReadyRead(60000)) {
+      said += program.readAllStandardError();
+    }
+    QVERIFY2(said.contains(reason), said.constData());
+    QVERIFY(!program.waitForFinished(500));  // the box is up
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+  }
+
+  // A damaged file is no dead end: the index is built from the chart files,
+  // so the user may move it aside and start a new one, losing the settings.
+  void a_damaged_database_can_be_set_aside_for_a_new_index() {
+    WorkingDirectory cwd;
+    const std::filesystem::path db = cwd.path() / "jhd_index.db";
+    const std::string junk = "This is not a database.\n";
+    write_text_file(db, junk);
+    const auto read = [](const std::filesystem::path& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+      ScriptedDialogs dialogs;
+      ScriptedSystemHandoff system;
+      QMainWindow root;
+      dialogs.yes_no_answers = {false};
+      QVERIFY(!OrvanelApp::start(root, dialogs, system));
+      QCOMPARE(dialogs.messages.size(), std::size_t{1});
+      QCOMPARE(dialogs.messages[0].kind, std::string("question"));
+      QCOMPARE(dialogs.messages[0].title, std::string("Damaged Index Database"));
+      const std::string& text = dialogs.messages[0].text;
+      QVERIFY2(text.starts_with("The index database jhd_index.db is damaged or is not a "
+                                "database:\nIndex database: "),
+               text.c_str());
+      QVERIFY(text.find("file is not a database") != std::string::npos);
+      QVERIFY(text.find("The default folder and the Jagannatha Hora path stored in it are lost") !=
+              std::string::npos);
+      QCOMPARE(dialogs.question_defaults, std::vector<DefaultAnswer>{DefaultAnswer::YES});
+      QCOMPARE(read(db), junk);  // "no" leaves it alone
+    }
+    ScriptedDialogs dialogs;
+    ScriptedSystemHandoff system;
+    QMainWindow root;
+    dialogs.yes_no_answers = {true};
+    auto app = OrvanelApp::start(root, dialogs, system);
+    QVERIFY(app);
+    QCOMPARE(dialogs.messages.size(), std::size_t{2});
+    QCOMPARE(dialogs.messages[1].kind, std::string("info"));
+    const std::string kept_prefix = "The damaged index database was kept as:\n";
+    const std::string& text = dialogs.messages[1].text;
+    QVERIFY2(text.starts_with(kept_prefix), text.c_str());
+    const std::string kept =
+        text.substr(kept_prefix.size(), text.find('\n', kept_prefix.size()) - kept_prefix.size());
+    QVERIFY2(kept.starts_with((cwd.path() / "jhd_index.damaged-").string()), kept.c_str());
+    QCOMPARE(read(kept), junk);
+    QVERIFY(read(db).starts_with("SQLite format 3"));
+    QVERIFY(search(app->database(), {}).empty());
+  }
+
+  // Choosing another chart withdraws the result from Save and Print until
+  // the next successful calculation, so no report goes out for the wrong
+  // couple; the table stays, named by its couple.
+  void choosing_a_new_chart_withdraws_the_result_until_the_next_calculation() {
+    WorkingDirectory cwd;
+    Window w;
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    w.charts["c.jhd"] = chart_with_moon("c.jhd", 81.0);
+    calculate(w, "a.jhd", "b.jhd");
+    auto* couple = w.find<QLabel>("result_couple");
+    QCOMPARE(couple->text(), QStringLiteral("Boy: a.jhd     Girl: b.jhd"));
+    QVERIFY(w.app->matchmaking_tab().result_is_current());
+
+    for (const Side side : {Side::GIRL, Side::BOY}) {
+      w.dialogs.file_answers.push_back("c.jhd");
+      w.click(side == Side::BOY ? "boy_browse" : "girl_browse");
+      QVERIFY(!w.find<QPushButton>("export_btn")->isEnabled());
+      QVERIFY(!w.find<QPushButton>("print_btn")->isEnabled());
+      QCOMPARE(w.find<QLabel>("summary_lbl")->text(), OUT_OF_DATE);
+      QCOMPARE(text_colour(w.find<QLabel>("summary_lbl")), QColor("#7F8FA6"));
+      QCOMPARE(couple->text(), QStringLiteral("Boy: a.jhd     Girl: b.jhd"));
+      QCOMPARE(w.find<QTreeWidget>("tree")->topLevelItemCount(), 23);
+    }
+    // Reached some other way, the report actions refuse as well.
+    const std::size_t requests = w.dialogs.file_requests.size();
+    w.app->export_pdf();
+    w.app->print_directly();
+    QCOMPARE(w.dialogs.file_requests.size(), requests);
+    QVERIFY(w.system.printed_files.empty());
+    QVERIFY(w.dialogs.messages.empty());
+
+    // A broken chart: the calculation fails and the result stays withdrawn.
+    w.dialogs.file_answers.push_back((cwd.path() / "broken.jhd").string());
+    w.click("girl_browse");
+    w.click("calculate_btn");
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Processing Error"));
+    QVERIFY(!w.find<QPushButton>("export_btn")->isEnabled());
+    QCOMPARE(w.find<QLabel>("summary_lbl")->text(), OUT_OF_DATE);
+
+    w.dialogs.file_answers.push_back("b.jhd");
+    w.click("girl_browse");
+    w.click("calculate_btn");
+    QVERIFY(w.find<QPushButton>("export_btn")->isEnabled());
+    QVERIFY(w.find<QPushButton>("print_btn")->isEnabled());
+    QCOMPARE(couple->text(), QStringLiteral("Boy: c.jhd     Girl: b.jhd"));
+    QVERIFY(w.find<QLabel>("summary_lbl")->text().startsWith("Final Compatibility Score: "));
+    QCOMPARE(w.app->current_result()->boy.file, std::string("c.jhd"));
+  }
+
+  // Names are shown as they stand, never read as markup.
+  void file_names_are_plain_text() {
+    WorkingDirectory cwd;
+    Window w;
+    const std::string odd = "<u>Ravi<i>.jhd";
+    const std::string boy = (cwd.path() / "<b>folder" / odd).string();
+    w.charts[boy] = chart_with_moon(boy, 61.0);
+    w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 77.67);
+    calculate(w, boy, "girl.jhd");
+    auto* label = w.find<QLabel>("lbl1");
+    QCOMPARE(label->text(), QString::fromStdString(odd));
+    for (const char* name : {"lbl1", "lbl2", "result_couple", "summary_lbl"}) {
+      QVERIFY2(w.find<QLabel>(name)->textFormat() == Qt::PlainText, name);
+    }
+    QCOMPARE(w.find<QLabel>("result_couple")->text(),
+             QStringLiteral("Boy: <u>Ravi<i>.jhd     Girl: girl.jhd"));
+    // The tooltip holds the whole path; shown the way Qt shows tooltips, it
+    // reads exactly as the path.
+    QCOMPARE(shown_tooltip(label->toolTip()), QString::fromStdString(boy));
+  }
+
+  // The real message boxes show their text as plain text.
+  void message_boxes_show_plain_text() {
+    QMainWindow parent;
+    QtDialogs dialogs(&parent);
+    QString format_seen;
+    QString text_seen;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      format_seen =
+          box->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("other");
+      text_seen = box->text();
+      box->accept();
+    });
+    dialogs.show_error("Processing Error", "Cannot read <u>Ravi<i>.jhd");
+    QCOMPARE(format_seen, QStringLiteral("plain"));
+    QCOMPARE(text_seen, QStringLiteral("Cannot read <u>Ravi<i>.jhd"));
+  }
+
+  // Enter and Return press a focused button; Tab leaves the remarks box.
+  void keyboard_presses_buttons_and_tab_leaves_the_remarks() {
+    WorkingDirectory cwd;
+    Window w;
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    for (const char* name :
+         {"boy_browse", "girl_browse", "calculate_btn", "export_btn", "print_btn"}) {
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* button = w.find<QPushButton>(name);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY2(button->hasFocus(), name);
+        QSignalSpy pressed(button, &QPushButton::clicked);
+        QTest::keyClick(button, key);
+        QVERIFY2(pressed.count() == 1, name);
+      }
+    }
+    auto* remarks = w.find<QPlainTextEdit>("notes_text");
+    remarks->setPlainText(QStringLiteral("Gem: pearl"));
+    remarks->setFocus(Qt::TabFocusReason);
+    QVERIFY(remarks->hasFocus());
+    QTest::keyClick(remarks, Qt::Key_Tab);
+    QVERIFY(!remarks->hasFocus());
+    QCOMPARE(remarks->toPlainText(), QStringLiteral("Gem: pearl"));
+  }
+
+  // Every button of both tabs looks different with the keyboard focus on it.
+  void every_button_shows_a_focus_mark() {
+    WorkingDirectory cwd;
+    Window w;
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    auto* notebook = w.find<QTabWidget>("notebook");
+    for (int tab = 0; tab < notebook->count(); ++tab) {
+      notebook->setCurrentIndex(tab);
+      settle();
+      for (QPushButton* button : notebook->widget(tab)->findChildren<QPushButton*>()) {
+        notebook->setFocus(Qt::TabFocusReason);
+        settle();
+        const QImage without = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        QVERIFY2(button->hasFocus(), qPrintable(button->objectName()));
+        const QImage with = button->grab().toImage();
+        QVERIFY2(with != without, qPrintable(button->objectName()));
+      }
+    }
+  }
+
+  // The window can't be made smaller than the size at which both tabs show
+  // every widget whole; a window forced smaller anyway (a window manager that
+  // ignores the least size, a small screen) scrolls instead of squeezing
+  // widgets over one another.
+  void the_least_window_size_shows_both_tabs_whole() {
+    WorkingDirectory cwd;
+    Window w;
+    auto* notebook = w.find<QTabWidget>("notebook");
+    const QSize least = w.root.minimumSize();
+    QVERIFY(!least.isEmpty());
+    w.root.resize(1, 1);
+    settle();
+    QCOMPARE(w.root.size(), least);
+    for (int tab = 0; tab < notebook->count(); ++tab) {
+      notebook->setCurrentIndex(tab);
+      settle();
+      auto* area = qobject_cast<QAbstractScrollArea*>(notebook->widget(tab));
+      QVERIFY(area);
+      QWidget* page = static_cast<QScrollArea*>(area)->widget();
+      const QStringList faults = layout_faults(page);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+      QVERIFY(!area->verticalScrollBar()->isVisible());
+      QVERIFY(!area->horizontalScrollBar()->isVisible());
+    }
+
+    w.root.setMinimumSize(0, 0);
+    w.root.resize(800, 600);
+    settle();
+    QCOMPARE(w.root.size(), QSize(800, 600));
+    for (int tab = 0; tab < notebook->count(); ++tab) {
+      notebook->setCurrentIndex(tab);
+      settle();
+      QWidget* page = notebook->widget(tab);
+      if (auto* area = qobject_cast<QScrollArea*>(page)) page = area->widget();
+      const QStringList faults = layout_faults(page);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+  }
+
+  // A report that can't be written leaves the file it was to replace.
+  void a_failed_save_keeps_the_old_report() {
+    WorkingDirectory cwd;
+    Window w;
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    const std::filesystem::path old_report = cwd.path() / "couple.pdf";
+    write_text_file(old_report, "%PDF- the earlier report");
+    w.dialogs.file_answers.push_back(old_report.string());
+    {
+      FileSizeLimit full_disk(512);
+      w.click("export_btn");
+    }
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages[0].title, std::string("Export Error"));
+    QVERIFY(w.dialogs.messages[0].text.starts_with("PDF generation failed:\nCan't write the file " +
+                                                   old_report.string()));
+    std::ifstream in(old_report, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}),
+             std::string("%PDF- the earlier report"));
+    QCOMPARE(pdf_count(QString::fromStdString(cwd.path().string())), std::size_t{1});
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(cwd.path()),
+                           std::filesystem::directory_iterator()),
+             std::ptrdiff_t{2});  // the report and the index database, nothing half-written
+  }
+
+  // The remarks are trimmed by the same rule as the report's lines and the
+  // chart readers: the information separators count as white space too.
+  void remarks_are_trimmed_of_unicode_white_space() {
+    WorkingDirectory cwd;
+    Window w;
+    auto* remarks = w.find<QPlainTextEdit>("notes_text");
+    remarks->setPlainText(
+        QString::fromUtf8("\u001f\u3000 Gem: pearl\n\nFast on Monday\u2003\u001c"));
+    QCOMPARE(w.app->matchmaking_tab().remarks(), std::string("Gem: pearl\n\nFast on Monday"));
+    remarks->setPlainText(QString::fromUtf8("\u001e\u00a0\n\u3000"));
+    QCOMPARE(w.app->matchmaking_tab().remarks(), std::string());
   }
 };
 

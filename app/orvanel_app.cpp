@@ -5,12 +5,15 @@
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/credit_label.h"
 #include "app/index_actions.h"
@@ -44,6 +47,52 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
 
 OrvanelApp::~OrvanelApp() = default;
 
+std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialogs,
+                                              SystemHandoff& system, ChartLoader load_chart) {
+  const auto cannot_start = [&](const std::string& text) {
+    std::cerr << "orvanel: " << text << '\n';
+    dialogs.show_error("Orvanel", "Orvanel could not start:\n" + text);
+  };
+  bool set_aside = false;
+  for (;;) {
+    try {
+      auto app = std::make_unique<OrvanelApp>(root, dialogs, system, load_chart);
+      return app;
+    } catch (const DamagedDatabase& e) {
+      if (set_aside) {
+        cannot_start(e.what());
+        return nullptr;
+      }
+      // The index is derived from the chart files: a new one loses only the
+      // two settings, and the damaged file is kept for whoever wants it.
+      const std::string question =
+          std::string("The index database ") + DB_NAME + " is damaged or is not a database:\n" +
+          e.what() +
+          "\n\nOrvanel can move it aside, keeping it under a name that says it is damaged "
+          "and when, and start a new, empty index. Your charts are then indexed again from "
+          "their folders. The default folder and the Jagannatha Hora path stored in it are "
+          "lost and must be set again.\n\nMove it aside and start a new index?";
+      if (!dialogs.ask_yes_no("Damaged Index Database", question, DefaultAnswer::YES)) {
+        std::cerr << "orvanel: " << e.what() << '\n';
+        return nullptr;
+      }
+      try {
+        const std::string kept = set_aside_damaged_database(DB_NAME);
+        dialogs.show_info("Damaged Index Database", "The damaged index database was kept as:\n" +
+                                                        std::filesystem::absolute(kept).string() +
+                                                        "\n\nA new, empty index has been started.");
+      } catch (const std::exception& moved) {
+        cannot_start(moved.what());
+        return nullptr;
+      }
+      set_aside = true;
+    } catch (const std::exception& e) {
+      cannot_start(e.what());
+      return nullptr;
+    }
+  }
+}
+
 void OrvanelApp::setup_styles() {
   // A flat style that looks the same on every system; the style sheet sets
   // the colours and fonts on top of it.
@@ -65,7 +114,7 @@ void OrvanelApp::create_widgets() {
   auto* strip_layout = new QHBoxLayout(strip);
   strip_layout->setContentsMargins(0, 0, 0, 0);
   attribution_label_ = new CreditLabel(QStringLiteral(ORVANEL_CREDIT_TEXT), [this] {
-    guarded("open_credit_link", [this] { system_.open_url(ORVANEL_CREDIT_URL); });
+    guarded("Open Web Page", [this] { system_.open_url(ORVANEL_CREDIT_URL); });
   });
   strip_layout->addWidget(attribution_label_, 0, Qt::AlignCenter);
   layout->addWidget(strip);
@@ -79,57 +128,96 @@ void OrvanelApp::create_widgets() {
 
   matchmaking_tab_ = new MatchmakingTab;
   search_tab_ = new SearchTab(read_setting(*database_, DEFAULT_FOLDER_KEY).has_value());
-  tabs_->addTab(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
-  tabs_->addTab(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
+  add_page(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
+  add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
   root_->setCentralWidget(central);
 
+  // Enter and Return press a focused button, as Space does: outside a dialog
+  // Qt leaves them to the dialog's default button.
+  for (QPushButton* button : root_->findChildren<QPushButton*>()) button->setAutoDefault(true);
+
   connect_matchmaking_tab();
   connect_search_tab();
+  set_minimum_window_size();
+}
+
+void OrvanelApp::add_page(QWidget* page, const QString& caption) {
+  auto* area = new QScrollArea;
+  area->setObjectName(page->objectName() + QStringLiteral("_scroll"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(page);
+  // The tab's own background shows through, as it does without the area.
+  area->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
+  tabs_->addTab(area, caption);
+}
+
+void OrvanelApp::show_page(QWidget* page) {
+  for (int i = 0; i < tabs_->count(); ++i) {
+    auto* area = qobject_cast<QScrollArea*>(tabs_->widget(i));
+    if (area && area->widget() == page) tabs_->setCurrentIndex(i);
+  }
+}
+
+void OrvanelApp::set_minimum_window_size() {
+  // The scroll areas would let the window shrink to almost nothing; the
+  // least size is the one at which every page fits whole, found by letting
+  // each area ask for its page's least size once.
+  std::vector<QScrollArea*> areas;
+  for (int i = 0; i < tabs_->count(); ++i) {
+    if (auto* area = qobject_cast<QScrollArea*>(tabs_->widget(i))) areas.push_back(area);
+  }
+  for (QScrollArea* area : areas) area->setMinimumSize(area->widget()->minimumSizeHint());
+  root_->centralWidget()->layout()->activate();
+  const QSize least = root_->minimumSizeHint();
+  for (QScrollArea* area : areas) area->setMinimumSize(0, 0);
+  root_->setMinimumSize(least);
 }
 
 void OrvanelApp::connect_matchmaking_tab() {
   MatchmakingTab* tab = matchmaking_tab_;
   connect(tab, &MatchmakingTab::browse_clicked, this,
-          [this](Side side) { guarded("select_file", [this, side] { select_file(side); }); });
+          [this](Side side) { guarded("Browse", [this, side] { select_file(side); }); });
   connect(tab, &MatchmakingTab::calculate_clicked, this,
-          [this] { guarded("match", [this] { match(); }); });
+          [this] { guarded("Calculate Professional Match", [this] { match(); }); });
   connect(tab, &MatchmakingTab::save_pdf_clicked, this,
-          [this] { guarded("export_pdf", [this] { export_pdf(); }); });
+          [this] { guarded("Save as PDF", [this] { export_pdf(); }); });
   connect(tab, &MatchmakingTab::print_clicked, this,
-          [this] { guarded("print_directly", [this] { print_directly(); }); });
+          [this] { guarded("Print Directly", [this] { print_directly(); }); });
   connect(tab, &MatchmakingTab::include_birth_charts_toggled, this, [this](bool include) {
-    guarded("set_include_birth_charts", [this, include] { set_include_birth_charts(include); });
+    guarded("Include birth charts", [this, include] { set_include_birth_charts(include); });
   });
 }
 
 void OrvanelApp::connect_birth_charts_tab() {
   connect(birth_charts_tab_, &BirthChartsTab::chart_style_changed, this,
           [this](drawing::ChartStyle style) {
-            guarded("set_chart_style", [this, style] { set_chart_style(style); });
+            guarded("Chart style", [this, style] { set_chart_style(style); });
           });
 }
 
 void OrvanelApp::connect_search_tab() {
   SearchTab* tab = search_tab_;
   connect(tab, &SearchTab::index_clicked, this,
-          [this] { guarded("index_folder", [this] { index_folder(false); }); });
+          [this] { guarded("Index Charts", [this] { index_folder(false); }); });
   connect(tab, &SearchTab::rebuild_clicked, this,
-          [this] { guarded("rebuild_index", [this] { rebuild_index(); }); });
+          [this] { guarded("Rebuild Index", [this] { rebuild_index(); }); });
   connect(tab, &SearchTab::jhora_path_clicked, this,
-          [this] { guarded("set_jhora_path", [this] { set_jhora_path(); }); });
+          [this] { guarded("Set JHora EXE Path", [this] { set_jhora_path(); }); });
   connect(tab, &SearchTab::search_clicked, this,
-          [this] { guarded("search", [this] { search(); }); });
+          [this] { guarded("Search Database", [this] { search(); }); });
   connect(tab, &SearchTab::selection_changed, this,
-          [this] { guarded("show_note", [this] { show_note(); }); });
+          [this] { guarded("Attached Notes Preview", [this] { show_note(); }); });
   connect(tab, &SearchTab::open_chart_requested, this,
-          [this] { guarded("open_chart", [this] { open_chart(); }); });
+          [this] { guarded("Open in JHora", [this] { open_chart(); }); });
   connect(tab, &SearchTab::set_as_boy_clicked, this,
-          [this] { guarded("load_as_boy", [this] { load_as_boy(); }); });
+          [this] { guarded("Set as Boy", [this] { load_as_boy(); }); });
   connect(tab, &SearchTab::set_as_girl_clicked, this,
-          [this] { guarded("load_as_girl", [this] { load_as_girl(); }); });
+          [this] { guarded("Set as Girl", [this] { load_as_girl(); }); });
 }
 
 void OrvanelApp::select_file(Side side) {
@@ -171,7 +259,7 @@ void OrvanelApp::show_birth_charts() {
   girl_chart_ = birth_chart_of(current_->girl, node);
   if (!birth_charts_tab_) {
     birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
-    tabs_->addTab(birth_charts_tab_, literal_caption(" Birth Charts "));
+    add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
     connect_birth_charts_tab();
   }
   birth_charts_tab_->show_charts(*boy_chart_, report_person_name(current_->boy.file), *girl_chart_,
@@ -202,7 +290,7 @@ void OrvanelApp::load_selected_as(Side side) {
   auto path = search_tab_->selected_path();
   if (!path) return;
   matchmaking_tab_->choose_chart_file(side, *path);
-  tabs_->setCurrentWidget(matchmaking_tab_);
+  show_page(matchmaking_tab_);
 }
 
 void OrvanelApp::load_as_boy() { load_selected_as(Side::BOY); }
@@ -219,19 +307,21 @@ void OrvanelApp::index_folder(bool rebuild) {
   const std::optional<std::string> folder =
       choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
   if (!folder) return;
-  index_run_ =
-      std::make_unique<IndexRun>(database_path_, *folder, rebuild, *index_progress_,
-                                 [this](const IndexOutcome& outcome) { index_ended(outcome); });
+  index_run_ = std::make_unique<IndexRun>(
+      database_path_, *folder, rebuild, *index_progress_,
+      [this, rebuild](const IndexOutcome& outcome) { index_ended(outcome, rebuild); });
   // Everything on the search tab reads or writes the index.
   search_tab_->setEnabled(false);
 }
 
-void OrvanelApp::index_ended(const IndexOutcome& outcome) {
+void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
   // Called from the run itself: it goes once that call has returned.
   index_run_.release()->deleteLater();
   search_tab_->setEnabled(true);
   switch (outcome.kind) {
     case IndexOutcome::DONE:
+      // The old list and preview show charts of the index that is gone.
+      if (rebuild) search_tab_->clear_results();
       show_index_report(dialogs_, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
@@ -241,7 +331,8 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome) {
       break;
     case IndexOutcome::FAILED:
       // As for any action that does not handle a failure itself.
-      std::cerr << "orvanel: index_folder failed: " << outcome.message << '\n';
+      std::cerr << "orvanel: indexing failed: " << outcome.message << '\n';
+      dialogs_.show_error(rebuild ? "Rebuild Index" : "Index Charts", outcome.message);
       break;
   }
 }
@@ -251,8 +342,10 @@ void OrvanelApp::search() {
   std::vector<SearchRow> rows;
   try {
     rows = orvanel::search(*database_, search_tab_->filters());
-  } catch (const Error&) {
-    return;  // an unusable filter leaves an empty list, without a message
+  } catch (const SearchError& failure) {
+    // An unusable filter leaves an empty list, and the status line says why.
+    search_tab_->show_search_failure(failure);
+    return;
   }
   search_tab_->show_results(std::move(rows));
 }
@@ -295,13 +388,21 @@ void OrvanelApp::open_chart() {
   }
 }
 
-void OrvanelApp::guarded(const char* action, const std::function<void()>& run) noexcept {
+void OrvanelApp::guarded(const char* title, const std::function<void()>& run) noexcept {
+  std::string text;
   try {
     run();
+    return;
   } catch (const std::exception& e) {
-    std::cerr << "orvanel: " << action << " failed: " << e.what() << '\n';
+    text = e.what();
   } catch (...) {
-    std::cerr << "orvanel: " << action << " failed with an unknown error\n";
+    text = "An unexpected error ended this action.";
+  }
+  std::cerr << "orvanel: " << title << ": " << text << '\n';
+  try {
+    dialogs_.show_error(title, text);
+  } catch (...) {
+    // Nothing is left to tell the user with; the window goes on.
   }
 }
 

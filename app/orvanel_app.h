@@ -16,6 +16,7 @@
 #include "report/birth_chart_section.h"
 
 class QMainWindow;
+class QScrollArea;
 class QTabWidget;
 
 namespace orvanel {
@@ -37,12 +38,21 @@ using ChartLoader = std::function<PersonChart(const std::string& path)>;
 // controls as signals. connect_<tab>() wires those signals to the operations
 // here, which are the only code that reaches the libraries or passes anything
 // from one tab to another. Every action is reached through guarded(), so no
-// exception reaches the event loop.
+// exception reaches the event loop and no failure goes unseen.
 class OrvanelApp : public QObject {
  public:
+  // Throws when the index database can't be opened or set up.
   OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& system,
              ChartLoader load_chart = process_person_matchmaking);
   ~OrvanelApp() override;
+
+  // The program's start: the application, or nothing when it can't start.
+  // A failure is shown in an error box first. A damaged database file is
+  // offered to be set aside (kept under a name that says so) for a new,
+  // empty index, since the index is built again from the chart files.
+  static std::unique_ptr<OrvanelApp> start(QMainWindow& root, Dialogs& dialogs,
+                                           SystemHandoff& system,
+                                           ChartLoader load_chart = process_person_matchmaking);
 
   void setup_styles();
   void create_widgets();
@@ -77,9 +87,9 @@ class OrvanelApp : public QObject {
   std::optional<std::string> get_jhora_path();
   void open_chart();
 
-  // Runs one action; whatever it does not handle itself is written to stderr
-  // and ends that action only.
-  void guarded(const char* action, const std::function<void()>& run) noexcept;
+  // Runs one action; whatever it does not handle itself ends that action
+  // only, in an error box titled after the action with the failure's text.
+  void guarded(const char* title, const std::function<void()>& run) noexcept;
 
   MatchmakingTab& matchmaking_tab() { return *matchmaking_tab_; }
   SearchTab& search_tab() { return *search_tab_; }
@@ -94,9 +104,14 @@ class OrvanelApp : public QObject {
   drawing::ChartStyle saved_chart_style();
   // The current result's birth charts on their tab, adding it the first time.
   void show_birth_charts();
+  // Each page scrolls when the window is forced below the size it needs.
+  void add_page(QWidget* page, const QString& caption);
+  void show_page(QWidget* page);
+  // The least window size that shows every page whole.
+  void set_minimum_window_size();
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
-  void index_ended(const IndexOutcome& outcome);
+  void index_ended(const IndexOutcome& outcome, bool rebuild);
 
   QMainWindow* root_;
   Dialogs& dialogs_;

@@ -9,7 +9,18 @@
 // Everything the window asks of the user or of the operating system goes
 // through these two interfaces, so tests can script the answers and record
 // the hand-offs instead of opening modal windows or starting programs.
+// Message texts are plain text: a file name such as "<u>Ravi<i>.jhd" is shown
+// as it stands.
 namespace orvanel {
+
+// Which answer Enter (or Return) gives a question.
+enum class DefaultAnswer { YES, NO };
+
+// What became of a file handed to the printer.
+enum class PrintHandoff {
+  TAKEN,      // the print tool has read it: it may be removed now
+  READ_LATER  // the system reads it after the call returns: leave it
+};
 
 struct FileFilter {
   std::string label;    // "JHD files"
@@ -31,7 +42,8 @@ class Dialogs {
   virtual void show_info(const std::string& title, const std::string& text) = 0;
   virtual void show_warning(const std::string& title, const std::string& text) = 0;
   virtual void show_error(const std::string& title, const std::string& text) = 0;
-  virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+  virtual bool ask_yes_no(const std::string& title, const std::string& text,
+                          DefaultAnswer default_answer) = 0;
 };
 
 // start_program's failure when the program needs a tool that is not
@@ -49,8 +61,10 @@ class SystemHandoff {
   // The default PDF viewer where the system has one we hand files to; throws
   // orvanel::Error only when a hand-off that reports failure fails.
   virtual void open_in_viewer(const std::string& path) = 0;
-  // The default printer; waits for the print tool and never reports how it ended.
-  virtual void print_file(const std::string& path) = 0;
+  // The default printer. Where a print tool runs, it is waited for; throws
+  // orvanel::Error with the tool's own words when it can't be started or
+  // ends in failure (on Windows, when the shell's print action fails).
+  virtual PrintHandoff print_file(const std::string& path) = 0;
   // Starts the program without waiting for it; throws orvanel::Error when it
   // can't be started, ToolMissing when what runs it is not installed.
   virtual void start_program(const std::string& program,

@@ -8,12 +8,15 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <filesystem>
+#include <string>
 
 #include "base/error.h"
 
 #ifdef Q_OS_WIN
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #endif
 
 namespace orvanel {
@@ -63,21 +66,39 @@ std::optional<std::string> QtDialogs::choose_folder(const std::string& title) {
   return chosen(QFileDialog::getExistingDirectory(parent_, q(title)));
 }
 
+namespace {
+
+// A message box that shows its text as plain text: Qt would read a file name
+// such as "<u>Ravi<i>.jhd" in it as markup.
+int run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
+            const std::string& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
+  QMessageBox box(icon, q(title), q(text), buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
+  return box.exec();
+}
+
+}  // namespace
+
 void QtDialogs::show_info(const std::string& title, const std::string& text) {
-  QMessageBox::information(parent_, q(title), q(text));
+  run_box(parent_, QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 
 void QtDialogs::show_warning(const std::string& title, const std::string& text) {
-  QMessageBox::warning(parent_, q(title), q(text));
+  run_box(parent_, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 
 void QtDialogs::show_error(const std::string& title, const std::string& text) {
-  QMessageBox::critical(parent_, q(title), q(text));
+  run_box(parent_, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
-bool QtDialogs::ask_yes_no(const std::string& title, const std::string& text) {
-  return QMessageBox::question(parent_, q(title), q(text), QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+bool QtDialogs::ask_yes_no(const std::string& title, const std::string& text,
+                           DefaultAnswer default_answer) {
+  const auto chosen =
+      run_box(parent_, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+              default_answer == DefaultAnswer::YES ? QMessageBox::Yes : QMessageBox::No);
+  return chosen == QMessageBox::Yes;
 }
 
 QtSystemHandoff::QtSystemHandoff()
@@ -117,14 +138,56 @@ void QtSystemHandoff::open_in_viewer(const std::string& path) {
 #endif
 }
 
-void QtSystemHandoff::print_file(const std::string& path) {
+#ifdef Q_OS_WIN
+namespace {
+
+// The system's own words for why the shell's action failed.
+std::string windows_error_text(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  QString text = length > 0 ? QString::fromWCharArray(buffer, static_cast<int>(length)).trimmed()
+                            : QStringLiteral("error %1").arg(code);
+  LocalFree(buffer);
+  return text.toStdString();
+}
+
+}  // namespace
+#endif
+
+PrintHandoff QtSystemHandoff::print_file(const std::string& path) {
 #ifdef Q_OS_WIN
   const std::wstring file = path_from_std(path).toStdWString();
-  ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE);
+  // Above 32 means the shell has taken the job; it reads the file later.
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE));
+  if (result <= 32) {
+    throw Error("The system could not print " + path + ": " + windows_error_text(GetLastError()));
+  }
+  return PrintHandoff::READ_LATER;
 #else
   // An argument list, no shell: quotes, spaces and semicolons in the path are
-  // just characters. A missing tool or a failing one goes unreported.
-  QProcess::execute(print_tool_, {path_from_std(path)});
+  // just characters.
+  QProcess tool;
+  tool.start(print_tool_, {path_from_std(path)});
+  const std::string name = print_tool_.toStdString();
+  if (!tool.waitForStarted(-1)) {
+    throw Error("The print tool " + name +
+                " could not be started: " + tool.errorString().toStdString());
+  }
+  tool.closeWriteChannel();
+  tool.waitForFinished(-1);
+  if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0) {
+    return PrintHandoff::TAKEN;  // lp and lpr have copied the file to the spooler
+  }
+  // The tool's own words, or how it ended when it said nothing.
+  const QString words = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+  if (!words.isEmpty()) throw Error(words.toStdString());
+  if (tool.exitStatus() != QProcess::NormalExit)
+    throw Error("The print tool " + name + " crashed.");
+  throw Error("The print tool " + name + " ended with exit status " +
+              std::to_string(tool.exitCode()) + ".");
 #endif
 }
 
@@ -148,8 +211,13 @@ void QtSystemHandoff::start_program(const std::string& program,
   for (const auto& argument : arguments) args << path_from_std(argument);
 #endif
   // An argument list, no shell.
-  if (!QProcess::startDetached(executable, args)) {
-    throw Error("Could not start " + program + ".");
+  QProcess process;
+  process.setProgram(executable);
+  process.setArguments(args);
+  if (!process.startDetached()) {
+    const QString reason = process.errorString();
+    throw Error("Could not start " + program +
+                (reason.isEmpty() ? std::string(".") : ": " + reason.toStdString()));
   }
 }
 

@@ -32,7 +32,8 @@ class QtDialogs : public Dialogs {
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
-  bool ask_yes_no(const std::string& title, const std::string& text) override;
+  bool ask_yes_no(const std::string& title, const std::string& text,
+                  DefaultAnswer default_answer) override;
 
  private:
   QWidget* parent_;
@@ -46,7 +47,7 @@ class QtSystemHandoff : public SystemHandoff {
 
   void open_url(const std::string& url) override;
   void open_in_viewer(const std::string& path) override;
-  void print_file(const std::string& path) override;
+  PrintHandoff print_file(const std::string& path) override;
   void start_program(const std::string& program,
                      const std::vector<std::string>& arguments) override;
 

@@ -42,8 +42,10 @@ void ScriptedDialogs::show_error(const std::string& title, const std::string& te
   messages.push_back({"error", title, text});
 }
 
-bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text) {
+bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text,
+                                 DefaultAnswer default_answer) {
   messages.push_back({"question", title, text});
+  question_defaults.push_back(default_answer);
   if (yes_no_answers.empty()) return false;
   bool answer = yes_no_answers.front();
   yes_no_answers.pop_front();
@@ -56,7 +58,11 @@ void ScriptedSystemHandoff::open_in_viewer(const std::string& path) {
   viewed_files.push_back(path);
 }
 
-void ScriptedSystemHandoff::print_file(const std::string& path) { printed_files.push_back(path); }
+PrintHandoff ScriptedSystemHandoff::print_file(const std::string& path) {
+  printed_files.push_back(path);
+  if (print_failure) throw Error(*print_failure);
+  return print_handoff;
+}
 
 void ScriptedSystemHandoff::start_program(const std::string& program,
                                           const std::vector<std::string>& arguments) {

@@ -35,6 +35,7 @@ class ScriptedDialogs : public Dialogs {
 
   std::vector<ShownMessage> messages;
   std::vector<FileDialogRequest> file_requests;
+  std::vector<DefaultAnswer> question_defaults;  // one per question, in order
 
   std::optional<std::string> open_file(const std::string& title, const FileFilter& filter) override;
   std::optional<std::string> save_file(const std::string& title, const FileFilter& filter,
@@ -44,7 +45,8 @@ class ScriptedDialogs : public Dialogs {
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
-  bool ask_yes_no(const std::string& title, const std::string& text) override;
+  bool ask_yes_no(const std::string& title, const std::string& text,
+                  DefaultAnswer default_answer) override;
 
  private:
   std::optional<std::string> next_file_answer();
@@ -64,10 +66,13 @@ class ScriptedSystemHandoff : public SystemHandoff {
   bool fail_to_start = false;  // start_program throws, as a program that is gone does
   // start_program throws ToolMissing with this text, as without Wine.
   std::optional<std::string> tool_missing;
+  // print_file throws this text, as a print tool that fails does.
+  std::optional<std::string> print_failure;
+  PrintHandoff print_handoff = PrintHandoff::TAKEN;
 
   void open_url(const std::string& url) override;
   void open_in_viewer(const std::string& path) override;
-  void print_file(const std::string& path) override;
+  PrintHandoff print_file(const std::string& path) override;
   void start_program(const std::string& program,
                      const std::vector<std::string>& arguments) override;
 };

@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <string>
 
 #include "app/styles.h"
 #include "index/search_fields.h"
@@ -130,7 +132,17 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   grid->setColumnStretch(6, 1);
   page->addSpacing(10);
   page->addWidget(form_frame);
-  page->addSpacing(10);
+
+  // Status line: the count of a search, or why it failed.
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("search_status"));
+  status_->setTextFormat(Qt::PlainText);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  status_->setProperty("failed", false);
+  status_->setContentsMargins(5, 0, 5, 0);
+  status_->setMinimumHeight(status_->fontMetrics().height() + 6);
+  page->addWidget(status_);
+  page->addSpacing(4);
 
   // Result bar.
   auto* bar = new QHBoxLayout;
@@ -191,6 +203,9 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   connect(rebuild_btn, &QPushButton::clicked, this, &SearchTab::rebuild_clicked);
   connect(jhora_btn, &QPushButton::clicked, this, &SearchTab::jhora_path_clicked);
   connect(search_btn, &QPushButton::clicked, this, &SearchTab::search_clicked);
+  for (QLineEdit* field : entries_) {
+    connect(field, &QLineEdit::returnPressed, this, &SearchTab::search_clicked);
+  }
   connect(results_, &QListWidget::itemSelectionChanged, this, &SearchTab::selection_changed);
   connect(results_, &QListWidget::itemDoubleClicked, this, &SearchTab::open_chart_requested);
   connect(open_btn, &QPushButton::clicked, this, &SearchTab::open_chart_requested);
@@ -217,14 +232,32 @@ void SearchTab::clear_results() {
     results_->clear();
   }
   set_note_preview(QString());
+  set_status(QString(), false);
 }
 
 void SearchTab::show_results(std::vector<SearchRow> rows) {
   clear_results();
   for (SearchRow& row : rows) {
-    results_->addItem(QString::fromStdString(row.filename));
+    auto* item = new QListWidgetItem(QString::fromStdString(row.filename));
+    // Entries of the same file name look alike; the path tells them apart.
+    item->setToolTip(plain_tooltip(QString::fromStdString(row.fullpath)));
+    results_->addItem(item);
     result_paths_.push_back(std::move(row.fullpath));
   }
+  results_->scrollToTop();
+  set_status(charts_found_text(result_paths_.size()), false);
+}
+
+void SearchTab::show_search_failure(const SearchError& failure) {
+  clear_results();
+  set_status(search_failure_text(failure), true);
+}
+
+void SearchTab::set_status(const QString& text, bool failed) {
+  status_->setText(text);
+  status_->setProperty("failed", failed);
+  status_->style()->unpolish(status_);
+  status_->style()->polish(status_);
 }
 
 std::optional<std::string> SearchTab::selected_path() const {
@@ -244,5 +277,27 @@ void SearchTab::show_note(const std::optional<std::string>& note) {
 }
 
 void SearchTab::set_note_preview(const QString& text) { note_preview_->setPlainText(text); }
+
+QString charts_found_text(std::size_t count) {
+  if (count == 0) return QStringLiteral("No charts found.");
+  if (count == 1) return QStringLiteral("1 chart found");
+  // Grouped by thousands with commas, whatever the locale: the window is in English.
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return QString::fromStdString(digits) + QStringLiteral(" charts found");
+}
+
+QString search_failure_text(const SearchError& failure) {
+  if (failure.reason() == SearchError::Reason::INVALID_NOTES_QUERY) {
+    return QStringLiteral("The notes words are not a valid search: ") +
+           QString::fromStdString(failure.detail());
+  }
+  for (const SearchField& field : SEARCH_FIELDS) {
+    if (field.member == failure.field()) {
+      return QString::fromUtf8(field.label) + QStringLiteral(" is not a whole number.");
+    }
+  }
+  return QString::fromStdString(failure.what());
+}
 
 }  // namespace orvanel

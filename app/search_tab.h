@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
 #include <array>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "index/chart_index.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -30,10 +32,14 @@ class SearchTab : public QFrame {
   // The eleven entry texts exactly as typed.
   SearchFilters filters() const;
 
-  // Empties the list, the entries' paths and the note preview.
+  // Empties the list, the entries' paths, the note preview and the status line.
   void clear_results();
-  // Lists each row by its file name and keeps its path at the same position.
+  // Lists each row by its file name, from the top, with its path as its
+  // tooltip and kept at the same position; the status line gives the count.
   void show_results(std::vector<SearchRow> rows);
+  // Says in the status line why the search failed, so that it never looks
+  // like a search without matches.
+  void show_search_failure(const SearchError& failure);
   // The path of the selected entry; nothing when no entry is selected.
   std::optional<std::string> selected_path() const;
   // For every entry, in order, the path of the chart it shows.
@@ -54,13 +60,20 @@ class SearchTab : public QFrame {
 
  private:
   void set_note_preview(const QString& text);
+  void set_status(const QString& text, bool failed);
 
   std::vector<std::string> result_paths_;
 
   QCheckBox* use_default_folder_ = nullptr;
   std::array<QLineEdit*, 11> entries_{};  // in the order of SEARCH_FIELDS
+  QLabel* status_ = nullptr;
   QListWidget* results_ = nullptr;
   QPlainTextEdit* note_preview_ = nullptr;
 };
+
+// "No charts found.", "1 chart found", "1,384 charts found".
+QString charts_found_text(std::size_t count);
+// "Year From is not a whole number.", "The notes words are not a valid search: ...".
+QString search_failure_text(const SearchError& failure);
 
 }  // namespace orvanel

@@ -1,14 +1,22 @@
+#include "app/search_tab.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "app/qt_platform.h"
 #include "app/test_support.h"
+#include "base/error.h"
 #include "index/chart_index.h"
 
 using namespace orvanel;
@@ -53,6 +61,17 @@ int row_of(Window& w, const std::string& path) {
 }
 
 QString note_preview(Window& w) { return w.find<QPlainTextEdit>("note_text")->toPlainText(); }
+
+// A tooltip as the user reads it: Qt shows one that looks like markup as markup.
+QString shown_tooltip(const QString& tip) {
+  QTextDocument document;
+  if (Qt::mightBeRichText(tip)) {
+    document.setHtml(tip);
+  } else {
+    document.setPlainText(tip);
+  }
+  return document.toPlainText();
+}
 
 }  // namespace
 
@@ -249,7 +268,11 @@ class SearchTabTest : public QObject {
     QCOMPARE(w.find<QLabel>("lbl1")->text(), QStringLiteral("plain.jhd"));
     QCOMPARE(text_colour(w.find<QLabel>("lbl1")), QColor("#2F3640"));
     QCOMPARE(w.app->current_result()->grid_data, grid);
-    QCOMPARE(w.find<QLabel>("summary_lbl")->text(), summary);
+    // The table stays for reference, but a new boy makes the result out of
+    // date: the summary says so and no report can be made of it.
+    QVERIFY(summary.startsWith(QStringLiteral("Final Compatibility Score: ")));
+    QVERIFY(w.find<QLabel>("summary_lbl")->text().startsWith(QStringLiteral("Out of date")));
+    QVERIFY(!w.find<QPushButton>("export_btn")->isEnabled());
     QCOMPARE(w.find<QTreeWidget>("tree")->topLevelItemCount(), 23);
   }
 
@@ -306,20 +329,259 @@ class SearchTabTest : public QObject {
     QCOMPARE(w.system.started_programs[0].program, std::string("/opt/jh/jhora.exe"));
     QCOMPARE(w.system.started_programs[0].arguments, std::vector<std::string>{north});
 
-    // A program that can't be started ends the action quietly; the window goes on.
+    // A program that can't be started ends the action in an error box
+    // titled after it; the window goes on.
     const std::size_t shown = w.dialogs.messages.size();
     w.system.fail_to_start = true;
     w.click("open_btn");
-    QCOMPARE(w.dialogs.messages.size(), shown);
+    QCOMPARE(w.dialogs.messages.size(), shown + 1);
+    QCOMPARE(w.dialogs.messages.back(),
+             (ShownMessage{"error", "Open in JHora", "Could not start /opt/jh/jhora.exe."}));
     QVERIFY(w.root.isVisible());
 
     // A missing tool that runs the program is said in an error box.
+    w.system.fail_to_start = false;
     w.system.tool_missing = "Wine is needed to run jhora.exe on this system.";
     w.click("open_btn");
-    QCOMPARE(w.dialogs.messages.size(), shown + 1);
+    QCOMPARE(w.dialogs.messages.size(), shown + 2);
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"error", "Open in JHora",
                            "Wine is needed to run jhora.exe on this system."}));
+  }
+
+  // The status line under the filters gives the count of every search and
+  // says why a search failed, so that a failure never looks like no matches.
+  void the_status_line_tells_the_count_or_why_the_search_failed() {
+    WorkingDirectory cwd;
+    const fs::path library = make_library(cwd.path());
+    Window w;
+    index_library(w, library);
+    auto* status = w.find<QLabel>("search_status");
+    QVERIFY(status->text().isEmpty());
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+    struct Case {
+      const char* what;
+      std::vector<std::pair<const char*, const char*>> fields;
+      QString status;
+      bool failed;
+    };
+    const Case cases[] = {
+        {"every chart", {}, QStringLiteral("3 charts found"), false},
+        {"one chart", {{"place", "pune"}}, QStringLiteral("1 chart found"), false},
+        {"no chart", {{"place", "nowhere"}}, QStringLiteral("No charts found."), false},
+        {"year from",
+         {{"year_from", "19x0"}},
+         QStringLiteral("Year From is not a whole number."),
+         true},
+        {"year to", {{"year_to", " "}}, QStringLiteral("Year To is not a whole number."), true},
+        {"month",
+         {{"month_search", "March"}, {"year_search", "1990"}},
+         QStringLiteral("Month is not a whole number."),
+         true},
+        {"year",
+         {{"month_search", "3"}, {"year_search", "y"}},
+         QStringLiteral("Year is not a whole number."),
+         true},
+        {"a year beyond 64 bits is a whole number",
+         {{"year_from", "99999999999999999999"}},
+         QStringLiteral("No charts found."),
+         false},
+        {"and so is one below",
+         {{"year_from", "-99999999999999999999"}},
+         QStringLiteral("3 charts found"),
+         false},
+    };
+    for (const Case& c : cases) {
+      for (QLineEdit* field : w.root.findChildren<QLineEdit*>()) field->clear();
+      for (const auto& [name, text] : c.fields) {
+        QTest::keyClicks(w.find<QLineEdit>(name), QString::fromUtf8(text));
+      }
+      w.click("search_btn");
+      QVERIFY2(status->text() == c.status, qPrintable(c.what + (": " + status->text())));
+      QVERIFY2(status->property("failed").toBool() == c.failed, c.what);
+      QCOMPARE(text_colour(status), QColor(c.failed ? "#C0392B" : "#2F3640"));
+      if (c.failed) QCOMPARE(w.find<QListWidget>("results")->count(), 0);
+    }
+    for (QLineEdit* field : w.root.findChildren<QLineEdit*>()) field->clear();
+    QTest::keyClicks(w.find<QLineEdit>("notes"), "don't");
+    w.click("search_btn");
+    const QString prefix = QStringLiteral("The notes words are not a valid search: ");
+    QVERIFY2(status->text().startsWith(prefix), qPrintable(status->text()));
+    QVERIFY(status->text().size() > prefix.size());
+    QVERIFY(!status->text().contains(QStringLiteral("Index database")));
+    QVERIFY(w.dialogs.messages.size() == 1);  // the indexing report only: no box
+  }
+
+  void counts_are_grouped_by_thousands_data() {
+    QTest::addColumn<qulonglong>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0ULL << QStringLiteral("No charts found.");
+    QTest::newRow("one") << 1ULL << QStringLiteral("1 chart found");
+    QTest::newRow("two") << 2ULL << QStringLiteral("2 charts found");
+    QTest::newRow("three digits") << 999ULL << QStringLiteral("999 charts found");
+    QTest::newRow("four digits") << 1384ULL << QStringLiteral("1,384 charts found");
+    QTest::newRow("sixty thousand") << 60000ULL << QStringLiteral("60,000 charts found");
+    QTest::newRow("a million") << 1234567ULL << QStringLiteral("1,234,567 charts found");
+  }
+
+  void counts_are_grouped_by_thousands() {
+    QFETCH(qulonglong, count);
+    QFETCH(QString, text);
+    QCOMPARE(charts_found_text(static_cast<std::size_t>(count)), text);
+  }
+
+  // A new search shows its results from the top; each entry's path is its
+  // tooltip; a rebuild clears the old list and preview.
+  void results_start_at_the_top_with_their_paths_and_go_with_a_rebuild() {
+    WorkingDirectory cwd;
+    const fs::path library = cwd.path() / "many";
+    for (int i = 0; i < 40; ++i) {
+      write_chart_file(
+          library / ("c" + std::to_string(i / 10)) / ("chart " + std::to_string(i) + ".jhd"), 3, 5,
+          1990, "3.0", "Hyderabad", "India");
+    }
+    write_chart_file(library / "<i>odd" / "<u>Ravi<i>.jhd", 3, 5, 1990, "3.0", "Pune", "India");
+    write_text_file(library / "<i>odd" / "<u>Ravi<i>.txt", "a note");
+    Window w;
+    index_library(w, library);
+    w.click("search_btn");
+    auto* list = w.find<QListWidget>("results");
+    QCOMPARE(list->count(), 41);
+    for (int i = 0; i < list->count(); ++i) {
+      QCOMPARE(shown_tooltip(list->item(i)->toolTip()),
+               QString::fromStdString(w.app->search_tab().result_paths()[std::size_t(i)]));
+    }
+    QCOMPARE(list->item(row_of(w, (library / "<i>odd" / "<u>Ravi<i>.jhd").string()))->text(),
+             QStringLiteral("<u>Ravi<i>.jhd"));
+
+    list->scrollToBottom();
+    settle();
+    QVERIFY(list->verticalScrollBar()->value() > 0);
+    QTest::keyClicks(w.find<QLineEdit>("country"), "ind");
+    w.click("search_btn");
+    settle();
+    QCOMPARE(list->count(), 41);
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+
+    select_row(list, 0);
+    QVERIFY(!note_preview(w).isEmpty());
+    w.dialogs.yes_no_answers.push_back(true);
+    w.dialogs.file_answers.push_back(library.string());
+    w.click("rebuild_btn");
+    w.wait_for_indexing();
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
+    QCOMPARE(list->count(), 0);
+    QVERIFY(w.app->search_tab().result_paths().empty());
+    QVERIFY(note_preview(w).isEmpty());
+    QVERIFY(w.find<QLabel>("search_status")->text().isEmpty());
+
+    // "No" keeps them.
+    w.click("search_btn");
+    w.click("rebuild_btn");
+    QCOMPARE(list->count(), 41);
+  }
+
+  // The rebuild question answers No to Enter, so Enter can't clear the index.
+  void the_rebuild_question_defaults_to_no() {
+    WorkingDirectory cwd;
+    Window w;
+    w.click("rebuild_btn");
+    QCOMPARE(w.dialogs.question_defaults, std::vector<DefaultAnswer>{DefaultAnswer::NO});
+
+    // The real box: Enter gives the default answer.
+    QMainWindow parent;
+    QtDialogs dialogs(&parent);
+    for (const DefaultAnswer answer : {DefaultAnswer::NO, DefaultAnswer::YES}) {
+      QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+      });
+      QCOMPARE(dialogs.ask_yes_no("Rebuild Index", "Are you sure?", answer),
+               answer == DefaultAnswer::YES);
+    }
+  }
+
+  // Enter in any filter field runs the search; Enter or Return on a focused
+  // button presses it.
+  void enter_searches_from_every_field_and_presses_a_focused_button() {
+    WorkingDirectory cwd;
+    const fs::path library = make_library(cwd.path());
+    Window w;
+    w.find<QTabWidget>("notebook")->setCurrentIndex(1);
+    index_library(w, library);
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    auto* status = w.find<QLabel>("search_status");
+    for (QLineEdit* field : w.find<QWidget>("tab_search")->findChildren<QLineEdit*>()) {
+      w.app->search_tab().clear_results();
+      field->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(field, Qt::Key_Return);
+      QVERIFY2(status->text() == QStringLiteral("3 charts found"), qPrintable(field->objectName()));
+    }
+    for (QPushButton* button : w.find<QWidget>("tab_search")->findChildren<QPushButton*>()) {
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        button->setFocus(Qt::TabFocusReason);
+        QSignalSpy pressed(button, &QPushButton::clicked);
+        QTest::keyClick(button, key);
+        QVERIFY2(pressed.count() == 1, qPrintable(button->objectName()));
+      }
+    }
+  }
+
+  // Failures that an action does not handle itself end in an error box
+  // titled after the action: here a setting, a rebuild and a program path
+  // that can't be written, as on a full disk or a read-only database.
+  void failures_end_in_an_error_box_titled_after_the_action() {
+    WorkingDirectory cwd;
+    const fs::path library = make_library(cwd.path());
+    Window w;
+    index_library(w, library);
+    w.click("search_btn");
+    auto* list = w.find<QListWidget>("results");
+    QCOMPARE(list->count(), 3);
+    w.find<QCheckBox>("use_default_folder_var")->click();
+    const std::size_t before = w.dialogs.messages.size();
+    {
+      FileSizeLimit full_disk(0);
+      index_library(w, library);  // storing the default folder fails
+      w.find<QCheckBox>("use_default_folder_var")->click();
+      w.dialogs.yes_no_answers.push_back(true);
+      w.dialogs.file_answers.push_back(library.string());
+      w.click("rebuild_btn");  // clearing the index fails
+      w.wait_for_indexing();
+      w.dialogs.file_answers.push_back("/opt/jh/jhora.exe");
+      w.click("jhora_btn");
+    }
+    const std::vector<ShownMessage> shown(w.dialogs.messages.begin() + std::ptrdiff_t(before),
+                                          w.dialogs.messages.end());
+    QCOMPARE(shown.size(), std::size_t{4});
+    const std::pair<std::size_t, const char*> errors[] = {
+        {0, "Index Charts"}, {2, "Rebuild Index"}, {3, "Set JHora EXE Path"}};
+    for (const auto& [at, title] : errors) {
+      QCOMPARE(shown[at].kind, std::string("error"));
+      QCOMPARE(shown[at].title, std::string(title));
+      QVERIFY2(shown[at].text.starts_with("Index database: "), shown[at].text.c_str());
+    }
+    QCOMPARE(shown[1].kind, std::string("question"));
+    QVERIFY(!read_setting(w.app->database(), DEFAULT_FOLDER_KEY));
+    QVERIFY(!w.app->get_jhora_path());
+    // A failed rebuild takes its clearing back: the list still shows the index.
+    QCOMPARE(list->count(), 3);
+    QVERIFY(w.root.isVisible());
+
+    // The same window goes on once the disk has room again.
+    index_library(w, library);
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
+
+    // The real hand-off says which program could not be started, and why
+    // (a native one: a Windows one would be handed to Wine).
+    try {
+      QtSystemHandoff().start_program("/nonexistent/jhora", {"chart.jhd"});
+      QFAIL("a program that does not exist was started");
+    } catch (const Error& e) {
+      const std::string text = e.what();
+      QVERIFY2(text.starts_with("Could not start /nonexistent/jhora:"), text.c_str());
+    }
   }
 };
 

@@ -30,10 +30,11 @@ QPushButton[orvanelStyle="Action"] {
   font: bold 10pt "Helvetica";
   background-color: #4CD137;
   color: white;
-  padding: 5px;
-  border: 1px solid #3DAE2B;
+  padding: 4px;
+  border: 2px solid #3DAE2B;
   border-radius: 2px;
 }
+QPushButton[orvanelStyle="Action"]:focus { border-color: #1B4F72; }
 QPushButton[orvanelStyle="Action"]:hover { background-color: #44BD32; }
 QPushButton[orvanelStyle="Action"]:pressed { background-color: #44BD32; }
 
@@ -87,6 +88,11 @@ QLabel#summary_lbl { font: bold 12pt "Helvetica"; background-color: #F5F6FA; }
 QLabel#summary_lbl[band="high"] { color: #27AE60; }
 QLabel#summary_lbl[band="middle"] { color: #E67E22; }
 QLabel#summary_lbl[band="low"] { color: #C0392B; }
+QLabel#summary_lbl[band="stale"] { color: #7F8FA6; }
+QLabel#result_couple { font: bold 9pt "Helvetica"; color: #2C3E50; }
+
+QLabel#search_status { font: 9pt "Helvetica"; color: #2F3640; }
+QLabel#search_status[failed="true"] { color: #C0392B; }
 
 QPlainTextEdit#notes_text { font: 10pt "Helvetica"; }
 QLabel#results_caption { font: bold 9pt "Helvetica"; }

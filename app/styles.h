@@ -23,4 +23,11 @@ inline QString literal_caption(const char* utf8) {
   return QString::fromUtf8(utf8).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A tooltip that shows `text` exactly as it stands: Qt would read a tooltip
+// that looks like markup ("<u>Ravi<i>.jhd") as markup.
+inline QString plain_tooltip(const QString& text) {
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
 }  // namespace orvanel

@@ -3,10 +3,19 @@
 // Shared set-up of the window tests: a fresh working directory per test (the
 // index database lives there), the real window with scripted dialogs and
 // hand-offs, and widgets found by object name.
+#include <sys/resource.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -104,6 +113,93 @@ class WorkingDirectory {
   QString previous_;
   QTemporaryDir dir_;
 };
+
+// While it lives no file may grow past `bytes`, as on a full disk: every
+// write beyond that fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+// Lets posted layout requests run, so geometries are those the user sees.
+inline void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+  }
+}
+
+// What is wrong with the layout of a page as it stands: a widget smaller
+// than it needs to show itself whole (text cut), one that sticks out of its
+// parent, and two that overlap. Only the widgets the page builds count, not
+// the inner parts of lists, tables and text boxes.
+inline QStringList layout_faults(QWidget* page) {
+  const auto counts = [page](QWidget* w) {
+    if (!w->isVisibleTo(page)) return false;
+    for (QWidget* up = w->parentWidget(); up && up != page; up = up->parentWidget()) {
+      if (qobject_cast<QAbstractScrollArea*>(up)) return false;
+    }
+    return qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+           qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+           qobject_cast<QGroupBox*>(w);
+  };
+  const auto name = [](QWidget* w) {
+    QString text = w->objectName();
+    if (auto* label = qobject_cast<QLabel*>(w)) text += QStringLiteral(" '%1'").arg(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      text += QStringLiteral(" '%1'").arg(button->text());
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(w)) text += QStringLiteral(" '%1'").arg(box->title());
+    return text;
+  };
+  QStringList faults;
+  QList<QWidget*> widgets;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (counts(w)) widgets.push_back(w);
+  }
+  for (QWidget* w : widgets) {
+    // As Qt's layouts reckon it: a least size set on the widget, else its hint.
+    QSize need = qobject_cast<QLabel*>(w) ? w->sizeHint() : w->minimumSizeHint();
+    if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) need.setWidth(0);
+    if (w->sizePolicy().verticalPolicy() == QSizePolicy::Ignored) need.setHeight(0);
+    if (w->minimumWidth() > 0) need.setWidth(w->minimumWidth());
+    if (w->minimumHeight() > 0) need.setHeight(w->minimumHeight());
+    if (w->width() < need.width() || w->height() < need.height()) {
+      faults << QStringLiteral("%1 is %2x%3, needs %4x%5")
+                    .arg(name(w))
+                    .arg(w->width())
+                    .arg(w->height())
+                    .arg(need.width())
+                    .arg(need.height());
+    }
+    if (!w->parentWidget()->rect().contains(w->geometry())) {
+      faults << name(w) + QStringLiteral(" sticks out of its parent");
+    }
+    for (QWidget* other : widgets) {
+      if (other < w && other->parentWidget() == w->parentWidget() &&
+          other->geometry().intersects(w->geometry())) {
+        faults << name(w) + QStringLiteral(" overlaps ") + name(other);
+      }
+    }
+  }
+  return faults;
+}
 
 inline std::string testdata(const char* name) {
   return std::string(ORVANEL_TESTDATA_DIR) + "/" + name;

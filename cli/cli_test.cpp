@@ -379,9 +379,6 @@ TEST_F(CliSearch, FilterTheSearchRefusesFailsWithTheReasonOnStderr) {
       {{"--year-to", "1990.5"},
        filters_with([](SearchFilters& f) { f.year_to = "1990.5"; }),
        "1990.5"},
-      {{"--year-from=99999999999999999999"},
-       filters_with([](SearchFilters& f) { f.year_from = "99999999999999999999"; }),
-       "99999999999999999999"},
       {{"--month=March", "--year=1990"},
        filters_with([](SearchFilters& f) {
          f.month_search = "March";

@@ -46,6 +46,20 @@ class Database {
   std::unique_ptr<sqlite::Connection> connection_;
 };
 
+// The file is damaged or is not a database at all. The index can be built
+// again from the chart files; the settings it held can't.
+class DamagedDatabase : public Error {
+ public:
+  using Error::Error;
+};
+
+// Moves a damaged database file out of the way, keeping it beside `path`
+// under a name that says why and when ("jhd_index.damaged-2025-03-05-143000.db"),
+// with SQLite's journal files of it, so that a new index can start at `path`.
+// Returns the new name; throws orvanel::Error when the file can't be moved.
+// No connection to the file may be open.
+std::string set_aside_damaged_database(const std::string& path);
+
 // Opens (or creates) the database file with a 5-second busy timeout.
 Database open_index_database(const std::string& path = DB_NAME);
 
@@ -121,8 +135,34 @@ struct SearchRow {
   friend bool operator==(const SearchRow&, const SearchRow&) = default;
 };
 
-// Throws orvanel::Error when a year, month or year filter is not a whole
-// number or the notes text is not a valid full-text query.
+// Why a search failed, with the filter at fault, so that a caller can word
+// its own message; what() is a sentence of its own.
+class SearchError : public Error {
+ public:
+  enum class Reason {
+    NOT_A_WHOLE_NUMBER,   // a year field, or the month or year of the pair
+    INVALID_NOTES_QUERY,  // the notes text is no full-text query
+  };
+  SearchError(const std::string& text, Reason reason, std::string SearchFilters::*field,
+              std::string detail = {})
+      : Error(text), reason_(reason), field_(field), detail_(std::move(detail)) {}
+
+  Reason reason() const { return reason_; }
+  std::string SearchFilters::*field() const { return field_; }
+  // For INVALID_NOTES_QUERY, the full-text engine's own words.
+  const std::string& detail() const { return detail_; }
+
+ private:
+  Reason reason_;
+  std::string SearchFilters::*field_;
+  std::string detail_;
+};
+
+// Throws SearchError when a year, month or year filter is not a whole number
+// or the notes text is not a valid full-text query, and orvanel::Error when
+// the database fails. A whole number of any length is one: beyond what 64
+// bits hold it compares as larger (or, negative, smaller) than every stored
+// value.
 std::vector<SearchRow> search(Database& db, const SearchFilters& filters);
 
 // The note of the first notes row whose path equals `fullpath` exactly.

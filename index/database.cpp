@@ -1,3 +1,8 @@
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
 #include "base/error.h"
 #include "index/chart_index.h"
 #include "index/sqlite.h"
@@ -12,6 +17,58 @@ Database::Database(Database&& other) noexcept = default;
 Database& Database::operator=(Database&& other) noexcept = default;
 
 Database open_index_database(const std::string& path) { return Database(path, 5000); }
+
+namespace {
+
+// "2025-03-05-143000" in local time: the name tells the user when it happened.
+std::string local_time_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%d-%H%M%S", &local);
+  return std::string(text.data(), length);
+}
+
+}  // namespace
+
+std::string set_aside_damaged_database(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path original(path);
+  const std::string base = original.stem().string() + ".damaged-" + local_time_stamp();
+  const std::string extension = original.extension().string();
+  fs::path aside;
+  for (int attempt = 1;; ++attempt) {
+    const std::string count = attempt == 1 ? "" : "-" + std::to_string(attempt);
+    aside = original.parent_path() / (base + count + extension);
+    std::error_code ignored;
+    if (!fs::exists(aside, ignored)) break;
+  }
+  std::error_code failed;
+  fs::rename(original, aside, failed);
+  if (failed) {
+    throw Error("Could not move " + path + " to " + aside.string() + ": " + failed.message());
+  }
+  // A journal left beside the old name would be rolled into the new file.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    fs::path journal = original;
+    journal += suffix;
+    std::error_code ignored;
+    if (!fs::exists(journal, ignored)) continue;
+    fs::path moved = aside;
+    moved += suffix;
+    fs::rename(journal, moved, failed);
+    if (failed) {
+      throw Error("Could not move " + journal.string() + " to " + moved.string() + ": " +
+                  failed.message());
+    }
+  }
+  return aside.string();
+}
 
 void create_db_tables(Database& db) {
   sqlite::Connection& sql = db.connection();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,6 +171,83 @@ TEST(IndexDatabase, AFileThatIsNoDatabaseOrCannotBeCreatedFails) {
   testing::write_file(dir / "junk.db", std::string(4096, 'x'));
   Database junk = open_index_database(dir / "junk.db");
   EXPECT_THROW(create_db_tables(junk), Error);
+}
+
+// A file that is not a database, or one whose pages are damaged, fails with
+// its own error type; one that merely can't be opened does not.
+TEST(IndexDatabase, ADamagedFileIsToldApartFromOtherFailures) {
+  TempDir dir;
+  try {
+    open_index_database(dir / "missing-folder/jhd_index.db");
+    ADD_FAILURE() << "a file in a missing folder opened";
+  } catch (const DamagedDatabase& e) {
+    ADD_FAILURE() << "not damaged, just not there: " << e.what();
+  } catch (const Error&) {
+  }
+
+  testing::write_file(dir / "text.db", "Not a database, just a text file that was renamed.\n");
+  Database text = open_index_database(dir / "text.db");
+  EXPECT_THROW(create_db_tables(text), DamagedDatabase);
+
+  // A real index whose table pages were overwritten.
+  {
+    Database db = open_index_database(dir / "cut.db");
+    create_db_tables(db);
+    for (int i = 0; i < 200; ++i)
+      write_setting(db, "key" + std::to_string(i), std::string(100, 'v'));
+  }
+  {
+    std::fstream file(dir / "cut.db", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(4096);
+    const std::string garbage(8192, '\xA5');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  Database cut = open_index_database(dir / "cut.db");
+  EXPECT_THROW(
+      {
+        create_db_tables(cut);
+        for (int i = 0; i < 200; ++i) read_setting(cut, "key" + std::to_string(i));
+        search(cut, {});
+      },
+      DamagedDatabase);
+}
+
+TEST(IndexDatabase, ADamagedFileIsSetAsideUnderANameThatSaysWhyAndWhen) {
+  TempDir dir;
+  const std::string path = dir / DB_NAME;
+  const std::string junk = "Not a database.\n";
+  testing::write_file(path, junk);
+  testing::write_file(path + "-journal", "stale journal");
+  const std::string before = dir / "jhd_index.damaged-";
+
+  const std::string aside = set_aside_damaged_database(path);
+  EXPECT_TRUE(aside.starts_with(before)) << aside;
+  EXPECT_TRUE(aside.ends_with(".db")) << aside;
+  // The date and time: "2025-03-05-143000".
+  const std::string stamp = aside.substr(before.size(), aside.size() - before.size() - 3);
+  EXPECT_EQ(stamp.size(), 17u) << stamp;
+  EXPECT_EQ(std::count_if(stamp.begin(), stamp.end(), [](char c) { return c == '-'; }), 3) << stamp;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  std::ifstream kept(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), junk);
+  EXPECT_TRUE(std::filesystem::exists(aside + "-journal"));
+
+  // A new index starts where the old one was.
+  Database fresh = open_index_database(path);
+  create_db_tables(fresh);
+  EXPECT_EQ(search(fresh, {}), std::vector<SearchRow>{});
+
+  // A second one set aside in the same second gets a name of its own.
+  testing::write_file(dir / "again.db", junk);
+  const std::string first = set_aside_damaged_database(dir / "again.db");
+  testing::write_file(dir / "again.db", junk);
+  const std::string second = set_aside_damaged_database(dir / "again.db");
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(std::filesystem::exists(first));
+  EXPECT_TRUE(std::filesystem::exists(second));
+
+  EXPECT_THROW(set_aside_damaged_database(dir / "gone.db"), Error);
 }
 
 TEST(IndexDatabase, FullTextQueryFindsAWordOfTheFolderName) {

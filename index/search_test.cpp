@@ -209,7 +209,6 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
       {"year of spaces only", years("  ", "")},
       {"decimal year", years("1990.0", "")},
       {"sign without digits", years("+", "")},
-      {"year beyond any integer", years("99999999999999999999", "")},
       {"month not a number with a year", filters_with([](SearchFilters& f) {
          f.month_search = "March";
          f.year_search = "1990";
@@ -226,8 +225,6 @@ TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
          f.year_from = "x";
          f.notes = " ";
        })},
-      {"exact date part beyond any integer",
-       filters_with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; })},
   };
   for (const Case& c : cases) {
     EXPECT_THROW(search(db_, c.filters), Error) << c.what;
@@ -291,7 +288,9 @@ TEST_F(Search, EachFilterIsReadAsItsKind) {
         break;
       case FilterKind::CLOCK_TIME:
         EXPECT_EQ(names(filled(field, "7.30")), march_1990);
-        EXPECT_THROW(search(db_, filled(field, "99999999999999999999:00")), Error);
+        // An hour beyond 64 bits is still a whole number, later than every time.
+        EXPECT_EQ(names(filled(field, "99999999999999999999:00")),
+                  field.member == &SearchFilters::time_from ? Names{} : march_1990);
         break;
       case FilterKind::LIKE_TEXT:
         EXPECT_EQ(names(filled(field, "\"unclosed")), Names{});
@@ -319,6 +318,117 @@ TEST_F(Search, NoteLookupMatchesThePathExactly) {
   db_.connection().exec(
       "INSERT INTO notes_fts (fullpath, note_content) VALUES ('lib/Family/River.jhd', 'second')");
   EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
+}
+
+// A whole number too long for 64 bits is still a whole number: it lies
+// beyond every stored value on the side of its sign, and a time pair with
+// such a part is h × 60 + m like any other.
+TEST_F(Search, WholeNumbersOfAnyLengthCompareBeyondEveryStoredValue) {
+  struct Case {
+    const char* what;
+    SearchFilters filters;
+    Names expected;
+  };
+  const auto time = [](const char* from, const char* to) {
+    SearchFilters f;
+    f.time_from = from;
+    f.time_to = to;
+    return f;
+  };
+  const Case cases[] = {
+      {"year from above every year", years("99999999999999999999", ""), {}},
+      {"year from below every year", years("-99999999999999999999", ""), ALL},
+      {"year to above every year", years("", "+99999999999999999999"), ALL},
+      {"year to below every year", years("", "-99999999999999999999"), {}},
+      {"one past the largest 64-bit value", years("", "9223372036854775808"), ALL},
+      {"one below the smallest 64-bit value", years("-9223372036854775809", ""), ALL},
+      {"the 64-bit limits themselves", years("-9223372036854775808", "9223372036854775807"), ALL},
+      {"leading zeros beyond 64 bits' worth of digits",
+       years(" 000000000000000000000000001990 ", "0000000000000000000000000000001990"),
+       {"Draft", "RAIN", "River"}},
+      {"exact date with a huge year matches no chart",
+       filters_with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; }),
+       {}},
+      {"exact date with a huge day still narrows with the other filters",
+       filters_with([](SearchFilters& f) {
+         f.exact_date = "-99999999999999999999/3/1990";
+         f.country = "india";
+       }),
+       {}},
+      {"month and year pair with a huge month",
+       filters_with([](SearchFilters& f) {
+         f.month_search = "300000000000000000000";
+         f.year_search = "1990";
+       }),
+       {}},
+      {"time pair spanning beyond both ends",
+       time("-99999999999999999999:00", "99999999999999999999:00"), ALL},
+      {"time pair whose start lies beyond every time", time("0:99999999999999999999", "23:59"), {}},
+      {"time pair from 06:00 to beyond every time",
+       time("06:00", "0:99999999999999999999"),
+       {"Draft", "Mina", "RAIN", "Rover"}},
+      {"huge parts that cancel out to midnight",
+       time("100000000000000000000:-6000000000000000000000", "0:0"),
+       {"100%"}},
+      {"hours whose minutes overflow 64 bits only when multiplied",
+       time("153722867280912931:-9223372036854775800", "6:00"),
+       {"Draft", "River"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(names(c.filters), c.expected) << c.what;
+  }
+}
+
+// A failed search names the filter at fault, so that the window can say why;
+// the error's own text stays the one the command line prints.
+TEST_F(Search, AFailureNamesTheFilterAtFault) {
+  using Reason = SearchError::Reason;
+  struct Case {
+    const char* what;
+    SearchFilters filters;
+    Reason reason;
+    std::string SearchFilters::*field;
+    const char* text;  // what(), or nullptr when it carries the engine's words
+  };
+  const Case cases[] = {
+      {"year from", years("19x0", ""), Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::year_from,
+       "The year \"19x0\" is not a whole number."},
+      {"year to", years("1990", "abc"), Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::year_to,
+       "The year \"abc\" is not a whole number."},
+      {"month of the pair", filters_with([](SearchFilters& f) {
+         f.month_search = "March";
+         f.year_search = "1990";
+       }),
+       Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::month_search,
+       "The month \"March\" is not a whole number."},
+      {"year of the pair", filters_with([](SearchFilters& f) {
+         f.month_search = "3";
+         f.year_search = " ";
+       }),
+       Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::year_search,
+       "The year \" \" is not a whole number."},
+      {"notes with an apostrophe", filters_with([](SearchFilters& f) { f.notes = "don't"; }),
+       Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, nullptr},
+      {"notes with an open quote", filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; }),
+       Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, nullptr},
+  };
+  for (const Case& c : cases) {
+    try {
+      search(db_, c.filters);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const SearchError& e) {
+      EXPECT_EQ(e.reason(), c.reason) << c.what;
+      EXPECT_TRUE(e.field() == c.field) << c.what;
+      if (c.text != nullptr) {
+        EXPECT_EQ(std::string(e.what()), c.text) << c.what;
+        EXPECT_EQ(e.detail(), "") << c.what;
+      } else {
+        EXPECT_FALSE(e.detail().empty()) << c.what;
+        EXPECT_FALSE(e.detail().starts_with("Index database")) << e.detail();
+        EXPECT_NE(std::string(e.what()).find(e.detail()), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 }  // namespace

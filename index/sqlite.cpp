@@ -5,10 +5,19 @@
 #include <utility>
 
 #include "base/error.h"
+#include "index/chart_index.h"
 
 namespace orvanel::sqlite {
 
 namespace {
+
+// A file that is damaged or no database at all has an error type of its
+// own: the window offers to set it aside.
+[[noreturn]] void throw_failure(int code, const std::string& text) {
+  const int primary = code & 0xff;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) throw DamagedDatabase(text);
+  throw Failure(text, primary == SQLITE_ERROR);
+}
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
   std::string text = "Index database: " + what;
@@ -16,7 +25,7 @@ namespace {
     text += ": ";
     text += sqlite3_errmsg(db);
   }
-  throw Error(text);
+  throw_failure(db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_ERROR, text);
 }
 
 }  // namespace
@@ -29,7 +38,7 @@ Connection::Connection(const std::string& path, int busy_timeout_ms) {
     text += db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw Error(text);
+    throw_failure(rc, text);
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busy_timeout_ms);
@@ -112,6 +121,11 @@ Statement& Statement::bind(int index, std::int64_t value) {
   return *this;
 }
 
+Statement& Statement::bind_real(int index, double value) {
+  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(db_, "cannot bind a value");
+  return *this;
+}
+
 Statement& Statement::bind(int index, std::string_view value) {
   if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
                           SQLITE_UTF8) != SQLITE_OK) {
@@ -136,6 +150,7 @@ bool Statement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   std::string text = sqlite3_errmsg(db_);
+  const int code = sqlite3_extended_errcode(db_);
   sqlite3_reset(stmt_);
   started_ = false;
   // The transaction this change opened holds nothing now that the change
@@ -144,7 +159,7 @@ bool Statement::step() {
   if (opened_transaction && sqlite3_get_autocommit(db_) == 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  throw Error("Index database: " + text);
+  throw_failure(code, "Index database: " + text);
 }
 
 void Statement::reset() {

@@ -1,12 +1,14 @@
 #pragma once
 
 // Thin RAII layer over SQLite's C API: a connection and a prepared statement.
-// Every failure throws orvanel::Error with SQLite's own text. Only the index
+// Every failure throws an orvanel::Error with SQLite's own text. Only the index
 // library and its tests include this header; nothing outside this layer
 // includes sqlite3.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -14,6 +16,19 @@ struct sqlite3_stmt;
 namespace orvanel::sqlite {
 
 class Statement;
+
+// Every failure of this layer but a damaged file (orvanel::DamagedDatabase).
+class Failure : public Error {
+ public:
+  Failure(const std::string& text, bool rejected_statement)
+      : Error(text), rejected_statement_(rejected_statement) {}
+  // SQLite's plain "error": the statement or its query text was refused, as
+  // FTS5 refuses a malformed full-text query; not a lock, I/O or full disk.
+  bool rejected_statement() const { return rejected_statement_; }
+
+ private:
+  bool rejected_statement_;
+};
 
 class Connection {
  public:
@@ -54,6 +69,8 @@ class Statement {
   // Parameters count from 1, as in SQLite.
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, std::string_view value);
+  // Its own name, so that an int argument never has to choose.
+  Statement& bind_real(int index, double value);
 
   // True while a row is available; false when done.
   bool step();

@@ -167,15 +167,9 @@ std::string format_location(const RawData& raw) {
 }
 
 std::vector<std::string> remark_lines(const std::string& remarks) {
-  static constexpr std::string_view SPACE = " \t\r\n\f\v";
-  std::vector<std::string> lines;
-  for (const std::string_view line : split_lines(remarks)) {
-    const std::size_t first = line.find_first_not_of(SPACE);
-    if (first == std::string_view::npos) continue;
-    const std::size_t last = line.find_last_not_of(SPACE);
-    lines.emplace_back(line.substr(first, last - first + 1));
-  }
-  return lines;
+  // The chart readers' notion of white space, so that a line of no-break
+  // spaces is as blank as a line of ASCII ones.
+  return split_trimmed_lines(remarks);
 }
 
 std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,

@@ -29,7 +29,8 @@ std::string format_birth(const LocalDateTime& birth);
 // "{lat}N, {lon}E", each the shortest text that reads back the same.
 std::string format_location(const RawData& raw);
 
-// The remarks as printed: one entry per line, trimmed, blank lines dropped.
+// The remarks as printed: one entry per line, trimmed of Unicode white
+// space, blank lines dropped.
 std::vector<std::string> remark_lines(const std::string& remarks);
 
 }  // namespace orvanel

@@ -201,6 +201,27 @@ TEST(ReportTexts, RemarkLinesAreTrimmedWithoutBlankLines) {
   EXPECT_TRUE(remark_lines("").empty());
 }
 
+// The chart readers' white space: no-break, ideographic and the other Unicode
+// spaces count as blank; the byte-order mark and zero-width space do not.
+TEST(ReportTexts, RemarkLinesTrimEveryUnicodeSpace) {
+  struct Case {
+    const char* what;
+    const char* remarks;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a line of no-break spaces is dropped",
+       "first\n\u00a0\u00a0\u00a0\nsecond",
+       {"first", "second"}},
+      {"ideographic and thin spaces around a line", "\u3000Gem: pearl\u2009\u202f", {"Gem: pearl"}},
+      {"next line and no-break space only", "\u0085\u00a0\n\u2028", {}},
+      {"spaces inside a line stay", "\u00a0Mars\u00a0in 7th\u00a0", {"Mars\u00a0in 7th"}},
+      {"zero-width space is kept", "\u200b", {"\u200b"}},
+      {"byte-order mark is kept", "\ufeffnote", {"\ufeffnote"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(remark_lines(c.remarks), c.lines) << c.what;
+}
+
 TEST_F(ReportFile, ShowsNameAndLocationFormsInTheDetails) {
   const PersonChart boy = person("dir/chart1.jhd", 61, -33.8688, -0.0, {1985, 7, 1, 0, 0, 0});
   const PersonChart girl = person("/x/a.jhd.jhd", 77.67, 5e-05, -78.5, {2000, 2, 29, 23, 59, 59});

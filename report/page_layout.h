@@ -170,8 +170,9 @@ struct PageSetup : PageSize {
   double frame_padding = 0;  // inside the margins, all four sides
 };
 
-// Lays out, renders and writes `path` whole, replacing any file there.
-// Throws orvanel::Error with the system's reason when it can't be written.
+// Lays out, renders and writes `path` whole, replacing any file there only
+// once the new one is complete. Throws orvanel::Error with the system's
+// reason when it can't be written; the old file is then left as it was.
 void write_pdf(const std::vector<Block>& blocks, const PageSetup& setup, const DocumentInfo& info,
                const std::string& path);
 

@@ -1,11 +1,15 @@
 #include "report/page_layout.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -408,6 +412,49 @@ TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
     expect_failure((locked / "out.pdf").string(), "Permission denied");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk
+// would) leaves the report it was to replace, and no partial file beside it.
+TEST(PdfWriting, AFailedWriteKeepsTheFileItWasToReplace) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvanel_keep_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "report.pdf").string();
+  const std::string old_report = "%PDF- the report of the couple before";
+  std::ofstream(path, std::ios::binary) << old_report;
+  Paragraph paragraph(body());
+  paragraph.text("a report longer than the limit allows");
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 256;  // bytes; any PDF is longer
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string failure;
+  try {
+    write_pdf({paragraph}, PageSetup{}, {}, path);
+  } catch (const Error& e) {
+    failure = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_NE(failure.find(path), std::string::npos) << failure;
+  EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old_report);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"report.pdf"});
+
+  // Without the limit the same call replaces it.
+  write_pdf({paragraph}, PageSetup{}, {}, path);
+  EXPECT_EQ(testing::probe_pdf_file(path).raw_text, "a report longer than the limit allows");
   std::filesystem::remove_all(dir);
 }
 
