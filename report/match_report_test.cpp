@@ -311,12 +311,13 @@ TEST_F(ReportFile, LongRemarksContinueOnASecondPageWithNothingLost) {
   EXPECT_LT(top, layout::mm(8) + 12);
 }
 
-TEST_F(ReportFile, AccentsShowAndOtherCharactersBecomeQuestionMarksInPlace) {
+TEST_F(ReportFile, AccentsShowAndCharactersNoFontHasBecomeQuestionMarksInPlace) {
   const PersonChart boy =
       person("Zo\u00EB M\u00FCller & <S\u0153ur>.jhd", 1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
-  const PersonChart girl = person("\u0410\u043D\u0430\u2013Mar\u00EDa.jhd", 14.33, 13.0827, 80.2707,
+  // Unassigned code points: no font has them.
+  const PersonChart girl = person("\u0378\u0378\u0379\u2013Mar\u00EDa.jhd", 14.33, 13.0827, 80.2707,
                                   {1992, 11, 23, 6, 5, 9});
-  const std::string notes = "\u201CMangal\u201D dosha \u2014 remedy & <care> \u0936\u0941\u092D";
+  const std::string notes = "\u201CMangal\u201D dosha \u2014 remedy & <care> \u0378\u0379\u0378";
   const PdfProbe probe = write(boy, girl, notes);
   EXPECT_EQ(probe.pages, 1);
   EXPECT_NE(probe.raw_text.find("Boy: Zo\u00EB M\u00FCller & <S\u0153ur> Birth:"),

@@ -115,10 +115,18 @@ Table::CellStyle Table::cell_style(int col, int row) const {
   return style;
 }
 
-void write_pdf(const std::vector<Block>& blocks, const PageSetup& setup, const DocumentInfo& info,
-               const std::string& path) {
+std::vector<char32_t> write_pdf(const std::vector<Block>& blocks, const PageSetup& setup,
+                                const DocumentInfo& info, const std::string& path) {
   const FontMetrics metrics;
-  const std::string bytes = render_pdf(layout_pages(blocks, setup, metrics), setup, info);
+  const std::vector<PageContent> pages = layout_pages(blocks, setup, metrics);
+  // The shaper that laid out shaped text has its fonts open already.
+  const bool shaped = std::any_of(pages.begin(), pages.end(), [](const PageContent& page) {
+    return std::any_of(page.begin(), page.end(), [](const DrawOp& op) {
+      const auto* text = std::get_if<TextOp>(&op);
+      return text != nullptr && text->shaped;
+    });
+  });
+  const std::string bytes = render_pdf(pages, setup, info, shaped ? &metrics.shaper() : nullptr);
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
@@ -132,6 +140,7 @@ void write_pdf(const std::vector<Block>& blocks, const PageSetup& setup, const D
     std::remove(path.c_str());  // a half-written PDF is no use to anyone
     throw Error("Can't write the file " + path + ": " + std::strerror(cause));
   }
+  return metrics.missing();
 }
 
 }  // namespace orvanel::layout

@@ -277,7 +277,7 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
   Paragraph paragraph(style);
   paragraph.text("Zo\u00EB & <b>M\u00FCller</b>")
       .line_break()
-      .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0915\u093E ok");
+      .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0378\u0379 ok");  // unassigned: in no font
   const auto pages = layout_pages({paragraph}, setup, metrics);
   const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"A title \u00E9", "Orvanel"}));
 
@@ -306,7 +306,7 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
 
 TEST(PdfRendering, LibharuFaultsBecomeErrors) {
   std::vector<PageContent> pages(1);
-  pages[0].push_back(TextOp{10, 10, Font::HELVETICA, 0, BLACK, "no size"});
+  pages[0].push_back(TextOp{10, 10, Font::HELVETICA, 0, BLACK, "no size", nullptr});
   EXPECT_THROW(render_pdf(pages, PageSetup{}, {}), Error);
 }
 
