@@ -97,10 +97,13 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   print_button_ = new QPushButton(QStringLiteral("Print Directly"));
   print_button_->setObjectName(QStringLiteral("print_btn"));
   print_button_->setEnabled(false);
+  letterhead_button_ = new QPushButton(QStringLiteral("Report Letterhead..."));
+  letterhead_button_->setObjectName(QStringLiteral("letterhead_btn"));
   buttons->addSpacing(5);
   buttons->addWidget(calculate);
   buttons->addWidget(save_pdf_button_);
   buttons->addWidget(print_button_);
+  buttons->addWidget(letterhead_button_);
   buttons->addStretch(1);
   page->addLayout(buttons);
 
@@ -163,6 +166,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   connect(calculate, &QPushButton::clicked, this, &MatchmakingTab::calculate_clicked);
   connect(save_pdf_button_, &QPushButton::clicked, this, &MatchmakingTab::save_pdf_clicked);
   connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);
+  connect(letterhead_button_, &QPushButton::clicked, this, &MatchmakingTab::letterhead_clicked);
 }
 
 const std::string& MatchmakingTab::chart_file(Side side) const {

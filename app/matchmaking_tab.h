@@ -40,6 +40,7 @@ class MatchmakingTab : public QFrame {
   void calculate_clicked();
   void save_pdf_clicked();
   void print_clicked();
+  void letterhead_clicked();
 
  private:
   std::string boy_file_;
@@ -49,6 +50,7 @@ class MatchmakingTab : public QFrame {
   QLabel* girl_file_label_ = nullptr;
   QPushButton* save_pdf_button_ = nullptr;
   QPushButton* print_button_ = nullptr;
+  QPushButton* letterhead_button_ = nullptr;
   QTreeWidget* result_table_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;

@@ -92,6 +92,8 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("export_pdf", [this] { export_pdf(); }); });
   connect(tab, &MatchmakingTab::print_clicked, this,
           [this] { guarded("print_directly", [this] { print_directly(); }); });
+  connect(tab, &MatchmakingTab::letterhead_clicked, this,
+          [this] { guarded("edit_letterhead", [this] { edit_letterhead(); }); });
 }
 
 void OrvanelApp::connect_search_tab() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/matchmaking_tab.h"
 #include "app/platform.h"
@@ -46,6 +47,7 @@ class OrvanelApp : public QObject {
   void match();
   void export_pdf();
   void print_directly();
+  void edit_letterhead();
 
   // Database & Search tab.
   void load_as_boy();
@@ -72,6 +74,10 @@ class OrvanelApp : public QObject {
   void connect_search_tab();
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
+  // Writes the current result's report with the stored letterhead.
+  void write_report(const std::string& path);
+  // Once per report: which characters it printed as "?".
+  void tell_unprintable();
 
   QMainWindow* root_;
   Dialogs& dialogs_;
@@ -80,6 +86,7 @@ class OrvanelApp : public QObject {
 
   std::optional<MatchResult> current_;
   std::optional<Database> database_;
+  std::vector<char32_t> unprintable_;  // of the report just written
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -59,6 +60,14 @@ std::optional<std::string> QtDialogs::save_file(const std::string& title, const 
 
 std::optional<std::string> QtDialogs::choose_folder(const std::string& title) {
   return chosen(QFileDialog::getExistingDirectory(parent_, q(title)));
+}
+
+std::optional<std::string> QtDialogs::edit_text(const std::string& title, const std::string& label,
+                                                const std::string& text) {
+  bool ok = false;
+  const QString edited = QInputDialog::getMultiLineText(parent_, q(title), q(label), q(text), &ok);
+  if (!ok) return std::nullopt;
+  return edited.toStdString();
 }
 
 void QtDialogs::show_info(const std::string& title, const std::string& text) {

@@ -17,13 +17,14 @@ struct ReportOptions {
   std::string girl_path;
   std::string output = DEFAULT_REPORT_NAME;
   std::string remarks;
+  std::string letterhead;
 };
 
 void write_report(const ReportOptions& options) {
   std::string written;
   try {
     written = generate_pdf_report(match_charts(options.boy_path, options.girl_path),
-                                  options.remarks, options.output);
+                                  options.remarks, options.output, {options.letterhead});
     written = std::filesystem::absolute(written).string();
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
@@ -43,6 +44,9 @@ void add_report_commands(CLI::App& app) {
   report->add_option("-o,--output", options->output, "The PDF file to write (replaced if present)")
       ->capture_default_str();
   report->add_option("--remarks", options->remarks, "The astrologer's remarks for the report");
+  report->add_option("--letterhead", options->letterhead,
+                     "Lines above the title, the first in bold: the astrologer's name, address, "
+                     "phone (this run only)");
   report->callback([options]() { write_report(*options); });
 }
 

@@ -19,6 +19,8 @@ inline constexpr const char* DB_NAME = "jhd_index.db";
 inline constexpr const char* CONFIG_TABLE = "app_config";
 inline constexpr const char* DEFAULT_FOLDER_KEY = "default_index_folder";
 inline constexpr const char* JHORA_PATH_KEY = "jhora_path";
+// Several lines above the report's title; none when empty or unset.
+inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.
