@@ -45,8 +45,7 @@ void add_report_commands(CLI::App& app) {
       ->capture_default_str();
   report->add_option("--remarks", options->remarks, "The astrologer's remarks for the report");
   report->add_option("--letterhead", options->letterhead,
-                     "Lines above the title, the first in bold: the astrologer's name, address, "
-                     "phone (this run only)");
+                     "Lines above the title for this run, the first in bold");
   report->callback([options]() { write_report(*options); });
 }
 
