@@ -103,6 +103,8 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   print_button_ = new QPushButton(QStringLiteral("Print Directly"));
   print_button_->setObjectName(QStringLiteral("print_btn"));
   print_button_->setEnabled(false);
+  letterhead_button_ = new QPushButton(QStringLiteral("Report Letterhead..."));
+  letterhead_button_->setObjectName(QStringLiteral("letterhead_btn"));
   buttons->addSpacing(5);
   buttons->addWidget(calculate);
   buttons->addWidget(save_pdf_button_);
@@ -110,6 +112,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   include_charts_box_ = new QCheckBox(QStringLiteral("Include birth charts"));
   include_charts_box_->setObjectName(QStringLiteral("include_charts"));
   buttons->addWidget(include_charts_box_);
+  buttons->addWidget(letterhead_button_);
   buttons->addStretch(1);
   page->addLayout(buttons);
 
@@ -184,6 +187,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);
   connect(include_charts_box_, &QCheckBox::toggled, this,
           &MatchmakingTab::include_birth_charts_toggled);
+  connect(letterhead_button_, &QPushButton::clicked, this, &MatchmakingTab::letterhead_clicked);
 }
 
 const std::string& MatchmakingTab::chart_file(Side side) const {

@@ -52,6 +52,7 @@ class MatchmakingTab : public QFrame {
   void save_pdf_clicked();
   void print_clicked();
   void include_birth_charts_toggled(bool include);
+  void letterhead_clicked();
 
  private:
   std::string boy_file_;
@@ -63,6 +64,7 @@ class MatchmakingTab : public QFrame {
   QPushButton* save_pdf_button_ = nullptr;
   QPushButton* print_button_ = nullptr;
   QCheckBox* include_charts_box_ = nullptr;
+  QPushButton* letterhead_button_ = nullptr;
   QTreeWidget* result_table_ = nullptr;
   QLabel* result_couple_ = nullptr;
   QLabel* summary_label_ = nullptr;

@@ -17,8 +17,10 @@
 
 #include "app/qt_platform.h"
 #include "app/test_support.h"
+#include "index/chart_index.h"
 #include "match/comprehensive_match.h"
 #include "report/match_report.h"
+#include "report/pdf_probe.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -757,6 +759,76 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.app->matchmaking_tab().remarks(), std::string("Gem: pearl\n\nFast on Monday"));
     remarks->setPlainText(QString::fromUtf8("\u001e\u00a0\n\u3000"));
     QCOMPARE(w.app->matchmaking_tab().remarks(), std::string());
+  }
+
+  void letterhead_is_edited_stored_and_printed_above_the_title() {
+    WorkingDirectory cwd;
+    Window w;
+    // Cancelled: nothing stored.
+    w.click("letterhead_btn");
+    QCOMPARE(w.dialogs.text_requests.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.text_requests[0].title, std::string("Report Letterhead"));
+    QCOMPARE(w.dialogs.text_requests[0].text, std::string());
+    QVERIFY(!read_setting(w.app->database(), REPORT_LETTERHEAD_KEY));
+
+    const std::string letterhead =
+        "\u092A\u0902\u0921\u093F\u0924 \u0930\u092E\u0947\u0936 Sharma\n12 MG Road, "
+        "Bengaluru\nReg. No. JY-118";
+    w.dialogs.text_answers.push_back(letterhead);
+    w.click("letterhead_btn");
+    QCOMPARE(read_setting(w.app->database(), REPORT_LETTERHEAD_KEY), std::optional(letterhead));
+    w.click("letterhead_btn");  // opens on what is stored; cancelled again
+    QCOMPARE(w.dialogs.text_requests.back().text, letterhead);
+    QCOMPARE(read_setting(w.app->database(), REPORT_LETTERHEAD_KEY), std::optional(letterhead));
+
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    const auto save = [&](const std::string& name) {
+      w.dialogs.file_answers.push_back((cwd.path() / name).string());
+      w.click("export_btn");
+      return orvanel::testing::probe_pdf_file((cwd.path() / name).string());
+    };
+    const auto headed = save("headed.pdf");
+    QVERIFY2(headed.raw_text.starts_with(
+                 "\u092A\u0902\u0921\u093F\u0924 \u0930\u092E\u0947\u0936 Sharma 12 MG Road, "
+                 "Bengaluru Reg. No. JY-118 Professional Vedic Matchmaking Analysis"),
+             headed.raw_text.c_str());
+    QVERIFY(headed.find("Sharma")[0]->bottom < headed.find("Professional Vedic")[0]->top);
+
+    w.dialogs.text_answers.push_back("  \n ");  // blank: no letterhead
+    w.click("letterhead_btn");
+    QVERIFY(save("plain.pdf").raw_text.starts_with("Professional Vedic Matchmaking Analysis"));
+  }
+
+  void characters_no_font_has_are_named_once_after_saving_and_printing() {
+    WorkingDirectory cwd;
+    Window w;
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    // U+0378 and U+0379 are unassigned: no font has them.
+    w.find<QPlainTextEdit>("notes_text")
+        ->setPlainText(QString::fromUtf8("\u0378 \u0936\u0941\u092D \u0378\u0379 ok"));
+    const std::string notice =
+        "No installed font has these characters, so the report shows \"?\" in their place:\n"
+        "\u201C\u0378\u201D (U+0378)\n\u201C\u0379\u201D (U+0379)";
+    w.dialogs.file_answers.push_back((cwd.path() / "r.pdf").string());
+    w.click("export_btn");
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{2});
+    QCOMPARE(w.dialogs.messages[0].title, std::string("Success"));
+    QCOMPARE(w.dialogs.messages[1], (ShownMessage{"warning", "Characters Not Printed", notice}));
+
+    w.dialogs.messages.clear();
+    w.click("print_btn");
+    QCOMPARE(w.dialogs.messages,
+             (std::vector<ShownMessage>{
+                 {"info", "Print Job Sent", "The report has been sent to your default printer."},
+                 {"warning", "Characters Not Printed", notice}}));
+
+    // Every character printed: no notice.
+    w.dialogs.messages.clear();
+    w.find<QPlainTextEdit>("notes_text")->setPlainText(QString::fromUtf8("\u0936\u0941\u092D ok"));
+    w.dialogs.file_answers.push_back((cwd.path() / "r2.pdf").string());
+    w.click("export_btn");
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages[0].title, std::string("Success"));
   }
 };
 

@@ -191,6 +191,8 @@ void OrvanelApp::connect_matchmaking_tab() {
   connect(tab, &MatchmakingTab::include_birth_charts_toggled, this, [this](bool include) {
     guarded("Include birth charts", [this, include] { set_include_birth_charts(include); });
   });
+  connect(tab, &MatchmakingTab::letterhead_clicked, this,
+          [this] { guarded("Report Letterhead", [this] { edit_letterhead(); }); });
 }
 
 void OrvanelApp::connect_birth_charts_tab() {

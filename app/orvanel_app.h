@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/birth_charts_tab.h"
 #include "app/matchmaking_tab.h"
@@ -69,6 +70,7 @@ class OrvanelApp : public QObject {
   void set_chart_style(drawing::ChartStyle style);
   // The charts of the current result for the report, when the box is on.
   std::optional<BirthChartsSection> report_charts() const;
+  void edit_letterhead();
 
   // Database & Search tab.
   void load_as_boy();
@@ -112,6 +114,10 @@ class OrvanelApp : public QObject {
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
   void index_ended(const IndexOutcome& outcome, bool rebuild);
+  // Writes the current result's report with the stored letterhead.
+  void write_report(const std::string& path);
+  // Once per report: which characters it printed as "?".
+  void tell_unprintable();
 
   QMainWindow* root_;
   Dialogs& dialogs_;
@@ -123,6 +129,7 @@ class OrvanelApp : public QObject {
   std::optional<BirthChart> girl_chart_;
   std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
+  std::vector<char32_t> unprintable_;  // of the report just written
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;

@@ -38,6 +38,9 @@ class Dialogs {
                                                const std::string& default_suffix,
                                                const std::string& initial_name) = 0;
   virtual std::optional<std::string> choose_folder(const std::string& title) = 0;
+  // Several lines of text, starting from `text`.
+  virtual std::optional<std::string> edit_text(const std::string& title, const std::string& label,
+                                               const std::string& text) = 0;
 
   virtual void show_info(const std::string& title, const std::string& text) = 0;
   virtual void show_warning(const std::string& title, const std::string& text) = 0;

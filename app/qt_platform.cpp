@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -80,6 +81,14 @@ int run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
 }
 
 }  // namespace
+
+std::optional<std::string> QtDialogs::edit_text(const std::string& title, const std::string& label,
+                                                const std::string& text) {
+  bool ok = false;
+  const QString edited = QInputDialog::getMultiLineText(parent_, q(title), q(label), q(text), &ok);
+  if (!ok) return std::nullopt;
+  return edited.toStdString();
+}
 
 void QtDialogs::show_info(const std::string& title, const std::string& text) {
   run_box(parent_, QMessageBox::Information, title, text, QMessageBox::Ok);

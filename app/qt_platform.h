@@ -29,6 +29,8 @@ class QtDialogs : public Dialogs {
                                        const std::string& default_suffix,
                                        const std::string& initial_name) override;
   std::optional<std::string> choose_folder(const std::string& title) override;
+  std::optional<std::string> edit_text(const std::string& title, const std::string& label,
+                                       const std::string& text) override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;

@@ -1,5 +1,7 @@
 #include <QDir>
+#include <QString>
 #include <QTemporaryFile>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -19,7 +21,46 @@ std::string with_default_suffix(const std::string& path, const std::string& suff
   return path + suffix;
 }
 
+// "ज (U+091C)"; a code point the message box may not show either gets its
+// number, and broken text its meaning.
+std::string describe_character(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c == 0xFFFD) return std::string(code) + " (bytes that are not text, or a control character)";
+  return "\u201C" + QString::fromUcs4(&c, 1).toStdString() + "\u201D (" + code + ")";
+}
+
 }  // namespace
+
+void OrvanelApp::write_report(const std::string& path) {
+  ReportOptions options;
+  options.letterhead = read_setting(*database_, REPORT_LETTERHEAD_KEY).value_or("");
+  std::vector<char32_t> unprintable;
+  options.unprintable = &unprintable;
+  options.charts = report_charts();
+  generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, options);
+  unprintable_ = std::move(unprintable);
+}
+
+void OrvanelApp::tell_unprintable() {
+  if (unprintable_.empty()) return;
+  std::string text =
+      "No installed font has these characters, so the report shows \"?\" in their place:";
+  for (const char32_t c : unprintable_) text += "\n" + describe_character(c);
+  unprintable_.clear();
+  dialogs_.show_warning("Characters Not Printed", text);
+}
+
+void OrvanelApp::edit_letterhead() {
+  const std::string current = read_setting(*database_, REPORT_LETTERHEAD_KEY).value_or("");
+  const auto edited = dialogs_.edit_text(
+      "Report Letterhead",
+      "Printed above the title of every report: your name (in bold), then address, phone, "
+      "email, registration, one per line. Leave it empty for none.",
+      current);
+  if (!edited || *edited == current) return;
+  write_setting(*database_, REPORT_LETTERHEAD_KEY, *edited);
+}
 
 void OrvanelApp::export_pdf() {
   // A result withdrawn by a newly chosen chart is another couple's.
@@ -29,9 +70,10 @@ void OrvanelApp::export_pdf() {
                                      DEFAULT_REPORT_NAME);
     if (!chosen) return;
     const std::string path = with_default_suffix(*chosen, ".pdf");
-    generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, report_charts());
+    write_report(path);
     const std::string absolute = std::filesystem::absolute(path).string();
     dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
+    tell_unprintable();
     system_.open_in_viewer(absolute);
   } catch (const std::exception& e) {
     dialogs_.show_error("Export Error", std::string("PDF generation failed:\n") + e.what());
@@ -54,7 +96,7 @@ void OrvanelApp::print_directly() {
     }
     PrintHandoff handoff = PrintHandoff::TAKEN;
     try {
-      generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, report_charts());
+      write_report(path);
       handoff = system_.print_file(path);
     } catch (...) {
       std::filesystem::remove(path, ignored);  // nothing will read it
@@ -64,6 +106,7 @@ void OrvanelApp::print_directly() {
     // Windows shell reads it after we return, so it stays there.
     if (handoff == PrintHandoff::TAKEN) std::filesystem::remove(path, ignored);
     dialogs_.show_info("Print Job Sent", "The report has been sent to your default printer.");
+    tell_unprintable();
   } catch (const std::exception& e) {
     dialogs_.show_error("Print Error", std::string("Failed to print the document:\n") + e.what());
   }

@@ -30,6 +30,16 @@ std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& tit
   return next_file_answer();
 }
 
+std::optional<std::string> ScriptedDialogs::edit_text(const std::string& title,
+                                                      const std::string& label,
+                                                      const std::string& text) {
+  text_requests.push_back({title, label, text});
+  if (text_answers.empty()) return std::nullopt;
+  auto answer = text_answers.front();
+  text_answers.pop_front();
+  return answer;
+}
+
 void ScriptedDialogs::show_info(const std::string& title, const std::string& text) {
   messages.push_back({"info", title, text});
 }

@@ -32,6 +32,14 @@ class ScriptedDialogs : public Dialogs {
  public:
   std::deque<std::optional<std::string>> file_answers;  // open, save and folder dialogs
   std::deque<bool> yes_no_answers;                      // "no" when empty
+  std::deque<std::optional<std::string>> text_answers;  // text dialogs
+
+  struct TextRequest {
+    std::string title;
+    std::string label;
+    std::string text;  // what the dialog started from
+  };
+  std::vector<TextRequest> text_requests;
 
   std::vector<ShownMessage> messages;
   std::vector<FileDialogRequest> file_requests;
@@ -42,6 +50,8 @@ class ScriptedDialogs : public Dialogs {
                                        const std::string& default_suffix,
                                        const std::string& initial_name) override;
   std::optional<std::string> choose_folder(const std::string& title) override;
+  std::optional<std::string> edit_text(const std::string& title, const std::string& label,
+                                       const std::string& text) override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;

@@ -21,18 +21,20 @@ struct ReportOptions {
   std::string output = DEFAULT_REPORT_NAME;
   std::string remarks;
   std::string charts;  // "south" or "north"; empty leaves the section out
+  std::string letterhead;
 };
 
 void write_report(const ReportOptions& options) {
   const std::string written = or_fail([&] {
     const MatchResult match = match_charts(options.boy_path, options.girl_path);
-    std::optional<BirthChartsSection> charts;
+    orvanel::ReportOptions report;
+    report.letterhead = options.letterhead;
     if (const auto style = drawing::chart_style_named(options.charts)) {
-      charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
-                                  birth_chart_of(match.girl, NodeType::MEAN_NODE)};
+      report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
+                                         birth_chart_of(match.girl, NodeType::MEAN_NODE)};
     }
     return std::filesystem::absolute(
-               generate_pdf_report(match, options.remarks, options.output, charts))
+               generate_pdf_report(match, options.remarks, options.output, report))
         .string();
   });
   std::cout << written << '\n';
@@ -53,6 +55,8 @@ void add_report_commands(CLI::App& app) {
       ->add_option("--charts", options->charts,
                    "Add the birth charts in this style after the remarks")
       ->check(CLI::IsMember({"south", "north"}));
+  report->add_option("--letterhead", options->letterhead,
+                     "Lines above the title for this run, the first in bold");
   report->callback([options]() { write_report(*options); });
 }
 

@@ -27,6 +27,8 @@ inline constexpr const char* NODE_TYPE_KEY = "node_type";
 inline constexpr const char* CHART_STYLE_KEY = "chart_style";
 // "1" puts the birth charts into the report; off by default.
 inline constexpr const char* REPORT_CHARTS_KEY = "report_birth_charts";
+// Several lines above the report's title; none when empty or unset.
+inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

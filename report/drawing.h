@@ -14,6 +14,10 @@
 // The layout produces these lists; a backend turns them into a file or onto
 // a screen, so nothing here knows about either. Units are PDF points; y grows
 // upwards from the bottom of the page.
+namespace orvanel::script {
+struct ShapedText;
+}
+
 namespace orvanel::layout {
 
 inline constexpr double POINTS_PER_MM = 72.0 / 25.4;
@@ -44,7 +48,10 @@ struct TextOp {
   Font font = Font::HELVETICA;
   double size = 0;
   Color color;
-  std::string text;  // WinAnsi
+  std::string text;  // WinAnsi; UTF-8 when shaped
+  // Set when the text has characters beyond WinAnsi: then it is drawn as
+  // these runs, each in its own font, starting at (x, y).
+  std::shared_ptr<const script::ShapedText> shaped;
 };
 struct RectOp {
   double x = 0;

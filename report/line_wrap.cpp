@@ -1,12 +1,34 @@
 #include "report/line_wrap.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "report/win_ansi.h"
 
 namespace orvanel::layout {
+
+PieceText piece_text(std::string_view utf8, Font font, const TextMetrics& metrics) {
+  std::string win_ansi = to_win_ansi(utf8);
+  // Only a "?" that was typed as one: anything else turned into "?" needs
+  // another font (or is missing from every font, which shaping records).
+  if (std::count(win_ansi.begin(), win_ansi.end(), '?') ==
+      std::count(utf8.begin(), utf8.end(), '?')) {
+    return {std::move(win_ansi), nullptr};
+  }
+  return {std::string(utf8), std::make_shared<const script::ShapedText>(
+                                 metrics.shape(utf8, font == Font::HELVETICA_BOLD))};
+}
+
+double piece_width(const PieceText& text, Font font, double size, const TextMetrics& metrics) {
+  return text.shaped ? text.shaped->width(size) : metrics.width(font, size, text.text);
+}
+
 namespace {
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 struct Fragment {
-  std::string text;  // WinAnsi, no spaces
+  PieceText text;  // no spaces
   Font font;
   Color color;
 };
@@ -21,7 +43,7 @@ struct Item {
   Fragment space;  // SPACE: " " in its run's font and colour
 };
 
-std::vector<Item> tokenize(const Paragraph& paragraph) {
+std::vector<Item> tokenize(const Paragraph& paragraph, const TextMetrics& metrics) {
   const ParagraphStyle& style = paragraph.style();
   std::vector<Item> items;
   bool in_word = false;
@@ -33,24 +55,34 @@ std::vector<Item> tokenize(const Paragraph& paragraph) {
     }
     const Font font = span.bold ? Font::HELVETICA_BOLD : style.font;
     const Color color = span.color.value_or(style.color);
-    for (char c : to_win_ansi(span.text)) {
-      if (c == ' ') {
+    const std::string_view text = span.text;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      if (is_space(text[pos])) {
         if (items.empty() || items.back().kind != Item::SPACE) {
-          items.push_back(Item{Item::SPACE, {}, Fragment{" ", font, color}});
+          items.push_back(Item{Item::SPACE, {}, Fragment{{" ", nullptr}, font, color}});
         }
         in_word = false;
+        ++pos;
         continue;
       }
+      std::size_t end = pos;
+      while (end < text.size() && !is_space(text[end])) ++end;
+      PieceText piece = piece_text(text.substr(pos, end - pos), font, metrics);
+      pos = end;
       if (!in_word) {
         items.push_back(Item{Item::WORD, {}, {}});
         in_word = true;
       }
       auto& fragments = items.back().word.fragments;
-      if (fragments.empty() || fragments.back().font != font ||
-          !(fragments.back().color == color)) {
-        fragments.push_back(Fragment{{}, font, color});
+      // WinAnsi pieces of one word in one font and colour join up, as they
+      // always have; shaped pieces stay apart.
+      if (!piece.shaped && !fragments.empty() && !fragments.back().text.shaped &&
+          fragments.back().font == font && fragments.back().color == color) {
+        fragments.back().text.text += piece.text;
+      } else {
+        fragments.push_back(Fragment{std::move(piece), font, color});
       }
-      fragments.back().text += c;
     }
   }
   return items;
@@ -61,7 +93,7 @@ class LineBuilder {
   LineBuilder(double width, const TextMetrics& metrics, double size)
       : width_(width), metrics_(metrics), size_(size) {}
 
-  double measure(const Fragment& f) const { return metrics_.width(f.font, size_, f.text); }
+  double measure(const Fragment& f) const { return piece_width(f.text, f.font, size_, metrics_); }
   double measure(const Word& w) const {
     double total = 0;
     for (const auto& f : w.fragments) total += measure(f);
@@ -73,20 +105,26 @@ class LineBuilder {
   void append(const Fragment& f) {
     const double w = measure(f);
     auto& pieces = current_.pieces;
-    if (!pieces.empty() && pieces.back().font == f.font && pieces.back().color == f.color) {
-      pieces.back().text += f.text;
+    if (!f.text.shaped && !pieces.empty() && !pieces.back().shaped &&
+        pieces.back().font == f.font && pieces.back().color == f.color) {
+      pieces.back().text += f.text.text;
       pieces.back().width += w;
     } else {
-      pieces.push_back(LinePiece{f.text, f.font, f.color, current_.width, w});
+      pieces.push_back(LinePiece{f.text.text, f.font, f.color, current_.width, w, f.text.shaped});
     }
     current_.width += w;
   }
 
-  // A word too wide for a whole line is cut between characters.
+  // A word too wide for a whole line is cut between characters, or between
+  // glyph clusters where it is shaped, so no syllable is split.
   void append_cut(const Word& word) {
     for (const auto& fragment : word.fragments) {
-      for (char c : fragment.text) {
-        Fragment one{std::string(1, c), fragment.font, fragment.color};
+      if (fragment.text.shaped) {
+        append_cut_shaped(fragment);
+        continue;
+      }
+      for (char c : fragment.text.text) {
+        Fragment one{{std::string(1, c), nullptr}, fragment.font, fragment.color};
         if (!empty() && measure(one) > room() + EPSILON) finish();
         append(one);
       }
@@ -104,6 +142,57 @@ class LineBuilder {
   }
 
  private:
+  void append_cut_shaped(const Fragment& fragment) {
+    // The places between clusters, as offsets in the runs' texts joined up.
+    std::string joined;
+    std::vector<std::size_t> cuts;
+    for (const auto& shaped : fragment.text.shaped->runs) {
+      const std::string& text = shaped.run.text;
+      const std::size_t base = joined.size();
+      if (shaped.run.standard()) {
+        for (std::size_t i = 1; i < text.size(); ++i) {
+          if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(base + i);
+        }
+      } else {
+        for (const auto& glyph : shaped.glyphs) {
+          if (glyph.cluster > 0 && glyph.cluster < text.size())
+            cuts.push_back(base + glyph.cluster);
+        }
+      }
+      joined += text;
+      cuts.push_back(joined.size());
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    const auto part = [&](std::size_t from, std::size_t to) {
+      const std::string_view text = std::string_view(joined).substr(from, to - from);
+      return Fragment{{std::string(text), std::make_shared<const script::ShapedText>(metrics_.shape(
+                                              text, fragment.font == Font::HELVETICA_BOLD))},
+                      fragment.font,
+                      fragment.color};
+    };
+    std::size_t start = 0;
+    std::optional<Fragment> fitted;  // from start to fitted_end
+    std::size_t fitted_end = 0;
+    for (const std::size_t cut : cuts) {
+      Fragment candidate = part(start, cut);
+      if (measure(candidate) > room() + EPSILON) {
+        if (fitted) {
+          append(*fitted);
+          finish();
+          start = fitted_end;
+          candidate = part(start, cut);
+        } else if (!empty()) {
+          finish();
+        }
+      }
+      fitted = std::move(candidate);
+      fitted_end = cut;
+    }
+    if (fitted) append(*fitted);
+  }
+
   double width_;
   const TextMetrics& metrics_;
   double size_;
@@ -115,7 +204,7 @@ class LineBuilder {
 
 std::vector<Line> wrap_paragraph(const Paragraph& paragraph, double width,
                                  const TextMetrics& metrics) {
-  const std::vector<Item> items = tokenize(paragraph);
+  const std::vector<Item> items = tokenize(paragraph, metrics);
   LineBuilder lines(width, metrics, paragraph.style().size);
   const Fragment* pending_space = nullptr;
   for (const Item& item : items) {

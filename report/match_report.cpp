@@ -25,6 +25,7 @@ constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May
 
 struct Styles {
   ParagraphStyle body;
+  ParagraphStyle letterhead;
   ParagraphStyle title;
   ParagraphStyle heading;  // the verdict heading
   ParagraphStyle verdict;
@@ -37,6 +38,9 @@ Styles report_styles() {
   s.body.font = Font::HELVETICA;
   s.body.size = 7.5;
   s.body.leading = 9;
+
+  s.letterhead = s.body;
+  s.letterhead.alignment = Align::CENTER;
 
   s.title.font = Font::HELVETICA_BOLD;
   s.title.size = 12;
@@ -173,11 +177,18 @@ std::vector<std::string> remark_lines(const std::string& remarks) {
 }
 
 std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
-                                const std::string& filename,
-                                const std::optional<BirthChartsSection>& charts) {
+                                const std::string& filename, const ReportOptions& options) {
   const Styles styles = report_styles();
   std::vector<layout::Block> blocks;
 
+  const std::vector<std::string> letterhead = remark_lines(options.letterhead);
+  if (!letterhead.empty()) {
+    Paragraph head(styles.letterhead);
+    head.bold(letterhead.front());
+    for (std::size_t i = 1; i < letterhead.size(); ++i) head.line_break().text(letterhead[i]);
+    blocks.push_back(std::move(head));
+    blocks.push_back(layout::Spacer{4});
+  }
   blocks.push_back(Paragraph(styles.title).text(REPORT_TITLE));
   blocks.push_back(layout::Spacer{3});
   blocks.push_back(details_table(styles, match));
@@ -208,8 +219,8 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
     }
   }
 
-  if (charts) {
-    for (auto& block : birth_chart_blocks(match, *charts, styles.heading))
+  if (options.charts) {
+    for (auto& block : birth_chart_blocks(match, *options.charts, styles.heading))
       blocks.push_back(std::move(block));
   }
 
@@ -217,7 +228,9 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
   page.margin = mm(8);
   // The 190 mm tables fill the frame; paragraphs line up with their edges.
   page.frame_padding = (page.width - 2 * page.margin - mm(190)) / 2;
-  layout::write_pdf(blocks, page, {REPORT_TITLE, REPORT_CREATOR}, filename);
+  std::vector<char32_t> unprintable =
+      layout::write_pdf(blocks, page, {REPORT_TITLE, REPORT_CREATOR}, filename);
+  if (options.unprintable != nullptr) *options.unprintable = std::move(unprintable);
   return filename;
 }
 

@@ -13,13 +13,24 @@ namespace orvanel {
 
 inline constexpr const char* DEFAULT_REPORT_NAME = "Professional_Match_Report.pdf";
 
+struct ReportOptions {
+  // The astrologer's name, then address, phone and the like, one per line,
+  // above the title on the first page; none when it has no text.
+  std::string letterhead;
+  // When given, receives the characters no installed font has, which the
+  // report prints as "?": each once, in order of first appearance.
+  std::vector<char32_t>* unprintable = nullptr;
+  // With birth charts, their section follows the remarks on a page of its
+  // own; without, nothing else changes.
+  std::optional<BirthChartsSection> charts;
+};
+
 // Writes the report of a match with the astrologer's remarks (replacing any
 // file of that name) and returns the file name. Throws orvanel::Error with
-// the system's text when it can't be written. With birth charts, their section
-// follows the remarks on a page of its own; without, nothing else changes.
+// the system's text when it can't be written.
 std::string generate_pdf_report(const MatchResult& match, const std::string& remarks = "",
                                 const std::string& filename = DEFAULT_REPORT_NAME,
-                                const std::optional<BirthChartsSection>& charts = std::nullopt);
+                                const ReportOptions& options = {});
 
 // The texts of a person's details block.
 // The chart file's name with every ".jhd" (lower case only) removed.
@@ -30,7 +41,7 @@ std::string format_birth(const LocalDateTime& birth);
 std::string format_location(const RawData& raw);
 
 // The remarks as printed: one entry per line, trimmed of Unicode white
-// space, blank lines dropped.
+// space, blank lines dropped. The letterhead's lines are taken the same way.
 std::vector<std::string> remark_lines(const std::string& remarks);
 
 }  // namespace orvanel

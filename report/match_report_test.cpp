@@ -335,12 +335,13 @@ TEST_F(ReportFile, LongRemarksContinueOnASecondPageWithNothingLost) {
   EXPECT_LT(top, layout::mm(8) + 12);
 }
 
-TEST_F(ReportFile, AccentsShowAndOtherCharactersBecomeQuestionMarksInPlace) {
+TEST_F(ReportFile, AccentsShowAndCharactersNoFontHasBecomeQuestionMarksInPlace) {
   const PersonChart boy =
       person("Zo\u00EB M\u00FCller & <S\u0153ur>.jhd", 1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
-  const PersonChart girl = person("\u0410\u043D\u0430\u2013Mar\u00EDa.jhd", 14.33, 13.0827, 80.2707,
+  // Unassigned code points: no font has them.
+  const PersonChart girl = person("\u0378\u0378\u0379\u2013Mar\u00EDa.jhd", 14.33, 13.0827, 80.2707,
                                   {1992, 11, 23, 6, 5, 9});
-  const std::string notes = "\u201CMangal\u201D dosha \u2014 remedy & <care> \u0936\u0941\u092D";
+  const std::string notes = "\u201CMangal\u201D dosha \u2014 remedy & <care> \u0378\u0379\u0378";
   const PdfProbe probe = write(boy, girl, notes);
   EXPECT_EQ(probe.pages, 1);
   EXPECT_NE(probe.raw_text.find("Boy: Zo\u00EB M\u00FCller & <S\u0153ur> Birth:"),
@@ -358,6 +359,113 @@ TEST_F(ReportFile, AccentsShowAndOtherCharactersBecomeQuestionMarksInPlace) {
               0.01);
 }
 
+// As expect_clean_page_layout, but a word's box is as tall as its font's
+// ascent and descent, which in some script fonts reach into the next line:
+// words are on one line when their middles are.
+void expect_words_side_by_side(const PdfProbe& probe) {
+  const double margin = layout::mm(8);
+  for (std::size_t i = 0; i < probe.words.size(); ++i) {
+    const auto& a = probe.words[i];
+    EXPECT_GE(a.left, margin - 0.5) << a.text;
+    EXPECT_LE(a.right, probe.page_width - margin + 0.5) << a.text;
+    for (std::size_t j = i + 1; j < probe.words.size(); ++j) {
+      const auto& b = probe.words[j];
+      const bool same_line =
+          a.page == b.page && std::abs((a.top + a.bottom) / 2 - (b.top + b.bottom) / 2) < 3;
+      const bool overlap = same_line && a.left < b.right - 0.1 && b.left < a.right - 0.1;
+      EXPECT_FALSE(overlap) << a.text << " overlaps " << b.text;
+    }
+  }
+}
+
+struct ScriptCase {
+  const char* script;
+  std::string boy;
+  std::string girl;
+  std::string remarks;
+  const char* font;  // the embedded font's family, as the PDF names it
+};
+
+TEST_F(ReportFile, NamesAndRemarksInEveryScriptPrintInTheirFontAndReadBack) {
+  const std::vector<ScriptCase> cases = {
+      {"Devanagari", "राहुल शर्मा", "प्रिया द्विवेदी", "मंगल दोष शांति की पूजा, श्री कार्य",
+       "NotoSansDevanagari"},
+      {"Bengali", "সৌরভ বন্দ্যোপাধ্যায়", "ঋতুপর্ণা", "মঙ্গল দোষ শান্তি ক্ষমা", "NotoSansBengali"},
+      {"Gurmukhi", "ਹਰਪ੍ਰੀਤ ਸਿੰਘ", "ਗੁਰਪ੍ਰੀਤ ਕੌਰ", "ਮੰਗਲ ਦੋਸ਼ ਦੀ ਸ਼ਾਂਤੀ", "NotoSansGurmukhi"},
+      {"Gujarati", "પ્રકાશ પટેલ", "કિંજલ", "મંગળ દોષ શાંતિ ધર્મ", "NotoSansGujarati"},
+      {"Oriya", "ପ୍ରଦୀପ୍ତ", "ସ୍ମିତା", "ମଙ୍ଗଳ ଦୋଷ ଶାନ୍ତି", "NotoSansOriya"},
+      {"Tamil", "கார்த்திக்", "அனிதா சுப்ரமணியன்", "செவ்வாய் தோஷம் பரிகாரம் கெட்ட", "NotoSansTamil"},
+      {"Telugu", "శ్రీనివాస్", "లక్ష్మీ", "కుజ దోష శాంతి కార్యం", "NotoSansTelugu"},
+      {"Kannada", "ಶ್ರೀಕಾಂತ್", "ಲಕ್ಷ್ಮಿ", "ಕುಜ ದೋಷ ಶಾಂತಿ ಕಾರ್ಯ", "NotoSansKannada"},
+      {"Malayalam", "കൃഷ്ണൻ", "ലക്ഷ്മി", "ചൊവ്വാദോഷം പരിഹാരം ക്ഷമ", "NotoSansMalayalam"},
+      {"Latin", "Łukasz Wójcik", "Şule Çelik", "Ústí nad Labem, Třebíč, Muğla", "NotoSans-"},
+      {"Greek", "Γιώργος", "Ελένη", "Αθήνα Θεσσαλονίκη", "NotoSans-"},
+      {"Cyrillic", "Дмитрий", "Наталья", "Москва Санкт-Петербург", "NotoSans-"},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const PersonChart boy = person(c.boy + ".jhd", 1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
+    const PersonChart girl =
+        person(c.girl + ".jhd", 14.33, 13.0827, 80.2707, {1992, 11, 23, 6, 5, 9});
+    std::vector<char32_t> unprintable{U'x'};
+    const std::string file = path(std::string(c.script) + ".pdf");
+    ReportOptions options;
+    options.unprintable = &unprintable;
+    generate_pdf_report(match_charts(boy, girl), "Remedy: " + c.remarks, file, options);
+    const PdfProbe probe = probe_pdf_file(file);
+    EXPECT_TRUE(unprintable.empty());
+    EXPECT_EQ(probe.pages, 1);
+    EXPECT_EQ(probe.find("Boy: " + c.boy + " Birth:").size(), 1u);
+    EXPECT_EQ(probe.find("Girl: " + c.girl + " Birth:").size(), 1u);
+    EXPECT_EQ(probe.find("Recommendations Remedy: " + c.remarks).size(), 1u);
+    expect_words_side_by_side(probe);
+    // The standard fonts as they are, and a subset of the script's font.
+    std::set<std::string> standard;
+    bool script_font = false;
+    for (const auto& font : probe.fonts) {
+      if (font.name.starts_with("Helvetica")) {
+        standard.insert(font.name);
+        EXPECT_FALSE(font.embedded);
+      } else {
+        EXPECT_TRUE(font.embedded) << font.name;
+        script_font = script_font || font.name.find(c.font) != std::string::npos;
+      }
+    }
+    EXPECT_EQ(standard, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
+    EXPECT_TRUE(script_font);
+  }
+}
+
+TEST_F(ReportFile, LetterheadStartsThePageFirstLineBoldAndEmptyMeansNone) {
+  const MatchResult match = match_charts(BOY, GIRL);
+  const auto report = [&](const std::string& letterhead, const std::string& name) {
+    ReportOptions options;
+    options.letterhead = letterhead;
+    generate_pdf_report(match, "Venus is strong.", path(name), options);
+    return probe_pdf_file(path(name));
+  };
+  const PdfProbe plain = report("", "plain.pdf");
+  EXPECT_EQ(plain.raw_text,
+            expected_text(BOY, GIRL, compute_comprehensive_match(BOY, GIRL), "Venus is strong."));
+  // Blank lines and white space around the lines are dropped.
+  EXPECT_EQ(report(" \n\t\n", "blank.pdf").raw_text, plain.raw_text);
+
+  const PdfProbe headed = report(
+      "\n  Pandit Sharma  \n\nSharma Jyotish Kendra, 12 MG Road\nपंजीकरण JY-118\n", "headed.pdf");
+  EXPECT_EQ(headed.raw_text,
+            "Pandit Sharma Sharma Jyotish Kendra, 12 MG Road पंजीकरण JY-118 " + plain.raw_text);
+  const auto sharma = headed.find("Sharma");
+  ASSERT_EQ(sharma.size(), 2u);
+  // The name in bold: the same word is wider than in the body's regular face.
+  EXPECT_GT(sharma[0]->right - sharma[0]->left, (sharma[1]->right - sharma[1]->left) * 1.03);
+  const double title_top = headed.find("Professional Vedic")[0]->top;
+  for (const char* line : {"Pandit", "Jyotish", "पंजीकरण"}) {
+    ASSERT_EQ(headed.find(line).size(), 1u) << line;
+    EXPECT_LT(headed.find(line)[0]->bottom, title_top) << line;
+  }
+  expect_clean_page_layout(headed);
+}
+
 BirthChart builder_birth_chart(const PersonChart& person, std::size_t retrograde) {
   std::array<bool, CHART_BODY_COUNT> marks{};
   marks[retrograde] = true;
@@ -373,8 +481,9 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
        {drawing::ChartStyle::SOUTH_INDIAN, drawing::ChartStyle::NORTH_INDIAN}) {
     SCOPED_TRACE(std::string(drawing::chart_style_name(style)));
     const std::string file = path("charts.pdf");
-    generate_pdf_report(match_charts(BOY, GIRL), remarks, file,
-                        BirthChartsSection{style, boy, girl});
+    ReportOptions options;
+    options.charts = BirthChartsSection{style, boy, girl};
+    generate_pdf_report(match_charts(BOY, GIRL), remarks, file, options);
     const PdfProbe probe = probe_pdf_file(file);
     ASSERT_EQ(probe.pages, 2);
     std::set<std::string> fonts;

@@ -9,7 +9,6 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "report/line_wrap.h"
-#include "report/win_ansi.h"
 
 namespace orvanel::layout {
 namespace {
@@ -30,7 +29,8 @@ double aligned_x(Align align, double left, double width, double content_width) {
 
 void emit_line(PageContent& page, const Line& line, double x, double baseline, double size) {
   for (const auto& piece : line.pieces) {
-    page.push_back(TextOp{x + piece.x, baseline, piece.font, size, piece.color, piece.text});
+    page.push_back(
+        TextOp{x + piece.x, baseline, piece.font, size, piece.color, piece.text, piece.shaped});
   }
 }
 
@@ -71,7 +71,7 @@ WrappedParagraph wrap(const Paragraph& paragraph, double outer_width, const Text
 // The content of one table cell, ready to draw in its box.
 struct CellContent {
   std::optional<WrappedParagraph> paragraph;
-  std::vector<std::string> text_lines;  // WinAnsi
+  std::vector<PieceText> text_lines;
   Table::CellStyle style;
   double x = 0;  // left edge of the cell
   double width = 0;
@@ -83,9 +83,12 @@ struct CellContent {
   double height() const { return content_height() + style.padding.top + style.padding.bottom; }
 };
 
-std::vector<std::string> split_text_lines(const std::string& utf8) {
-  std::vector<std::string> lines;
-  for (const std::string_view line : split_lines(utf8)) lines.push_back(to_win_ansi(line));
+std::vector<PieceText> split_text_lines(const std::string& utf8, Font font,
+                                        const TextMetrics& metrics) {
+  std::vector<PieceText> lines;
+  for (const std::string_view line : split_lines(utf8)) {
+    lines.push_back(piece_text(line, font, metrics));
+  }
   return lines;
 }
 
@@ -185,7 +188,7 @@ std::vector<CellContent> Flow::row_cells(const Table& table, std::size_t row,
     if (const auto* paragraph = std::get_if<Paragraph>(&cells[col])) {
       content.paragraph = wrap(*paragraph, inner, metrics_);
     } else if (const auto* text = std::get_if<std::string>(&cells[col])) {
-      content.text_lines = split_text_lines(*text);
+      content.text_lines = split_text_lines(*text, content.style.font, metrics_);
     }
     out.push_back(std::move(content));
     if (merged) break;
@@ -279,9 +282,10 @@ void Flow::draw_part(const Table& table, const std::vector<std::size_t>& rows,
       const double leading = size * TEXT_CELL_LEADING;
       const double offset = baseline_offset(metrics_, cell.style.font, size, leading);
       for (std::size_t l = 0; l < cell.text_lines.size(); ++l) {
-        if (cell.text_lines[l].empty()) continue;
+        const PieceText& line = cell.text_lines[l];
+        if (line.text.empty()) continue;
         out.push_back(TextOp{inner_left, content_top - l * leading - offset, cell.style.font, size,
-                             cell.style.text_color, cell.text_lines[l]});
+                             cell.style.text_color, line.text, line.shaped});
       }
     }
   }

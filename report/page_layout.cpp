@@ -140,10 +140,18 @@ std::FILE* create_beside(const std::filesystem::path& target, std::filesystem::p
 
 }  // namespace
 
-void write_pdf(const std::vector<Block>& blocks, const PageSetup& setup, const DocumentInfo& info,
-               const std::string& path) {
+std::vector<char32_t> write_pdf(const std::vector<Block>& blocks, const PageSetup& setup,
+                                const DocumentInfo& info, const std::string& path) {
   const FontMetrics metrics;
-  const std::string bytes = render_pdf(layout_pages(blocks, setup, metrics), setup, info);
+  const std::vector<PageContent> pages = layout_pages(blocks, setup, metrics);
+  // The shaper that laid out shaped text has its fonts open already.
+  const bool shaped = std::any_of(pages.begin(), pages.end(), [](const PageContent& page) {
+    return std::any_of(page.begin(), page.end(), [](const DrawOp& op) {
+      const auto* text = std::get_if<TextOp>(&op);
+      return text != nullptr && text->shaped;
+    });
+  });
+  const std::string bytes = render_pdf(pages, setup, info, shaped ? &metrics.shaper() : nullptr);
 
   // The report goes to a file of its own in the same folder and replaces the
   // old one only once it is complete: a full disk or a broken write then
@@ -172,6 +180,7 @@ void write_pdf(const std::vector<Block>& blocks, const PageSetup& setup, const D
     std::remove(temporary.string().c_str());
     throw Error("Can't write the file " + path + ": " + renamed.message());
   }
+  return metrics.missing();
 }
 
 }  // namespace orvanel::layout

@@ -11,8 +11,9 @@
 
 // A small flow layout: paragraphs, spacers and tables poured down A4 pages
 // in one column, continuing on a new page when the column is full. Units are
-// PDF points; y grows upwards from the bottom of the page. Text is UTF-8 and
-// is shown in the standard fonts' WinAnsi set.
+// PDF points; y grows upwards from the bottom of the page. Text is UTF-8:
+// words in the WinAnsi set are shown in the standard fonts, any other word in
+// an installed font that has its characters.
 //
 // The work is done in three steps, each in its own file: line_wrap.h breaks
 // text into lines by the real font metrics, page_flow.h pours the blocks
@@ -171,9 +172,11 @@ struct PageSetup : PageSize {
 };
 
 // Lays out, renders and writes `path` whole, replacing any file there only
-// once the new one is complete. Throws orvanel::Error with the system's
-// reason when it can't be written; the old file is then left as it was.
-void write_pdf(const std::vector<Block>& blocks, const PageSetup& setup, const DocumentInfo& info,
-               const std::string& path);
+// once the new one is complete, and returns the characters no installed font
+// has (printed as "?"), each once, in order of first appearance. Throws
+// orvanel::Error with the system's reason when it can't be written; the old
+// file is then left as it was.
+std::vector<char32_t> write_pdf(const std::vector<Block>& blocks, const PageSetup& setup,
+                                const DocumentInfo& info, const std::string& path);
 
 }  // namespace orvanel::layout

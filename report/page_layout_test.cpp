@@ -119,6 +119,79 @@ TEST(Wrapping, HonoursLineBreaksAndCutsOverlongWords) {
   EXPECT_EQ(cut, std::string(80, 'M'));
 }
 
+TEST(Wrapping, ShapesWordsBeyondWinAnsiAndKeepsWinAnsiWordsStandard) {
+  const FontMetrics metrics;
+  const std::string text =
+      "Saturn aspects \u092E\u0902\u0917\u0932 \u0926\u094B\u0937 from the Moon in "
+      "\u0141\u00F3d\u017A while \u0B9A\u0bc6\u0BA9\u0BCD\u0BA9\u0BC8 favours the families";
+  for (double width : {50.0, 80.0, 400.0}) {
+    Paragraph paragraph(body());
+    paragraph.text(text);
+    const auto lines = wrap_paragraph(paragraph, width, metrics);
+    std::string joined;
+    for (const auto& line : lines) {
+      EXPECT_LE(line.width, width + 1e-9) << line_text(line);
+      double x = 0;
+      for (const auto& piece : line.pieces) {
+        EXPECT_NEAR(piece.x, x, 1e-9);
+        x += piece.width;
+        // WinAnsi text keeps the standard font; everything else is shaped.
+        const bool win_ansi = std::all_of(piece.text.begin(), piece.text.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0x80;
+        });
+        EXPECT_EQ(piece.shaped == nullptr, win_ansi) << piece.text;
+        if (piece.shaped) {
+          EXPECT_NEAR(piece.width, piece.shaped->width(7.5), 1e-9);
+        }
+      }
+      EXPECT_NEAR(line.width, x, 1e-9);
+      joined += (joined.empty() ? "" : " ") + line_text(line);
+    }
+    EXPECT_EQ(joined, text) << width;
+  }
+  EXPECT_TRUE(metrics.missing().empty());
+}
+
+TEST(Wrapping, CutsAnOverlongShapedWordBetweenSyllables) {
+  const FontMetrics metrics;
+  std::string word;
+  for (int i = 0; i < 12; ++i) word += "\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F";
+  for (const bool bold : {false, true}) {
+    Paragraph paragraph(body());
+    if (bold) {
+      paragraph.bold(word);
+    } else {
+      paragraph.text(word);
+    }
+    const auto lines = wrap_paragraph(paragraph, 60, metrics);
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (const auto& line : lines) {
+      EXPECT_LE(line.width, 60 + 1e-9);
+      ASSERT_EQ(line.pieces.size(), 1u);
+      ASSERT_TRUE(line.pieces[0].shaped);
+      EXPECT_EQ(line.pieces[0].font, bold ? Font::HELVETICA_BOLD : Font::HELVETICA);
+      for (const auto& run : line.pieces[0].shaped->runs) EXPECT_EQ(run.run.bold, bold);
+      // A line that started inside a syllable would start with its virama or vowel sign.
+      const std::string& text = line.pieces[0].text;
+      for (const char* sign : {"\u094D", "\u093F", "\u0937", "\u0930"}) {
+        EXPECT_FALSE(text.starts_with(sign)) << text;
+      }
+      joined += text;
+    }
+    EXPECT_EQ(joined, word);
+  }
+}
+
+TEST(Wrapping, RecordsCharactersNoFontHasOnce) {
+  const FontMetrics metrics;
+  Paragraph paragraph(body());
+  paragraph.text("\u0378a \u0937\u0378 ok").bold(" \u0379\u0378");  // U+0378, U+0379: unassigned
+  const auto lines = wrap_paragraph(paragraph, 400, metrics);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(metrics.missing(), (std::vector<char32_t>{0x378, 0x379}));
+}
+
 // Everything the layout drew as text, page by page.
 struct PlacedText {
   std::size_t page;
@@ -282,7 +355,7 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
   Paragraph paragraph(style);
   paragraph.text("Zo\u00EB & <b>M\u00FCller</b>")
       .line_break()
-      .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0915\u093E ok");
+      .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0378\u0379 ok");  // unassigned: in no font
   const auto pages = layout_pages({paragraph}, setup, metrics);
   const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"A title \u00E9", "Orvanel"}));
 
@@ -374,7 +447,7 @@ TEST(PdfRendering, PictureFaultsReadLikeEveryOtherFault) {
 
 TEST(PdfRendering, LibharuFaultsBecomeErrors) {
   std::vector<PageContent> pages(1);
-  pages[0].push_back(TextOp{10, 10, Font::HELVETICA, 0, BLACK, "no size"});
+  pages[0].push_back(TextOp{10, 10, Font::HELVETICA, 0, BLACK, "no size", nullptr});
   EXPECT_THROW(render_pdf(pages, PageSetup{}, {}), Error);
 }
 

@@ -2,15 +2,18 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <variant>
 
 #include "base/error.h"
 #include "report/pdf_chart_surface.h"
+#include "report/pdf_script_text.h"
 #include "report/win_ansi.h"
 
 namespace orvanel::layout {
@@ -120,6 +123,8 @@ struct StandardFonts {
 struct FontMetrics::Impl {
   HaruDoc doc;
   StandardFonts fonts{doc};
+  std::unique_ptr<script::TextShaper> shaper;
+  std::vector<char32_t> missing;
 };
 
 FontMetrics::FontMetrics() : impl_(std::make_unique<Impl>()) {}
@@ -146,6 +151,27 @@ double FontMetrics::descent(Font font, double size) const {
   return -descent * size / 1000.0;
 }
 
+script::TextShaper& FontMetrics::shaper() const {
+  if (!impl_->shaper) {
+    impl_->shaper =
+        std::make_unique<script::TextShaper>([this](bool bold, std::string_view win_ansi) {
+          return width(bold ? Font::HELVETICA_BOLD : Font::HELVETICA, 1, win_ansi);
+        });
+  }
+  return *impl_->shaper;
+}
+
+script::ShapedText FontMetrics::shape(std::string_view utf8, bool bold) const {
+  script::ShapedText shaped = shaper().shape(utf8, bold);
+  for (const char32_t c : shaped.missing) {
+    auto& missing = impl_->missing;
+    if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
+  }
+  return shaped;
+}
+
+const std::vector<char32_t>& FontMetrics::missing() const { return impl_->missing; }
+
 // ---------------------------------------------------------------------------
 // Drawing and saving.
 
@@ -153,14 +179,47 @@ namespace {
 
 HPDF_REAL real(double v) { return static_cast<HPDF_REAL>(v); }
 
-// Paints one page's operations in order. Consecutive text runs share one
-// text object; any graphic ends it.
+// Shaped text, through one painter per document and a shaper made only when
+// a document has such text and none was given.
+class ShapedTextDrawer {
+ public:
+  ShapedTextDrawer(const HaruDoc& doc, script::TextShaper* shaper) : doc_(doc), given_(shaper) {}
+
+  void draw(HPDF_Page page, const TextOp& text) {
+    if (!painter_) {
+      if (given_ == nullptr) {
+        own_.emplace(script::haru_standard_widths());
+        given_ = &*own_;
+      }
+      painter_.emplace(doc_.get(), *given_);
+    }
+    painter_->draw(page, *text.shaped, text.x, text.y, text.size);
+    doc_.check();
+  }
+
+ private:
+  const HaruDoc& doc_;
+  script::TextShaper* given_;
+  std::optional<script::TextShaper> own_;
+  std::optional<script::PdfTextPainter> painter_;
+};
+
+// Paints one page's operations in order. Consecutive runs of WinAnsi text
+// share one text object; any graphic or shaped text ends it.
 class PageDrawer {
  public:
-  PageDrawer(const HaruDoc& doc, const StandardFonts& fonts, HPDF_Page page, double page_height)
-      : doc_(doc), fonts_(fonts), page_(page), page_height_(page_height) {}
+  PageDrawer(const HaruDoc& doc, const StandardFonts& fonts, ShapedTextDrawer& shaped,
+             HPDF_Page page, double page_height)
+      : doc_(doc), fonts_(fonts), shaped_(shaped), page_(page), page_height_(page_height) {}
 
   void operator()(const TextOp& text) {
+    if (text.shaped) {
+      leave_text();
+      doc_.ok(
+          HPDF_Page_SetRGBFill(page_, real(text.color.r), real(text.color.g), real(text.color.b)));
+      shaped_.draw(page_, text);
+      return;
+    }
     if (!in_text_) doc_.ok(HPDF_Page_BeginText(page_));
     in_text_ = true;
     doc_.ok(HPDF_Page_SetFontAndSize(page_, fonts_.get(text.font), real(text.size)));
@@ -219,6 +278,7 @@ class PageDrawer {
  private:
   const HaruDoc& doc_;
   const StandardFonts& fonts_;
+  ShapedTextDrawer& shaped_;
   HPDF_Page page_;
   double page_height_;
   bool in_text_ = false;
@@ -260,23 +320,42 @@ std::string saved_bytes(const HaruDoc& doc) {
 
 }  // namespace
 
+namespace {
+
+bool win_ansi_only(const std::string& utf8) {
+  const std::string win_ansi = to_win_ansi(utf8);
+  return std::count(win_ansi.begin(), win_ansi.end(), '?') ==
+         std::count(utf8.begin(), utf8.end(), '?');
+}
+
+}  // namespace
+
 std::string render_pdf(const std::vector<PageContent>& pages, const PageSize& size,
-                       const DocumentInfo& info) {
+                       const DocumentInfo& info, script::TextShaper* shaper) {
   HaruDoc doc;
   doc.ok(HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL));
-  // Info strings are written as PDFDocEncoding, which agrees with WinAnsi on
-  // the accented letters.
-  doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, to_win_ansi(info.title).c_str()));
-  doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, to_win_ansi(info.creator).c_str()));
+  if (win_ansi_only(info.title) && win_ansi_only(info.creator)) {
+    // Info strings are written as PDFDocEncoding, which agrees with WinAnsi
+    // on the accented letters.
+    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, to_win_ansi(info.title).c_str()));
+    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, to_win_ansi(info.creator).c_str()));
+  } else {
+    // With the UTF-8 encoder current, libharu writes them as UTF-16.
+    doc.ok(HPDF_UseUTFEncodings(doc.get()));
+    doc.ok(HPDF_SetCurrentEncoder(doc.get(), "UTF-8"));
+    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, info.title.c_str()));
+    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, info.creator.c_str()));
+  }
   doc.ok(HPDF_SetInfoDateAttr(doc.get(), HPDF_INFO_CREATION_DATE, creation_date_now()));
   const StandardFonts fonts(doc);
+  ShapedTextDrawer shaped(doc, shaper);
 
   for (const PageContent& content : pages) {
     HPDF_Page page = doc.ok(HPDF_AddPage(doc.get()));
     doc.ok(HPDF_Page_SetWidth(page, real(size.width)));
     doc.ok(HPDF_Page_SetHeight(page, real(size.height)));
     doc.ok(HPDF_Page_SetLineCap(page, HPDF_PROJECTING_SCUARE_END));
-    PageDrawer drawer(doc, fonts, page, size.height);
+    PageDrawer drawer(doc, fonts, shaped, page, size.height);
     for (const DrawOp& op : content) std::visit(drawer, op);
     drawer.leave_text();
   }

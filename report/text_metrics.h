@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "report/drawing.h"
+#include "report/text_shaper.h"
 
 namespace orvanel::layout {
 
@@ -17,6 +18,9 @@ class TextMetrics {
   virtual double width(Font font, double size, std::string_view text) const = 0;
   virtual double ascent(Font font, double size) const = 0;
   virtual double descent(Font font, double size) const = 0;  // positive, below the baseline
+  // UTF-8 text with characters beyond WinAnsi, split into runs and shaped in
+  // the fonts that will print it (see script::TextShaper::shape).
+  virtual script::ShapedText shape(std::string_view utf8, bool bold) const = 0;
 
  protected:
   TextMetrics() = default;

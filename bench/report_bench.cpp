@@ -1,0 +1,65 @@
+// The whole report as the window writes it: layout, shaping and the PDF file.
+// Latin alone is today's report and must stay as fast; with names, a
+// letterhead and remarks in Hindi, Tamil and Bengali it must take under
+// 100 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "chart/person_chart.h"
+#include "match/comprehensive_match.h"
+#include "report/match_report.h"
+
+namespace {
+
+const std::string BOY_FILE = std::string(ORVANEL_TESTDATA_DIR) + "/boy_hyderabad.jhd";
+const std::string GIRL_FILE = std::string(ORVANEL_TESTDATA_DIR) + "/girl_chennai.jhd";
+
+const std::string LATIN_REMARKS =
+    "Saturn aspects the seventh house from the Moon while Jupiter transits the ninth, which "
+    "softens the strain of the Mars placement.\n"
+    "Recommended: a Mangal dosha shanti puja before the wedding, and a pearl for the girl.\n"
+    "Consult again after the monsoon for an auspicious muhurta.";
+
+const std::string SCRIPT_REMARKS =
+    "वर और कन्या की कुंडली में मंगल दोष पाया गया है, इसलिए विवाह से पहले मंगल दोष शांति की पूजा "
+    "कराना उचित रहेगा। गुण मिलान में अट्ठाईस गुण मिले हैं, जो एक अच्छा संकेत है।\n"
+    "மணமகன் மற்றும் மணமகள் ஜாதகங்களில் செவ்வாய் தோஷம் உள்ளது, எனவே திருமணத்திற்கு முன் "
+    "பரிகார பூஜை செய்வது நல்லது. பொருத்தம் இருபத்தெட்டு புள்ளிகள், இது நல்ல அறிகுறி.\n"
+    "বর ও কনের কোষ্ঠীতে মঙ্গল দোষ পাওয়া গেছে, তাই বিবাহের আগে শান্তি পূজা করা উচিত। গুণ "
+    "মিলনে আঠাশটি গুণ মিলেছে, যা একটি শুভ লক্ষণ।";
+
+const std::string LETTERHEAD =
+    "पंडित रमेश शर्मा\n12 MG Road, Bengaluru 560001\nPhone +91 98450 12345\nReg. No. JY-2024-118";
+
+orvanel::MatchResult couple(bool scripts) {
+  orvanel::PersonChart boy = orvanel::process_person_matchmaking(BOY_FILE);
+  orvanel::PersonChart girl = orvanel::process_person_matchmaking(GIRL_FILE);
+  if (scripts) {
+    boy.file = "राहुल शर्मा.jhd";
+    girl.file = "பிரியா சுப்பிரமணியம்.jhd";
+  }
+  return orvanel::match_charts(std::move(boy), std::move(girl));
+}
+
+void BM_generate_pdf_report(benchmark::State& state) {
+  const bool scripts = state.range(0) != 0;
+  const orvanel::MatchResult match = couple(scripts);
+  const std::string file =
+      (std::filesystem::temp_directory_path() / "orvanel_report_bench.pdf").string();
+  orvanel::ReportOptions options;
+  if (scripts) options.letterhead = LETTERHEAD;
+  for (auto _ : state) {
+    orvanel::generate_pdf_report(match, scripts ? SCRIPT_REMARKS : LATIN_REMARKS, file, options);
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  state.SetLabel(scripts ? "names, letterhead and remarks in three scripts" : "Latin only");
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_generate_pdf_report)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
