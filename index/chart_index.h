@@ -34,7 +34,7 @@ struct IndexCounts {
 };
 
 // One indexing pass over a folder tree, without any dialog. With `rebuild`
-// both tables are emptied (and committed) first.
+// both tables and the kept charts are emptied (and committed) first.
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild);
 
 // The message the window shows after a pass.

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
+#include "index/kept_charts.h"
 
 namespace orvanel {
 
@@ -254,6 +255,7 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
   if (rebuild) {
     db.exec("DELETE FROM charts");
     db.exec("DELETE FROM notes_fts");
+    clear_kept_charts(db);
     db.commit();
   }
   IndexCounts counts;

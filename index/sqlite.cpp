@@ -128,6 +128,11 @@ Statement& Statement::bind_null(int index) {
   return *this;
 }
 
+Statement& Statement::bind_double(int index, double value) {
+  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(db_, "cannot bind a value");
+  return *this;
+}
+
 bool Statement::step() {
   bool opened_transaction = false;
   if (!started_) {
@@ -168,6 +173,8 @@ std::string Statement::column_text(int index) const {
   if (text == nullptr) return {};
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
+
+double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
 
 bool Statement::column_is_null(int index) const {
   return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
