@@ -41,4 +41,4 @@ bench: build-release
 	./build/release/bench/orvanel_index_bench
 
 format:
-	find base chart match index report app cli bench fuzz testing -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs clang-format -i
+	find base chart match index rank report app cli bench fuzz testing -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs clang-format -i
