@@ -51,6 +51,8 @@ void set_up() {
   set_lahiri();
 }
 
+void close() { swe_close(); }
+
 void set_lahiri() { swe_set_sid_mode(SE_SIDM_LAHIRI, 0, 0); }
 
 double julian_day_ut(int year, int month, int day, double hour) {

@@ -15,6 +15,10 @@ void set_up();
 // process-wide state of the library, so it is set again before every chart.
 void set_lahiri();
 
+// Closes the files the library opened for this thread and frees its memory;
+// the next computation opens them again.
+void close();
+
 // Julian day number in Universal Time, Gregorian calendar.
 double julian_day_ut(int year, int month, int day, double hour);
 

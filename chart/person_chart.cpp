@@ -89,6 +89,8 @@ LocalDateTime checked_local_time(const std::string& path, const BirthData& data)
 
 void setup_ephemeris() { ephemeris::set_up(); }
 
+void close_ephemeris() { ephemeris::close(); }
+
 std::string format_date_time(const LocalDateTime& t, char separator) {
   return format_integer(t.year, 4) + "-" + format_integer(t.month, 2) + "-" +
          format_integer(t.day, 2) + separator + format_integer(t.hour, 2) + ":" +

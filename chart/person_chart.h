@@ -12,6 +12,8 @@ struct RawData {
   double lat = 0;      // positive north, as read
   double lon = 0;      // positive east: the file's longitude negated (0 becomes -0.0)
   double tz_west = 0;  // as read
+
+  friend bool operator==(const RawData&, const RawData&) = default;
 };
 
 struct LocalDateTime {
@@ -41,6 +43,10 @@ std::string format_date_time(const LocalDateTime& date_time, char separator);
 // Once at program start, before any window: empty ephemeris path (the library
 // then looks in its own data folders) and the Lahiri sidereal mode.
 void setup_ephemeris();
+
+// The ephemeris keeps its state per thread: a worker thread calls
+// setup_ephemeris() itself and this before it ends, so that its files close.
+void close_ephemeris();
 
 // The local time plus tz_west hours, the span rounded half-even to the
 // microsecond and the fraction of a second then dropped; nothing when the

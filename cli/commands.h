@@ -13,6 +13,7 @@ void add_chart_commands(CLI::App& app);   // chart, index-record
 void add_match_commands(CLI::App& app);   // match
 void add_index_commands(CLI::App& app);   // index, search, note
 void add_report_commands(CLI::App& app);  // report
+void add_rank_commands(CLI::App& app);    // rank
 
 // Runs a command's work and returns what it returns; a failure's text goes to
 // stderr and ends the program with status 1.

@@ -109,8 +109,9 @@ class IndexInUse : public Error {
 
 // One indexing pass over a folder tree, without any dialog, in one
 // transaction: the write lock is taken once at the start (throws IndexInUse
-// when it can't be had), a rebuild empties both tables inside it, and one
-// commit at the end saves the clearing and every row the walk adds together.
+// when it can't be had), a rebuild empties both tables and the kept charts
+// inside it, and one commit at the end saves the clearing and every row the
+// walk adds together.
 // Stopped, failed or killed, the pass leaves the index as it was.
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
                               const IndexingHooks& hooks = {});

@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
+#include "index/kept_charts.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 
@@ -385,6 +386,7 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
     if (rebuild) {
       sql.exec("DELETE FROM charts");
       sql.exec("DELETE FROM notes_fts");
+      clear_kept_charts(db);
     }
     pass.emplace(sql, hooks);
   } catch (...) {

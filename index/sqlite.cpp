@@ -134,6 +134,11 @@ Statement& Statement::bind(int index, std::string_view value) {
   return *this;
 }
 
+Statement& Statement::bind_null(int index) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "cannot bind a value");
+  return *this;
+}
+
 bool Statement::step() {
   bool opened_transaction = false;
   if (!started_) {
@@ -175,6 +180,8 @@ std::string Statement::column_text(int index) const {
   if (text == nullptr) return {};
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
+
+double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
 
 bool Statement::column_is_null(int index) const {
   return sqlite3_column_type(stmt_, index) == SQLITE_NULL;

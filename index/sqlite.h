@@ -71,6 +71,7 @@ class Statement {
   Statement& bind(int index, std::string_view value);
   // Its own name, so that an int argument never has to choose.
   Statement& bind_real(int index, double value);
+  Statement& bind_null(int index);
 
   // True while a row is available; false when done.
   bool step();
@@ -78,6 +79,7 @@ class Statement {
 
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
+  double column_double(int index) const;
   bool column_is_null(int index) const;
 
  private:

@@ -175,18 +175,18 @@ std::string koota_interpretation(Koota koota, double score, std::optional<int> b
   throw Error("not a koota");
 }
 
-ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl) {
-  const int boy_sign = boy.moon_sign;
-  const int girl_sign = girl.moon_sign;
-  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
-  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
+ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl) {
+  const int boy_sign = boy.sign;
+  const int girl_sign = girl.sign;
+  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra);
+  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra);
   switch (koota) {
     case Koota::VARNA:
       return varna_points(boy_sign, girl_sign);
     case Koota::VASHYA:
       return vashya_points(boy_sign, girl_sign);
     case Koota::TARA:
-      return tara_points(boy.nakshatra_idx, girl.nakshatra_idx);
+      return tara_points(boy.nakshatra, girl.nakshatra);
     case Koota::YONI:
       return yoni_points(boy_star.yoni, girl_star.yoni);
     case Koota::GRAHA_MAITRI:
@@ -199,6 +199,17 @@ ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& 
       return nadi_points(boy_star.nadi, girl_star.nadi);
   }
   throw Error("not a koota");
+}
+
+ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl) {
+  return koota_points(koota, MoonStar{boy.moon_sign, boy.nakshatra_idx},
+                      MoonStar{girl.moon_sign, girl.nakshatra_idx});
+}
+
+ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl) {
+  ScoreValue total = ScoreValue::whole(0);
+  for (const Koota koota : KOOTAS) total = total + koota_points(koota, boy, girl);
+  return total;
 }
 
 AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl) {

@@ -61,8 +61,18 @@ ScoreValue gana_points(int boy_gana, int girl_gana);
 ScoreValue bhakoota_points(int boy_sign, int girl_sign);
 ScoreValue nadi_points(int boy_nadi, int girl_nadi);
 
+// A Moon as the koota rules see it: its sign 1..12 and nakshatra 0..26.
+struct MoonStar {
+  int sign = 1;
+  int nakshatra = 0;
+};
+
 // The points of one koota for a couple.
+ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl);
 ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl);
+
+// The eight kootas' points added in koota order, as compute_ashtakoota adds them.
+ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl);
 
 // The text beside a koota's score. A Bhakoota without points names its dosha
 // when both Moon signs are given.

@@ -7,14 +7,11 @@
 #include "chart/tables.h"
 #include "match/ashtakoota.h"
 #include "match/indicators.h"
+#include "match/pair_score.h"
 
 namespace orvanel {
 
 namespace {
-
-// 25/6 as the double the weighting uses; 6 times it rounds to exactly 25.
-constexpr double GANA_WEIGHT = 4.166666666666667;
-constexpr double YONI_WEIGHT = 6.25;
 
 std::string text(std::string_view s) { return std::string(s); }
 
@@ -24,34 +21,20 @@ GridRow data_row(std::string parameter, std::string value, std::string interpret
   return {"", std::move(parameter), std::move(value), std::move(interpretation)};
 }
 
-std::string assessment_for(double final_score) {
-  if (final_score >= 80) return "EXCELLENT MATCH - Highly compatible in all parameters";
-  if (final_score >= 70) return "VERY GOOD MATCH - Strong compatibility with minor considerations";
-  if (final_score >= 60) return "GOOD MATCH - Generally compatible with some areas for attention";
-  if (final_score >= 50)
-    return "AVERAGE MATCH - Mixed compatibility, requires careful consideration";
-  return "CHALLENGING MATCH - Significant differences need resolution";
-}
-
 }  // namespace
 
 ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl) {
   AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
-  const double ashtakoota_percentage = ashtakoota.total.value / 36.0 * 100;
+  const MatchFactors boy_factors = match_factors(boy);
+  const MatchFactors girl_factors = match_factors(girl);
+  // The numbers come from the one place that a ranking of many pairs uses too.
+  const PairScore score = score_pair(boy_factors, girl_factors);
 
   const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
   const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
   const std::string_view boy_rajju = rajju_of(boy.nakshatra_idx);
   const std::string_view girl_rajju = rajju_of(girl.nakshatra_idx);
   const bool rajju_differs = boy_rajju != girl_rajju;
-
-  // Added in exactly this order: another order can change the last bit and
-  // with it how an exact tie is written.
-  const double yoni_part = yoni_points(boy_star.yoni, girl_star.yoni).value * YONI_WEIGHT;
-  const double gana_part = gana_points(boy_star.gana, girl_star.gana).value * GANA_WEIGHT;
-  const double nadi_part = nadi_points(boy_star.nadi, girl_star.nadi).value == 8 ? 25.0 : 0.0;
-  const double rajju_part = rajju_differs ? 25.0 : 0.0;
-  const double nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
 
   // Counted from the girl's star to the boy's.
   const int stree_deergha = floor_mod(boy.nakshatra_idx - girl.nakshatra_idx, 27) + 1;
@@ -77,25 +60,16 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
                           : soul == 3 ? "Average (Neutral)"
                                       : "Challenging (Enemies)";
 
-  const int boy_navamsa = navamsa_of(boy.positions[Body::MOON]);
-  const int girl_navamsa = navamsa_of(girl.positions[Body::MOON]);
-  const int navamsa_distance =
-      boy_navamsa > girl_navamsa ? boy_navamsa - girl_navamsa : girl_navamsa - boy_navamsa;
-  int navamsa_score = 40;
-  const char* navamsa_text = "Challenging";
-  if (navamsa_distance <= 2) {
-    navamsa_score = 100;
-    navamsa_text = "Excellent";
-  } else if (navamsa_distance <= 4) {
-    navamsa_score = 80;
-    navamsa_text = "Good";
-  } else if (navamsa_distance <= 6) {
-    navamsa_score = 60;
-    navamsa_text = "Average";
-  }
+  const int boy_navamsa = boy_factors.moon_navamsa;
+  const int girl_navamsa = girl_factors.moon_navamsa;
+  const int navamsa_score = score.navamsa_score;
+  const char* navamsa_text = navamsa_score == 100  ? "Excellent"
+                             : navamsa_score == 80 ? "Good"
+                             : navamsa_score == 60 ? "Average"
+                                                   : "Challenging";
 
-  const MangalDosha boy_mangal = mangal_dosha(boy.positions);
-  const MangalDosha girl_mangal = mangal_dosha(girl.positions);
+  const MangalDosha boy_mangal = boy_factors.mangal;
+  const MangalDosha girl_mangal = girl_factors.mangal;
   std::string mangal_text;
   if (boy_mangal == MangalDosha::ABSENT && girl_mangal == MangalDosha::ABSENT) {
     mangal_text = "Excellent - No Dosha. None required";
@@ -106,8 +80,7 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   }
 
   ComprehensiveMatch result;
-  result.final_score =
-      ((nakshatra_score + ashtakoota_percentage) + static_cast<double>(navamsa_score)) / 3;
+  result.final_score = score.final_score;
   result.assessment = assessment_for(result.final_score);
 
   auto& grid = result.grid_data;
@@ -120,7 +93,8 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
   grid.push_back(data_row("Stree Deergha (Distance)", stree_deergha_value, stree_deergha_text));
   grid.push_back(data_row("Rajju Dosha", rajju_differs ? "Absent (Safe)" : "Present (Dosha)",
                           "Boy: " + text(boy_rajju) + " | Girl: " + text(girl_rajju)));
-  grid.push_back(data_row("Nakshatra Master Score", format_one_decimal(nakshatra_score) + " / 100",
+  grid.push_back(data_row("Nakshatra Master Score",
+                          format_one_decimal(score.nakshatra_score) + " / 100",
                           "Yoni, Gana, Nadi, Rajju weighted score"));
 
   grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
@@ -129,8 +103,9 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
     grid.push_back(
         data_row(text(koota_label(k.koota)), std::move(value), std::move(k.interpretation)));
   }
-  grid.push_back(data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
-                          "(" + format_one_decimal(ashtakoota_percentage) + "% compatibility)"));
+  grid.push_back(
+      data_row("Total Ashtakoota Points", format_score(ashtakoota.total) + " / 36",
+               "(" + format_one_decimal(score.ashtakoota_percentage) + "% compatibility)"));
 
   grid.push_back(category_row("JAIMINI KARAKA ANALYSIS"));
   grid.push_back(data_row("Atmakaraka (Soul Level)",

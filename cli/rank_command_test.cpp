@@ -1,0 +1,266 @@
+// The rank command as a user runs it: the built program in a folder with a
+// library of charts, its output read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/numbers.h"
+#include "chart/person_chart.h"
+#include "index/chart_index.h"
+#include "index/sqlite.h"
+#include "index/test_tree.h"
+#include "match/comprehensive_match.h"
+#include "testing/temp_dir.h"
+
+extern char** environ;
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using test::chart_text;
+using testing::TempDir;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The program with its arguments in `folder`, stdout and stderr to files.
+CliRun run_cli(const std::string& folder, const std::vector<std::string>& args) {
+  const std::string out_path = folder + "/.stdout";
+  const std::string err_path = folder + "/.stderr";
+  std::vector<std::string> words = {ORVANEL_PROGRAM};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  CliRun run;
+  pid_t pid = 0;
+  int wait_status = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+      ::waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
+    run.status = WEXITSTATUS(wait_status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = testing::read_file(out_path);
+  run.err = testing::read_file(err_path);
+  return run;
+}
+
+std::vector<std::string> keys_of(const ordered_json& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// Back in time, so that the chart is kept.
+void age(const std::string& path) {
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+}
+
+// A folder "lib" of charts indexed into jhd_index.db beside it.
+class RankCommand : public ::testing::Test {
+ protected:
+  RankCommand() {
+    for (const char* name :
+         {"boy_hyderabad.jhd", "girl_chennai.jhd", "new_york.jhd", "leap_day_2000.jhd",
+          "polar_longyearbyen.jhd", "broken_month_13.jhd"}) {
+      fs::create_directories(dir_ / "lib/given");
+      fs::copy_file(testing::testdata(name), dir_ / ("lib/given/" + std::string(name)));
+    }
+    for (int i = 0; i < 12; ++i) {
+      dir_.write("lib/made/chart" + format_integer(i, 2) + ".jhd",
+                 chart_text(1 + i, 1 + i * 2, 1950 + i * 5, format_integer(i * 2) + ".5",
+                            i % 2 == 0 ? "Madurai" : "Pune, Maharashtra", "India"));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      if (entry.is_regular_file()) age(entry.path().string());
+    }
+    const CliRun index = run_cli(dir_.str(), {"index", "lib"});
+    EXPECT_EQ(index.status, 0) << index.err;
+  }
+
+  ordered_json rank_json(const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"rank"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("--json");
+    const CliRun run = run_cli(dir_.str(), args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return ordered_json::parse(run.out);
+  }
+
+  PersonChart chart(const std::string& relative) {
+    return process_person_matchmaking(dir_ / relative);
+  }
+
+  TempDir dir_{"orvanel-rank-cli"};
+};
+
+TEST_F(RankCommand, JsonHasTheKeysInOrderAndCalculatesScores) {
+  const PersonChart boy = chart("lib/given/boy_hyderabad.jhd");
+  const PersonChart girl = chart("lib/given/girl_chennai.jhd");
+  for (const auto& [chosen, side] :
+       {std::pair{"lib/given/boy_hyderabad.jhd", "boy"}, {"lib/given/girl_chennai.jhd", "girl"}}) {
+    SCOPED_TRACE(side);
+    const ordered_json out = rank_json({chosen, "--as", side});
+    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"chart", "as", "pool", "ranking", "failed"}));
+    EXPECT_EQ(out["chart"], chosen);
+    EXPECT_EQ(out["as"], side);
+    EXPECT_EQ(out["pool"], 17);  // 18 charts indexed less the chosen one
+    ASSERT_EQ(out["ranking"].size(), 16u);
+    const PersonChart& me = std::string(side) == "boy" ? boy : girl;
+    double previous = 101;
+    for (const ordered_json& entry : out["ranking"]) {
+      EXPECT_EQ(keys_of(entry), (std::vector<std::string>{
+                                    "fullpath", "filename", "place", "country", "date",
+                                    "ashtakoota_total", "nakshatra_score", "navamsa_score",
+                                    "mangal_boy", "mangal_girl", "final_score", "assessment"}));
+      const std::string path = entry["fullpath"];
+      SCOPED_TRACE(path);
+      const PersonChart other = process_person_matchmaking(dir_ / path);
+      const ComprehensiveMatch match = std::string(side) == "boy"
+                                           ? compute_comprehensive_match(me, other)
+                                           : compute_comprehensive_match(other, me);
+      // The exact double, through the JSON text.
+      EXPECT_EQ(entry["final_score"].get<double>(), match.final_score);
+      EXPECT_EQ(entry["assessment"], match.assessment);
+      EXPECT_EQ(entry["filename"], fs::path(path).filename().string());
+      EXPECT_EQ(entry["date"], format_date_time(other.dt_local, ' ').substr(0, 10));
+      EXPECT_TRUE(entry["ashtakoota_total"].is_number());
+      EXPECT_TRUE(entry["navamsa_score"].is_number_integer());
+      EXPECT_TRUE(entry["mangal_boy"].is_boolean());
+      EXPECT_LE(entry["final_score"].get<double>(), previous);
+      previous = entry["final_score"];
+    }
+    ASSERT_EQ(out["failed"].size(), 1u);
+    EXPECT_EQ(keys_of(out["failed"][0]), (std::vector<std::string>{"fullpath", "error"}));
+    EXPECT_EQ(out["failed"][0]["fullpath"], "lib/given/broken_month_13.jhd");
+    EXPECT_EQ(out["failed"][0]["error"],
+              "lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)");
+  }
+}
+
+TEST_F(RankCommand, AChangedChartIsComputedAgainAndAVanishedOneIsReported) {
+  const std::vector<std::string> args = {"lib/given/girl_chennai.jhd", "--as", "girl"};
+  rank_json(args);
+  {
+    Database db = open_index_database(dir_ / DB_NAME);
+    sqlite::Statement kept = db.connection().prepare("SELECT count(*) FROM kept_charts");
+    kept.step();
+    EXPECT_EQ(kept.column_int(0), 18);
+  }
+  const std::string changed = "lib/made/chart03.jhd";
+  dir_.write(changed, chart_text(12, 25, 1991, "23.25", "Kochi", "India"));
+  age(dir_ / changed);
+  fs::remove(dir_ / "lib/given/new_york.jhd");
+
+  const ordered_json out = rank_json(args);
+  EXPECT_EQ(out["pool"], 17);
+  bool found = false;
+  for (const ordered_json& entry : out["ranking"]) {
+    EXPECT_NE(entry["fullpath"], "lib/given/new_york.jhd");
+    if (entry["fullpath"] != changed) continue;
+    found = true;
+    EXPECT_EQ(entry["place"], "Kochi");
+    EXPECT_EQ(entry["date"], "1991-12-25");
+    EXPECT_EQ(entry["final_score"].get<double>(),
+              compute_comprehensive_match(chart(changed), chart("lib/given/girl_chennai.jhd"))
+                  .final_score);
+  }
+  EXPECT_TRUE(found);
+  ASSERT_EQ(out["failed"].size(), 2u);
+  EXPECT_EQ(out["failed"][1]["fullpath"], "lib/given/new_york.jhd");
+  EXPECT_EQ(out["failed"][1]["error"],
+            "lib/given/new_york.jhd: the chart file can't be opened (No such file or directory)");
+}
+
+TEST_F(RankCommand, FiltersPickThePoolAndLimitCutsTheList) {
+  const ordered_json pune =
+      rank_json({"lib/given/boy_hyderabad.jhd", "--as", "boy", "--place", "Pune", "--limit", "2"});
+  EXPECT_EQ(pune["pool"], 6);
+  ASSERT_EQ(pune["ranking"].size(), 2u);
+  for (const ordered_json& entry : pune["ranking"]) EXPECT_EQ(entry["place"], "Pune, Maharashtra");
+  const ordered_json all =
+      rank_json({"lib/given/boy_hyderabad.jhd", "--as", "boy", "--place", "Pune"});
+  ASSERT_EQ(all["ranking"].size(), 6u);
+  EXPECT_EQ(pune["ranking"][0], all["ranking"][0]);
+  EXPECT_EQ(pune["ranking"][1], all["ranking"][1]);
+}
+
+TEST_F(RankCommand, FailuresEndWithStatusOneAndTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--year-from", "abc"},
+       "The year \"abc\" is not a whole number.\n"},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--notes", "\"open"},
+       "The notes text \"\"open\" could not be searched ("},
+      {{"rank", "lib/given/broken_month_13.jhd", "--as", "girl"},
+       "lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)\n"},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "/nonexistent/x.db"},
+       "Index database: cannot open \"/nonexistent/x.db\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CliRun run = run_cli(dir_.str(), c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(c.reason)) << run.err;
+  }
+}
+
+TEST_F(RankCommand, WithoutJsonATableBestFirst) {
+  const CliRun run =
+      run_cli(dir_.str(), {"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--limit", "3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const ordered_json json =
+      rank_json({"lib/given/boy_hyderabad.jhd", "--as", "boy", "--limit", "3"});
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < run.out.size();) {
+    const std::size_t end = run.out.find('\n', start);
+    lines.push_back(run.out.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 9u) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n"));
+  EXPECT_EQ(lines[0],
+            "Partners for lib/given/boy_hyderabad.jhd as the boy: 17 in the pool, 16 ranked (the "
+            "best 3 shown), 1 not ranked");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_TRUE(lines[2].starts_with("Rank  Score  Assessment")) << lines[2];
+  for (int i = 0; i < 3; ++i) {
+    const ordered_json& entry = json["ranking"][static_cast<std::size_t>(i)];
+    const std::string& line = lines[static_cast<std::size_t>(3 + i)];
+    EXPECT_TRUE(line.ends_with("  " + entry["fullpath"].get<std::string>())) << line;
+    EXPECT_NE(line.find("  " + format_one_decimal(entry["final_score"]) + "  "), std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[7], "Not ranked:");
+  EXPECT_EQ(lines[8], "  lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)");
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,181 @@
+#include <cstddef>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "cli/commands.h"
+#include "index/chart_index.h"
+#include "index/search_fields.h"
+#include "match/indicators.h"
+#include "rank/partner_ranking.h"
+
+namespace orvanel::cli {
+
+namespace {
+
+struct RankOptions {
+  std::string chart;
+  std::string side;
+  SearchFilters filters;
+  std::string db = DB_NAME;
+  std::optional<std::size_t> limit;
+  bool json = false;
+};
+
+nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& ranking,
+                                    std::size_t shown) {
+  nlohmann::ordered_json ranked = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < shown; ++i) {
+    const RankedPartner& p = ranking.ranked[i];
+    nlohmann::ordered_json entry;
+    entry["fullpath"] = p.fullpath;
+    entry["filename"] = p.filename;
+    entry["place"] = p.place;
+    entry["country"] = p.country;
+    entry["date"] = birth_date_text(p.born);
+    entry["ashtakoota_total"] = p.ashtakoota_total.value;
+    entry["nakshatra_score"] = p.nakshatra_score;
+    entry["navamsa_score"] = p.navamsa_score;
+    entry["mangal_boy"] = p.boy_mangal == MangalDosha::PRESENT;
+    entry["mangal_girl"] = p.girl_mangal == MangalDosha::PRESENT;
+    entry["final_score"] = p.final_score;  // written as the shortest text of the exact double
+    entry["assessment"] = p.assessment;
+    ranked.push_back(std::move(entry));
+  }
+  nlohmann::ordered_json failed = nlohmann::ordered_json::array();
+  for (const UnrankedChart& f : ranking.failed) {
+    failed.push_back({{"fullpath", f.fullpath}, {"error", f.error}});
+  }
+  nlohmann::ordered_json out;
+  out["chart"] = o.chart;
+  out["as"] = o.side;
+  out["pool"] = ranking.pool;
+  out["ranking"] = std::move(ranked);
+  out["failed"] = std::move(failed);
+  return out;
+}
+
+// Characters as a terminal shows them, near enough: one for each code point
+// and one for each byte that is not UTF-8.
+std::size_t shown_width(std::string_view text) {
+  std::size_t width = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t invalid_length = 0;
+    if (!decode_code_point(text, pos, invalid_length)) pos += invalid_length;
+    ++width;
+  }
+  return width;
+}
+
+// The verdict without its explanation: "VERY GOOD MATCH".
+std::string_view verdict(std::string_view assessment) {
+  return assessment.substr(0, assessment.find(" - "));
+}
+
+void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_t shown) {
+  std::cout << "Partners for " << o.chart << " as the " << o.side << ": " << ranking.pool
+            << " in the pool, " << ranking.ranked.size() << " ranked";
+  if (shown < ranking.ranked.size()) std::cout << " (the best " << shown << " shown)";
+  std::cout << ", " << ranking.failed.size() << " not ranked\n";
+
+  // The last column, the path, is left unpadded.
+  enum Align { LEFT, RIGHT };
+  const std::vector<std::pair<std::string, Align>> header = {
+      {"Rank", RIGHT},      {"Score", RIGHT},   {"Assessment", LEFT}, {"Ashtakoota", RIGHT},
+      {"Nakshatra", RIGHT}, {"Navamsa", RIGHT}, {"Mangal B/G", LEFT}, {"Born", LEFT},
+      {"Place", LEFT},      {"Country", LEFT},  {"File", LEFT}};
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(shown + 1);
+  std::vector<std::string> titles;
+  for (const auto& [title, align] : header) titles.push_back(title);
+  rows.push_back(std::move(titles));
+  for (std::size_t i = 0; i < shown; ++i) {
+    const RankedPartner& p = ranking.ranked[i];
+    rows.push_back({format_integer(static_cast<std::int64_t>(i + 1)),
+                    format_one_decimal(p.final_score), std::string(verdict(p.assessment)),
+                    ashtakoota_text(p.ashtakoota_total), format_one_decimal(p.nakshatra_score),
+                    format_integer(p.navamsa_score),
+                    std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
+                        std::string(mangal_dosha_text(p.girl_mangal)),
+                    birth_date_text(p.born), p.place, p.country, p.fullpath});
+  }
+  std::vector<std::size_t> widths(header.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], shown_width(row[c]));
+    }
+  }
+  if (shown > 0) {
+    std::cout << '\n';
+    for (const auto& row : rows) {
+      std::string line;
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::string padding(widths[c] - shown_width(row[c]), ' ');
+        if (c > 0) line += "  ";
+        if (c + 1 == row.size()) {
+          line += row[c];
+        } else if (header[c].second == RIGHT) {
+          line += padding + row[c];
+        } else {
+          line += row[c] + padding;
+        }
+      }
+      std::cout << line << '\n';
+    }
+  }
+  if (!ranking.failed.empty()) {
+    std::cout << "\nNot ranked:\n";
+    for (const UnrankedChart& f : ranking.failed) {
+      // The reading errors begin with the path already.
+      std::cout << "  " << (f.error.starts_with(f.fullpath) ? "" : f.fullpath + ": ") << f.error
+                << '\n';
+    }
+  }
+}
+
+void run_rank(const RankOptions& o) {
+  const PartnerRanking ranking = or_fail([&] {
+    const PersonChart chosen = process_person_matchmaking(o.chart);
+    Database db = open_index_database(o.db);
+    create_db_tables(db);
+    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters);
+  });
+  const std::size_t shown =
+      std::min(ranking.ranked.size(), o.limit.value_or(ranking.ranked.size()));
+  if (o.json) {
+    // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
+    std::cout << ranking_json(o, ranking, shown)
+                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              << '\n';
+  } else {
+    print_table(o, ranking, shown);
+  }
+}
+
+}  // namespace
+
+void add_rank_commands(CLI::App& app) {
+  auto rank = std::make_shared<RankOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "rank", "Match a chart against every chart of the index (or of a search), best first");
+  cmd->add_option("CHART", rank->chart, "The chosen chart file (.jhd)")->required();
+  cmd->add_option("--as", rank->side, "The chosen chart's side; every candidate takes the other")
+      ->required()
+      ->check(CLI::IsMember({"boy", "girl"}));
+  cmd->add_option("--db", rank->db, "Index database file")->capture_default_str();
+  for (const SearchField& field : SEARCH_FIELDS) {
+    // Taken exactly as given: white space and leading dashes are part of the text.
+    cmd->add_option(field.cli_flag, rank->filters.*field.member, field.help)->expected(0, 1);
+  }
+  cmd->add_option("--limit", rank->limit, "Show only the best N")->check(CLI::PositiveNumber);
+  cmd->add_flag("--json", rank->json, "Print the ranking as one JSON object");
+  cmd->callback([rank]() { run_rank(*rank); });
+}
+
+}  // namespace orvanel::cli

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/person_chart.h"
+#include "index/chart_index.h"
+
+// Charts computed from their files, kept in the index database in a table of
+// their own, so that matching one chart against many computes only the charts
+// whose files changed since.
+namespace orvanel {
+
+inline constexpr const char* KEPT_CHARTS_TABLE = "kept_charts";
+
+// The table, only when missing; fresh_charts makes it on first use, so that an
+// index that never ranked has only the three tables of the index.
+void create_kept_charts_table(Database& db);
+// Empties the table when there is one (a rebuild of the index does).
+void clear_kept_charts(Database& db);
+
+// What a chart file looked like when its chart was computed; any difference
+// later means the file changed. The change time and inode catch a file put
+// back with its old size and modification time (a copy that keeps times).
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
+  std::int64_t inode = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Which file it is, however its path is written.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The file's identity by its path (links followed); nothing when it can't be
+// found, and on Windows, whose stat has no inode.
+std::optional<FileId> file_id_of(const std::string& path);
+
+// What is kept of one computed chart: enough to rebuild its PersonChart, and
+// the place and country its file names.
+struct ComputedChart {
+  BodyPositions positions;
+  RawData raw;
+  LocalDateTime local;
+  std::string place;
+  std::string country;
+
+  PersonChart person_chart(std::string file) const;
+  friend bool operator==(const ComputedChart&, const ComputedChart&) = default;
+};
+
+// A chart file's chart as the file is now, or why it has none.
+struct FreshChart {
+  std::optional<ComputedChart> chart;
+  std::string error;           // the reason, when there is no chart
+  std::optional<FileId> file;  // nothing when the file can't be found
+};
+
+struct ChartWork {
+  unsigned threads = 0;  // 0: one for each core
+  // Called on the calling thread with how many of the charts are settled:
+  // first with none, now and then while charts are computed, and at the end.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+  // Read between charts; once it is set no further chart is begun.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct FreshCharts {
+  std::vector<FreshChart> charts;  // in the order of the paths; empty when cancelled
+  std::size_t computed = 0;        // charts that were not kept or whose file changed
+  bool cancelled = false;
+};
+
+// The chart of each path as its file is now: the kept one when the file is
+// unchanged, else computed afresh on the worker threads and kept (a broken
+// chart with its error text). A file that can't be found has its kept chart
+// forgotten and gets the error of reading it. The charts computed before a
+// cancel are kept too. Throws orvanel::Error only when the kept charts can't
+// be read; failing to keep new ones is no error.
+FreshCharts fresh_charts(Database& db, const std::vector<std::string>& paths,
+                         const ChartWork& work = {});
+
+}  // namespace orvanel

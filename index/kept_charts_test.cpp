@@ -1,0 +1,389 @@
+#include "index/kept_charts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "chart/chart_file.h"
+#include "index/chart_index.h"
+#include "index/sqlite.h"
+#include "index/test_tree.h"
+#include "testing/temp_dir.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::chart_text;
+using testing::TempDir;
+using testing::testdata;
+
+// Back in time, so that the file counts as settled and its chart is kept.
+void age(const std::string& path, std::chrono::hours by = std::chrono::hours(1)) {
+  fs::last_write_time(path, fs::last_write_time(path) - by);
+}
+
+std::string copy_of(const TempDir& dir, const std::string& name, const std::string& as) {
+  const std::string path = dir / as;
+  fs::create_directories(fs::path(path).parent_path());
+  fs::copy_file(testdata(name), path, fs::copy_options::overwrite_existing);
+  age(path);
+  return path;
+}
+
+ComputedChart expected_chart(const std::string& path) {
+  const PersonChart chart = process_person_matchmaking(path);
+  const ChartIndexRecord record = process_file_indexing(path).value();
+  return {chart.positions, chart.raw_data, chart.dt_local, record.place, record.country};
+}
+
+std::string error_of(const std::string& path) {
+  try {
+    process_person_matchmaking(path);
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+ChartWork work_of(unsigned threads, const std::atomic<bool>* cancel = nullptr,
+                  std::function<void(std::size_t, std::size_t)> progress = {}) {
+  ChartWork work;
+  work.threads = threads;
+  work.cancel = cancel;
+  work.progress = std::move(progress);
+  return work;
+}
+
+class KeptCharts : public ::testing::Test {
+ protected:
+  KeptCharts() : db_(open_index_database(dir_ / DB_NAME)) { create_db_tables(db_); }
+
+  FreshCharts fresh(const std::vector<std::string>& paths, const ChartWork& work = {}) {
+    return fresh_charts(db_, paths, work);
+  }
+  std::int64_t kept_rows() {
+    sqlite::Statement count = db_.connection().prepare("SELECT count(*) FROM kept_charts");
+    count.step();
+    return count.column_int(0);
+  }
+  std::vector<std::string> kept_paths() {
+    sqlite::Statement query =
+        db_.connection().prepare("SELECT fullpath FROM kept_charts ORDER BY fullpath");
+    std::vector<std::string> paths;
+    while (query.step()) paths.push_back(query.column_text(0));
+    return paths;
+  }
+
+  TempDir dir_{"orvanel-kept"};
+  Database db_;
+};
+
+TEST_F(KeptCharts, FirstComputedThenTakenAsKept) {
+  const std::vector<std::string> paths = {
+      copy_of(dir_, "boy_hyderabad.jhd", "a/boy.jhd"),
+      copy_of(dir_, "girl_chennai.jhd", "a/girl.jhd"),
+      copy_of(dir_, "broken_month_13.jhd", "b/broken.jhd"),
+      copy_of(dir_, "polar_longyearbyen.jhd", "b/polar.jhd"),
+  };
+  for (const int round : {1, 2}) {
+    const FreshCharts got = fresh(paths);
+    EXPECT_FALSE(got.cancelled);
+    EXPECT_EQ(got.computed, round == 1 ? paths.size() : 0u) << "round " << round;
+    ASSERT_EQ(got.charts.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(paths[i] + ", round " + std::to_string(round));
+      const FreshChart& chart = got.charts[i];
+      EXPECT_EQ(chart.file, file_id_of(paths[i]));
+      if (i == 2) {
+        EXPECT_FALSE(chart.chart.has_value());
+        EXPECT_EQ(chart.error, error_of(paths[i]));
+      } else {
+        ASSERT_TRUE(chart.chart.has_value()) << chart.error;
+        // Kept as the same doubles: a rebuilt chart scores as a computed one.
+        EXPECT_EQ(*chart.chart, expected_chart(paths[i]));
+        EXPECT_EQ(chart.chart->person_chart(paths[i]).positions,
+                  process_person_matchmaking(paths[i]).positions);
+      }
+    }
+  }
+  EXPECT_EQ(kept_rows(), 4);
+}
+
+TEST_F(KeptCharts, KeptAsTheVeryDoublesComputed) {
+  // On the Greenwich meridian the east longitude is -0.0, which a report
+  // writes as such.
+  const std::string path =
+      dir_.write("greenwich.jhd", "6\n21\n1988\n12\n0\n0\n51.4769\n0\n0\n0\n0\n0\nGreenwich\nUK\n");
+  age(path);
+  ASSERT_EQ(fresh({path}).computed, 1u);
+  const FreshCharts kept = fresh({path});
+  ASSERT_EQ(kept.computed, 0u);
+  ASSERT_TRUE(kept.charts[0].chart.has_value()) << kept.charts[0].error;
+  const ComputedChart& chart = *kept.charts[0].chart;
+  EXPECT_TRUE(std::signbit(chart.raw.lon));
+  const ComputedChart expected = expected_chart(path);
+  for (const Body body : BODIES) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(chart.positions[body]),
+              std::bit_cast<std::uint64_t>(expected.positions[body]))
+        << body_name(body);
+  }
+  EXPECT_EQ(chart.place, "Greenwich");
+  EXPECT_EQ(chart.country, "UK");
+}
+
+TEST_F(KeptCharts, AChangedFileIsComputedAgain) {
+  struct Change {
+    const char* name;
+    void (*apply)(const std::string& path);
+  };
+  const Change changes[] = {
+      {"new content of another size",
+       [](const std::string& path) {
+         testing::write_file(path, chart_text(7, 14, 1992, "10.5", "Madurai", "India"));
+         age(path, std::chrono::hours(2));
+       }},
+      {"a newer modification time only",
+       [](const std::string& path) {
+         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(5));
+       }},
+      {"same size, modification time put back",
+       [](const std::string& path) {
+         const auto before = fs::last_write_time(path);
+         std::string bytes = testing::read_file(path);
+         bytes.replace(bytes.find("Chennai"), 7, "Chemmai");
+         testing::write_file(path, bytes);
+         fs::last_write_time(path, before);
+       }},
+      {"replaced by another file with the same time",
+       [](const std::string& path) {
+         const auto before = fs::last_write_time(path);
+         testing::write_file(path + ".new", testing::read_file(path));
+         fs::last_write_time(path + ".new", before);
+         fs::rename(path + ".new", path);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const std::string path = dir_.write(std::string("c/") + change.name + ".jhd",
+                                        chart_text(3, 5, 1990, "6.25", "Chennai", "India"));
+    age(path);
+    const std::string other = copy_of(dir_, "boy_hyderabad.jhd", "c/other.jhd");
+    ASSERT_EQ(fresh({path, other}).computed, 2u);
+    change.apply(path);
+    const FreshCharts got = fresh({path, other});
+    EXPECT_EQ(got.computed, 1u);
+    ASSERT_TRUE(got.charts[0].chart.has_value()) << got.charts[0].error;
+    EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
+    // Kept anew: the next time it is unchanged.
+    EXPECT_EQ(fresh({path, other}).computed, 0u);
+  }
+}
+
+TEST_F(KeptCharts, AVanishedFileFailsWithItsReadErrorAndIsForgotten) {
+  const std::string gone = copy_of(dir_, "girl_chennai.jhd", "gone.jhd");
+  const std::string stays = copy_of(dir_, "boy_hyderabad.jhd", "stays.jhd");
+  fresh({gone, stays});
+  ASSERT_EQ(kept_rows(), 2);
+  fs::remove(gone);
+  const FreshCharts got = fresh({gone, stays});
+  ASSERT_EQ(got.charts.size(), 2u);
+  EXPECT_FALSE(got.charts[0].chart.has_value());
+  EXPECT_EQ(got.charts[0].error, error_of(gone));
+  EXPECT_NE(got.charts[0].error.find("No such file"), std::string::npos) << got.charts[0].error;
+  EXPECT_EQ(got.charts[0].file, std::nullopt);
+  EXPECT_TRUE(got.charts[1].chart.has_value());
+  EXPECT_EQ(kept_paths(), std::vector<std::string>{stays});
+}
+
+TEST_F(KeptCharts, AFileJustWrittenIsUsedButNotKept) {
+  // It may change again within the same tick of its timestamp.
+  const std::string path = dir_.write("new.jhd", chart_text(3, 5, 1990, "6.25"));
+  for (const int round : {1, 2}) {
+    const FreshCharts got = fresh({path});
+    EXPECT_EQ(got.computed, 1u) << "round " << round;
+    ASSERT_TRUE(got.charts[0].chart.has_value());
+    EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
+  }
+  EXPECT_EQ(kept_rows(), 0);
+  age(path);
+  fresh({path});
+  EXPECT_EQ(kept_rows(), 1);
+}
+
+TEST_F(KeptCharts, OneThreadAndManyGiveTheSameCharts) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 150; ++i) {
+    const std::string path =
+        dir_.write("many/" + std::to_string(i) + ".jhd",
+                   chart_text(1 + i % 12, 1 + i % 28, 1900 + i, std::to_string(i % 24) + ".75",
+                              "Place " + std::to_string(i), "India"));
+    age(path);
+    paths.push_back(path);
+  }
+  paths.push_back(dir_ / "many/missing.jhd");
+  // Separate databases, so that neither takes the other's kept charts.
+  TempDir other_dir{"orvanel-kept"};
+  Database other = open_index_database(other_dir / DB_NAME);
+  create_db_tables(other);
+  const FreshCharts one = fresh_charts(other, paths, work_of(1));
+  const FreshCharts many = fresh(paths, work_of(8));
+  ASSERT_EQ(one.charts.size(), paths.size());
+  ASSERT_EQ(many.charts.size(), paths.size());
+  EXPECT_EQ(one.computed, paths.size());
+  EXPECT_EQ(many.computed, paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(one.charts[i].chart, many.charts[i].chart) << paths[i];
+    EXPECT_EQ(one.charts[i].error, many.charts[i].error) << paths[i];
+    if (i + 1 < paths.size()) {
+      EXPECT_EQ(*many.charts[i].chart, expected_chart(paths[i]));
+    }
+  }
+}
+
+TEST_F(KeptCharts, ProgressRunsFromNoneToAllOnTheCallingThread) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 100; ++i) {
+    paths.push_back(dir_.write("p/" + std::to_string(i) + ".jhd", chart_text(3, 5, 1990, "1")));
+  }
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::pair<std::size_t, std::size_t>> calls;
+  bool on_caller = true;
+  fresh(paths, work_of(4, nullptr, [&](std::size_t done, std::size_t total) {
+          on_caller = on_caller && std::this_thread::get_id() == caller;
+          calls.emplace_back(done, total);
+        }));
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_TRUE(on_caller);
+  EXPECT_EQ(calls.front(), std::make_pair(std::size_t{0}, paths.size()));
+  EXPECT_EQ(calls.back(), std::make_pair(paths.size(), paths.size()));
+  for (std::size_t i = 1; i < calls.size(); ++i) {
+    EXPECT_LE(calls[i - 1].first, calls[i].first);
+    EXPECT_EQ(calls[i].second, paths.size());
+  }
+}
+
+TEST_F(KeptCharts, ACancelStopsBeforeTheNextChartAndKeepsWhatWasDone) {
+  // Enough charts that one thread is still busy when the progress is first
+  // told, some 50 ms in, even in an optimised build.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3000; ++i) {
+    paths.push_back(dir_.write("k/" + std::to_string(i) + ".jhd", chart_text(3, 5, 1990, "1")));
+    age(paths.back());
+  }
+  std::atomic<bool> cancel{true};
+  const FreshCharts none = fresh(paths, work_of(2, &cancel));
+  EXPECT_TRUE(none.cancelled);
+  EXPECT_TRUE(none.charts.empty());
+  EXPECT_EQ(none.computed, 0u);
+  EXPECT_EQ(kept_rows(), 0);
+
+  // Cancelled from the progress callback while the one worker is busy.
+  cancel = false;
+  const FreshCharts part = fresh(paths, work_of(1, &cancel, [&](std::size_t done, std::size_t) {
+                                   if (done > 0) cancel = true;
+                                 }));
+  EXPECT_TRUE(part.cancelled);
+  EXPECT_GT(part.computed, 0u);
+  EXPECT_LT(part.computed, paths.size());
+  EXPECT_EQ(kept_rows(), static_cast<std::int64_t>(part.computed));
+
+  cancel = false;
+  const FreshCharts rest = fresh(paths, work_of(0, &cancel));
+  EXPECT_FALSE(rest.cancelled);
+  EXPECT_EQ(rest.computed, paths.size() - part.computed);
+}
+
+TEST_F(KeptCharts, ARebuildOfTheIndexForgetsThem) {
+  const std::string path = copy_of(dir_, "boy_hyderabad.jhd", "lib/boy.jhd");
+  run_indexing_pass(db_, dir_ / "lib", false);
+  fresh({path});
+  ASSERT_EQ(kept_rows(), 1);
+  run_indexing_pass(db_, dir_ / "lib", false);
+  EXPECT_EQ(kept_rows(), 1);
+  // The clearing is part of the rebuild's one transaction: a stopped rebuild
+  // takes it back with the rest.
+  std::stop_source stop;
+  IndexingHooks hooks;
+  hooks.stop = stop.get_token();
+  hooks.progress = [&](long long, const std::string&) { stop.request_stop(); };
+  EXPECT_TRUE(run_indexing_pass(db_, dir_ / "lib", true, hooks).cancelled);
+  EXPECT_EQ(kept_rows(), 1);
+  EXPECT_FALSE(db_.connection().in_transaction());
+  run_indexing_pass(db_, dir_ / "lib", true);
+  EXPECT_EQ(kept_rows(), 0);
+  EXPECT_EQ(fresh({path}).computed, 1u);
+}
+
+TEST_F(KeptCharts, AnIndexFromBeforeGetsTheTableOnFirstUseOnly) {
+  TempDir old_dir{"orvanel-kept"};
+  const std::string chart = copy_of(old_dir, "girl_chennai.jhd", "lib/girl.jhd");
+  Database old = open_index_database(old_dir / DB_NAME);
+  create_db_tables(old);
+  run_indexing_pass(old, old_dir / "lib", false);
+  const auto tables = [&] {
+    sqlite::Statement query = old.connection().prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'notes_fts_%' "
+        "ORDER BY name");
+    std::vector<std::string> names;
+    while (query.step()) names.push_back(query.column_text(0));
+    return names;
+  };
+  // Indexing, searching and a rebuild leave the index's three tables alone.
+  run_indexing_pass(old, old_dir / "lib", true);
+  EXPECT_EQ(search(old, {}).size(), 1u);
+  EXPECT_EQ(tables(), (std::vector<std::string>{"app_config", "charts", "notes_fts"}));
+
+  const FreshCharts got = fresh_charts(old, {chart});
+  ASSERT_TRUE(got.charts[0].chart.has_value());
+  EXPECT_EQ(tables(),
+            (std::vector<std::string>{"app_config", "charts", "kept_charts", "notes_fts"}));
+  EXPECT_FALSE(old.connection().in_transaction());
+  EXPECT_EQ(search(old, {}).size(), 1u);
+}
+
+TEST_F(KeptCharts, ADatabaseThatRefusesWritesStillGivesTheCharts) {
+  const std::string path = copy_of(dir_, "boy_hyderabad.jhd", "ro/boy.jhd");
+  for (const bool table_made : {false, true}) {
+    SCOPED_TRACE(table_made ? "table made before" : "no table yet");
+    TempDir ro_dir{"orvanel-kept"};
+    Database db = open_index_database(ro_dir / DB_NAME);
+    create_db_tables(db);
+    if (table_made) {
+      create_kept_charts_table(db);
+      db.connection().commit();
+    }
+    db.connection().exec("PRAGMA query_only = ON");
+    const FreshCharts got = fresh_charts(db, {path});
+    ASSERT_EQ(got.charts.size(), 1u);
+    ASSERT_TRUE(got.charts[0].chart.has_value());
+    EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
+    EXPECT_FALSE(db.connection().in_transaction());
+  }
+}
+
+TEST_F(KeptCharts, TheSamePathTwiceGetsTheSameChart) {
+  const std::string path = copy_of(dir_, "new_york.jhd", "twice.jhd");
+  for (const int round : {1, 2}) {
+    const FreshCharts got = fresh({path, path});
+    ASSERT_EQ(got.charts.size(), 2u);
+    EXPECT_EQ(got.charts[0].chart, got.charts[1].chart) << "round " << round;
+    EXPECT_TRUE(got.charts[0].chart.has_value());
+  }
+  EXPECT_EQ(kept_rows(), 1);
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,62 @@
+#include "match/pair_score.h"
+
+#include "chart/tables.h"
+
+namespace orvanel {
+
+namespace {
+
+// 25/6 as the double the weighting uses; 6 times it rounds to exactly 25.
+constexpr double GANA_WEIGHT = 4.166666666666667;
+constexpr double YONI_WEIGHT = 6.25;
+
+int navamsa_points(int boy_navamsa, int girl_navamsa) {
+  const int distance =
+      boy_navamsa > girl_navamsa ? boy_navamsa - girl_navamsa : girl_navamsa - boy_navamsa;
+  if (distance <= 2) return 100;
+  if (distance <= 4) return 80;
+  if (distance <= 6) return 60;
+  return 40;
+}
+
+}  // namespace
+
+MatchFactors match_factors(const PersonChart& chart) {
+  return {chart.moon_sign, chart.nakshatra_idx, navamsa_of(chart.positions[Body::MOON]),
+          mangal_dosha(chart.positions)};
+}
+
+PairScore score_pair(const MatchFactors& boy, const MatchFactors& girl) {
+  PairScore score;
+  score.ashtakoota_total = ashtakoota_total(MoonStar{boy.moon_sign, boy.nakshatra_idx},
+                                            MoonStar{girl.moon_sign, girl.nakshatra_idx});
+  score.ashtakoota_percentage = score.ashtakoota_total.value / 36.0 * 100;
+
+  const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
+  const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
+  const bool rajju_differs = rajju_of(boy.nakshatra_idx) != rajju_of(girl.nakshatra_idx);
+  // Added in exactly this order: another order can change the last bit and
+  // with it how an exact tie is written.
+  const double yoni_part = yoni_points(boy_star.yoni, girl_star.yoni).value * YONI_WEIGHT;
+  const double gana_part = gana_points(boy_star.gana, girl_star.gana).value * GANA_WEIGHT;
+  const double nadi_part = nadi_points(boy_star.nadi, girl_star.nadi).value == 8 ? 25.0 : 0.0;
+  const double rajju_part = rajju_differs ? 25.0 : 0.0;
+  score.nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
+
+  score.navamsa_score = navamsa_points(boy.moon_navamsa, girl.moon_navamsa);
+  score.final_score = ((score.nakshatra_score + score.ashtakoota_percentage) +
+                       static_cast<double>(score.navamsa_score)) /
+                      3;
+  return score;
+}
+
+std::string_view assessment_for(double final_score) {
+  if (final_score >= 80) return "EXCELLENT MATCH - Highly compatible in all parameters";
+  if (final_score >= 70) return "VERY GOOD MATCH - Strong compatibility with minor considerations";
+  if (final_score >= 60) return "GOOD MATCH - Generally compatible with some areas for attention";
+  if (final_score >= 50)
+    return "AVERAGE MATCH - Mixed compatibility, requires careful consideration";
+  return "CHALLENGING MATCH - Significant differences need resolution";
+}
+
+}  // namespace orvanel

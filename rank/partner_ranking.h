@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/person_chart.h"
+#include "index/chart_index.h"
+#include "index/kept_charts.h"
+#include "match/comprehensive_match.h"
+#include "match/pair_score.h"
+
+// One chart matched against every chart of a pool from the index, best
+// partner first, with the scores Calculate gives for each pair.
+namespace orvanel {
+
+// A candidate of the pool and the numbers of their match with the chosen
+// chart; texts are made only for what is shown.
+struct RankedPartner {
+  std::string fullpath;
+  std::string filename;
+  std::string place;
+  std::string country;
+  LocalDateTime born;
+  ScoreValue ashtakoota_total;  // of 36
+  double nakshatra_score = 0;   // of 100
+  int navamsa_score = 0;        // of 100
+  MangalDosha boy_mangal = MangalDosha::ABSENT;
+  MangalDosha girl_mangal = MangalDosha::ABSENT;
+  double final_score = 0;
+  std::string_view assessment;  // one of assessment_for's texts, which live for good
+};
+
+// A candidate whose chart can't be computed.
+struct UnrankedChart {
+  std::string fullpath;
+  std::string error;
+
+  friend bool operator==(const UnrankedChart&, const UnrankedChart&) = default;
+};
+
+struct PartnerRanking {
+  std::size_t pool = 0;               // the candidates: ranked and failed
+  std::vector<RankedPartner> ranked;  // highest final score first, then by path bytes
+  std::vector<UnrankedChart> failed;  // by path bytes
+  std::size_t computed = 0;           // charts computed afresh rather than kept
+  bool cancelled = false;             // nothing ranked then
+};
+
+// The chosen chart on its side and each chart of the pool on the other. The
+// pool is what `pool_filters` find in the index (all of it when they are
+// empty), less the chosen chart's own file, however its path is written.
+// Charts not kept or changed since are computed on `work.threads` threads and
+// kept (see fresh_charts). Throws orvanel::Error when the search fails.
+PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
+                             const SearchFilters& pool_filters, const ChartWork& work = {});
+
+// "18.5 / 36", as the result grid writes the total.
+std::string ashtakoota_text(ScoreValue total);
+// "1990-03-05".
+std::string birth_date_text(const LocalDateTime& born);
+
+}  // namespace orvanel

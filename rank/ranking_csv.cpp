@@ -1,0 +1,80 @@
+#include "rank/ranking_csv.h"
+
+#include <cstddef>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "match/ashtakoota.h"
+#include "match/indicators.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    std::size_t invalid_length = 0;
+    if (decode_code_point(text, pos, invalid_length)) {
+      out.append(text.substr(start, pos - start));
+    } else {
+      out.append(REPLACEMENT);
+      pos += invalid_length;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  std::string field = valid_utf8(text);
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (const char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string ranking_csv(const std::vector<RankedPartner>& ranked) {
+  std::string csv;
+  const auto line = [&csv](const auto& fields) {
+    bool first = true;
+    for (const auto& field : fields) {
+      if (!first) csv += ',';
+      csv += csv_field(field);
+      first = false;
+    }
+    csv += "\r\n";
+  };
+  line(RANKING_CSV_COLUMNS);
+  std::size_t rank = 0;
+  for (const RankedPartner& p : ranked) {
+    line(std::array<std::string, RANKING_CSV_COLUMNS.size()>{
+        format_integer(static_cast<std::int64_t>(++rank)),
+        p.filename,
+        p.place,
+        p.country,
+        birth_date_text(p.born),
+        format_score(p.ashtakoota_total),
+        format_shortest(p.nakshatra_score),
+        format_integer(p.navamsa_score),
+        std::string(mangal_dosha_text(p.boy_mangal)),
+        std::string(mangal_dosha_text(p.girl_mangal)),
+        format_shortest(p.final_score),
+        std::string(p.assessment),
+        p.fullpath,
+    });
+  }
+  return csv;
+}
+
+}  // namespace orvanel
