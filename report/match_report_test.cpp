@@ -466,6 +466,101 @@ TEST_F(ReportFile, LetterheadStartsThePageFirstLineBoldAndEmptyMeansNone) {
   expect_clean_page_layout(headed);
 }
 
+// The page as a reader shows it, and whether a row of its pixels is blank
+// across [left, right) (in points, from the page's top).
+class RenderedPage {
+ public:
+  RenderedPage(const std::string& file, int page) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(file));
+    if (!doc) throw std::runtime_error("poppler could not read " + file);
+    std::unique_ptr<poppler::page> shown(doc->create_page(page));
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_argb32);
+    renderer.set_render_hints(poppler::page_renderer::antialiasing |
+                              poppler::page_renderer::text_antialiasing);
+    image_ = renderer.render_page(shown.get(), DPI, DPI);
+  }
+
+  bool blank_row(double y, double left, double right) const {
+    const auto px = [](double points) { return static_cast<int>(points * DPI / 72); };
+    const char* row = image_.const_data() + px(y) * image_.bytes_per_row();
+    for (int x = px(left); x < px(right); ++x) {
+      // Native-endian 0xAARRGGBB words; the boxes' fills are all light.
+      const auto* p = reinterpret_cast<const unsigned char*>(row + x * 4);
+      if (std::min({p[0], p[1], p[2]}) < 170) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int DPI = 288;
+  poppler::image image_;
+};
+
+TEST_F(ReportFile, DeepStacksKeepClearOfTheNextLineInTheDetailsAndTheLetterhead) {
+  struct Case {
+    const char* script;
+    std::string boy;
+    std::string girl;
+    std::vector<std::string> letterhead;
+  };
+  const std::vector<Case> cases = {
+      {"Telugu",
+       "వేంకట శాస్త్రి",
+       "సుస్మిత లక్ష్మీ",
+       {"శ్రీ స్త్రీ శాస్త్ర జ్యోతిష్య కేంద్రం", "కీర్తి నగర్, హైదరాబాద్", "ఫోన్: ౯౮౪౮౦ ౧౨౩౪౫"}},
+      {"Kannada",
+       "ಶ್ರೀನಿವಾಸ ಶಾಸ್ತ್ರಿ",
+       "ಲಕ್ಷ್ಮೀ ಸ್ತ್ರೀ",
+       {"ಶ್ರೀ ಸ್ತ್ರೀ ಶಾಸ್ತ್ರ ಜ್ಯೋತಿಷ್ಯ ಕೇಂದ್ರ", "ಕೀರ್ತಿ ನಗರ, ಬೆಂಗಳೂರು", "ದೂರವಾಣಿ: ೯೮೪೮೦ ೧೨೩೪೫"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const PersonChart boy = person(c.boy + ".jhd", 1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
+    const PersonChart girl =
+        person(c.girl + ".jhd", 14.33, 13.0827, 80.2707, {1992, 11, 23, 6, 5, 9});
+    ReportOptions options;
+    for (const auto& line : c.letterhead) options.letterhead += line + "\n";
+    const std::string file = path(std::string(c.script) + ".pdf");
+    generate_pdf_report(match_charts(boy, girl), "", file, options);
+    const PdfProbe probe = probe_pdf_file(file);
+    const RenderedPage page(file, 0);
+
+    struct Placed {
+      double left, right, middle;
+    };
+    const auto place = [&](const std::string& phrase, std::size_t occurrence) {
+      const auto found = probe.find(phrase);
+      EXPECT_GT(found.size(), occurrence) << phrase;
+      if (found.size() <= occurrence) return Placed{0, 0, 0};
+      const PdfWord* first = found[occurrence];
+      Placed placed{first->left, first->right, (first->top + first->bottom) / 2};
+      for (std::size_t k = 0; k < PdfProbe::split_words(phrase).size(); ++k) {
+        placed.left = std::min(placed.left, first[k].left);
+        placed.right = std::max(placed.right, first[k].right);
+      }
+      return placed;
+    };
+    // Lines one above the other: the letterhead's, its last over the
+    // title, each name over its Birth line (the girl's is the second).
+    std::vector<std::pair<Placed, Placed>> pairs;
+    for (std::size_t i = 0; i + 1 < c.letterhead.size(); ++i)
+      pairs.push_back({place(c.letterhead[i], 0), place(c.letterhead[i + 1], 0)});
+    pairs.push_back({place(c.letterhead.back(), 0), place("Professional Vedic", 0)});
+    pairs.push_back({place("Boy: " + c.boy, 0), place("Birth:", 0)});
+    pairs.push_back({place("Girl: " + c.girl, 0), place("Birth:", 1)});
+    for (const auto& [upper, lower] : pairs) {
+      ASSERT_LT(upper.middle, lower.middle);
+      bool clear = false;
+      for (double y = upper.middle; y < lower.middle && !clear; y += 72.0 / 288)
+        clear =
+            page.blank_row(y, std::min(upper.left, lower.left), std::max(upper.right, lower.right));
+      EXPECT_TRUE(clear) << "lines at " << upper.middle << " and " << lower.middle << " touch";
+    }
+    expect_words_side_by_side(probe);
+  }
+}
+
 BirthChart builder_birth_chart(const PersonChart& person, std::size_t retrograde) {
   std::array<bool, CHART_BODY_COUNT> marks{};
   marks[retrograde] = true;

@@ -14,14 +14,76 @@ namespace orvanel::layout {
 namespace {
 
 constexpr double TEXT_CELL_LEADING = 1.2;  // line height of plain text cells, per point of size
+constexpr double INK_GAP = 0.05;  // kept between a grown line's ink and the next line, per point
 
-// Distance from the top of a line box to the baseline that centres the
-// font's ascent and descent in the box.
-double baseline_offset(const TextMetrics& metrics, Font font, double size, double leading) {
-  const double ascent = metrics.ascent(font, size);
-  const double descent = metrics.descent(font, size);
-  return (leading - (ascent + descent)) / 2 + ascent;
+// How far a line's shaped text reaches above and below its baseline.
+struct Ink {
+  double ascent = 0;
+  double descent = 0;
+};
+
+Ink ink_of(const script::ShapedText* shaped, double size) {
+  if (shaped == nullptr) return {};
+  return {shaped->ascent(size), shaped->descent(size)};
 }
+
+Ink ink_of(const Line& line, double size) {
+  Ink most;
+  for (const auto& piece : line.pieces) {
+    const Ink ink = ink_of(piece.shaped.get(), size);
+    most = {std::max(most.ascent, ink.ascent), std::max(most.descent, ink.descent)};
+  }
+  return most;
+}
+
+// The boxes of lines set in one font and size, each `leading` tall with the
+// font's ascent and descent centred in it. A line whose shaped text reaches
+// beyond its box (below-base stacks run deep) grows by as much and a little
+// gap, so no two lines' ink touches. A line without shaped text grows by
+// exactly nothing, so it lies where it always has.
+class LineBoxes {
+ public:
+  LineBoxes() = default;
+  LineBoxes(const TextMetrics& metrics, Font font, double size, double leading,
+            const std::vector<Ink>& inks)
+      : leading_(leading) {
+    const double ascent = metrics.ascent(font, size);
+    const double descent = metrics.descent(font, size);
+    offset_ = (leading - (ascent + descent)) / 2 + ascent;
+    const double gap = INK_GAP * size;
+    const auto growth = [gap](double ink, double room) {
+      return ink > room ? ink + gap - room : 0.0;
+    };
+    for (const Ink& ink : inks) {
+      growth_.push_back({growth(ink.ascent, offset_), growth(ink.descent, leading - offset_)});
+    }
+  }
+
+  // What lines [first, last) grew by in all.
+  double grown(std::size_t first, std::size_t last) const {
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i) sum += growth_[i].above + growth_[i].below;
+    return sum;
+  }
+  // Down from the top of line `first` to the top of line `i`, which is also
+  // the height of the lines between.
+  double top(std::size_t first, std::size_t i) const {
+    return static_cast<double>(i - first) * leading_ + grown(first, i);
+  }
+  // Line `i`'s baseline, its box's top edge at `line_top`.
+  double baseline(double line_top, std::size_t i) const {
+    return line_top - growth_[i].above - offset_;
+  }
+
+ private:
+  struct Growth {
+    double above = 0;
+    double below = 0;
+  };
+  double leading_ = 0;
+  double offset_ = 0;
+  std::vector<Growth> growth_;
+};
 
 double aligned_x(Align align, double left, double width, double content_width) {
   return align == Align::CENTER ? left + (width - content_width) / 2 : left;
@@ -39,46 +101,53 @@ struct WrappedParagraph {
   const ParagraphStyle* style;
   std::vector<Line> lines;
   double width;  // of the text column
+  LineBoxes boxes;
 
-  double height(std::size_t count) const {
-    if (count == 0) return 0;
-    return count * style->leading + 2 * style->border_padding;
+  // Of lines [first, last).
+  double height(std::size_t first, std::size_t last) const {
+    if (first >= last) return 0;
+    return boxes.top(first, last) + 2 * style->border_padding;
   }
 
   // Lines [first, last) with their top edge at `top`.
-  void draw(PageContent& page, const TextMetrics& metrics, double left, double top,
-            std::size_t first, std::size_t last) const {
+  void draw(PageContent& page, double left, double top, std::size_t first, std::size_t last) const {
     if (first >= last) return;
     const double pad = style->border_padding;
     if (style->background) {
-      const double h = height(last - first);
+      const double h = height(first, last);
       page.push_back(RectOp{left, top - h, width + 2 * pad, h, *style->background, 0});
     }
-    const double offset = baseline_offset(metrics, style->font, style->size, style->leading);
     for (std::size_t i = first; i < last; ++i) {
-      const double line_top = top - pad - (i - first) * style->leading;
+      const double line_top = top - pad - boxes.top(first, i);
       const double x = aligned_x(style->alignment, left + pad, width, lines[i].width);
-      emit_line(page, lines[i], x, line_top - offset, style->size);
+      emit_line(page, lines[i], x, boxes.baseline(line_top, i), style->size);
     }
   }
 };
 
 WrappedParagraph wrap(const Paragraph& paragraph, double outer_width, const TextMetrics& metrics) {
-  const double width = outer_width - 2 * paragraph.style().border_padding;
-  return {&paragraph.style(), wrap_paragraph(paragraph, width, metrics), width};
+  const ParagraphStyle& style = paragraph.style();
+  const double width = outer_width - 2 * style.border_padding;
+  std::vector<Line> lines = wrap_paragraph(paragraph, width, metrics);
+  std::vector<Ink> inks;
+  for (const Line& line : lines) inks.push_back(ink_of(line, style.size));
+  LineBoxes boxes(metrics, style.font, style.size, style.leading, inks);
+  return {&style, std::move(lines), width, std::move(boxes)};
 }
 
 // The content of one table cell, ready to draw in its box.
 struct CellContent {
   std::optional<WrappedParagraph> paragraph;
   std::vector<PieceText> text_lines;
+  LineBoxes text_boxes;  // of text_lines
   Table::CellStyle style;
   double x = 0;  // left edge of the cell
   double width = 0;
 
   double content_height() const {
-    if (paragraph) return paragraph->height(paragraph->lines.size());
-    return text_lines.size() * style.font_size * TEXT_CELL_LEADING;
+    if (paragraph) return paragraph->height(0, paragraph->lines.size());
+    return static_cast<double>(text_lines.size()) * style.font_size * TEXT_CELL_LEADING +
+           text_boxes.grown(0, text_lines.size());
   }
   double height() const { return content_height() + style.padding.top + style.padding.bottom; }
 };
@@ -112,6 +181,11 @@ class Flow {
       std::size_t fit = room < style.leading - EPSILON
                             ? 0
                             : static_cast<std::size_t>((room + EPSILON) / style.leading);
+      fit = std::min(fit, wrapped.lines.size() - next);
+      // Lines that grew for their shaped text take more of the room.
+      while (fit > 0 && wrapped.boxes.grown(next, next + fit) > 0 &&
+             wrapped.boxes.top(next, next + fit) > room + EPSILON)
+        --fit;
       if (fit == 0) {
         if (!page_empty_) {
           new_page();
@@ -120,8 +194,8 @@ class Flow {
         fit = 1;  // a page too short for one line still shows it
       }
       const std::size_t last = std::min(wrapped.lines.size(), next + fit);
-      wrapped.draw(page(), metrics_, left_, y_, next, last);
-      y_ -= wrapped.height(last - next);
+      wrapped.draw(page(), left_, y_, next, last);
+      y_ -= wrapped.height(next, last);
       page_empty_ = false;
       next = last;
     }
@@ -189,6 +263,12 @@ std::vector<CellContent> Flow::row_cells(const Table& table, std::size_t row,
       content.paragraph = wrap(*paragraph, inner, metrics_);
     } else if (const auto* text = std::get_if<std::string>(&cells[col])) {
       content.text_lines = split_text_lines(*text, content.style.font, metrics_);
+      const double size = content.style.font_size;
+      std::vector<Ink> inks;
+      for (const PieceText& line : content.text_lines)
+        inks.push_back(ink_of(line.shaped.get(), size));
+      content.text_boxes =
+          LineBoxes(metrics_, content.style.font, size, size * TEXT_CELL_LEADING, inks);
     }
     out.push_back(std::move(content));
     if (merged) break;
@@ -274,18 +354,16 @@ void Flow::draw_part(const Table& table, const std::vector<std::size_t>& rows,
       if (cell.style.valign == VAlign::MIDDLE) content_top -= free / 2;
       const double inner_left = cell.x + pad.left;
       if (cell.paragraph) {
-        cell.paragraph->draw(out, metrics_, inner_left, content_top, 0,
-                             cell.paragraph->lines.size());
+        cell.paragraph->draw(out, inner_left, content_top, 0, cell.paragraph->lines.size());
         continue;
       }
       const double size = cell.style.font_size;
-      const double leading = size * TEXT_CELL_LEADING;
-      const double offset = baseline_offset(metrics_, cell.style.font, size, leading);
       for (std::size_t l = 0; l < cell.text_lines.size(); ++l) {
         const PieceText& line = cell.text_lines[l];
         if (line.text.empty()) continue;
-        out.push_back(TextOp{inner_left, content_top - l * leading - offset, cell.style.font, size,
-                             cell.style.text_color, line.text, line.shaped});
+        const double line_top = content_top - cell.text_boxes.top(0, l);
+        out.push_back(TextOp{inner_left, cell.text_boxes.baseline(line_top, l), cell.style.font,
+                             size, cell.style.text_color, line.text, line.shaped});
       }
     }
   }

@@ -27,7 +27,7 @@ enum class VAlign { TOP, MIDDLE };
 struct ParagraphStyle {
   Font font = Font::HELVETICA;
   double size = 10;
-  double leading = 12;  // distance between baselines
+  double leading = 12;  // distance between baselines, more where shaped text needs it
   Color color = BLACK;
   Align alignment = Align::LEFT;
   double space_after = 0;

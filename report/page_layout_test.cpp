@@ -347,6 +347,34 @@ TEST(ParagraphLayout, ContinuesOnTheNextPageBetweenLines) {
   }
 }
 
+TEST(ParagraphLayout, LinesGrowOnlyForShapedTextThatReachesBeyondTheLeading) {
+  const FontMetrics metrics;
+  const PageSetup setup = small_page();
+  // A deep Telugu stack between WinAnsi lines, and a short Devanagari word
+  // that fits the leading as it is.
+  const std::vector<std::string> texts_in = {
+      "first", "second",       "\u0C36\u0C3E\u0C38\u0C4D\u0C24\u0C4D\u0C30\u0C3F",
+      "third", "\u0915\u092E", "fourth"};
+  Paragraph paragraph(body());
+  for (const auto& text : texts_in) paragraph.text(text).line_break();
+  const auto pages = layout_pages({paragraph}, setup, metrics);
+  const auto ops = texts(pages);
+  ASSERT_EQ(ops.size(), texts_in.size());
+  const double leading = body().leading;
+  const auto gap = [&](std::size_t i) { return ops[i].op->y - ops[i + 1].op->y; };
+  EXPECT_NEAR(gap(0), leading, 1e-9);  // as without other scripts
+  EXPECT_NEAR(gap(3), leading, 1e-9);
+  EXPECT_NEAR(gap(4), leading, 1e-9);
+  // Around the stack: its ink and the neighbours' Helvetica keep apart.
+  const auto& stack = *ops[2].op->shaped;
+  const double size = body().size;
+  EXPECT_GT(stack.descent(size), metrics.descent(Font::HELVETICA, size) + 1);
+  EXPECT_GT(gap(2), leading);
+  EXPECT_GT(gap(2), stack.descent(size) + metrics.ascent(Font::HELVETICA, size));
+  EXPECT_GE(gap(1), leading);
+  EXPECT_GT(gap(1), stack.ascent(size) + metrics.descent(Font::HELVETICA, size));
+}
+
 TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
   const FontMetrics metrics;
   PageSetup setup;

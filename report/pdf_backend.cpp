@@ -186,6 +186,12 @@ class ShapedTextDrawer {
   ShapedTextDrawer(const HaruDoc& doc, script::TextShaper* shaper) : doc_(doc), given_(shaper) {}
 
   void draw(HPDF_Page page, const TextOp& text) {
+    painter().draw(page, *text.shaped, text.x, text.y, text.size);
+    doc_.check();
+  }
+
+  // Made when first asked for; it adds nothing to the document until it draws.
+  script::PdfTextPainter& painter() {
     if (!painter_) {
       if (given_ == nullptr) {
         own_.emplace(script::haru_standard_widths());
@@ -193,8 +199,7 @@ class ShapedTextDrawer {
       }
       painter_.emplace(doc_.get(), *given_);
     }
-    painter_->draw(page, *text.shaped, text.x, text.y, text.size);
-    doc_.check();
+    return *painter_;
   }
 
  private:
@@ -261,7 +266,7 @@ class PageDrawer {
     const drawing::Rect area{picture.x, page_height_ - picture.y - picture.height, picture.width,
                              picture.height};
     try {
-      PdfChartSurface surface(doc_.get(), page_);
+      PdfChartSurface surface(doc_.get(), page_, &shaped_.painter());
       (*picture.draw)(surface, area);
     } catch (const Error&) {
       doc_.check();  // a fault libharu reported reads as every other one

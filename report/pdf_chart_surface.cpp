@@ -1,5 +1,6 @@
 #include "report/pdf_chart_surface.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/error.h"
@@ -37,7 +38,8 @@ class SavedState {
 
 }  // namespace
 
-PdfChartSurface::PdfChartSurface(HPDF_Doc doc, HPDF_Page page) : doc_(doc), page_(page) {
+PdfChartSurface::PdfChartSurface(HPDF_Doc doc, HPDF_Page page, script::PdfTextPainter* painter)
+    : doc_(doc), page_(page), painter_(painter) {
   height_ = HPDF_Page_GetHeight(page_);
   regular_ = HPDF_GetFont(doc_, "Helvetica", "WinAnsiEncoding");
   bold_ = HPDF_GetFont(doc_, "Helvetica-Bold", "WinAnsiEncoding");
@@ -56,6 +58,25 @@ HPDF_REAL PdfChartSurface::y(double top_down) const { return real(height_ - top_
 
 HPDF_Font PdfChartSurface::font_for(const drawing::TextStyle& style) const {
   return style.weight == drawing::Weight::BOLD ? bold_ : regular_;
+}
+
+script::PdfTextPainter& PdfChartSurface::painter() const {
+  if (painter_ == nullptr) {
+    own_shaper_ = std::make_unique<script::TextShaper>(script::haru_standard_widths());
+    own_painter_ = std::make_unique<script::PdfTextPainter>(doc_, *own_shaper_);
+    painter_ = own_painter_.get();
+  }
+  return *painter_;
+}
+
+std::optional<script::ShapedText> PdfChartSurface::shaped(const std::string& composed,
+                                                          const drawing::TextStyle& style) const {
+  const std::string win_ansi = to_win_ansi(composed);
+  // Only a "?" typed as one is Helvetica's to show.
+  if (std::count(win_ansi.begin(), win_ansi.end(), '?') ==
+      std::count(composed.begin(), composed.end(), '?'))
+    return std::nullopt;
+  return painter().shaper().shape(composed, style.weight == drawing::Weight::BOLD);
 }
 
 void PdfChartSurface::stroke_style(const drawing::Stroke& stroke) {
@@ -100,32 +121,42 @@ void PdfChartSurface::polygon(std::span<const drawing::Point> corners,
 
 void PdfChartSurface::text(drawing::Point at, std::string_view utf8,
                            const drawing::TextStyle& style, drawing::Anchor anchor) {
-  const std::string win_ansi = to_win_ansi(utf8);
-  if (win_ansi.empty() || !(style.size > 0)) return;
-  const drawing::Point origin = drawing::baseline_origin(at, anchor, measure(utf8, style));
+  if (utf8.empty() || !(style.size > 0)) return;
+  const std::string composed = compose_win_ansi(utf8);
+  const std::optional<script::ShapedText> shaped_text = shaped(composed, style);
+  const drawing::Point origin = drawing::baseline_origin(at, anchor, measure(composed, style));
   SavedState state(page_);
   if (!state.saved()) check(HPDF_GetError(doc_));
   check(HPDF_Page_SetRGBFill(page_, unit(style.color.r), unit(style.color.g), unit(style.color.b)));
-  check(HPDF_Page_BeginText(page_));
-  check(HPDF_Page_SetFontAndSize(page_, font_for(style), real(style.size)));
-  check(HPDF_Page_TextOut(page_, real(origin.x), y(origin.y), win_ansi.c_str()));
-  check(HPDF_Page_EndText(page_));
+  if (shaped_text) {
+    painter().draw(page_, *shaped_text, origin.x, y(origin.y), style.size);
+  } else {
+    check(HPDF_Page_BeginText(page_));
+    check(HPDF_Page_SetFontAndSize(page_, font_for(style), real(style.size)));
+    check(HPDF_Page_TextOut(page_, real(origin.x), y(origin.y), to_win_ansi(composed).c_str()));
+    check(HPDF_Page_EndText(page_));
+  }
   check(state.restore());
 }
 
 drawing::TextMetrics PdfChartSurface::measure(std::string_view utf8,
                                               const drawing::TextStyle& style) const {
   const HPDF_Font font = font_for(style);
-  const std::string win_ansi = to_win_ansi(utf8);
+  const std::string composed = compose_win_ansi(utf8);
+  double ascent = HPDF_Font_GetAscent(font) * style.size / 1000.0;
+  double descent = -HPDF_Font_GetDescent(font) * style.size / 1000.0;
   double width = 0;
-  if (!win_ansi.empty()) {
+  if (const auto shaped_text = shaped(composed, style)) {
+    width = shaped_text->width(style.size);
+    // Stacks above or below reach further than Helvetica's letters.
+    ascent = std::max(ascent, shaped_text->ascent(style.size));
+    descent = std::max(descent, shaped_text->descent(style.size));
+  } else if (const std::string win_ansi = to_win_ansi(composed); !win_ansi.empty()) {
     const HPDF_TextWidth measured =
         HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(win_ansi.data()),
                             static_cast<HPDF_UINT>(win_ansi.size()));
     width = measured.width * style.size / 1000.0;
   }
-  const double ascent = HPDF_Font_GetAscent(font) * style.size / 1000.0;
-  const double descent = -HPDF_Font_GetDescent(font) * style.size / 1000.0;
   check(HPDF_OK);
   return {width, ascent, descent};
 }

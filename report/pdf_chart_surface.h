@@ -2,17 +2,26 @@
 
 #include <hpdf.h>
 
+#include <memory>
+#include <optional>
+
 #include "drawing/surface.h"
+#include "report/pdf_script_text.h"
+#include "report/text_shaper.h"
 
 namespace orvanel {
 
 // Chart pictures on a libharu page: units are points, measured down from the
-// page's top edge, and text is in the standard Helvetica fonts (WinAnsi).
-// Each shape keeps its graphics state to itself. Any failure libharu reports
-// ends the call with orvanel::Error.
+// page's top edge. Text in the WinAnsi set (once a letter and a combining
+// mark are composed) is in the standard Helvetica fonts; any other is shaped
+// and drawn by `painter`, the document's one painter, as the rest of the
+// report's. Without one the surface makes its own, so a document with more
+// than one surface should pass its painter to each. Each shape keeps its
+// graphics state to itself. Any failure libharu reports ends the call with
+// orvanel::Error.
 class PdfChartSurface : public drawing::Surface {
  public:
-  PdfChartSurface(HPDF_Doc doc, HPDF_Page page);
+  PdfChartSurface(HPDF_Doc doc, HPDF_Page page, script::PdfTextPainter* painter = nullptr);
 
   void line(drawing::Point from, drawing::Point to, const drawing::Stroke& stroke) override;
   void polygon(std::span<const drawing::Point> corners, std::optional<drawing::Color> fill,
@@ -24,6 +33,10 @@ class PdfChartSurface : public drawing::Surface {
 
  private:
   HPDF_Font font_for(const drawing::TextStyle& style) const;
+  script::PdfTextPainter& painter() const;
+  // The text shaped, or none when Helvetica shows all of it.
+  std::optional<script::ShapedText> shaped(const std::string& composed,
+                                           const drawing::TextStyle& style) const;
   void check(HPDF_STATUS status) const;
   void stroke_style(const drawing::Stroke& stroke);
   HPDF_REAL y(double top_down) const;
@@ -33,6 +46,9 @@ class PdfChartSurface : public drawing::Surface {
   double height_ = 0;
   HPDF_Font regular_ = nullptr;
   HPDF_Font bold_ = nullptr;
+  mutable script::PdfTextPainter* painter_;
+  mutable std::unique_ptr<script::TextShaper> own_shaper_;
+  mutable std::unique_ptr<script::PdfTextPainter> own_painter_;
 };
 
 }  // namespace orvanel

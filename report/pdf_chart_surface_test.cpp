@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "drawing/chart_drawing.h"
 #include "report/pdf_probe.h"
+#include "report/pdf_script_text.h"
 
 namespace orvanel {
 namespace {
@@ -135,6 +136,11 @@ TEST(PdfChartSurface, TextSitsWhereItsMeasuredBoxSays) {
       {"Ma(R)", {100, 100}, {drawing::HAlign::LEFT, drawing::VAlign::BASELINE}},
       {"Ju(R)", {300, 200}, {drawing::HAlign::CENTER, drawing::VAlign::MIDDLE}},
       {"Navamsa", {500, 300}, {drawing::HAlign::RIGHT, drawing::VAlign::TOP}},
+      // Shaped in the script's font.
+      {"\u0B95\u0BCB\u0BAA\u0BBE\u0BB2",
+       {100, 400},
+       {drawing::HAlign::LEFT, drawing::VAlign::BASELINE}},
+      {"\u0141ukasz", {300, 500}, {drawing::HAlign::CENTER, drawing::VAlign::MIDDLE}},
   };
   for (const auto& c : cases) surface.text(c.at, c.text, style, c.anchor);
   const testing::PdfProbe probe = testing::probe_pdf_bytes(page.bytes());
@@ -192,6 +198,67 @@ TEST(PdfChartSurface, NamesKeepTheirAccentsAndColoursLandOnThePage) {
   const auto right = pixel(x, area.y + area.height / 8);
   EXPECT_LT(std::min(left.r, right.r), 200) << int(left.r) << " " << int(right.r);
   EXPECT_TRUE(near(pixel(x + 3, area.y + area.height / 8), *look.background));
+}
+
+TEST(PdfChartSurface, NamesBeyondWinAnsiReadBackAsTypedInTheirFonts) {
+  struct Case {
+    std::string name;
+    std::string read;  // as a reader gives it back
+    const char* font;  // embedded, as the PDF names it; none for Helvetica alone
+  };
+  const Case cases[] = {
+      {"\u0B95\u0BCB\u0BAA\u0BBE\u0BB2 \u0B95\u0BBF\u0BB0\u0BC1\u0BB7\u0BCD\u0BA3\u0BA9\u0BCD",
+       "\u0B95\u0BCB\u0BAA\u0BBE\u0BB2 \u0B95\u0BBF\u0BB0\u0BC1\u0BB7\u0BCD\u0BA3\u0BA9\u0BCD",
+       "NotoSansTamil"},
+      {"\u0CB2\u0C95\u0CCD\u0CB7\u0CCD\u0CAE\u0CC0 \u0CB8\u0CCD\u0CA4\u0CCD\u0CB0\u0CC0",
+       "\u0CB2\u0C95\u0CCD\u0CB7\u0CCD\u0CAE\u0CC0 \u0CB8\u0CCD\u0CA4\u0CCD\u0CB0\u0CC0",
+       "NotoSansKannada"},
+      {"\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2", "\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2",
+       "NotoSans-"},
+      {"\u0141ukasz Wi\u015Bniewski", "\u0141ukasz Wi\u015Bniewski", "NotoSans-"},
+      // Composed first, so Helvetica shows it.
+      {"Jose\u0301 Mu\u0308ller", "Jos\u00E9 M\u00FCller", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    Page page;
+    PdfChartSurface surface(page.doc(), page.page());
+    ChartPicture chart = labelled_chart(2);
+    chart.name = c.name;
+    drawing::draw_chart(surface, {50, 50, 400, 400}, chart, ChartStyle::SOUTH_INDIAN, {});
+    const testing::PdfProbe probe = testing::probe_pdf_bytes(page.bytes());
+    EXPECT_EQ(probe.find(c.read).size(), 1u);
+    EXPECT_EQ(probe.raw_text.find('?'), std::string::npos) << probe.raw_text;
+    std::vector<std::string> embedded;
+    for (const auto& font : probe.fonts) {
+      if (font.embedded) embedded.push_back(font.name);
+    }
+    if (c.font == nullptr) {
+      EXPECT_TRUE(embedded.empty());
+    } else {
+      ASSERT_EQ(embedded.size(), 1u);
+      EXPECT_NE(embedded[0].find(c.font), std::string::npos) << embedded[0];
+    }
+  }
+}
+
+TEST(PdfChartSurface, SurfacesOnOneDocumentShareItsPainterAndItsFonts) {
+  Page page;
+  script::TextShaper shaper(script::haru_standard_widths());
+  script::PdfTextPainter painter(page.doc(), shaper);
+  const std::string name = "\u0B95\u0BCB\u0BAA\u0BBE\u0BB2";
+  ChartPicture chart = labelled_chart(2);
+  chart.name = name;
+  for (const double top : {50.0, 450.0}) {
+    PdfChartSurface surface(page.doc(), page.page(), &painter);
+    drawing::draw_chart(surface, {50, top, 300, 300}, chart, ChartStyle::SOUTH_INDIAN, {});
+  }
+  const testing::PdfProbe probe = testing::probe_pdf_bytes(page.bytes());
+  EXPECT_EQ(probe.find(name).size(), 2u);
+  int tamil = 0;
+  for (const auto& font : probe.fonts)
+    tamil += font.name.find("NotoSansTamil") != std::string::npos;
+  EXPECT_EQ(tamil, 1);
 }
 
 }  // namespace

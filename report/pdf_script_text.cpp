@@ -62,9 +62,6 @@ std::string identity_to_unicode() {
          "end\n";
 }
 
-// In ems: about the difference in stem width between Noto's regular and bold.
-constexpr double SYNTHETIC_BOLD_STROKE = 0.04;
-
 }  // namespace
 
 StandardWidths haru_standard_widths() {

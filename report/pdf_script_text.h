@@ -34,6 +34,9 @@ class PdfTextPainter {
   // leaves the graphics state as it found it, but for the current font.
   void draw(HPDF_Page page, const ShapedText& text, double x, double y, double size);
 
+  // The shaper whose outlines it draws: text for draw() is shaped by it.
+  TextShaper& shaper() const { return shaper_; }
+
  private:
   HPDF_Font standard_font(bool bold);
   HPDF_Font embedded_font(const FontFile& file);

@@ -5,6 +5,7 @@
 #include FT_OUTLINE_H
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -20,6 +21,18 @@ double ShapedText::width(double size) const {
   double total = 0;
   for (const auto& run : runs) total += run.width;
   return total * size;
+}
+
+double ShapedText::ascent(double size) const {
+  double most = 0;
+  for (const auto& run : runs) most = std::max(most, run.ascent);
+  return most * size;
+}
+
+double ShapedText::descent(double size) const {
+  double most = 0;
+  for (const auto& run : runs) most = std::max(most, run.descent);
+  return most * size;
 }
 
 bool ShapedText::standard_only() const {
@@ -207,12 +220,24 @@ struct TextShaper::Impl {
     shaped.units_per_em = font.units_per_em();
     shaped.glyphs.reserve(count);
     std::int64_t advance = 0;
+    std::int64_t top = 0;
+    std::int64_t bottom = 0;
     for (unsigned i = 0; i < count; ++i) {
       shaped.glyphs.push_back(Glyph{infos[i].codepoint, infos[i].cluster, positions[i].x_advance,
                                     positions[i].x_offset, positions[i].y_offset});
       advance += positions[i].x_advance;
+      hb_glyph_extents_t ink{};
+      if (hb_font_get_glyph_extents(font.font(), infos[i].codepoint, &ink)) {
+        const std::int64_t glyph_top = positions[i].y_offset + ink.y_bearing;
+        top = std::max(top, glyph_top);
+        bottom = std::min(bottom, glyph_top + ink.height);  // the height is negative
+      }
     }
     shaped.width = static_cast<double>(advance) / shaped.units_per_em;
+    // A synthetic bold outline is stroked as well as filled, half the stroke outside.
+    const double stroke = shaped.synthetic_bold ? SYNTHETIC_BOLD_STROKE / 2 : 0;
+    shaped.ascent = static_cast<double>(top) / shaped.units_per_em + stroke;
+    shaped.descent = static_cast<double>(-bottom) / shaped.units_per_em + stroke;
   }
 };
 

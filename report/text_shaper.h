@@ -25,11 +25,19 @@ struct Glyph {
   std::int32_t y_offset = 0;   // upwards
 };
 
+// The stroke, in ems, that thickens a regular face drawn for a bold run:
+// about the difference in stem width between Noto's regular and bold.
+inline constexpr double SYNTHETIC_BOLD_STROKE = 0.04;
+
 struct ShapedRun {
   TextRun run;
   std::vector<Glyph> glyphs;  // in drawing order, left to right; none in a standard-font run
   double units_per_em = 1000;
   double width = 0;  // in ems
+  // How far the glyphs' ink reaches above and below the baseline, in ems
+  // (0 in a standard-font run, which sits within its line as it always has).
+  double ascent = 0;
+  double descent = 0;  // positive below the baseline
   // Which of the family's faces: its bold one when the run is bold and that
   // face has every character; otherwise the regular one, drawn thicker for
   // a bold run.
@@ -42,7 +50,10 @@ struct ShapedText {
   std::vector<char32_t> missing;  // as in RunSplit
 
   double width(double size) const;  // points at `size`
-  bool standard_only() const;       // nothing to embed
+  // The highest and lowest ink of its runs, in points at `size`.
+  double ascent(double size) const;
+  double descent(double size) const;  // positive below the baseline
+  bool standard_only() const;         // nothing to embed
 };
 
 // The advance width, in ems, of WinAnsi text in Helvetica (Helvetica-Bold

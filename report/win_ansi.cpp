@@ -1,5 +1,7 @@
 #include "report/win_ansi.h"
 
+#include <hb.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,27 @@ char encode(char32_t code) {
   return '?';
 }
 
+void append_utf8(std::string& out, char32_t code) {
+  const auto byte = [&out](char32_t bits) {
+    out += static_cast<char>(static_cast<unsigned char>(bits));
+  };
+  if (code < 0x80) {
+    byte(code);
+  } else if (code < 0x800) {
+    byte(0xC0 | (code >> 6));
+    byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    byte(0xE0 | (code >> 12));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  } else {
+    byte(0xF0 | (code >> 18));
+    byte(0x80 | ((code >> 12) & 0x3F));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  }
+}
+
 }  // namespace
 
 std::string to_win_ansi(std::string_view utf8) {
@@ -42,6 +65,37 @@ std::string to_win_ansi(std::string_view utf8) {
       out += '?';  // one per byte that is not UTF-8
       ++pos;
     }
+  }
+  return out;
+}
+
+std::string compose_win_ansi(std::string_view utf8) {
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  std::string out;
+  out.reserve(utf8.size());
+  std::optional<char32_t> last;  // the character that ends `out`, from `last_at` on
+  std::size_t last_at = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t invalid_length = 0;
+    const std::size_t start = pos;
+    const auto code = decode_code_point(utf8, pos, invalid_length);
+    if (!code) {
+      out += utf8[pos++];  // left for to_win_ansi to mark
+      last.reset();
+      continue;
+    }
+    hb_codepoint_t composed = 0;
+    if (last && hb_unicode_compose(unicode, *last, *code, &composed) &&
+        encode(static_cast<char32_t>(composed)) != '?') {
+      out.resize(last_at);
+      last = static_cast<char32_t>(composed);
+      append_utf8(out, *last);
+      continue;
+    }
+    last = *code;
+    last_at = out.size();
+    out.append(utf8.substr(start, pos - start));
   }
   return out;
 }

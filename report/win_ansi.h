@@ -13,4 +13,10 @@ namespace orvanel {
 // sequence, becomes "?", so the text keeps one glyph per character.
 std::string to_win_ansi(std::string_view utf8);
 
+// WinAnsi has accented letters only precomposed: a character followed by a
+// combining mark (e and U+0301, as some keyboards and file systems write
+// "é") becomes the one character, as NFC composes it, when WinAnsi has that.
+// Everything else stays as it was, still UTF-8.
+std::string compose_win_ansi(std::string_view utf8);
+
 }  // namespace orvanel

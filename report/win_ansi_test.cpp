@@ -46,5 +46,25 @@ TEST(WinAnsi, EveryOtherCharacterIsOneQuestionMark) {
   for (const auto& c : cases) EXPECT_EQ(to_win_ansi(c.utf8), c.win_ansi) << c.utf8;
 }
 
+TEST(WinAnsi, ComposesALetterAndACombiningMarkWhenTheSetHasTheResult) {
+  struct Case {
+    std::string utf8;
+    std::string composed;
+  };
+  const Case cases[] = {
+      {"Jose\u0301 Mu\u0308ller", "Jos\u00E9 M\u00FCller"},
+      {"A\u030A n\u0303 c\u0327 I\u0302", "\u00C5 \u00F1 \u00E7 \u00CE"},
+      {"S\u030C z\u030C Y\u0308", "\u0160 \u017E \u0178"},  // WinAnsi's letters beyond Latin-1
+      {"Jos\u00E9 as typed", "Jos\u00E9 as typed"},
+      // No WinAnsi letter to become: left as written.
+      {"e\u0323 L\u0301 \u0301alone", "e\u0323 L\u0301 \u0301alone"},
+      {"\u0915\u093C \u0A15\u0A3C", "\u0915\u093C \u0A15\u0A3C"},
+      // Only one mark joins; a second stays after the letter it made.
+      {"e\u0301\u0301", "\u00E9\u0301"},
+      {std::string("e\xFF\u0301", 4), std::string("e\xFF\u0301", 4)},  // not UTF-8 between
+  };
+  for (const auto& c : cases) EXPECT_EQ(compose_win_ansi(c.utf8), c.composed) << c.utf8;
+}
+
 }  // namespace
 }  // namespace orvanel
