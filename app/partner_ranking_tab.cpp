@@ -28,17 +28,19 @@ QString count_text(std::size_t count) {
   return q(format_integer(static_cast<std::int64_t>(count)));
 }
 
+// The score and its verdict next to the name: what is weighed first stays in
+// sight in a narrow window.
 enum Column {
   RANK,
   FILE,
-  PLACE,
-  BORN,
+  FINAL,
+  ASSESSMENT,
   ASHTAKOOTA,
   NAKSHATRA,
   NAVAMSA,
   MANGAL,
-  FINAL,
-  ASSESSMENT,
+  PLACE,
+  BORN,
   COLUMNS
 };
 
@@ -154,11 +156,19 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   table_ = new QTreeWidget;
   table_->setObjectName(QStringLiteral("rank_table"));
   table_->setColumnCount(COLUMNS);
-  table_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("File"), QStringLiteral("Place"),
-                           QStringLiteral("Birth Date"), QStringLiteral("Ashtakoota"),
-                           QStringLiteral("Nakshatra"), QStringLiteral("Navamsa"),
-                           QStringLiteral("Mangal Dosha (Boy / Girl)"),
-                           QStringLiteral("Final Score"), QStringLiteral("Assessment")});
+  QStringList headers;
+  headers.resize(COLUMNS);
+  headers[RANK] = QStringLiteral("#");
+  headers[FILE] = QStringLiteral("File");
+  headers[FINAL] = QStringLiteral("Final Score");
+  headers[ASSESSMENT] = QStringLiteral("Assessment");
+  headers[ASHTAKOOTA] = QStringLiteral("Ashtakoota");
+  headers[NAKSHATRA] = QStringLiteral("Nakshatra");
+  headers[NAVAMSA] = QStringLiteral("Navamsa");
+  headers[MANGAL] = QStringLiteral("Mangal Dosha (Boy / Girl)");
+  headers[PLACE] = QStringLiteral("Place");
+  headers[BORN] = QStringLiteral("Birth Date");
+  table_->setHeaderLabels(headers);
   table_->setRootIsDecorated(false);
   table_->setItemsExpandable(false);
   table_->setIndentation(0);
@@ -167,7 +177,7 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   table_->setSortingEnabled(true);
   table_->sortByColumn(RANK, Qt::AscendingOrder);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  const int widths[COLUMNS] = {40, 170, 120, 85, 85, 75, 70, 170, 80, 300};
+  const int widths[COLUMNS] = {40, 180, 80, 150, 80, 70, 65, 160, 120, 85};
   for (int c = 0; c < COLUMNS; ++c) table_->setColumnWidth(c, widths[c]);
   results_box->addWidget(table_, 1);
   auto* actions = new QHBoxLayout;
@@ -193,7 +203,7 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   failed_list_->setObjectName(QStringLiteral("rank_failed"));
   failed_list_->setReadOnly(true);
   failed_list_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  failed_list_->setFixedHeight(failed_list_->fontMetrics().lineSpacing() * 3 +
+  failed_list_->setFixedHeight(failed_list_->fontMetrics().lineSpacing() * 2 +
                                2 * failed_list_->frameWidth() + 8);
   failed_box->addWidget(failed_list_);
   page->addWidget(failed_frame_);
@@ -276,7 +286,9 @@ void PartnerRankingTab::show_ranking(const PartnerRanking& ranking) {
         static_cast<double>(p.navamsa_score));
     set(MANGAL, mangal, mangal);
     set(FINAL, q(format_one_decimal(p.final_score)), p.final_score);
-    set(ASSESSMENT, q(p.assessment), q(p.assessment));
+    // The verdict alone, as the command line's table shows it; the tooltip has it whole.
+    const std::string_view verdict = p.assessment.substr(0, p.assessment.find(" - "));
+    set(ASSESSMENT, q(verdict), q(verdict));
     item->setData(RANK, ENTRY_ROLE, static_cast<qulonglong>(i));
     for (const int c : {RANK, ASHTAKOOTA, NAKSHATRA, NAVAMSA, FINAL}) {
       item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);

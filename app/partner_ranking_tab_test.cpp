@@ -21,6 +21,7 @@
 #include "base/numbers.h"
 #include "chart/chart_file.h"
 #include "match/comprehensive_match.h"
+#include "match/indicators.h"
 #include "rank/ranking_csv.h"
 
 using namespace orvanel;
@@ -127,13 +128,19 @@ class PartnerRankingTabTest : public QObject {
         const RankedPartner& p = ranking.ranked[static_cast<std::size_t>(row)];
         QCOMPARE(item->text(0), QString::number(row + 1));
         QCOMPARE(item->text(1).toStdString(), file_name_of(p.fullpath));
-        QCOMPARE(item->text(2).toStdString(), p.place);
-        QCOMPARE(item->text(3).toStdString(), birth_date_text(p.born));
+        QCOMPARE(item->text(8).toStdString(), p.place);
+        QCOMPARE(item->text(9).toStdString(), birth_date_text(p.born));
         QCOMPARE(item->text(4).toStdString(), ashtakoota_text(p.ashtakoota_total));
         QVERIFY(item->text(4).endsWith(QStringLiteral(" / 36")));
-        QCOMPARE(item->text(8).toStdString(), format_one_decimal(p.final_score));
-        QCOMPARE(item->text(9).toStdString(), std::string(p.assessment));
-        QCOMPARE(item->foreground(9).color(), band_colour(score_band(p.final_score)));
+        QCOMPARE(item->text(5).toStdString(), format_one_decimal(p.nakshatra_score));
+        QCOMPARE(item->text(6), QString::number(p.navamsa_score));
+        QCOMPARE(item->text(7).toStdString(), std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
+                                                  std::string(mangal_dosha_text(p.girl_mangal)));
+        QCOMPARE(item->text(2).toStdString(), format_one_decimal(p.final_score));
+        QVERIFY(!item->text(3).isEmpty());
+        QVERIFY(p.assessment.starts_with(item->text(3).toStdString()));
+        QVERIFY(item->toolTip(3).contains(QString::fromStdString(std::string(p.assessment))));
+        QCOMPARE(item->foreground(3).color(), band_colour(score_band(p.final_score)));
       }
       QVERIFY(w.find<QPlainTextEdit>("rank_failed")
                   ->toPlainText()
@@ -167,7 +174,7 @@ class PartnerRankingTabTest : public QObject {
     std::vector<std::size_t> ranked_order(11);
     for (std::size_t i = 0; i < ranked_order.size(); ++i) ranked_order[i] = i;
     QCOMPARE(order(), ranked_order);
-    table->sortByColumn(8, Qt::AscendingOrder);  // final score, lowest first
+    table->sortByColumn(2, Qt::AscendingOrder);  // final score, lowest first
     for (std::size_t i = 1; i < order().size(); ++i) {
       QVERIFY(ranking.ranked[order()[i - 1]].final_score <= ranking.ranked[order()[i]].final_score);
     }
@@ -181,7 +188,7 @@ class PartnerRankingTabTest : public QObject {
     QCOMPARE(order(), ranked_order);
 
     // The third entry shown after sorting by score, double-clicked.
-    table->sortByColumn(8, Qt::AscendingOrder);
+    table->sortByColumn(2, Qt::AscendingOrder);
     QTreeWidgetItem* item = table->topLevelItem(2);
     const RankedPartner& picked = ranking.ranked[order()[2]];
     const QRect place = table->visualItemRect(item);
