@@ -91,10 +91,11 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.root.windowTitle(), QStringLiteral("Orvanel"));
     QCOMPARE(w.root.size(), QSize(1150, 850));
     auto* notebook = w.find<QTabWidget>("notebook");
-    QCOMPARE(notebook->count(), 2);
+    QCOMPARE(notebook->count(), 3);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
     // "&&" is how Qt writes a literal "&" in a caption.
     QCOMPARE(notebook->tabText(1), QString::fromUtf8(" \U0001F50D  JHD Database && Search "));
+    QCOMPARE(notebook->tabText(2), QStringLiteral(" Partner Ranking "));
     QVERIFY(std::filesystem::exists(cwd.path() / "jhd_index.db"));
 
     auto* calculate = w.find<QPushButton>("calculate_btn");
@@ -658,7 +659,7 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(remarks->toPlainText(), QStringLiteral("Gem: pearl"));
   }
 
-  // Every button of both tabs looks different with the keyboard focus on it.
+  // Every button of the tabs looks different with the keyboard focus on it.
   void every_button_shows_a_focus_mark() {
     WorkingDirectory cwd;
     Window w;
@@ -672,6 +673,11 @@ class MatchmakingTabTest : public QObject {
       notebook->setCurrentIndex(tab);
       settle();
       for (QPushButton* button : notebook->widget(tab)->findChildren<QPushButton*>()) {
+        // Partner Ranking's Cancel, Match and CSV buttons wait for a ranking;
+        // a disabled button takes no focus.
+        if (!button->isEnabled() && notebook->widget(tab)->findChild<QWidget*>("tab_rank")) {
+          continue;
+        }
         notebook->setFocus(Qt::TabFocusReason);
         settle();
         const QImage without = button->grab().toImage();

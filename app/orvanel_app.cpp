@@ -18,6 +18,7 @@
 #include "app/credit_label.h"
 #include "app/index_actions.h"
 #include "app/index_worker.h"
+#include "app/rank_worker.h"
 #include "app/styles.h"
 #include "base/error.h"
 #include "drawing/birth_chart_view.h"
@@ -130,6 +131,8 @@ void OrvanelApp::create_widgets() {
   search_tab_ = new SearchTab(read_setting(*database_, DEFAULT_FOLDER_KEY).has_value());
   add_page(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
   add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
+  ranking_tab_ = new PartnerRankingTab;
+  add_page(ranking_tab_, literal_caption(" Partner Ranking "));
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
@@ -141,6 +144,8 @@ void OrvanelApp::create_widgets() {
 
   connect_matchmaking_tab();
   connect_search_tab();
+  connect_partner_ranking_tab();
+  show_pool();
   set_minimum_window_size();
 }
 

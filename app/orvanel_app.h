@@ -9,11 +9,13 @@
 
 #include "app/birth_charts_tab.h"
 #include "app/matchmaking_tab.h"
+#include "app/partner_ranking_tab.h"
 #include "app/platform.h"
 #include "app/search_tab.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
+#include "rank/partner_ranking.h"
 #include "report/birth_chart_section.h"
 
 class QMainWindow;
@@ -25,6 +27,7 @@ namespace orvanel {
 class CreditLabel;
 class IndexProgress;
 class IndexRun;
+class RankWorker;
 struct IndexOutcome;
 
 // Turns a chart file into a PersonChart; the window uses
@@ -89,6 +92,25 @@ class OrvanelApp : public QObject {
   std::optional<std::string> get_jhora_path();
   void open_chart();
 
+  // Partner Ranking tab. A ranking runs in the background, one at a time,
+  // with the chosen chart on its side and each chart of the search form's
+  // pool (the whole index when the form is empty) on the other.
+  void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
+  void rank_selected(Side side);  // the selected search result
+  void cancel_ranking();
+  bool ranking() const { return rank_worker_ != nullptr; }
+  // The selected entry and the chosen chart on the Matchmaking tab, calculated.
+  void match_ranked();
+  void save_ranking_csv();
+  // The ranking on show, with the chosen chart's file and side.
+  struct ShownRanking {
+    std::string chosen_file;
+    Side side = Side::BOY;
+    SearchFilters pool_filters;
+    PartnerRanking ranking;
+  };
+  const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
+
   // Runs one action; whatever it does not handle itself ends that action
   // only, in an error box titled after the action with the failure's text.
   void guarded(const char* title, const std::function<void()>& run) noexcept;
@@ -96,6 +118,7 @@ class OrvanelApp : public QObject {
   MatchmakingTab& matchmaking_tab() { return *matchmaking_tab_; }
   SearchTab& search_tab() { return *search_tab_; }
   BirthChartsTab* birth_charts_tab() { return birth_charts_tab_; }
+  PartnerRankingTab& partner_ranking_tab() { return *ranking_tab_; }
   const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
 
@@ -103,6 +126,12 @@ class OrvanelApp : public QObject {
   void connect_matchmaking_tab();
   void connect_search_tab();
   void connect_birth_charts_tab();
+  void connect_partner_ranking_tab();
+  void start_ranking(const std::string& chosen_file, Side side);
+  void ranking_ended();
+  // The pool the search form now makes, and its size when the ranking on
+  // show was made from the same filters.
+  void show_pool();
   drawing::ChartStyle saved_chart_style();
   // The current result's birth charts on their tab, adding it the first time.
   void show_birth_charts();
@@ -136,11 +165,14 @@ class OrvanelApp : public QObject {
   MatchmakingTab* matchmaking_tab_ = nullptr;
   SearchTab* search_tab_ = nullptr;
   BirthChartsTab* birth_charts_tab_ = nullptr;
+  PartnerRankingTab* ranking_tab_ = nullptr;
+  std::optional<ShownRanking> ranked_;
 
   std::unique_ptr<IndexProgress> own_index_progress_;
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
+  std::unique_ptr<RankWorker> rank_worker_;  // likewise a running ranking
 };
 
 }  // namespace orvanel

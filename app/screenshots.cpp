@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +45,48 @@ fs::path make_library(const fs::path& root) {
   write_note(library / "Clients 2024" / "Meera Iyer.txt",
              "Family proposal via Arjun Rao's parents.\nRequested a full Ashtakoota report.");
   return library;
+}
+
+// More clients for the ranking: a chart file as the chart program writes it.
+void write_client(const fs::path& path, int month, int day, int year, double hour,
+                  const char* place, double lat, double lon_west, double zone_west) {
+  std::ofstream(path, std::ios::binary) << month << '\n'
+                                        << day << '\n'
+                                        << year << '\n'
+                                        << hour << "\n"
+                                        << zone_west << '\n'
+                                        << lon_west << '\n'
+                                        << lat << "\n0\n0\n1\n0\n105\n"
+                                        << place << "\nIndia\n";
+}
+
+void add_clients(const fs::path& library) {
+  const fs::path folder = library / "Clients 2025";
+  fs::create_directories(folder);
+  struct Client {
+    const char* name;
+    int month, day, year;
+    double hour;
+    const char* place;
+    double lat, lon;
+  };
+  const Client clients[] = {
+      {"Ananya Sharma", 7, 14, 1993, 6.25, "Delhi", 28.61, 77.21},
+      {"Priya Nair", 11, 2, 1994, 22.5, "Kochi", 9.93, 76.27},
+      {"Kavya Reddy", 1, 23, 1992, 9.75, "Hyderabad", 17.39, 78.49},
+      {"Divya Menon", 4, 8, 1995, 15.0, "Thrissur", 10.53, 76.21},
+      {"Lakshmi Subramanian", 9, 30, 1991, 4.5, "Madurai", 9.93, 78.12},
+      {"Sneha Kulkarni", 2, 17, 1996, 12.25, "Pune", 18.52, 73.86},
+      {"Riya Banerjee", 6, 5, 1993, 18.0, "Kolkata", 22.57, 88.36},
+      {"Pooja Iyer", 12, 12, 1990, 7.5, "Chennai", 13.08, 80.27},
+      {"Aishwarya Rao", 3, 28, 1994, 20.75, "Mysuru", 12.30, 76.64},
+      {"Meenakshi Pillai", 8, 19, 1992, 1.25, "Trivandrum", 8.52, 76.94},
+      {"Nandini Joshi", 10, 9, 1995, 11.0, "Nashik", 20.00, 73.79},
+  };
+  for (const Client& c : clients) {
+    write_client(folder / (std::string(c.name) + ".jhd"), c.month, c.day, c.year, c.hour, c.place,
+                 c.lat, -c.lon, -5.5);
+  }
 }
 
 bool save(QWidget& window, const fs::path& file) {
@@ -119,5 +162,25 @@ int main(int argc, char* argv[]) {
   // The calculation above added the Birth Charts tab.
   static_cast<QTabWidget*>(find("notebook"))->setCurrentWidget(find("tab_charts"));
   if (!save(root, out / "birth_charts_tab.png")) return 1;
+
+  // Arjun Rao's partners among every chart of the index, with more clients
+  // indexed and one of them since moved away.
+  add_clients(library);
+  static_cast<QTabWidget*>(find("notebook"))->setCurrentIndex(1);
+  dialogs.file_answers.push_back(library.string());
+  click("index_btn");
+  if (!QTest::qWaitFor([&app] { return !app.indexing(); }, 60000)) return 1;
+  static_cast<QLineEdit*>(find("country"))->clear();
+  fs::remove(library / "Clients 2025" / "Nandini Joshi.jhd");
+  static_cast<QTabWidget*>(find("notebook"))
+      ->setCurrentWidget(find("tab_rank")->parentWidget()->parentWidget());
+  click("rank_boy_btn");
+  if (!QTest::qWaitFor([&app] { return !app.ranking(); }, 60000)) return 1;
+  auto* table = static_cast<QTreeWidget*>(find("rank_table"));
+  table->setCurrentItem(table->topLevelItem(0));
+  for (const auto& message : dialogs.messages) {
+    std::cerr << message.title << ": " << message.text << '\n';
+  }
+  if (!save(root, out / "partner_ranking_tab.png")) return 1;
   return 0;
 }

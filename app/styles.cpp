@@ -97,7 +97,33 @@ QLabel#search_status[failed="true"] { color: #C0392B; }
 QPlainTextEdit#notes_text { font: 10pt "Helvetica"; }
 QLabel#results_caption { font: bold 9pt "Helvetica"; }
 QListWidget#results { font: 10pt "Helvetica"; }
+
+QTreeWidget#rank_table { font: 9pt "Helvetica"; }
+QTreeWidget#rank_table QHeaderView::section {
+  font: bold 9pt "Helvetica";
+  background-color: #BDC3C7;
+  color: #2C3E50;
+  padding: 3px 4px;
+  border: none;
+  border-right: 1px solid #A9AFB3;
+  border-bottom: 1px solid #A9AFB3;
+}
+QLabel#rank_chosen, QLabel#rank_pool, QLabel#rank_status { font: 9pt "Helvetica"; color: #2F3640; }
+QPlainTextEdit#rank_failed { font: 9pt "Helvetica"; }
 )css");
+}
+
+QColor band_colour(ScoreBand band) {
+  // As QLabel#summary_lbl's bands above.
+  switch (band) {
+    case ScoreBand::HIGH:
+      return QColor(0x27, 0xAE, 0x60);
+    case ScoreBand::MIDDLE:
+      return QColor(0xE6, 0x7E, 0x22);
+    case ScoreBand::LOW:
+      break;
+  }
+  return QColor(0xC0, 0x39, 0x2B);
 }
 
 }  // namespace orvanel

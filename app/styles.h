@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+
+#include "match/comprehensive_match.h"
 
 // The one application style sheet, laid over the Fusion style.
 namespace orvanel {
@@ -16,6 +19,9 @@ inline constexpr const char* CATEGORY_BACKGROUND = "#DCDDE1";
 inline constexpr const char* CATEGORY_TEXT = "#2C3E50";
 
 QString application_style_sheet();
+
+// A final score's band in the colour the Matchmaking tab's summary shows it.
+QColor band_colour(ScoreBand band);
 
 // Buttons, check boxes and tab captions read "&" as a keyboard mnemonic; these
 // captions mean the character itself.

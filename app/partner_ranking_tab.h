@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "match/comprehensive_match.h"
+#include "rank/partner_ranking.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+
+namespace orvanel {
+
+// The "Partner Ranking" tab: whose partners are ranked and from which pool,
+// the progress of a ranking with its Cancel button, the ranked candidates in
+// a sortable table and, apart, those whose charts could not be computed. It
+// shows what it is given and reports its controls as signals; the
+// application runs the ranking behind them.
+class PartnerRankingTab : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit PartnerRankingTab(QWidget* parent = nullptr);
+
+  // Names the pool the next ranking takes, as the search form now stands.
+  void show_pool(const QString& description);
+
+  // A ranking has begun: `chosen_file` on `side`, every candidate on the
+  // other. The buttons that start one are disabled until it ends.
+  void ranking_started(const std::string& chosen_file, Side side);
+  void show_progress(std::size_t done, std::size_t total);
+  // Fills the table (in rank order) and the list of charts not ranked.
+  void show_ranking(const PartnerRanking& ranking);
+  // Ended without a ranking: the earlier one, if any, is gone too.
+  void ranking_stopped(const QString& status);
+
+  // The entry selected in the table, as its place in the ranking; nothing
+  // when none is selected.
+  std::optional<std::size_t> selected_entry() const;
+  // The ranking's places of the entries, from the top of the table down.
+  std::vector<std::size_t> shown_order() const;
+
+ signals:
+  void rank_chosen_clicked(orvanel::Side side);    // Matchmaking's boy or girl
+  void rank_selected_clicked(orvanel::Side side);  // the selected search result
+  void cancel_clicked();
+  void match_requested();  // "Match these two" or a double click on an entry
+  void save_csv_clicked();
+
+ private:
+  void set_running(bool running);
+  void set_status(const QString& text);
+
+  QLabel* chosen_label_ = nullptr;
+  QLabel* pool_label_ = nullptr;
+  QPushButton* rank_buttons_[4] = {};
+  QProgressBar* progress_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTreeWidget* table_ = nullptr;
+  QPushButton* match_button_ = nullptr;
+  QPushButton* csv_button_ = nullptr;
+  QGroupBox* failed_frame_ = nullptr;
+  QPlainTextEdit* failed_list_ = nullptr;
+};
+
+// "18 ranked of a pool of 19; 1 could not be computed."
+QString ranking_status_text(const PartnerRanking& ranking);
+
+}  // namespace orvanel

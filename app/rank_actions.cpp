@@ -1,0 +1,180 @@
+// The Partner Ranking tab's operations of OrvanelApp.
+#include <QTabWidget>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "app/orvanel_app.h"
+#include "app/rank_worker.h"
+#include "base/error.h"
+#include "base/numbers.h"
+#include "chart/chart_file.h"
+#include "index/search_fields.h"
+#include "rank/ranking_csv.h"
+
+namespace orvanel {
+
+namespace {
+
+bool same_filters(const SearchFilters& a, const SearchFilters& b) {
+  for (const SearchField& field : SEARCH_FIELDS) {
+    if (a.*field.member != b.*field.member) return false;
+  }
+  return true;
+}
+
+// "the whole index", or the filled filters as the form names them.
+QString pool_text(const SearchFilters& filters) {
+  QString filled;
+  for (const SearchField& field : SEARCH_FIELDS) {
+    const std::string& value = filters.*field.member;
+    if (value.empty()) continue;
+    if (!filled.isEmpty()) filled += QStringLiteral(", ");
+    filled += QString::fromUtf8(field.label) + QStringLiteral(" \u201C") +
+              QString::fromStdString(value) + QStringLiteral("\u201D");
+  }
+  if (filled.isEmpty()) return QStringLiteral("every chart of the index");
+  return QStringLiteral("the charts the search filters find: ") + filled;
+}
+
+}  // namespace
+
+void OrvanelApp::connect_partner_ranking_tab() {
+  PartnerRankingTab* tab = ranking_tab_;
+  connect(tab, &PartnerRankingTab::rank_chosen_clicked, this, [this](Side side) {
+    guarded(side == Side::BOY ? "Rank Partners for the Boy" : "Rank Partners for the Girl",
+            [this, side] { rank_chosen(side); });
+  });
+  connect(tab, &PartnerRankingTab::rank_selected_clicked, this,
+          [this](Side side) { guarded("Rank Partners", [this, side] { rank_selected(side); }); });
+  connect(tab, &PartnerRankingTab::cancel_clicked, this,
+          [this] { guarded("Cancel", [this] { cancel_ranking(); }); });
+  connect(tab, &PartnerRankingTab::match_requested, this,
+          [this] { guarded("Match These Two", [this] { match_ranked(); }); });
+  connect(tab, &PartnerRankingTab::save_csv_clicked, this,
+          [this] { guarded("Save as CSV", [this] { save_ranking_csv(); }); });
+  // The pool follows the search form: it is named afresh each time the tab shows.
+  connect(tabs_, &QTabWidget::currentChanged, this,
+          [this] { guarded("Partner Ranking", [this] { show_pool(); }); });
+}
+
+void OrvanelApp::show_pool() {
+  const SearchFilters filters = search_tab_->filters();
+  QString text = pool_text(filters);
+  if (ranked_ && same_filters(ranked_->pool_filters, filters)) {
+    const std::size_t pool = ranked_->ranking.pool;
+    text += QStringLiteral(" (") +
+            QString::fromStdString(format_integer(static_cast<long long>(pool))) +
+            (pool == 1 ? QStringLiteral(" candidate)") : QStringLiteral(" candidates)"));
+  }
+  ranking_tab_->show_pool(text);
+}
+
+void OrvanelApp::rank_chosen(Side side) {
+  const std::string& file = matchmaking_tab_->chart_file(side);
+  if (file.empty()) {
+    dialogs_.show_warning("Missing Data", std::string("Please choose the ") +
+                                              (side == Side::BOY ? "boy's" : "girl's") +
+                                              " JHD file on the Matchmaking tab first.");
+    return;
+  }
+  start_ranking(file, side);
+}
+
+void OrvanelApp::rank_selected(Side side) {
+  const std::optional<std::string> path = search_tab_->selected_path();
+  if (!path) {
+    dialogs_.show_warning("No Chart Selected",
+                          "Please select a chart in the search results of the Database & Search "
+                          "tab first.");
+    return;
+  }
+  start_ranking(*path, side);
+  show_page(ranking_tab_);
+}
+
+void OrvanelApp::start_ranking(const std::string& chosen_file, Side side) {
+  if (ranking()) return;
+  PersonChart chosen = load_chart_(chosen_file);
+  SearchFilters filters = search_tab_->filters();
+  rank_worker_ = std::make_unique<RankWorker>(database_path_, std::move(chosen), side, filters);
+  ranked_.reset();
+  ranked_.emplace();
+  ranked_->chosen_file = chosen_file;
+  ranked_->side = side;
+  ranked_->pool_filters = std::move(filters);
+  RankWorker* worker = rank_worker_.get();
+  // The worker is the connections' context: pending reports go with it.
+  connect(
+      worker, &RankWorker::progressed, worker,
+      [this](qulonglong done, qulonglong total) {
+        ranking_tab_->show_progress(static_cast<std::size_t>(done),
+                                    static_cast<std::size_t>(total));
+      },
+      Qt::QueuedConnection);
+  connect(
+      worker, &RankWorker::ended, worker,
+      [this] { guarded("Partner Ranking", [this] { ranking_ended(); }); }, Qt::QueuedConnection);
+  ranking_tab_->ranking_started(chosen_file, side);
+  show_pool();
+  worker->start();
+}
+
+void OrvanelApp::cancel_ranking() {
+  if (rank_worker_) rank_worker_->cancel();
+}
+
+void OrvanelApp::ranking_ended() {
+  // Called from the worker's own signal: it goes once that call has returned.
+  RankWorker* worker = rank_worker_.release();
+  worker->deleteLater();
+  RankOutcome& outcome = worker->outcome();
+  switch (outcome.kind) {
+    case RankOutcome::DONE:
+      ranked_->ranking = std::move(outcome.ranking);
+      ranking_tab_->show_ranking(ranked_->ranking);
+      break;
+    case RankOutcome::CANCELLED:
+      ranked_.reset();
+      ranking_tab_->ranking_stopped(QStringLiteral("Ranking cancelled."));
+      break;
+    case RankOutcome::SEARCH_FAILED:
+      ranked_.reset();
+      ranking_tab_->ranking_stopped(QStringLiteral("No ranking: the pool's search failed. ") +
+                                    QString::fromStdString(outcome.message));
+      break;
+    case RankOutcome::FAILED:
+      ranked_.reset();
+      ranking_tab_->ranking_stopped(QStringLiteral("The ranking failed."));
+      throw Error(outcome.message);
+  }
+  show_pool();
+}
+
+void OrvanelApp::match_ranked() {
+  if (!ranked_ || ranking()) return;
+  const std::optional<std::size_t> entry = ranking_tab_->selected_entry();
+  if (!entry || *entry >= ranked_->ranking.ranked.size()) return;
+  const Side other = ranked_->side == Side::BOY ? Side::GIRL : Side::BOY;
+  matchmaking_tab_->choose_chart_file(ranked_->side, ranked_->chosen_file);
+  matchmaking_tab_->choose_chart_file(other, ranked_->ranking.ranked[*entry].fullpath);
+  show_page(matchmaking_tab_);
+  match();
+}
+
+void OrvanelApp::save_ranking_csv() {
+  if (!ranked_ || ranking()) return;
+  const std::string stem =
+      std::filesystem::path(file_name_of(ranked_->chosen_file)).stem().string();
+  std::optional<std::string> path = dialogs_.save_file(
+      "Save Ranking as CSV", {"CSV files", "*.csv"}, ".csv", "Partners of " + stem + ".csv");
+  if (!path) return;
+  if (!std::filesystem::path(*path).has_extension()) *path += ".csv";
+  const std::string text = ranking_csv(ranked_->ranking.ranked);
+  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw Error("Could not write the ranking to " + *path + ".");
+}
+
+}  // namespace orvanel

@@ -1,0 +1,47 @@
+#include "app/rank_worker.h"
+
+#include <exception>
+#include <utility>
+
+#include "app/search_tab.h"
+
+namespace orvanel {
+
+RankWorker::RankWorker(const std::string& database_path, PersonChart chosen, Side side,
+                       SearchFilters pool, QObject* parent)
+    : QObject(parent),
+      database_(open_index_database(database_path)),
+      chosen_(std::move(chosen)),
+      side_(side),
+      pool_(std::move(pool)) {}
+
+RankWorker::~RankWorker() {
+  cancel_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void RankWorker::start() {
+  thread_ = std::thread([this] { run(); });
+}
+
+void RankWorker::cancel() { cancel_ = true; }
+
+void RankWorker::run() {
+  ChartWork work;
+  work.cancel = &cancel_;
+  // fresh_charts tells the progress every 50 ms at most.
+  work.progress = [this](std::size_t done, std::size_t total) { emit progressed(done, total); };
+  try {
+    outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work);
+    outcome_.kind = outcome_.ranking.cancelled ? RankOutcome::CANCELLED : RankOutcome::DONE;
+  } catch (const SearchError& failure) {
+    outcome_.kind = RankOutcome::SEARCH_FAILED;
+    outcome_.message = search_failure_text(failure).toStdString();
+  } catch (const std::exception& e) {
+    outcome_.kind = RankOutcome::FAILED;
+    outcome_.message = e.what();
+  }
+  emit ended();
+}
+
+}  // namespace orvanel
