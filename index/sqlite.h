@@ -54,6 +54,7 @@ class Statement {
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, std::string_view value);
   Statement& bind_null(int index);
+  Statement& bind_blob(int index, std::string_view bytes);
   Statement& bind_double(int index, double value);
 
   // True while a row is available; false when done.
@@ -62,6 +63,9 @@ class Statement {
 
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
+  // The text or blob as stored, without a copy; good until the statement
+  // steps, resets or goes.
+  std::string_view column_view(int index) const;
   double column_double(int index) const;
   bool column_is_null(int index) const;
   // Rows changed by the connection's last finished change statement.
