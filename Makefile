@@ -39,6 +39,7 @@ package: build-release
 bench: build-release
 	./build/release/bench/orvanel_match_bench
 	./build/release/bench/orvanel_index_bench
+	./build/release/bench/orvanel_rank_bench
 
 format:
 	find base chart match index rank report app cli bench fuzz testing -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs clang-format -i
