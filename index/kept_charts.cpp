@@ -210,6 +210,13 @@ class EntryReader {
   BlobReader in_;
 };
 
+// Each name after the one before, none twice.
+bool in_name_order(const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
+  return std::adjacent_find(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+           return !(a.first < b.first);
+         }) == entries.end();
+}
+
 // --- Files --------------------------------------------------------------
 
 std::int64_t nanoseconds(const timespec& t) {
@@ -310,7 +317,7 @@ constexpr std::size_t ROWS_A_BATCH = 16;
 
 struct PoolFolder {
   std::string_view folder;
-  std::span<const std::size_t> files;  // indices of the paths, by name in byte order
+  std::span<const std::size_t> files;  // indices of the paths, in the order given
   std::size_t unsettled = 0;           // of its files to compute, those not done yet
   bool changed = false;                // an entry to store or forget
 };
@@ -409,16 +416,8 @@ class ChartJobs {
     files_.resize(paths_.size());
     std::vector<std::size_t> fill(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < paths_.size(); ++i) files_[fill[folder_of_[i]]++] = i;
-    // Paths in byte order list each folder's files by name already.
-    const bool sorted = std::is_sorted(paths_.begin(), paths_.end());
     for (std::size_t f = 0; f < folders_.size(); ++f) {
-      const auto first = files_.begin() + static_cast<std::ptrdiff_t>(start[f]);
-      const auto last_file = files_.begin() + static_cast<std::ptrdiff_t>(start[f + 1]);
-      if (!sorted) {
-        std::stable_sort(first, last_file,
-                         [this](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
-      }
-      folders_[f].files = std::span<const std::size_t>(&*first, counts[f]);
+      folders_[f].files = std::span<const std::size_t>(files_.data() + start[f], counts[f]);
     }
   }
 
@@ -541,25 +540,23 @@ class ChartJobs {
       while (reader.next(name, body)) entries.emplace_back(name, body);
       if (reader.damaged()) return;
     }
-    std::size_t next = 0;
+    // Entries by name, as stored; else the row was not written here.
+    if (!in_name_order(entries)) return;
     std::size_t visited = 0;
-    for (const auto& [name, body] : entries) {
-      while (next < folder.files.size() && names_[folder.files[next]] < name) {
-        ++next;
-      }
-      for (; next < folder.files.size() && names_[folder.files[next]] == name; ++next) {
-        const std::size_t i = folder.files[next];
-        kept_[i] = 1;
-        const Look& look = looks_[i];
-        if (!look.found) continue;
-        std::optional<KeptEntry> entry = read_body(body);
-        if (!entry || entry->stamp != look.stamp) continue;
-        entry->chart.file = look.file;
-        settled_[i] = 1;
-        visit_(i, std::move(entry->chart));
-        ++visited;
-      }
-      if (next == folder.files.size()) break;
+    for (const std::size_t i : folder.files) {
+      const auto at = std::lower_bound(
+          entries.begin(), entries.end(), names_[i],
+          [](const auto& entry, std::string_view name) { return entry.first < name; });
+      if (at == entries.end() || at->first != names_[i]) continue;
+      kept_[i] = 1;
+      const Look& look = looks_[i];
+      if (!look.found) continue;
+      std::optional<KeptEntry> entry = read_body(at->second);
+      if (!entry || entry->stamp != look.stamp) continue;
+      entry->chart.file = look.file;
+      settled_[i] = 1;
+      visit_(i, std::move(entry->chart));
+      ++visited;
     }
     done_.fetch_add(visited, std::memory_order_relaxed);
   }
@@ -727,7 +724,8 @@ class ChartJobs {
       std::string_view name;
       std::string_view body;
       while (reader.next(name, body)) entries.emplace_back(name, body);
-      if (reader.damaged()) entries.clear();  // a damaged row is as good as none
+      // A damaged row, or one not in name order, is as good as none.
+      if (reader.damaged() || !in_name_order(entries)) entries.clear();
     }
     std::vector<std::pair<std::string_view, std::string_view>> changes;  // an empty body forgets
     for (const std::size_t i : folder.files) {
@@ -735,6 +733,8 @@ class ChartJobs {
       changes.emplace_back(names_[i], keeping_[i] == Keeping::STORE ? std::string_view(bodies_[i])
                                                                     : std::string_view());
     }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string blob;
     std::size_t e = 0;
     std::size_t c = 0;

@@ -399,6 +399,19 @@ TEST_F(KeptCharts, AKeptRowThatMakesNoSenseIsComputedAgain) {
   }
 }
 
+TEST_F(KeptCharts, ARowOutOfNameOrderIsComputedAgain) {
+  const std::string a = copy_of(dir_, "girl_chennai.jhd", "o/a.jhd");
+  const std::string b = copy_of(dir_, "girl_chennai.jhd", "o/b.jhd");
+  fresh({a, b});
+  // Each entry: the name (4 + 5), stamp (32), kind (1), numbers (112), place
+  // "Chennai" (4 + 7) and country "India" (4 + 5), 174 bytes; b's put first.
+  db_.exec("UPDATE kept_charts SET charts = substr(charts, 175) || substr(charts, 1, 174)");
+  db_.commit();
+  EXPECT_EQ(fresh({a, b}).computed, 2u);
+  EXPECT_EQ(fresh({a, b}).computed, 0u);
+  EXPECT_EQ(kept_paths(), (std::vector<std::string>{a, b}));
+}
+
 TEST_F(KeptCharts, ATableOfOtherColumnsIsMadeAnew) {
   const std::string path = copy_of(dir_, "girl_chennai.jhd", "other.jhd");
   db_.exec("CREATE TABLE kept_charts (fullpath TEXT PRIMARY KEY, moon REAL)");  // another build's
