@@ -1,5 +1,7 @@
 #include "rank/partner_ranking.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -95,11 +97,12 @@ class EntrySlots {
   const std::vector<Outcome>& outcomes_;
 };
 
-// Runs work(first, last) over [0, count) in ranges on several threads.
+// Runs work(first, last) over [0, count) in ranges of at least `at_least` on
+// as many threads as there are cores.
 template <typename Work>
-void in_parallel(std::size_t count, const Work& work) {
+void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
   const std::size_t threads = std::clamp<std::size_t>(
-      count / 8192, 1, std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
+      count / at_least, 1, std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
   std::vector<std::jthread> running;
   for (std::size_t t = 1; t < threads; ++t) {
     running.emplace_back(
@@ -204,8 +207,19 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     ranking.failed.push_back({std::move(paths[i]), std::move(error)});
   }
 
+  // The result's pages are first touched on many threads: touching them one
+  // after another, as making the entries does, costs more than moving them.
+  ranking.ranked.reserve(ranked_count);
+  {
+    auto* bytes = reinterpret_cast<unsigned char*>(ranking.ranked.data());
+    const std::size_t size = ranked_count * sizeof(RankedPartner);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    in_parallel(size / page, 256, [&](std::size_t first, std::size_t last) {
+      for (std::size_t p = first; p < last; ++p) bytes[p * page] = 0;
+    });
+  }
   ranking.ranked.resize(ranked_count);
-  in_parallel(paths.size(), [&](std::size_t first, std::size_t last) {
+  in_parallel(paths.size(), 8192, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
       if (outcomes[i] != Outcome::RANKED) continue;
       RankedPartner& entry = ranking.ranked[place[i]];
