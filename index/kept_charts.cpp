@@ -323,11 +323,11 @@ struct PoolFolder {
 };
 
 // The charts of one call, in three steps. The workers look at every file
-// (its stamp) while the calling thread groups the paths by folder; then the
-// calling thread reads the kept rows of those folders and the workers
-// compare each kept entry with its file, visiting the unchanged ones; then
-// they compute the others, while the calling thread stores each folder once
-// its files are done, and tells the progress.
+// (its stamp) while the calling thread groups the paths by folder and reads
+// the kept rows of those folders; then the workers compare each kept entry
+// with its file, visiting the unchanged ones; then they compute the others,
+// while the calling thread stores each folder once its files are done, and
+// tells the progress.
 class ChartJobs {
  public:
   ChartJobs(Database& db, const std::vector<std::string>& paths, const ChartWork& work,
@@ -450,12 +450,12 @@ class ChartJobs {
     }
   }
 
-  // Step 2, on the calling thread once the files are looked at: the rows of
-  // the pool's folders, each handed to a worker as it is read. A few folders
-  // are looked up one by one; many, in one pass over the table (SQLite reads
-  // the rows on one connection far faster than on many side by side). The
-  // copies go into buffers the workers hand back, so that the pages touched
-  // stay few.
+  // Step 1 still, on the calling thread: the rows of the pool's folders, in
+  // batches for the workers to compare once they have looked at the files. A
+  // few folders are looked up one by one; many, in one pass over the table
+  // (SQLite reads the rows on one connection far faster than on many side by
+  // side). The copies go into buffers the workers hand back once they are
+  // comparing.
   void read_kept(Database& db) {
     if (!has_table_ || folders_.empty()) return;
     std::int64_t rows = 0;
@@ -464,10 +464,6 @@ class ChartJobs {
       if (count.step()) rows = count.column_int(0);
     }
     if (rows == 0) return;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return looked_ >= workers_; });
-    }
     // Rows go in batches: handing over each alone would wake a worker for
     // each.
     RowBatch batch;
