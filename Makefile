@@ -50,6 +50,7 @@ package: build-release
 bench: build-release
 	./build/release/bench/orvanel_match_bench
 	./build/release/bench/orvanel_index_bench
+	./build/release/bench/orvanel_rank_bench
 
 # The C++ sources that `make format` formats and `make test` checks: one list
 # for both, so that what passes the check is what formatting leaves.

@@ -5,18 +5,12 @@
 // while a pass runs in the background, and search timings.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -24,117 +18,21 @@
 #include <vector>
 
 #include "app/index_worker.h"
+#include "bench/bench_library.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace orvanel;
-
-constexpr int LARGE = 100000;
-constexpr int SMALL = 10000;
-constexpr int CHARTS_PER_FOLDER = 20;
-
-std::string number(long long value, int width = 0) {
-  std::array<char, 24> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  const int digits = static_cast<int>(end - buffer.data());
-  std::string text(digits < width ? static_cast<std::size_t>(width - digits) : 0, '0');
-  text.append(buffer.data(), end);
-  return text;
-}
-
-const char* const NAMES[] = {"Ravi",  "Sita",    "Arjun",  "Meera",
-                             "Kiran", "Lakshmi", "Vikram", "Anita"};
-const char* const SURNAMES[] = {"Sharma", "Iyer", "Reddy", "Patel",
-                                "Nair",   "Rao",  "Gupta", "Menon"};
-const char* const PLACES[] = {"Chennai", "Hyderabad", "Pune", "Kolkata", "New Delhi", "Mysore"};
-const char* const WORDS[] = {"married",  "consulted", "career",   "health", "travel", "children",
-                             "property", "remedy",    "gemstone", "temple", "dasha",  "transit"};
-
-struct Library {
-  std::string root;
-  std::vector<std::string> chart_paths;   // every chart file, broken ones too
-  std::vector<std::string> note_paths;    // every note file
-  std::vector<ChartIndexRecord> records;  // what the pass stores for the readable charts
-  std::vector<std::pair<std::string, std::string>> notes;  // fullpath, stored text
-};
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::cerr << "cannot write " << path << '\n';
-    std::exit(2);
-  }
-  ::close(fd);
-}
-
-// Nested folders (root/dNN/eN/fN), 20 charts a folder, 60% with a note, one
-// chart in a hundred broken.
-Library generate_library(const std::string& root, int charts, bool keep_rows) {
-  Library lib;
-  lib.root = root;
-  for (int i = 0; i < charts; ++i) {
-    const int folder = i / CHARTS_PER_FOLDER;
-    const std::string dir = root + "/d" + number(folder / 100, 2) + "/e" +
-                            number(folder / 10 % 10) + "/f" + number(folder % 10);
-    if (i % CHARTS_PER_FOLDER == 0) fs::create_directories(dir);
-    const std::string name =
-        std::string(NAMES[i % 8]) + "_" + SURNAMES[(i / 8) % 8] + "_" + number(i);
-    const std::string path = dir + "/" + name + ".jhd";
-    lib.chart_paths.push_back(path);
-    const bool broken = i % 100 == 37;
-    const int month = 1 + i % 12, day = 1 + i % 28, year = 1940 + i % 70;
-    const int minutes = (i * 7) % 1440;
-    if (broken) {
-      write_bytes(path, number(month) + "\r\n" + number(day) + "\r\n");
-    } else {
-      std::string text = number(month) + "\r\n" + number(day) + "\r\n" + number(year) + "\r\n" +
-                         number(minutes / 60) + "." + number(minutes % 60 * 100 / 60, 2) +
-                         "\r\n-5.5\r\n-80.27\r\n13.08\r\n";
-      for (int k = 8; k <= 12; ++k) text += "0\r\n";
-      text += std::string(PLACES[i % 6]) + "\r\nIndia\r\n";
-      write_bytes(path, text);
-      if (keep_rows) {
-        lib.records.push_back({path, name + ".jhd", name, day, month, year, minutes / 60,
-                               minutes % 60, PLACES[i % 6], "India"});
-      }
-    }
-    if (i % 5 < 3) {
-      std::string note = "Client " + name + " consulted on " + number(day) + "/" + number(month) +
-                         ".\r\nNotes: " + WORDS[i % 12] + " " + WORDS[(i / 12) % 12] + " ref" +
-                         number(i % 997) + "\r\nFollow-up about " + WORDS[(i / 3) % 12] + ".\r\n";
-      const std::string note_path = dir + "/" + name + ".txt";
-      write_bytes(note_path, note);
-      lib.note_paths.push_back(note_path);
-      if (keep_rows && !broken) {
-        std::string stored;
-        for (const char c : note) {
-          if (c != '\r') stored += c;
-        }
-        lib.notes.emplace_back(path, std::move(stored));
-      }
-    }
-  }
-  return lib;
-}
+using namespace orvanel::bench;
 
 std::string temp_root;
 Library large_library;
 std::string small_root;
-
-Database fresh_database(const std::string& path) {
-  fs::remove(path);
-  fs::remove(path + "-journal");
-  Database db = open_index_database(path);
-  create_db_tables(db);
-  return db;
-}
 
 // Baseline 1: open and read every chart and note, nothing else.
 std::size_t read_all_files(bool notes_too = true) {
@@ -188,18 +86,6 @@ void BM_baseline_insert_rows(benchmark::State& state) {
   }
   state.counters["rows"] =
       static_cast<double>(large_library.records.size() + large_library.notes.size());
-}
-
-double seconds_of(const auto& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The goals as ratios: each round times both baselines, a first pass and a
@@ -344,35 +230,12 @@ void BM_pass_peak_memory(benchmark::State& state) {
   double peak_kb = 0;
   for (auto _ : state) {
     fs::remove(db);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {self, "--child-pass", tree, db};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) std::exit(2);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string reply;
-    std::array<char, 256> buffer{};
-    for (ssize_t got; (got = ::read(out[0], buffer.data(), buffer.size())) > 0;)
-      reply.append(buffer.data(), static_cast<std::size_t>(got));
-    ::close(out[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const std::optional<long> kb = run_self({"--child-pass", tree, db});
+    if (!kb) {
       state.SkipWithError("the measuring process failed");
       return;
     }
-    long kb = 0;
-    std::from_chars(reply.data(), reply.data() + reply.size(), kb);
-    peak_kb = static_cast<double>(kb);
+    peak_kb = static_cast<double>(*kb);
   }
   state.counters["charts"] = static_cast<double>(state.range(0));
   state.counters["peak_MB"] = peak_kb / 1024.0;
@@ -424,21 +287,6 @@ void BM_event_loop_gap_during_pass(benchmark::State& state) {
   state.counters["longest_gap_ms"] = longest_ms;
   state.counters["indexed"] = static_cast<double>(last_counts.indexed);
   if (state.range(0) == 0) state.counters["updates"] = static_cast<double>(updates);
-}
-
-long high_water_kb() {
-  std::string status;
-  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  std::array<char, 4096> buffer{};
-  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-    status.append(buffer.data(), static_cast<std::size_t>(got));
-  ::close(fd);
-  const std::size_t at = status.find("VmHWM:");
-  if (at == std::string::npos) return 0;
-  std::size_t digits = status.find_first_of("0123456789", at);
-  long kb = 0;
-  std::from_chars(status.data() + digits, status.data() + status.size(), kb);
-  return kb;
 }
 
 int child_pass(const std::string& tree, const std::string& db_path) {

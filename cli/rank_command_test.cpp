@@ -16,7 +16,7 @@
 #include "base/numbers.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
-#include "index/sqlite.h"
+#include "index/kept_charts.h"
 #include "index/test_tree.h"
 #include "match/comprehensive_match.h"
 #include "testing/temp_dir.h"
@@ -165,9 +165,7 @@ TEST_F(RankCommand, AChangedChartIsComputedAgainAndAVanishedOneIsReported) {
   rank_json(args);
   {
     Database db = open_index_database(dir_ / DB_NAME);
-    sqlite::Statement kept = db.connection().prepare("SELECT count(*) FROM kept_charts");
-    kept.step();
-    EXPECT_EQ(kept.column_int(0), 18);
+    EXPECT_EQ(kept_chart_paths(db).size(), 18u);
   }
   const std::string changed = "lib/made/chart03.jhd";
   dir_.write(changed, chart_text(12, 25, 1991, "23.25", "Kochi", "India"));

@@ -18,11 +18,14 @@ namespace orvanel {
 
 inline constexpr const char* KEPT_CHARTS_TABLE = "kept_charts";
 
-// The table, only when missing; fresh_charts makes it on first use, so that an
-// index that never ranked has only the three tables of the index.
+// The table, only when missing; settle_charts makes it on first use, so that
+// an index that never ranked has only the three tables of the index. One row
+// for each folder, holding what was computed for its chart files.
 void create_kept_charts_table(Database& db);
 // Empties the table when there is one (a rebuild of the index does).
 void clear_kept_charts(Database& db);
+// The paths of the chart files that have a kept chart, in byte order.
+std::vector<std::string> kept_chart_paths(Database& db);
 
 // What a chart file looked like when its chart was computed; any difference
 // later means the file changed. The change time and inode catch a file put
@@ -69,7 +72,7 @@ struct FreshChart {
 };
 
 struct ChartWork {
-  unsigned threads = 0;  // 0: one for each core
+  unsigned threads = 0;  // 0: one for each core but the calling thread's
   // Called on the calling thread with how many of the charts are settled:
   // first with none, now and then while charts are computed, and at the end.
   std::function<void(std::size_t done, std::size_t total)> progress;
@@ -77,18 +80,34 @@ struct ChartWork {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-struct FreshCharts {
-  std::vector<FreshChart> charts;  // in the order of the paths; empty when cancelled
-  std::size_t computed = 0;        // charts that were not kept or whose file changed
-  bool cancelled = false;
+// What settling the charts of many paths came to.
+struct ChartsSettled {
+  std::size_t computed = 0;  // charts that were not kept or whose file changed
+  bool cancelled = false;    // some chart was left unsettled
 };
+
+// Called once for each path whose chart is settled, with the path's place in
+// the list; on the worker threads, so different paths' calls overlap. It
+// must not throw.
+using ChartVisitor = std::function<void(std::size_t index, FreshChart&& chart)>;
 
 // The chart of each path as its file is now: the kept one when the file is
 // unchanged, else computed afresh on the worker threads and kept (a broken
 // chart with its error text). A file that can't be found has its kept chart
-// forgotten and gets the error of reading it. The charts computed before a
-// cancel are kept too. Throws orvanel::Error only when the kept charts can't
-// be read; failing to keep new ones is no error.
+// forgotten and gets the error of reading it. After a cancel the charts
+// settled so far have been visited, and those computed are kept too. Throws
+// orvanel::Error only when the kept charts can't be read; failing to keep
+// new ones is no error.
+ChartsSettled settle_charts(Database& db, const std::vector<std::string>& paths,
+                            const ChartWork& work, const ChartVisitor& visit);
+
+struct FreshCharts {
+  std::vector<FreshChart> charts;  // in the order of the paths; empty when cancelled
+  std::size_t computed = 0;
+  bool cancelled = false;
+};
+
+// settle_charts with the charts collected.
 FreshCharts fresh_charts(Database& db, const std::vector<std::string>& paths,
                          const ChartWork& work = {});
 

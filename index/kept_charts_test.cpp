@@ -74,18 +74,8 @@ class KeptCharts : public ::testing::Test {
   FreshCharts fresh(const std::vector<std::string>& paths, const ChartWork& work = {}) {
     return fresh_charts(db_, paths, work);
   }
-  std::int64_t kept_rows() {
-    sqlite::Statement count = db_.connection().prepare("SELECT count(*) FROM kept_charts");
-    count.step();
-    return count.column_int(0);
-  }
-  std::vector<std::string> kept_paths() {
-    sqlite::Statement query =
-        db_.connection().prepare("SELECT fullpath FROM kept_charts ORDER BY fullpath");
-    std::vector<std::string> paths;
-    while (query.step()) paths.push_back(query.column_text(0));
-    return paths;
-  }
+  std::int64_t kept_rows() { return static_cast<std::int64_t>(kept_paths().size()); }
+  std::vector<std::string> kept_paths() { return kept_chart_paths(db_); }
 
   TempDir dir_{"orvanel-kept"};
   Database db_;
@@ -372,6 +362,112 @@ TEST_F(KeptCharts, ADatabaseThatRefusesWritesStillGivesTheCharts) {
     EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
     EXPECT_FALSE(db.connection().in_transaction());
   }
+}
+
+TEST_F(KeptCharts, AFewChartsOfALargeIndexAreTakenAsKeptToo) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    paths.push_back(dir_.write("big/" + std::to_string(i) + ".jhd",
+                               chart_text(1 + i % 12, 2, 1950 + i, "7.5")));
+    age(paths.back());
+  }
+  run_indexing_pass(db_, dir_ / "big", false);
+  ASSERT_EQ(fresh(paths).computed, paths.size());
+  const std::vector<std::string> few = {paths[3], paths[31]};
+  const FreshCharts got = fresh(few);
+  EXPECT_EQ(got.computed, 0u);
+  for (std::size_t i = 0; i < few.size(); ++i) {
+    ASSERT_TRUE(got.charts[i].chart.has_value());
+    EXPECT_EQ(*got.charts[i].chart, expected_chart(few[i]));
+  }
+}
+
+TEST_F(KeptCharts, AKeptRowThatMakesNoSenseIsComputedAgain) {
+  // The folder's row holds one entry: the name "odd.jhd" (4 + 7 bytes), the
+  // file's stamp (32), the kind (1), then the Sun's longitude (8) and the rest.
+  const char* damages[] = {
+      "UPDATE kept_charts SET charts = x'0102'",
+      "UPDATE kept_charts SET charts = substr(charts, 1, 20)",
+      "UPDATE kept_charts SET charts = substr(charts, 1, 43) || x'07' || substr(charts, 45)",
+      // A Sun longitude of NaN, then of 400 degrees.
+      "UPDATE kept_charts SET charts = substr(charts, 1, 44) || x'000000000000F87F' || "
+      "substr(charts, 53)",
+      "UPDATE kept_charts SET charts = substr(charts, 1, 44) || x'0000000000007940' || "
+      "substr(charts, 53)",
+      "UPDATE kept_charts SET charts = charts || x'00'",
+  };
+  const std::string path = copy_of(dir_, "girl_chennai.jhd", "odd.jhd");
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    fresh({path});
+    db_.connection().exec(damage);
+    db_.connection().commit();
+    const FreshCharts got = fresh({path});
+    EXPECT_EQ(got.computed, 1u);
+    ASSERT_TRUE(got.charts[0].chart.has_value());
+    EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
+    EXPECT_EQ(fresh({path}).computed, 0u);
+  }
+}
+
+TEST_F(KeptCharts, ARowOutOfNameOrderIsComputedAgain) {
+  const std::string a = copy_of(dir_, "girl_chennai.jhd", "o/a.jhd");
+  const std::string b = copy_of(dir_, "girl_chennai.jhd", "o/b.jhd");
+  fresh({a, b});
+  // Each entry: the name (4 + 5), stamp (32), kind (1), numbers (112), place
+  // "Chennai" (4 + 7) and country "India" (4 + 5), 174 bytes; b's put first.
+  db_.connection().exec(
+      "UPDATE kept_charts SET charts = substr(charts, 175) || substr(charts, 1, 174)");
+  db_.connection().commit();
+  EXPECT_EQ(fresh({a, b}).computed, 2u);
+  EXPECT_EQ(fresh({a, b}).computed, 0u);
+  EXPECT_EQ(kept_paths(), (std::vector<std::string>{a, b}));
+}
+
+TEST_F(KeptCharts, ATableOfOtherColumnsIsMadeAnew) {
+  const std::string path = copy_of(dir_, "girl_chennai.jhd", "other.jhd");
+  db_.connection().exec(
+      "CREATE TABLE kept_charts (fullpath TEXT PRIMARY KEY, moon REAL)");  // another build's
+  db_.connection().exec("INSERT INTO kept_charts VALUES ('" + path + "', 1.5)");
+  db_.connection().commit();
+  const FreshCharts got = fresh({path});
+  ASSERT_TRUE(got.charts[0].chart.has_value());
+  EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
+  EXPECT_EQ(fresh({path}).computed, 0u);
+}
+
+TEST_F(KeptCharts, ChartsOfOneNameInOtherFoldersAreKeptApart) {
+  const std::vector<std::string> paths = {
+      copy_of(dir_, "boy_hyderabad.jhd", "a/chart.jhd"),
+      copy_of(dir_, "girl_chennai.jhd", "b/chart.jhd"),
+      copy_of(dir_, "new_york.jhd", "a/sub/chart.jhd"),
+  };
+  fresh(paths);
+  const FreshCharts got = fresh(paths);
+  EXPECT_EQ(got.computed, 0u);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    ASSERT_TRUE(got.charts[i].chart.has_value());
+    EXPECT_EQ(*got.charts[i].chart, expected_chart(paths[i])) << paths[i];
+  }
+}
+
+TEST_F(KeptCharts, AFolderKeepsTheChartsThatAPoolLeftOut) {
+  const std::string a = copy_of(dir_, "boy_hyderabad.jhd", "f/a.jhd");
+  const std::string b = copy_of(dir_, "girl_chennai.jhd", "f/b.jhd");
+  const std::string c = copy_of(dir_, "new_york.jhd", "f/c.jhd");
+  fresh({a, b, c});
+  // Only b in the pool, changed: a and c stay kept beside it.
+  testing::write_file(b, testing::read_file(testdata("leap_day_2000.jhd")));
+  age(b);
+  EXPECT_EQ(fresh({b}).computed, 1u);
+  EXPECT_EQ(kept_paths(), (std::vector<std::string>{a, b, c}));
+  const FreshCharts got = fresh({a, b, c});
+  EXPECT_EQ(got.computed, 0u);
+  EXPECT_EQ(*got.charts[1].chart, expected_chart(b));
+  // Gone from the folder: forgotten, the others kept.
+  fs::remove(a);
+  fresh({a});
+  EXPECT_EQ(kept_paths(), (std::vector<std::string>{b, c}));
 }
 
 TEST_F(KeptCharts, TheSamePathTwiceGetsTheSameChart) {

@@ -72,6 +72,7 @@ class Statement {
   // Its own name, so that an int argument never has to choose.
   Statement& bind_real(int index, double value);
   Statement& bind_null(int index);
+  Statement& bind_blob(int index, std::string_view bytes);
 
   // True while a row is available; false when done.
   bool step();
@@ -79,6 +80,9 @@ class Statement {
 
   std::int64_t column_int(int index) const;
   std::string column_text(int index) const;
+  // The text or blob as stored, without a copy; good until the statement
+  // steps, resets or goes.
+  std::string_view column_view(int index) const;
   double column_double(int index) const;
   bool column_is_null(int index) const;
 

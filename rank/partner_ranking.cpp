@@ -1,9 +1,20 @@
 #include "rank/partner_ranking.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
 #include <utility>
 
+#include "base/byte_order.h"
 #include "base/error.h"
 #include "base/numbers.h"
 
@@ -11,9 +22,95 @@ namespace orvanel {
 
 namespace {
 
-bool ranks_before(const RankedPartner& a, const RankedPartner& b) {
-  if (a.final_score != b.final_score) return a.final_score > b.final_score;
-  return a.fullpath < b.fullpath;  // std::string compares bytes as unsigned, as memcmp
+// The score of a pair depends on the candidate's Moon only: its sign,
+// nakshatra and navamsa. All are scored before the workers start, so that
+// they only read.
+class ScoresByMoon {
+ public:
+  static constexpr std::size_t SLOTS = 27 * 12 * 9;
+
+  ScoresByMoon(const MatchFactors& chosen, Side chosen_side) : scores_(SLOTS), groups_(SLOTS) {
+    for (int nakshatra = 0; nakshatra < 27; ++nakshatra) {
+      for (int sign = 1; sign <= 12; ++sign) {
+        for (int navamsa = 1; navamsa <= 9; ++navamsa) {
+          const MatchFactors candidate{sign, nakshatra, navamsa, MangalDosha::ABSENT};
+          scores_[*slot(candidate)] = chosen_side == Side::BOY ? score_pair(chosen, candidate)
+                                                               : score_pair(candidate, chosen);
+        }
+      }
+    }
+    // The distinct final scores, highest first: a slot's group is its score's place.
+    std::vector<double> finals;
+    for (const PairScore& score : scores_) finals.push_back(score.final_score);
+    std::sort(finals.begin(), finals.end(), std::greater<>());
+    finals.erase(std::unique(finals.begin(), finals.end()), finals.end());
+    for (std::size_t k = 0; k < SLOTS; ++k) {
+      groups_[k] = static_cast<std::size_t>(
+          std::lower_bound(finals.begin(), finals.end(), scores_[k].final_score, std::greater<>()) -
+          finals.begin());
+    }
+    group_count_ = finals.size();
+  }
+
+  // Nothing for a Moon no chart has.
+  static std::optional<std::size_t> slot(const MatchFactors& f) {
+    const bool known = f.nakshatra_idx >= 0 && f.nakshatra_idx < 27 && f.moon_sign >= 1 &&
+                       f.moon_sign <= 12 && f.moon_navamsa >= 1 && f.moon_navamsa <= 9;
+    if (!known) return std::nullopt;
+    return static_cast<std::size_t>((f.nakshatra_idx * 12 + f.moon_sign - 1) * 9 + f.moon_navamsa -
+                                    1);
+  }
+  const PairScore& score(std::size_t slot) const { return scores_[slot]; }
+  // Slots of one group share the final score; group 0 has the highest.
+  std::size_t group(std::size_t slot) const { return groups_[slot]; }
+  std::size_t group_count() const { return group_count_; }
+
+ private:
+  std::vector<PairScore> scores_;
+  std::vector<std::size_t> groups_;
+  std::size_t group_count_ = 0;
+};
+
+enum class Outcome : unsigned char { NONE, RANKED, FAILED, SAME_FILE, MOVED };
+
+// Room for an entry at each place of the pool, made by the workers as they
+// settle the charts (so that the memory is first touched on many threads),
+// and destroyed when the ranking is done with them or fails.
+class EntrySlots {
+ public:
+  EntrySlots(std::size_t count, const std::vector<Outcome>& outcomes)
+      : slots_(std::allocator<RankedPartner>().allocate(count)),
+        count_(count),
+        outcomes_(outcomes) {}
+  ~EntrySlots() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (outcomes_[i] == Outcome::RANKED) std::destroy_at(slots_ + i);
+    }
+    std::allocator<RankedPartner>().deallocate(slots_, count_);
+  }
+  EntrySlots(const EntrySlots&) = delete;
+  EntrySlots& operator=(const EntrySlots&) = delete;
+
+  RankedPartner* at(std::size_t i) { return slots_ + i; }
+
+ private:
+  RankedPartner* slots_;
+  std::size_t count_;
+  const std::vector<Outcome>& outcomes_;
+};
+
+// Runs work(first, last) over [0, count) in ranges of at least `at_least` on
+// as many threads as there are cores.
+template <typename Work>
+void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
+  const std::size_t threads = std::clamp<std::size_t>(
+      count / at_least, 1, std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
+  std::vector<std::jthread> running;
+  for (std::size_t t = 1; t < threads; ++t) {
+    running.emplace_back(
+        [&work, t, threads, count] { work(count * t / threads, count * (t + 1) / threads); });
+  }
+  work(0, count / threads);
 }
 
 }  // namespace
@@ -26,46 +123,119 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   std::vector<std::string> paths;
   paths.reserve(rows.size());
   for (SearchRow& row : rows) paths.push_back(std::move(row.fullpath));
-  FreshCharts fresh = fresh_charts(db, paths, work);
+  // The paths in byte order, which breaks equal scores: found on a thread of
+  // its own while the charts are settled.
+  std::vector<std::size_t> by_bytes;
+  std::jthread ranker([&paths, &by_bytes] { by_bytes = byte_order(paths); });
+
+  // Each candidate's entry is made where its chart is settled, on the workers;
+  // its path and file name are moved in once they are done with.
+  const ScoresByMoon scores(match_factors(chosen), chosen_side);
+  const MangalDosha chosen_mangal = match_factors(chosen).mangal;
+  const bool chosen_is_boy = chosen_side == Side::BOY;
+  std::vector<Outcome> outcomes(paths.size(), Outcome::NONE);
+  std::vector<std::uint16_t> slots(paths.size(), 0);
+  EntrySlots entries(paths.size(), outcomes);
+  std::mutex failures_mutex;
+  std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
+  const ChartsSettled settled =
+      settle_charts(db, paths, work, [&](std::size_t i, FreshChart&& candidate) {
+        const bool same_file = paths[i] == chosen.file ||
+                               (chosen_file && candidate.file && *candidate.file == *chosen_file);
+        if (same_file) {
+          outcomes[i] = Outcome::SAME_FILE;
+          return;
+        }
+        std::optional<std::size_t> slot;
+        MatchFactors factors;
+        if (candidate.chart) {
+          factors = match_factors(candidate.chart->person_chart({}));
+          slot = ScoresByMoon::slot(factors);
+        }
+        if (!slot) {
+          // Unreadable, or (never from a file) a Moon out of range.
+          std::string error = candidate.chart
+                                  ? paths[i] + ": the Moon of this chart is out of range"
+                                  : std::move(candidate.error);
+          outcomes[i] = Outcome::FAILED;
+          const std::lock_guard lock(failures_mutex);
+          failures.emplace_back(i, std::move(error));
+          return;
+        }
+        const PairScore& score = scores.score(*slot);
+        ComputedChart& chart = *candidate.chart;
+        std::construct_at(entries.at(i),
+                          RankedPartner{{},
+                                        {},
+                                        std::move(chart.place),
+                                        std::move(chart.country),
+                                        chart.local,
+                                        score.ashtakoota_total,
+                                        score.nakshatra_score,
+                                        score.navamsa_score,
+                                        chosen_is_boy ? chosen_mangal : factors.mangal,
+                                        chosen_is_boy ? factors.mangal : chosen_mangal,
+                                        score.final_score,
+                                        assessment_for(score.final_score)});
+        slots[i] = static_cast<std::uint16_t>(*slot);
+        outcomes[i] = Outcome::RANKED;
+      });
+  ranker.join();
 
   PartnerRanking ranking;
-  ranking.computed = fresh.computed;
-  if (fresh.cancelled) {
+  ranking.computed = settled.computed;
+  if (settled.cancelled) {
     ranking.cancelled = true;
     return ranking;
   }
-  const MatchFactors chosen_factors = match_factors(chosen);
-  ranking.ranked.reserve(paths.size());
+  // Highest score first, equal ones by path bytes: counted out by score, the
+  // candidates taken in byte order.
+  std::vector<std::size_t> group_start(scores.group_count() + 1, 0);
+  std::size_t ranked_count = 0;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    FreshChart& candidate = fresh.charts[i];
-    const bool same_file = paths[i] == chosen.file ||
-                           (chosen_file && candidate.file && *candidate.file == *chosen_file);
-    if (same_file) continue;
-    ++ranking.pool;
-    if (!candidate.chart) {
-      ranking.failed.push_back({std::move(paths[i]), std::move(candidate.error)});
-      continue;
-    }
-    ComputedChart& chart = *candidate.chart;
-    try {
-      const MatchFactors factors = match_factors(chart.person_chart({}));
-      const bool chosen_is_boy = chosen_side == Side::BOY;
-      const MatchFactors& boy = chosen_is_boy ? chosen_factors : factors;
-      const MatchFactors& girl = chosen_is_boy ? factors : chosen_factors;
-      const PairScore score = score_pair(boy, girl);
-      ranking.ranked.push_back({std::move(paths[i]), std::move(rows[i].filename),
-                                std::move(chart.place), std::move(chart.country), chart.local,
-                                score.ashtakoota_total, score.nakshatra_score, score.navamsa_score,
-                                boy.mangal, girl.mangal, score.final_score,
-                                assessment_for(score.final_score)});
-    } catch (const Error& error) {
-      // Only a kept row that was tampered with gets here.
-      ranking.failed.push_back({std::move(paths[i]), error.what()});
-    }
+    if (outcomes[i] != Outcome::SAME_FILE) ++ranking.pool;
+    if (outcomes[i] != Outcome::RANKED) continue;
+    ++group_start[scores.group(slots[i]) + 1];
+    ++ranked_count;
   }
-  std::sort(ranking.ranked.begin(), ranking.ranked.end(), ranks_before);
-  std::sort(ranking.failed.begin(), ranking.failed.end(),
-            [](const UnrankedChart& a, const UnrankedChart& b) { return a.fullpath < b.fullpath; });
+  for (std::size_t g = 0; g < scores.group_count(); ++g) group_start[g + 1] += group_start[g];
+  std::vector<std::size_t> place(paths.size());
+  for (const std::size_t i : by_bytes) {
+    if (outcomes[i] == Outcome::RANKED) place[i] = group_start[scores.group(slots[i])]++;
+  }
+  std::sort(failures.begin(), failures.end(),
+            [&](const auto& a, const auto& b) { return paths[a.first] < paths[b.first]; });
+  for (auto& [i, error] : failures) {
+    ranking.failed.push_back({std::move(paths[i]), std::move(error)});
+  }
+
+  // The result's pages are first touched on many threads: touching them one
+  // after another, as making the entries does, costs more than moving them.
+  ranking.ranked.reserve(ranked_count);
+  {
+    auto* bytes = reinterpret_cast<unsigned char*>(ranking.ranked.data());
+    const std::size_t size = ranked_count * sizeof(RankedPartner);
+#ifdef _WIN32
+    const std::size_t page = 4096;  // the page size of every Windows on x86 and ARM
+#else
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+#endif
+    in_parallel(size / page, 256, [&](std::size_t first, std::size_t last) {
+      for (std::size_t p = first; p < last; ++p) bytes[p * page] = 0;
+    });
+  }
+  ranking.ranked.resize(ranked_count);
+  in_parallel(paths.size(), 8192, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (outcomes[i] != Outcome::RANKED) continue;
+      RankedPartner& entry = ranking.ranked[place[i]];
+      entry = std::move(*entries.at(i));
+      entry.fullpath = std::move(paths[i]);
+      entry.filename = std::move(rows[i].filename);
+      std::destroy_at(entries.at(i));
+      outcomes[i] = Outcome::MOVED;
+    }
+  });
   return ranking;
 }
 

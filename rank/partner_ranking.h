@@ -52,7 +52,7 @@ struct PartnerRanking {
 // pool is what `pool_filters` find in the index (all of it when they are
 // empty), less the chosen chart's own file, however its path is written.
 // Charts not kept or changed since are computed on `work.threads` threads and
-// kept (see fresh_charts). Throws orvanel::Error when the search fails.
+// kept (see settle_charts). Throws orvanel::Error when the search fails.
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work = {});
 
