@@ -1,9 +1,5 @@
 #include "rank/partner_ranking.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -209,21 +205,6 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     ranking.failed.push_back({std::move(paths[i]), std::move(error)});
   }
 
-  // The result's pages are first touched on many threads: touching them one
-  // after another, as making the entries does, costs more than moving them.
-  ranking.ranked.reserve(ranked_count);
-  {
-    auto* bytes = reinterpret_cast<unsigned char*>(ranking.ranked.data());
-    const std::size_t size = ranked_count * sizeof(RankedPartner);
-#ifdef _WIN32
-    const std::size_t page = 4096;  // the page size of every Windows on x86 and ARM
-#else
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-#endif
-    in_parallel(size / page, 256, [&](std::size_t first, std::size_t last) {
-      for (std::size_t p = first; p < last; ++p) bytes[p * page] = 0;
-    });
-  }
   ranking.ranked.resize(ranked_count);
   in_parallel(paths.size(), 8192, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
