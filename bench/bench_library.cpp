@@ -1,5 +1,6 @@
 #include "bench/bench_library.h"
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -157,6 +158,19 @@ long high_water_kb() {
   long kb = 0;
   std::from_chars(status.data() + digits, status.data() + status.size(), kb);
   return kb;
+}
+
+int run_benchmarks(int argc, char** argv, const std::string& temp_root) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (std::getenv("ORVANEL_BENCH_KEEP") != nullptr) {
+    std::cerr << "kept " << temp_root << '\n';
+  } else {
+    std::filesystem::remove_all(temp_root);
+  }
+  return 0;
 }
 
 }  // namespace orvanel::bench

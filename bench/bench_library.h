@@ -50,4 +50,8 @@ std::optional<long> run_self(const std::vector<std::string>& args);
 // The peak resident memory of this process so far, in kB (VmHWM).
 long high_water_kb();
 
+// Runs the benchmarks named on the command line, then removes the generated
+// files under `temp_root` unless ORVANEL_BENCH_KEEP is set; main's status.
+int run_benchmarks(int argc, char** argv, const std::string& temp_root);
+
 }  // namespace orvanel::bench

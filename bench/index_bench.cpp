@@ -342,14 +342,5 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (std::getenv("ORVANEL_BENCH_KEEP") != nullptr) {
-    std::cerr << "kept " << temp_root << '\n';
-  } else {
-    fs::remove_all(temp_root);
-  }
-  return 0;
+  return run_benchmarks(argc, argv, temp_root);
 }

@@ -141,14 +141,5 @@ int main(int argc, char** argv) {
   // disk is older than that.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (std::getenv("ORVANEL_BENCH_KEEP") != nullptr) {
-    std::cerr << "kept " << temp_root << '\n';
-  } else {
-    fs::remove_all(temp_root);
-  }
-  return 0;
+  return run_benchmarks(argc, argv, temp_root);
 }

@@ -43,12 +43,11 @@ struct NoteFile {
   std::optional<std::string> bytes;
 };
 
-// Opened without blocking and checked to be a regular file, so that a named
-// pipe or a device in the note's place fails instead of hanging the pass.
-// Opening first spares a separate existence test for the common cases, and
-// opening relative to the folder being listed spares walking the whole path.
-NoteFile read_note(const FolderWalk& walk, const std::string& name, const std::string& path) {
-  InputFile file = walk.open_in_folder(name);
+// What an opened note file gives. It is opened without blocking and checked to
+// be a regular file, so that a named pipe or a device in the note's place
+// fails instead of hanging the pass; opening first spares a separate existence
+// test for the common cases.
+NoteFile note_of(InputFile file, const std::string& path) {
   switch (file.result()) {
     case OpenResult::MISSING:
       return {};
@@ -64,24 +63,14 @@ NoteFile read_note(const FolderWalk& walk, const std::string& name, const std::s
   return {true, std::nullopt};
 }
 
-// The same answers by the note's whole path, for the threads that read ahead
-// of the walk (the walk's open folder has moved on by then).
-NoteFile read_note_at(const std::string& path) {
-  InputFile file(path);
-  switch (file.result()) {
-    case OpenResult::MISSING:
-      return {};
-    case OpenResult::FAILED:
-      return {path_exists(path), std::nullopt};
-    case OpenResult::OPENED:
-      return {true, file.read_rest()};
-    case OpenResult::FOLDER:
-    case OpenResult::NOT_A_FILE:
-    case OpenResult::UNREADABLE:
-      break;
-  }
-  return {true, std::nullopt};
+// Opened relative to the folder being listed, which spares walking the whole path.
+NoteFile read_note(const FolderWalk& walk, const std::string& name, const std::string& path) {
+  return note_of(walk.open_in_folder(name), path);
 }
+
+// By the note's whole path, for the threads that read ahead of the walk (the
+// walk's open folder has moved on by then).
+NoteFile read_note_at(const std::string& path) { return note_of(InputFile(path), path); }
 
 // One chart file of the walk with what was read of it and of its note.
 struct ReadChart {
