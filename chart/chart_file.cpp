@@ -186,22 +186,30 @@ std::string chart_name_of(std::string_view file_name) {
   return std::string(file_name.substr(0, dot));
 }
 
-BirthData read_birth_data(const std::string& path) {
-  NeededLines read = read_needed_lines(path, BIRTH_DATA_LINES);
-  switch (read.failure) {
-    case ReadFailure::NONE:
-      break;
-    case ReadFailure::CANNOT_OPEN:
-      throw Error(path + ": the chart file can't be opened (" + read.error.message() + ")");
-    case ReadFailure::NOT_A_FILE:
-      throw Error(path + (read.error == std::errc::is_a_directory
-                              ? ": this is a folder, not a chart file"
-                              : ": this is not a regular file, so it can't be a chart file"));
-    case ReadFailure::CANNOT_READ:
-      throw Error(path + ": the chart file can't be read (" + read.error.message() + ")");
-    case ReadFailure::LINE_TOO_LONG:
-      throw Error(path + ": line " + std::to_string(read.lines.size() + 1) +
-                  " is longer than 1 MB; this is not a chart file");
+namespace {
+
+// The birth data from a reading of at least its 7 lines. A reading of 14 lines
+// goes on past the 7th and may fail there (a line over 1 MB, a read error);
+// read_birth_data stops at the 7th and never sees that, so such a failure is
+// ignored here. Up to the 7th line both readings are the same bytes read the
+// same way, so they fail alike.
+BirthData birth_data_of(const std::string& path, const NeededLines& read) {
+  if (read.lines.size() < BIRTH_DATA_LINES) {
+    switch (read.failure) {
+      case ReadFailure::NONE:
+        break;
+      case ReadFailure::CANNOT_OPEN:
+        throw Error(path + ": the chart file can't be opened (" + read.error.message() + ")");
+      case ReadFailure::NOT_A_FILE:
+        throw Error(path + (read.error == std::errc::is_a_directory
+                                ? ": this is a folder, not a chart file"
+                                : ": this is not a regular file, so it can't be a chart file"));
+      case ReadFailure::CANNOT_READ:
+        throw Error(path + ": the chart file can't be read (" + read.error.message() + ")");
+      case ReadFailure::LINE_TOO_LONG:
+        throw Error(path + ": line " + std::to_string(read.lines.size() + 1) +
+                    " is longer than 1 MB; this is not a chart file");
+    }
   }
   const std::vector<std::string>& lines = read.lines;
   if (lines.size() < BIRTH_DATA_LINES) {
@@ -256,10 +264,8 @@ BirthData read_birth_data(const std::string& path) {
   return data;
 }
 
-namespace {
-
-std::optional<ChartIndexRecord> index_record_of(const std::string& path) {
-  NeededLines read = read_needed_lines(path, INDEX_LINES);
+// The record from a reading of 14 lines.
+std::optional<ChartIndexRecord> index_record_of(const std::string& path, const NeededLines& read) {
   if (read.failure != ReadFailure::NONE) return std::nullopt;
   const std::vector<std::string>& lines = read.lines;
   if (lines.size() < 4) return std::nullopt;
@@ -287,13 +293,29 @@ std::optional<ChartIndexRecord> index_record_of(const std::string& path) {
 
 }  // namespace
 
+BirthData read_birth_data(const std::string& path) {
+  return birth_data_of(path, read_needed_lines(path, BIRTH_DATA_LINES));
+}
+
 std::optional<ChartIndexRecord> process_file_indexing(const std::string& path) {
   // Indexing must go on whatever one file does, even exhausting memory.
   try {
-    return index_record_of(path);
+    return index_record_of(path, read_needed_lines(path, INDEX_LINES));
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+ChartFileReading read_chart_file(const std::string& path) {
+  const NeededLines read = read_needed_lines(path, INDEX_LINES);
+  ChartFileReading reading;
+  try {
+    reading.birth = birth_data_of(path, read);
+  } catch (const Error& error) {
+    reading.birth_error = error.what();
+  }
+  reading.record = index_record_of(path, read);
+  return reading;
 }
 
 }  // namespace orvanel

@@ -34,6 +34,8 @@ struct BirthData {
   double lon_west = 0;  // degrees, positive west
   double lat = 0;       // degrees, positive north
   ClockTime clock;
+
+  friend bool operator==(const BirthData&, const BirthData&) = default;
 };
 
 // Throws orvanel::Error with a text that names the file, the line and what it
@@ -58,6 +60,16 @@ struct ChartIndexRecord {
 
 // Never fails: a file that can't be used yields nothing.
 std::optional<ChartIndexRecord> process_file_indexing(const std::string& path);
+
+// A chart file read once for both of its uses.
+struct ChartFileReading {
+  std::optional<BirthData> birth;          // what read_birth_data gives ...
+  std::string birth_error;                 // ... or the text it throws, when it throws
+  std::optional<ChartIndexRecord> record;  // what process_file_indexing gives
+};
+
+// Never throws orvanel::Error (only std::bad_alloc may escape).
+ChartFileReading read_chart_file(const std::string& path);
 
 // Last path component, and that name without its last extension (a leading
 // dot never starts an extension: ".jhd" stays ".jhd").

@@ -303,6 +303,76 @@ TEST(Readers, LongLines) {
   EXPECT_NE(error_text_of(path).find("line 4 is longer than 1 MB"), std::string::npos);
 }
 
+// One reading must give what the two readers give, on every file; the table
+// says which parts are there, so that each case is the one it claims to be.
+void expect_the_two_readers(const std::string& path) {
+  SCOPED_TRACE(path);
+  const ChartFileReading reading = read_chart_file(path);
+  try {
+    const BirthData birth = read_birth_data(path);
+    EXPECT_EQ(reading.birth, std::optional(birth));
+    EXPECT_EQ(reading.birth_error, "");
+  } catch (const Error& error) {
+    EXPECT_EQ(reading.birth, std::nullopt);
+    EXPECT_EQ(reading.birth_error, error.what());
+  }
+  EXPECT_EQ(reading.record, process_file_indexing(path));
+}
+
+TEST(ChartFileReading, GivesWhatTheTwoReadersGive) {
+  TempDir dir;
+  const std::string seven = "3\n5\n1990\n3.0\n-5.5\n-78.4867\n17.385\n";
+  const std::string twelve = seven + "0\n0\n1\n0\n105\n";
+  const std::string long_line = std::string(2 << 20, '7') + "\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool birth;
+    bool record;
+  };
+  const Case cases[] = {
+      {"seven.jhd", seven, true, true},
+      {"thirteen.jhd", twelve + "Hyderabad\n", true, true},
+      {"fourteen.jhd", twelve + "Hyderabad\nIndia\n", true, true},
+      {"fifteen.jhd", twelve + "Hyderabad\nIndia\nextra\n", true, true},
+      {"six.jhd", "3\n5\n1990\n3.0\n-5.5\n-78.4867\n", false, true},
+      {"three.jhd", "3\n5\n1990\n", false, false},
+      {"empty.jhd", "", false, false},
+      // The 7-line reader stops before a long line past line 7; the index
+      // reader reaches it when it is one of its 14 lines, not past them.
+      {"long_line_9.jhd", seven + "0\n" + long_line + "1\n", true, false},
+      {"long_line_14.jhd", twelve + "Hyderabad\n" + long_line, true, false},
+      {"long_line_15.jhd", twelve + "Hyderabad\nIndia\n" + long_line, true, true},
+      {"long_line_4.jhd", "3\n5\n1990\n" + long_line + "-5.5\n0\n0\n", false, false},
+      {"long_line_7.jhd", "3\n5\n1990\n3.0\n-5.5\n0\n" + long_line, false, false},
+      {"blank_lines.jhd",
+       "\n\r\n  \n3\n\n5\r\r1990\n\t\n3.0\n-5.5\n\n0\n0\n\n\n\n0\n0\n1\n0\n105\n \nPune\n", true,
+       true},
+      {"byte_order_mark.jhd", "\xEF\xBB\xBF" + twelve + "Hyderabad\nIndia\n", false, false},
+      {"bad_zone.jhd", "3\n5\n1990\n3.0\n5,5\n0\n0\n", false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.write(c.name, c.bytes);
+    expect_the_two_readers(path);
+    const ChartFileReading reading = read_chart_file(path);
+    EXPECT_EQ(reading.birth.has_value(), c.birth) << c.name << ": " << reading.birth_error;
+    EXPECT_EQ(reading.record.has_value(), c.record) << c.name;
+  }
+
+  const std::string folder = dir / "folder.jhd";
+  fs::create_directory(folder);
+  std::string fifo = dir / "pipe.jhd";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {folder, fifo, dir / "missing.jhd"}) {
+    expect_the_two_readers(path);
+    EXPECT_NE(read_chart_file(path).birth_error, "") << path;
+  }
+
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(testdata(""))) {
+    expect_the_two_readers(entry.path().string());
+  }
+}
+
 // Random files mixing line ends, Unicode white space, multi-byte letters and
 // invalid bytes, larger than the read chunk: the bounded readers must agree
 // with decoding and splitting the whole file.

@@ -136,17 +136,23 @@ PersonChart person_chart_of(std::string file, const BodyPositions& positions, co
   return chart;
 }
 
-PersonChart process_person_matchmaking(const std::string& path) {
-  BirthData data = read_birth_data(path);
-  LocalDateTime local = checked_local_time(path, data);
-  auto ut = universal_time_of(local, data.tz_west);
-  if (!ut) {
-    throw Error(path + ": the birth time " + format_date_time(local, ' ') + " with the time zone " +
-                format_shortest(data.tz_west) +
-                " hours west falls outside the years 1 to 9999 in Universal Time");
-  }
-  double julian_day = julian_day_of(*ut);
+namespace {
 
+// Julian days in Universal Time of 1800-01-01 and 2400-01-01: the years of the
+// ephemeris files the system installs (sepl_18, semo_18). There the library
+// computes every planet, from the files or, if they are missing, from its
+// analytic theory, so computing only some planets can't miss a failure the
+// full set would meet. Outside, where a planet may fail, the full set runs.
+struct JulianDaySpan {
+  double first;
+  double end;  // not included
+  bool holds(double julian_day) const { return julian_day >= first && julian_day < end; }
+};
+constexpr JulianDaySpan EVERY_PLANET_COMPUTED{2378496.5, 2597641.5};
+
+// Every body, failing at the first planet, in PLANETS order, that the library
+// refuses.
+BodyPositions all_positions(const std::string& path, const BirthData& data, double julian_day) {
   ephemeris::set_lahiri();
   BodyPositions positions;
   for (Body planet : PLANETS) {
@@ -156,11 +162,53 @@ PersonChart process_person_matchmaking(const std::string& path) {
       throw Error(path + ": " + std::string(body_name(planet)) + ": " + error.what());
     }
   }
-  double lon_east = -data.lon_west;
   // Placidus has no cusps inside the polar circles; the Sun stands in then.
-  positions[Body::ASCENDANT] =
-      ephemeris::placidus_ascendant(julian_day, data.lat, lon_east).value_or(positions[Body::SUN]);
-  return person_chart_of(path, positions, RawData{data.lat, lon_east, data.tz_west}, local);
+  positions[Body::ASCENDANT] = ephemeris::placidus_ascendant(julian_day, data.lat, -data.lon_west)
+                                   .value_or(positions[Body::SUN]);
+  return positions;
+}
+
+}  // namespace
+
+BirthMoment birth_moment(const std::string& path, const BirthData& data) {
+  LocalDateTime local = checked_local_time(path, data);
+  auto ut = universal_time_of(local, data.tz_west);
+  if (!ut) {
+    throw Error(path + ": the birth time " + format_date_time(local, ' ') + " with the time zone " +
+                format_shortest(data.tz_west) +
+                " hours west falls outside the years 1 to 9999 in Universal Time");
+  }
+  return BirthMoment{local, julian_day_of(*ut)};
+}
+
+PersonChart process_person_matchmaking(const std::string& path) {
+  const BirthData data = read_birth_data(path);
+  const BirthMoment moment = birth_moment(path, data);
+  const BodyPositions positions = all_positions(path, data, moment.julian_day);
+  return person_chart_of(path, positions, RawData{data.lat, -data.lon_west, data.tz_west},
+                         moment.local);
+}
+
+MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
+                                 const BirthMoment& moment) {
+  const double julian_day = moment.julian_day;
+  if (EVERY_PLANET_COMPUTED.holds(julian_day)) {
+    try {
+      ephemeris::set_lahiri();
+      MatchLongitudes longitudes;
+      longitudes.moon = ephemeris::sidereal_longitude(Body::MOON, julian_day);
+      longitudes.mars = ephemeris::sidereal_longitude(Body::MARS, julian_day);
+      const std::optional<double> ascendant =
+          ephemeris::placidus_ascendant(julian_day, data.lat, -data.lon_west);
+      longitudes.ascendant =
+          ascendant ? *ascendant : ephemeris::sidereal_longitude(Body::SUN, julian_day);
+      return longitudes;
+    } catch (const Error&) {
+      // The full set below fails with the text of the planet it fails at.
+    }
+  }
+  const BodyPositions positions = all_positions(path, data, julian_day);
+  return MatchLongitudes{positions[Body::MOON], positions[Body::MARS], positions[Body::ASCENDANT]};
 }
 
 }  // namespace orvanel

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "chart/chart_file.h"
 #include "chart/tables.h"
 
 // A person's sidereal chart, computed with the Swiss Ephemeris (Lahiri).
@@ -64,5 +65,31 @@ PersonChart person_chart_of(std::string file, const BodyPositions& positions, co
 // Throws orvanel::Error with the reason when the file can't be read or the
 // date and time are impossible.
 PersonChart process_person_matchmaking(const std::string& path);
+
+// A birth's local time and its Julian day in Universal Time.
+struct BirthMoment {
+  LocalDateTime local;
+  double julian_day = 0;
+};
+
+// Throws orvanel::Error exactly as process_person_matchmaking does for the
+// same data.
+BirthMoment birth_moment(const std::string& path, const BirthData& data);
+
+// All that a match score takes from a chart.
+struct MatchLongitudes {
+  double moon = 0;
+  double mars = 0;
+  double ascendant = 0;
+
+  friend bool operator==(const MatchLongitudes&, const MatchLongitudes&) = default;
+};
+
+// The same doubles as process_person_matchmaking's positions of these three
+// for the same data, and, when it fails, its failure with the same text. Only
+// these (and the Sun near the poles) are computed where no planet can fail,
+// which is less than half the work of the whole chart.
+MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
+                                 const BirthMoment& moment);
 
 }  // namespace orvanel

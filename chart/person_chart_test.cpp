@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
+#include "base/numbers.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -141,6 +147,172 @@ TEST_F(PersonChartTest, ImpossibleDatesAndTimesFail) {
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
   }
   EXPECT_NO_THROW(process_person_matchmaking(testdata("leap_day_2000.jhd")));
+}
+
+// The three longitudes, or the error text, of one way of computing a chart.
+struct MatchOutcome {
+  std::optional<MatchLongitudes> longitudes;
+  std::string error;
+};
+
+MatchOutcome whole_chart_outcome(const std::string& path) {
+  try {
+    const PersonChart chart = process_person_matchmaking(path);
+    return {MatchLongitudes{chart.positions[Body::MOON], chart.positions[Body::MARS],
+                            chart.positions[Body::ASCENDANT]},
+            ""};
+  } catch (const Error& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
+MatchOutcome match_outcome(const std::string& path) {
+  try {
+    const BirthData data = read_birth_data(path);
+    return {match_longitudes(path, data, birth_moment(path, data)), ""};
+  } catch (const Error& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
+// Bit for bit: a longitude on a sign's edge must fall on the same side.
+void expect_same_outcome(const MatchOutcome& actual, const MatchOutcome& expected) {
+  EXPECT_EQ(actual.error, expected.error);
+  ASSERT_EQ(actual.longitudes.has_value(), expected.longitudes.has_value());
+  if (!expected.longitudes) return;
+  const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+  EXPECT_EQ(bits(actual.longitudes->moon), bits(expected.longitudes->moon));
+  EXPECT_EQ(bits(actual.longitudes->mars), bits(expected.longitudes->mars));
+  EXPECT_EQ(bits(actual.longitudes->ascendant), bits(expected.longitudes->ascendant));
+}
+
+// Both ways on one file: each from closed ephemeris files (the first chart of
+// a thread) and the match longitudes again right after the whole chart.
+MatchOutcome expect_match_longitudes_of_the_whole_chart(const std::string& path) {
+  SCOPED_TRACE(path);
+  close_ephemeris();
+  const MatchOutcome match = match_outcome(path);
+  close_ephemeris();
+  const MatchOutcome whole = whole_chart_outcome(path);
+  expect_same_outcome(match, whole);
+  expect_same_outcome(match_outcome(path), whole);
+  return whole;
+}
+
+std::string chart_text(int year, int month, int day, double hours, double tz_west, double lat) {
+  return std::to_string(month) + "\n" + std::to_string(day) + "\n" + std::to_string(year) + "\n" +
+         format_shortest(hours) + "\n" + format_shortest(tz_west) + "\n-78.4867\n" +
+         format_shortest(lat) + "\n";
+}
+
+TEST_F(PersonChartTest, MatchLongitudesAreThoseOfTheWholeChart) {
+  enum class Outcome { COMPUTED, SUN_AS_ASCENDANT, EPHEMERIS_FAILS, OUTSIDE_UNIVERSAL_TIME };
+  struct Case {
+    int year, month, day;
+    double hours, tz_west, lat;
+    Outcome outcome;
+  };
+  const double last_second = 23 + 59 / 60.0 + 59 / 3600.0;
+  const Case cases[] = {
+      {1, 6, 15, 12, -5.5, 17.385, Outcome::COMPUTED},
+      {500, 3, 1, 6.25, 0, 17.385, Outcome::COMPUTED},
+      {1799, 7, 4, 18, 5, 40.7, Outcome::COMPUTED},
+      {1800, 5, 20, 9.5, -5.5, 17.385, Outcome::COMPUTED},
+      {1950, 1, 26, 10.75, -5.5, 28.61, Outcome::COMPUTED},
+      {2399, 11, 30, 3, 8, -33.9, Outcome::COMPUTED},
+      {2400, 2, 29, 14, -1, 51.5, Outcome::COMPUTED},
+      {3000, 6, 1, 0, 0, 0, Outcome::COMPUTED},
+      {5000, 6, 1, 12, 0, 17.385, Outcome::EPHEMERIS_FAILS},
+      {9999, 12, 31, 12, 0, 17.385, Outcome::EPHEMERIS_FAILS},
+      // Local times on one side of 1800 and 2400 whose Universal Time is on
+      // the other.
+      {1799, 12, 31, 23, 2, 17.385, Outcome::COMPUTED},
+      {1800, 1, 1, 1, -2, 17.385, Outcome::COMPUTED},
+      {1800, 1, 1, 0, 0, 17.385, Outcome::COMPUTED},
+      {1799, 12, 31, last_second, 0, 17.385, Outcome::COMPUTED},
+      {2399, 12, 31, 23, 2, 17.385, Outcome::COMPUTED},
+      {2400, 1, 1, 1, -2, 17.385, Outcome::COMPUTED},
+      {2399, 12, 31, last_second, 0, 17.385, Outcome::COMPUTED},
+      {1, 1, 1, 2, -5.5, 17.385, Outcome::OUTSIDE_UNIVERSAL_TIME},
+      {9999, 12, 31, 23, 1, 17.385, Outcome::OUTSIDE_UNIVERSAL_TIME},
+      // Inside the polar circles, inside the ephemeris files' years and outside.
+      {2001, 6, 21, 13, -2, 78.2232, Outcome::SUN_AS_ASCENDANT},
+      {1990, 12, 21, 0, 0, -89, Outcome::SUN_AS_ASCENDANT},
+      {1500, 6, 21, 12, 0, 85, Outcome::SUN_AS_ASCENDANT},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path =
+        dir.write(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                      format_shortest(c.hours) + "-" + format_shortest(c.lat) + ".jhd",
+                  chart_text(c.year, c.month, c.day, c.hours, c.tz_west, c.lat));
+    const MatchOutcome whole = expect_match_longitudes_of_the_whole_chart(path);
+    switch (c.outcome) {
+      case Outcome::COMPUTED:
+        EXPECT_TRUE(whole.longitudes) << path << ": " << whole.error;
+        break;
+      case Outcome::SUN_AS_ASCENDANT:
+        ASSERT_TRUE(whole.longitudes) << path << ": " << whole.error;
+        EXPECT_EQ(whole.longitudes->ascendant,
+                  process_person_matchmaking(path).positions[Body::SUN])
+            << path;
+        break;
+      case Outcome::EPHEMERIS_FAILS:
+        // The whole chart fails at its first planet, the Sun, not the Moon.
+        EXPECT_EQ(whole.error.rfind(path + ": Sun: the ephemeris could not compute", 0), 0u)
+            << whole.error;
+        break;
+      case Outcome::OUTSIDE_UNIVERSAL_TIME:
+        EXPECT_NE(whole.error.find("falls outside the years 1 to 9999 in Universal Time"),
+                  std::string::npos)
+            << whole.error;
+        break;
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(testdata(""))) {
+    expect_match_longitudes_of_the_whole_chart(entry.path().string());
+  }
+}
+
+// Random births over the ephemeris files' years and past them, anywhere on
+// Earth, one after the other as a ranking computes them.
+TEST_F(PersonChartTest, MatchLongitudesOfRandomBirths) {
+  std::mt19937 random(1800'2400);
+  TempDir dir;
+  for (int i = 0; i < 300; ++i) {
+    const int year = 1700 + static_cast<int>(random() % 800);
+    const std::string path = dir.write(
+        "random" + std::to_string(i) + ".jhd",
+        std::to_string(1 + random() % 12) + "\n" + std::to_string(1 + random() % 28) + "\n" +
+            std::to_string(year) + "\n" + format_shortest((random() % 86400) / 3600.0) + "\n" +
+            format_shortest(static_cast<int>(random() % 49) / 2.0 - 12) + "\n" +
+            format_shortest((random() % 360000) / 1000.0 - 180) + "\n" +
+            format_shortest((random() % 179000) / 1000.0 - 89.5) + "\n");
+    SCOPED_TRACE(path);
+    expect_same_outcome(match_outcome(path), whole_chart_outcome(path));
+  }
+}
+
+TEST_F(PersonChartTest, BirthMomentIsTheUniversalTimeJulianDay) {
+  struct Case {
+    const char* text;
+    LocalDateTime local;
+    double julian_day;
+  };
+  const Case cases[] = {
+      // India, 5.5 hours east: 1990-03-04 21:30 UT.
+      {"3\n5\n1990\n3.0\n-5.5\n0\n0\n", {1990, 3, 5, 3, 0, 0}, 2447954.5 + 21.5 / 24},
+      {"1\n1\n1800\n1\n-1\n0\n0\n", {1800, 1, 1, 1, 0, 0}, 2378496.5},
+      {"1\n1\n2400\n1\n-2\n0\n0\n", {2400, 1, 1, 1, 0, 0}, 2597641.5 - 1.0 / 24},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.write("moment.jhd", c.text);
+    const BirthMoment moment = birth_moment(path, read_birth_data(path));
+    EXPECT_EQ(moment.local, c.local) << c.text;
+    EXPECT_DOUBLE_EQ(moment.julian_day, c.julian_day) << c.text;
+    EXPECT_EQ(moment.local, process_person_matchmaking(path).dt_local) << c.text;
+  }
 }
 
 TEST(UniversalTime, ZoneAddedWithRollOver) {

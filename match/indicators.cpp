@@ -54,14 +54,18 @@ int navamsa_of(double longitude) {
   return static_cast<int>(std::floor(quotient)) + 1;
 }
 
-MangalDosha mangal_dosha(const BodyPositions& positions) {
-  int mars = sign_of(positions[Body::MARS]);
-  int moon = sign_of(positions[Body::MOON]);
-  int ascendant = sign_of(positions[Body::ASCENDANT]);
+MangalDosha mangal_dosha(double mars_longitude, double moon_longitude, double ascendant_longitude) {
+  int mars = sign_of(mars_longitude);
+  int moon = sign_of(moon_longitude);
+  int ascendant = sign_of(ascendant_longitude);
   int from_moon = floor_mod(mars - moon + 12, 12) + 1;
   int from_ascendant = floor_mod(mars - ascendant + 12, 12) + 1;
   return is_dosha_house(from_moon) || is_dosha_house(from_ascendant) ? MangalDosha::PRESENT
                                                                      : MangalDosha::ABSENT;
+}
+
+MangalDosha mangal_dosha(const BodyPositions& positions) {
+  return mangal_dosha(positions[Body::MARS], positions[Body::MOON], positions[Body::ASCENDANT]);
 }
 
 std::string_view mangal_dosha_text(MangalDosha dosha) {

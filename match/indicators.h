@@ -16,7 +16,8 @@ int navamsa_of(double longitude);
 enum class MangalDosha { ABSENT, PRESENT };
 
 // PRESENT when Mars stands in house 1, 4, 7, 8 or 12 from the Moon or the
-// Ascendant.
+// Ascendant; the longitudes' signs decide.
+MangalDosha mangal_dosha(double mars, double moon, double ascendant);
 MangalDosha mangal_dosha(const BodyPositions& positions);
 
 // "Yes" or "No", as the result grid writes it.

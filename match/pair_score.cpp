@@ -21,9 +21,16 @@ int navamsa_points(int boy_navamsa, int girl_navamsa) {
 
 }  // namespace
 
+MatchFactors match_factors(const MatchLongitudes& longitudes) {
+  return {sign_of(longitudes.moon), nakshatra_index(longitudes.moon), navamsa_of(longitudes.moon),
+          mangal_dosha(longitudes.mars, longitudes.moon, longitudes.ascendant)};
+}
+
 MatchFactors match_factors(const PersonChart& chart) {
-  return {chart.moon_sign, chart.nakshatra_idx, navamsa_of(chart.positions[Body::MOON]),
-          mangal_dosha(chart.positions)};
+  // The chart's Moon sign and nakshatra come from the same longitude (see
+  // person_chart_of), so the chart takes the one derivation above.
+  return match_factors(MatchLongitudes{chart.positions[Body::MOON], chart.positions[Body::MARS],
+                                       chart.positions[Body::ASCENDANT]});
 }
 
 PairScore score_pair(const MatchFactors& boy, const MatchFactors& girl) {

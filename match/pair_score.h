@@ -20,6 +20,9 @@ struct MatchFactors {
   friend bool operator==(const MatchFactors&, const MatchFactors&) = default;
 };
 
+// All from the Moon's, Mars's and the Ascendant's longitudes; a chart's are
+// those of its positions.
+MatchFactors match_factors(const MatchLongitudes& longitudes);
 MatchFactors match_factors(const PersonChart& chart);
 
 struct PairScore {

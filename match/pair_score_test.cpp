@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "match/comprehensive_match.h"
 #include "testing/chart_builder.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -134,6 +135,38 @@ TEST(PairScore, FactorsComeFromTheMoonAndMars) {
                                   .at(Body::ASCENDANT, c.ascendant)
                                   .build();
     EXPECT_EQ(match_factors(chart), c.expected) << "Moon " << c.moon;
+  }
+}
+
+MatchLongitudes longitudes_of(const PersonChart& chart) {
+  return {chart.positions[Body::MOON], chart.positions[Body::MARS],
+          chart.positions[Body::ASCENDANT]};
+}
+
+TEST(PairScore, FactorsOfTheLongitudesAreThoseOfTheChart) {
+  for (const Where where : {Where::START, Where::MIDDLE, Where::END}) {
+    for (const PersonChart& chart : charts_at(where)) {
+      const MatchFactors factors = match_factors(longitudes_of(chart));
+      // The chart's own Moon sign and nakshatra, as its file's reading set them.
+      EXPECT_EQ(factors, (MatchFactors{chart.moon_sign, chart.nakshatra_idx,
+                                       navamsa_of(chart.positions[Body::MOON]),
+                                       mangal_dosha(chart.positions)}))
+          << "Moon " << chart.positions[Body::MOON];
+      EXPECT_EQ(factors, match_factors(chart)) << "Moon " << chart.positions[Body::MOON];
+    }
+  }
+}
+
+TEST(PairScore, FactorsOfTheExampleChartsFromTheirLongitudes) {
+  setup_ephemeris();
+  for (const char* file : {"boy_hyderabad.jhd", "girl_chennai.jhd", "new_york.jhd",
+                           "leap_day_2000.jhd", "polar_longyearbyen.jhd"}) {
+    const std::string path = testing::testdata(file);
+    const BirthData data = read_birth_data(path);
+    const MatchLongitudes longitudes = match_longitudes(path, data, birth_moment(path, data));
+    const PersonChart chart = process_person_matchmaking(path);
+    EXPECT_EQ(longitudes, longitudes_of(chart)) << file;
+    EXPECT_EQ(match_factors(longitudes), match_factors(chart)) << file;
   }
 }
 
