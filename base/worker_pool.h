@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// Threads kept for work shared out on every core: starting a thread costs
+// more than a small share of such work, and work shared out again and again
+// (settling thousands of charts, then ordering them) would pay it each time.
+namespace orvanel {
+
+class WorkerPool {
+ public:
+  // The program's pool. Its threads are made as needed and live as long as
+  // the program does.
+  static WorkerPool& shared();
+
+  // Work started on as many threads: wait() returns once every share is done.
+  class Batch {
+   public:
+    Batch() = default;
+    Batch(Batch&&) noexcept = default;
+    Batch& operator=(Batch&&) noexcept;
+    ~Batch();
+    void wait();
+
+   private:
+    friend class WorkerPool;
+    struct State;
+    std::shared_ptr<State> state_;
+  };
+
+  // Runs work(0), ..., work(count - 1) each on a thread of its own, all at
+  // the same time (a thread is added when none is free), so that the shares
+  // may wait for one another. The work must not throw.
+  Batch start(unsigned count, std::function<void(unsigned share)> work);
+
+  WorkerPool() = default;
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+ private:
+  struct Worker;
+  // A thread more, waiting for work.
+  void add_worker();
+
+  std::mutex mutex_;
+  std::vector<Worker*> free_;  // waiting for a job
+};
+
+}  // namespace orvanel

@@ -1,0 +1,79 @@
+#include "base/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace orvanel {
+namespace {
+
+// Every share waits for all the others: done only if all run at once.
+void run_meeting(unsigned count) {
+  std::latch met(count);
+  std::vector<std::atomic<int>> runs(count);
+  WorkerPool::shared()
+      .start(count,
+             [&](unsigned share) {
+               met.arrive_and_wait();
+               ++runs[share];
+             })
+      .wait();
+  for (unsigned share = 0; share < count; ++share) EXPECT_EQ(runs[share], 1) << share;
+}
+
+TEST(WorkerPool, SharesRunAllAtOnceAndEachOnce) {
+  for (const unsigned count : {1u, 2u, 5u, 2 * std::max(1u, std::thread::hardware_concurrency())}) {
+    SCOPED_TRACE(count);
+    run_meeting(count);
+    run_meeting(count);  // the same threads again
+  }
+}
+
+TEST(WorkerPool, AShareMayStartABatchOfItsOwn) {
+  std::atomic<int> inner{0};
+  WorkerPool::shared()
+      .start(3, [&](unsigned) { WorkerPool::shared().start(4, [&](unsigned) { ++inner; }).wait(); })
+      .wait();
+  EXPECT_EQ(inner, 12);
+}
+
+TEST(WorkerPool, ABatchLeftAloneWaitsForItsShares) {
+  std::atomic<int> done{0};
+  {
+    WorkerPool::Batch batch = WorkerPool::shared().start(4, [&](unsigned) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ++done;
+    });
+  }
+  EXPECT_EQ(done, 4);
+}
+
+#ifndef _WIN32
+TEST(WorkerPool, AForkedChildHasAPoolOfItsOwn) {
+  run_meeting(4);  // the parent's threads exist now
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::atomic<int> runs{0};
+    WorkerPool::shared().start(4, [&](unsigned) { ++runs; }).wait();
+    ::_exit(runs == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace orvanel
