@@ -8,11 +8,14 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -21,7 +24,9 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/worker_pool.h"
 #include "chart/chart_file.h"
+#include "index/search_each.h"
 #include "index/sqlite.h"
 
 namespace orvanel {
@@ -39,25 +44,36 @@ constexpr std::int64_t SETTLED_NS = 2'000'000'000;
 // enough to keep the claiming cheap.
 constexpr std::size_t CHUNK = 32;
 
-// Files a worker looks at in one go: the charts of a folder or two.
-constexpr std::size_t LOOK_CHUNK = 128;
+// Paths handed to the workers to look at in one go: the files of a folder
+// or two.
+constexpr std::size_t PATHS_A_CHUNK = 256;
+
+// Paths a worker compares with their kept entries in one go.
+constexpr std::size_t COMPARE_CHUNK = 512;
 
 // The progress is told at most this often.
 constexpr std::chrono::milliseconds PROGRESS_EVERY{50};
+
+// How long the connection that reads the kept rows waits for another's lock,
+// as the index's own does.
+constexpr int BUSY_TIMEOUT_MS = 5000;
 
 // --- The charts column -------------------------------------------------
 //
 // One row for each folder: a ranking reads every kept chart, and SQLite's
 // cost goes with the rows read far more than with their bytes. The column
-// holds the folder's charts by file name (in byte order), each as
-//   name       length (4 bytes) and bytes
+// begins with FORMAT_TAG and then holds the folder's charts by file name (in
+// byte order), each as its name and its body (each a length of 4 bytes and
+// the bytes). A body is
 //   file       size, modification time, change time, inode (8 bytes each)
 //   kind       1 byte: 0 a chart, 1 the error of a broken one
-//   a chart    the eight longitudes, latitude, east longitude, zone (8 bytes
+//   a chart    the longitudes of the Moon, Mars and the Ascendant (8 bytes
 //              each, as doubles), year, month, day, hour, minute, second
 //              (4 bytes each), place and country (length and bytes)
 //   an error   its text (length and bytes)
-// all numbers little-endian. An entry without its name is an entry body.
+// all numbers little-endian. A column without the tag was written by a build
+// that kept other things, and counts as none.
+constexpr std::string_view FORMAT_TAG = "KC2\n";
 
 void put_number(std::string& out, std::uint64_t value, int count) {
   for (int b = 0; b < count; ++b) out += static_cast<char>((value >> (8 * b)) & 0xFF);
@@ -85,13 +101,6 @@ class BlobReader {
     at_ += count;
     return value;
   }
-  void skip(std::size_t count) {
-    if (bytes_.size() - at_ < count) {
-      bad_ = true;
-      return;
-    }
-    at_ += count;
-  }
   std::int64_t whole() { return static_cast<std::int64_t>(number(8)); }
   double real() { return std::bit_cast<double>(number(8)); }
   int date_part() { return int{static_cast<std::int32_t>(static_cast<std::uint32_t>(number(4)))}; }
@@ -105,9 +114,6 @@ class BlobReader {
     at_ += size;
     return value;
   }
-  // The bytes from `from` up to here.
-  std::string_view since(std::size_t from) const { return bytes_.substr(from, at_ - from); }
-  std::size_t at() const { return at_; }
   bool bad() const { return bad_; }
   bool done() const { return at_ == bytes_.size(); }
 
@@ -119,7 +125,7 @@ class BlobReader {
 
 std::string entry_body(const FileStamp& stamp, const FreshChart& fresh) {
   std::string bytes;
-  bytes.reserve(200);
+  bytes.reserve(120);
   for (const std::int64_t part : {stamp.size, stamp.mtime_ns, stamp.ctime_ns, stamp.inode}) {
     put_number(bytes, static_cast<std::uint64_t>(part), 8);
   }
@@ -130,11 +136,9 @@ std::string entry_body(const FileStamp& stamp, const FreshChart& fresh) {
   }
   bytes += '\0';
   const ComputedChart& chart = *fresh.chart;
-  for (const Body body : BODIES) {
-    put_number(bytes, std::bit_cast<std::uint64_t>(chart.positions[body]), 8);
-  }
-  for (const double value : {chart.raw.lat, chart.raw.lon, chart.raw.tz_west}) {
-    put_number(bytes, std::bit_cast<std::uint64_t>(value), 8);
+  for (const double longitude :
+       {chart.longitudes.moon, chart.longitudes.mars, chart.longitudes.ascendant}) {
+    put_number(bytes, std::bit_cast<std::uint64_t>(longitude), 8);
   }
   for (const int part : {chart.local.year, chart.local.month, chart.local.day, chart.local.hour,
                          chart.local.minute, chart.local.second}) {
@@ -150,24 +154,29 @@ struct KeptEntry {
   FreshChart chart;  // the chart or the error; no file identity
 };
 
+FileStamp read_stamp(BlobReader& in) {
+  FileStamp stamp;
+  stamp.size = in.whole();
+  stamp.mtime_ns = in.whole();
+  stamp.ctime_ns = in.whole();
+  stamp.inode = in.whole();
+  return stamp;
+}
+
 // Nothing when the body is damaged, or its longitudes are none the ephemeris
 // gives.
 std::optional<KeptEntry> read_body(std::string_view body) {
   BlobReader in(body);
   KeptEntry entry;
-  entry.stamp.size = in.whole();
-  entry.stamp.mtime_ns = in.whole();
-  entry.stamp.ctime_ns = in.whole();
-  entry.stamp.inode = in.whole();
+  entry.stamp = read_stamp(in);
   const std::uint64_t kind = in.number(1);
   if (kind == 1) {
     entry.chart.error = std::string(in.text());
   } else if (kind == 0) {
     ComputedChart chart;
-    for (const Body body : BODIES) chart.positions[body] = in.real();
-    chart.raw.lat = in.real();
-    chart.raw.lon = in.real();
-    chart.raw.tz_west = in.real();
+    chart.longitudes.moon = in.real();
+    chart.longitudes.mars = in.real();
+    chart.longitudes.ascendant = in.real();
     chart.local.year = in.date_part();
     chart.local.month = in.date_part();
     chart.local.day = in.date_part();
@@ -176,7 +185,8 @@ std::optional<KeptEntry> read_body(std::string_view body) {
     chart.local.second = in.date_part();
     chart.place = std::string(in.text());
     chart.country = std::string(in.text());
-    for (const double longitude : chart.positions.degrees) {
+    for (const double longitude :
+         {chart.longitudes.moon, chart.longitudes.mars, chart.longitudes.ascendant}) {
       if (!(longitude >= 0 && longitude < 360)) return std::nullopt;
     }
     entry.chart.chart = std::move(chart);
@@ -187,40 +197,142 @@ std::optional<KeptEntry> read_body(std::string_view body) {
   return entry;
 }
 
-// Steps through a charts column: name and body of each entry. A damaged
-// column ends early; `damaged()` tells.
-class EntryReader {
- public:
-  explicit EntryReader(std::string_view blob) : in_(blob) {}
+// A body's file stamp alone, for comparing before the whole body is read.
+std::optional<FileStamp> stamp_in_body(std::string_view body) {
+  BlobReader in(body);
+  const FileStamp stamp = read_stamp(in);
+  if (in.bad()) return std::nullopt;
+  return stamp;
+}
 
-  bool next(std::string_view& name, std::string_view& body) {
-    if (in_.done() || in_.bad()) return false;
-    name = in_.text();
-    const std::size_t start = in_.at();
-    in_.skip(8 * 4);
-    const std::uint64_t kind = in_.number(1);
-    if (kind == 1) {
-      in_.text();
-    } else {
-      in_.skip((BODY_COUNT + 3) * 8 + 6 * 4);
-      in_.text();
-      in_.text();
-    }
-    if (in_.bad()) return false;
-    body = in_.since(start);
-    return true;
+using Entries = std::vector<std::pair<std::string_view, std::string_view>>;  // name, body
+
+using Entry = std::pair<std::string_view, std::string_view>;  // name, body
+using Entries = std::vector<Entry>;
+
+// The entries of a charts column, by name, added to `entries`; false (and
+// nothing added) when the column is damaged anywhere, is not in name order
+// (so was not written here) or lacks the tag.
+bool add_entries(std::string_view blob, Entries& entries) {
+  const std::size_t start = entries.size();
+  const auto refuse = [&] {
+    entries.resize(start);
+    return false;
+  };
+  if (!blob.starts_with(FORMAT_TAG)) return refuse();
+  BlobReader in(blob.substr(FORMAT_TAG.size()));
+  while (!in.done()) {
+    const std::string_view name = in.text();
+    const std::string_view body = in.text();
+    if (in.bad()) return refuse();
+    if (entries.size() > start && !(entries.back().first < name)) return refuse();
+    entries.emplace_back(name, body);
   }
-  bool damaged() const { return in_.bad(); }
+  return true;
+}
+
+std::optional<Entries> entries_of(std::string_view blob) {
+  Entries entries;
+  if (!add_entries(blob, entries)) return std::nullopt;
+  return entries;
+}
+
+// Kept rows as read: each folder's entries by the folder's name. The bytes
+// of the rows read together are held in one buffer, so that reading and
+// letting go of thousands of rows costs a few allocations, not thousands.
+class KeptRows {
+ public:
+  // The rows, or those of the rowids in [first, last], added.
+  void read(sqlite::Connection& connection,
+            std::optional<std::pair<std::int64_t, std::int64_t>> rowids = {}) {
+    auto store = std::make_unique<Store>();
+    struct Row {
+      std::size_t folder_at, folder_size, blob_at, blob_size;
+    };
+    std::vector<Row> rows;
+    {
+      Statement scan =
+          connection.prepare(std::string("SELECT folder, charts FROM ") + KEPT_CHARTS_TABLE +
+                             (rowids ? " WHERE rowid BETWEEN ? AND ?" : ""));
+      if (rowids) scan.bind(1, rowids->first).bind(2, rowids->second);
+      while (scan.step()) {
+        const std::string_view folder = scan.column_text_view(0);
+        const std::string_view blob = scan.column_view(1);
+        rows.push_back(
+            {store->bytes.size(), folder.size(), store->bytes.size() + folder.size(), blob.size()});
+        store->bytes.append(folder).append(blob);
+      }
+    }
+    // The buffer is whole now: views into it stay good.
+    const std::string_view bytes = store->bytes;
+    std::vector<std::pair<std::string_view, std::pair<std::size_t, std::size_t>>> found;
+    for (const Row& row : rows) {
+      const std::size_t start = store->entries.size();
+      if (!add_entries(bytes.substr(row.blob_at, row.blob_size), store->entries)) continue;
+      found.push_back(
+          {bytes.substr(row.folder_at, row.folder_size), {start, store->entries.size() - start}});
+    }
+    for (const auto& [folder, range] : found) {
+      folders_.try_emplace(
+          folder, std::span<const Entry>(store->entries).subspan(range.first, range.second));
+    }
+    stores_.push_back(std::move(store));
+  }
+
+  // Another's rows added; a folder both have keeps this one's.
+  void merge(KeptRows&& other) {
+    folders_.merge(other.folders_);
+    for (auto& store : other.stores_) stores_.push_back(std::move(store));
+    other = {};
+  }
+
+  // Nothing for a folder without a sensible row.
+  std::optional<std::span<const Entry>> find(std::string_view folder) const {
+    const auto at = folders_.find(folder);
+    if (at == folders_.end()) return std::nullopt;
+    return at->second;
+  }
+  bool empty() const { return folders_.empty(); }
+  const std::unordered_map<std::string_view, std::span<const Entry>>& folders() const {
+    return folders_;
+  }
 
  private:
-  BlobReader in_;
+  struct Store {
+    std::string bytes;
+    Entries entries;  // into bytes
+  };
+  std::vector<std::unique_ptr<Store>> stores_;
+  std::unordered_map<std::string_view, std::span<const Entry>> folders_;  // into the stores
 };
 
-// Each name after the one before, none twice.
-bool in_name_order(const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
-  return std::adjacent_find(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-           return !(a.first < b.first);
-         }) == entries.end();
+// [low, high] cut into `count` spans of nearly equal length, in order. In
+// unsigned arithmetic, whose wrap-around makes the span exact whatever the
+// signs.
+std::vector<std::pair<std::int64_t, std::int64_t>> cut_span(std::int64_t low, std::int64_t high,
+                                                            std::size_t count) {
+  const auto from = static_cast<unsigned long long>(low);
+  const unsigned long long length = static_cast<unsigned long long>(high) - from;
+  const auto at = [&](std::size_t k) {
+    return from + length / count * k + length % count * k / count;
+  };
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  for (std::size_t k = 0; k < count; ++k) {
+    spans.emplace_back(static_cast<std::int64_t>(k == 0 ? from : at(k) + 1),
+                       static_cast<std::int64_t>(
+                           k + 1 == count ? static_cast<unsigned long long>(high) : at(k + 1)));
+  }
+  return spans;
+}
+
+// The lowest and highest rowid of the kept rows; nothing when there are none.
+std::optional<std::pair<std::int64_t, std::int64_t>> kept_rowid_span(
+    sqlite::Connection& connection) {
+  // Apart, so that each is one step down the table's tree rather than a scan.
+  Statement low = connection.prepare(std::string("SELECT min(rowid) FROM ") + KEPT_CHARTS_TABLE);
+  Statement high = connection.prepare(std::string("SELECT max(rowid) FROM ") + KEPT_CHARTS_TABLE);
+  if (!low.step() || low.column_is_null(0) || !high.step()) return std::nullopt;
+  return std::pair{low.column_int(0), high.column_int(0)};
 }
 
 // --- Files --------------------------------------------------------------
@@ -302,16 +414,21 @@ class FolderLooks {
 };
 #endif
 
-// A chart from its file: the birth data and, from the same file, its place
-// and country as the index reads them.
+// A chart from its file, read once: what a match takes from it and, as the
+// index reads them, its place and country.
 FreshChart compute_chart(const std::string& path) {
   FreshChart fresh;
   try {
-    const PersonChart chart = process_person_matchmaking(path);
-    ComputedChart computed{chart.positions, chart.raw_data, chart.dt_local, {}, {}};
-    if (std::optional<ChartIndexRecord> record = process_file_indexing(path)) {
-      computed.place = std::move(record->place);
-      computed.country = std::move(record->country);
+    ChartFileReading file = read_chart_file(path);
+    if (!file.birth) {
+      fresh.error = std::move(file.birth_error);
+      return fresh;
+    }
+    const BirthMoment moment = birth_moment(path, *file.birth);
+    ComputedChart computed{match_longitudes(path, *file.birth, moment), moment.local, {}, {}};
+    if (file.record) {
+      computed.place = std::move(file.record->place);
+      computed.country = std::move(file.record->country);
     }
     fresh.chart = std::move(computed);
   } catch (const std::exception& error) {
@@ -337,70 +454,134 @@ struct Look {
   std::int64_t at_ns = 0;
 };
 
+// Paths are looked for in one of two ways: given, or found by a search of
+// the index. A search of a large index is read in parts by id, each on a
+// connection of its own and a worker of its own, which then looks at the
+// files of its part while the others are still reading.
+struct PathSource {
+  const std::vector<std::string>* paths = nullptr;  // given, or ...
+  const SearchQuery* query = nullptr;               // ... found in the index
+};
+
 enum class Keeping : unsigned char { NOTHING, STORE, FORGET };
 
-// Rows of the table as read, for a worker: its folder in the pool and its
-// charts column. The buffers stay allocated from batch to batch.
-struct RowBatch {
-  std::vector<std::pair<std::size_t, std::string>> rows;
-  std::size_t used = 0;
-};
-
-// Rows handed to a worker at a time.
-constexpr std::size_t ROWS_A_BATCH = 16;
-
+// A folder with charts to compute.
 struct PoolFolder {
   std::string_view folder;
-  std::span<const std::size_t> files;  // indices of the paths, in the order given
-  std::size_t unsettled = 0;           // of its files to compute, those not done yet
-  bool changed = false;                // an entry to store or forget
+  std::vector<std::size_t> files;  // its paths to compute, by their places
+  std::size_t unsettled = 0;       // of those, the ones not done yet
+  bool changed = false;            // an entry to store or forget
 };
 
-// The charts of one call, in three steps. The workers look at every file
-// (its stamp) while the calling thread groups the paths by folder and reads
-// the kept rows of those folders; then the workers compare each kept entry
-// with its file, visiting the unchanged ones; then they compute the others,
-// while the calling thread stores each folder once its files are done, and
-// tells the progress.
+// The steps, in order; a step that is not needed is passed over.
+enum class Phase : unsigned char { PARTS, LOOK, COMPARE, COMPUTE, DONE };
+
+// A part of the index's charts by id, read on a worker's own connection.
+struct Part {
+  std::int64_t first_id = 0;
+  std::int64_t last_id = 0;
+  // The rowids of the kept rows it reads, when there are any.
+  std::optional<std::pair<std::int64_t, std::int64_t>> kept_rowids;
+  std::size_t offset = 0;  // the place of its first row among all
+  std::size_t rows = 0;
+  bool counted = false;
+  bool failed = false;
+  KeptRows kept;
+};
+
+// Rows of an index part: enough that opening a connection for them pays.
+constexpr std::int64_t IDS_A_PART = 4096;
+
+// The charts of one call. First the paths are found: by the workers, part by
+// part, or else by the calling thread. Then every file is looked at (its
+// stamp) while the calling thread reads the kept rows. Then the workers
+// compare each file with its kept entry, visiting the unchanged ones; then
+// they compute the others, while the calling thread stores each folder once
+// its files are done, and tells the progress.
 class ChartJobs {
  public:
-  ChartJobs(Database& db, const std::vector<std::string>& paths, const ChartWork& work,
-            const ChartVisitor& visit, unsigned workers)
-      : workers_(workers),
-        paths_(paths),
-        work_(work),
-        visit_(visit),
-        looks_(paths.size()),
-        settled_(paths.size(), 0),
-        kept_(paths.size(), 0),
-        keeping_(paths.size(), Keeping::NOTHING),
-        has_table_(has_kept_table(db)) {}
+  ChartJobs(const ChartWork& work, const ChartVisitor& visit, unsigned workers)
+      : workers_(workers), work_(work), visit_(visit) {}
 
-  // A worker thread's whole life.
-  void work() {
-    setup_ephemeris();
-    look_at_files();
-    arrive_and_wait(looked_);
-    compare_kept();
-    arrive_and_wait(compared_);
-    compute_the_rest();
-    close_ephemeris();
+  // Before the workers start: whether the search is read in parts. Not when
+  // the index is small, in memory, or a temporary file.
+  void plan(Database& db, const PathSource& source) {
+    source_ = source;
+    if (source.query == nullptr || workers_ < 2) return;
+    file_ = db.connection().file_name();
+    if (file_.empty()) return;
+    const auto span = chart_id_span(db.connection());
+    if (!span) return;
+    const auto [low, high] = *span;
+    const auto ids = static_cast<unsigned long long>(high) - static_cast<unsigned long long>(low);
+    const auto count =
+        static_cast<std::size_t>(std::clamp<unsigned long long>(ids / IDS_A_PART + 1, 1, workers_));
+    if (count < 2) return;
+    for (const auto& [first, last] : cut_span(low, high, count)) {
+      Part part;
+      part.first_id = first;
+      part.last_id = last;
+      parts_.push_back(std::move(part));
+    }
+    // The parts read the kept rows too, each its share.
+    if (!has_kept_table(db)) return;
+    if (const auto rowids = kept_rowid_span(db.connection())) {
+      const auto shares = cut_span(rowids->first, rowids->second, count);
+      for (std::size_t k = 0; k < count; ++k) parts_[k].kept_rowids = shares[k];
+    }
+  }
+
+  // A worker thread's whole life; `number` counts the workers from 0.
+  void work(unsigned number) {
+    if (number < parts_.size()) read_part(number);
+    if (arrive_and_wait(parted_, Phase::LOOK)) look_at_files();
+    if (arrive_and_wait(looked_, Phase::COMPARE)) compare_kept();
+    if (arrive_and_wait(compared_, Phase::COMPUTE)) {
+      setup_ephemeris();
+      compute_the_rest();
+      close_ephemeris();
+    }
     std::lock_guard lock(mutex_);
     ++finished_;
     changed_.notify_all();
   }
 
   // The calling thread's part, with the workers running.
-  void run(Database& db) {
+  void run(Database& db, const std::function<void(std::size_t)>& found) {
     try {
-      group_by_folder();
-      read_kept(db);
-      {
-        std::lock_guard lock(mutex_);
-        rows_done_ = true;
-        changed_.notify_all();
-        row_ready_.notify_all();
+      bool in_parts = !parts_.empty() && parts_counted();
+      if (in_parts) {
+        if (found) found(count_);
+        wait_for(parted_);
+        in_parts =
+            std::none_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.failed; });
+      } else {
+        wait_for(parted_);
       }
+      if (!in_parts) {
+        // One search on the index's own connection, which also tells why a
+        // search fails.
+        find_all(db);
+        if (found) found(count_);
+      }
+      if (work_.progress) work_.progress(0, count_);
+      // The workers look at the files while the kept rows are gathered (read
+      // by the parts) or read; then this thread helps them.
+      enter(Phase::LOOK);
+      if (in_parts) {
+        for (Part& part : parts_) kept_.merge(std::move(part.kept));
+      } else if (has_kept_table(db)) {
+        kept_.read(db.connection());
+      }
+      look_at_files();
+      wait_for(looked_);
+      enter(Phase::COMPARE);
+      wait_for(compared_);
+      if (!list_the_rest()) {
+        enter(Phase::DONE);
+        return;
+      }
+      enter(Phase::COMPUTE);
       keep_while_computing(db);
     } catch (...) {
       abandon();
@@ -412,200 +593,211 @@ class ChartJobs {
   void abandon() {
     std::lock_guard lock(mutex_);
     stop_ = true;
-    rows_done_ = true;
-    looked_ = compared_ = workers_;
+    go_ = false;
+    decided_ = true;
+    phase_ = Phase::DONE;
     changed_.notify_all();
-    row_ready_.notify_all();
   }
 
   ChartsSettled result() const { return {computed_.load(), cut_short_.load()}; }
 
- private:
-  void group_by_folder() {
-    std::unordered_map<std::string_view, std::size_t> index_of;
-    folder_of_.resize(paths_.size());
-    names_.resize(paths_.size());
-    std::vector<std::size_t> counts;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-      const auto [folder, name] = split_path(paths_[i]);
-      names_[i] = name;
-      // Paths of a folder mostly come together: no lookup then.
-      std::size_t f = last;
-      if (i == 0 || folder != folders_[last].folder) {
-        const auto [at, added] = index_of.try_emplace(folder, folders_.size());
-        if (added) {
-          folders_.push_back({folder, {}});
-          counts.push_back(0);
-        }
-        f = at->second;
-      }
-      ++counts[f];
-      folder_of_[i] = f;
-      last = f;
-    }
-    // One array of all the files, each folder's together.
-    std::vector<std::size_t> start(folders_.size() + 1, 0);
-    for (std::size_t f = 0; f < folders_.size(); ++f) start[f + 1] = start[f] + counts[f];
-    files_.resize(paths_.size());
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < paths_.size(); ++i) files_[fill[folder_of_[i]]++] = i;
-    for (std::size_t f = 0; f < folders_.size(); ++f) {
-      folders_[f].files = std::span<const std::size_t>(files_.data() + start[f], counts[f]);
-    }
-  }
+  // The paths found, in their order; only once the work is done.
+  std::vector<SearchRow> take_rows() { return std::move(rows_); }
 
-  // Waits until every worker has come this far (or the work is abandoned).
-  void arrive_and_wait(unsigned& arrived) {
+ private:
+  const std::string& path(std::size_t i) const { return rows_[i].fullpath; }
+
+  // A worker's arrival at the end of a step; false when the next step is
+  // not its `next` (passed over, or the work was abandoned).
+  bool arrive_and_wait(unsigned& arrived, Phase next) {
     std::unique_lock lock(mutex_);
     ++arrived;
     changed_.notify_all();
+    changed_.wait(lock, [&] { return phase_ >= next; });
+    return phase_ == next && !stop_;
+  }
+
+  void wait_for(unsigned& arrived) {
+    std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return arrived >= workers_; });
   }
 
-  // Step 1, on the workers: a chunk of paths at a time. The paths of a folder
-  // mostly come together, so its folder is opened once for most of them.
-  void look_at_files() {
-    for (;;) {
-      const std::size_t first = next_look_.fetch_add(LOOK_CHUNK);
-      if (first >= paths_.size()) return;
-      const std::size_t last = std::min(first + LOOK_CHUNK, paths_.size());
-      FolderLooks opened;
-      for (std::size_t i = first; i < last; ++i) {
-        struct stat info {};
-        if (opened.stat(paths_[i], info) != 0) continue;
-        looks_[i] = {true, stamp_of(info), id_of(info), now_ns()};
-      }
-    }
+  void enter(Phase phase) {
+    std::lock_guard lock(mutex_);
+    phase_ = phase;
+    changed_.notify_all();
   }
 
-  // Step 1 still, on the calling thread: the rows of the pool's folders, in
-  // batches for the workers to compare once they have looked at the files. A
-  // few folders are looked up one by one; many, in one pass over the table
-  // (SQLite reads the rows on one connection far faster than on many side by
-  // side). The copies go into buffers the workers hand back once they are
-  // comparing.
-  void read_kept(Database& db) {
-    if (!has_table_ || folders_.empty()) return;
-    std::int64_t rows = 0;
-    {
-      Statement count =
-          db.connection().prepare(std::string("SELECT count(*) FROM ") + KEPT_CHARTS_TABLE);
-      if (count.step()) rows = count.column_int(0);
-    }
-    if (rows == 0) return;
-    // Rows go in batches: handing over each alone would wake a worker for
-    // each.
-    RowBatch batch;
-    const auto send = [&] {
-      if (batch.used == 0) return;
-      const std::lock_guard lock(mutex_);
-      batches_.push_back(std::move(batch));
-      row_ready_.notify_one();
-      batch = {};
-      if (!spare_.empty()) {
-        batch = std::move(spare_.back());
-        spare_.pop_back();
-      }
-    };
-    const auto hand_over = [&](std::size_t folder, std::string_view blob) {
-      if (batch.rows.size() == batch.used) batch.rows.emplace_back();
-      batch.rows[batch.used].first = folder;
-      batch.rows[batch.used].second.assign(blob);
-      if (++batch.used == ROWS_A_BATCH) send();
-    };
-    if (static_cast<std::int64_t>(folders_.size()) * 8 < rows) {
-      Statement lookup = db.connection().prepare(std::string("SELECT charts FROM ") +
-                                                 KEPT_CHARTS_TABLE + " WHERE folder = ?");
-      for (std::size_t f = 0; f < folders_.size(); ++f) {
-        lookup.reset();
-        lookup.bind(1, folders_[f].folder);
-        if (lookup.step()) hand_over(f, lookup.column_view(0));
-      }
-      send();
-      return;
-    }
-    std::unordered_map<std::string_view, std::size_t> index_of;
-    index_of.reserve(folders_.size());
-    for (std::size_t f = 0; f < folders_.size(); ++f) index_of.emplace(folders_[f].folder, f);
-    Statement scan =
-        db.connection().prepare(std::string("SELECT folder, charts FROM ") + KEPT_CHARTS_TABLE);
-    while (scan.step()) {
-      const auto at = index_of.find(scan.column_view(0));
-      if (at != index_of.end()) hand_over(at->second, scan.column_view(1));
-    }
-    send();
+  void make_room(std::size_t count) {
+    count_ = count;
+    rows_.clear();
+    rows_.resize(count);
+    looks_.assign(count, {});
+    settled_.assign(count, 0);
+    in_kept_.assign(count, 0);
+    keeping_.assign(count, Keeping::NOTHING);
   }
 
-  // Step 2, on the workers: each row against its folder's files.
-  void compare_kept() {
-    for (;;) {
-      RowBatch batch;
+  // Step 1 in parts, on the calling thread: waits for every part's count.
+  // The parts' connections each hold their read lock until all have
+  // counted, so that all read the same state of the index. False when some
+  // part could not count; then the search is made on the index's own
+  // connection instead.
+  bool parts_counted() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+      return std::all_of(parts_.begin(), parts_.end(),
+                         [](const Part& p) { return p.counted || p.failed; });
+    });
+    go_ = std::none_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.failed; });
+    if (go_) {
+      std::size_t offset = 0;
+      for (Part& part : parts_) {
+        part.offset = offset;
+        offset += part.rows;
+      }
+      make_room(offset);
+    }
+    decided_ = true;
+    changed_.notify_all();
+    return go_;
+  }
+
+  // Step 1 in parts, on a worker: its part counted, then read. Its
+  // connection waits for no lock: a writer about to commit would wait for
+  // the read locks of the parts counted so far.
+  void read_part(std::size_t k) {
+    Part& part = parts_[k];
+    try {
+      sqlite::Connection own(file_, 0, sqlite::Connection::Access::READ_ONLY);
+      own.exec("BEGIN");
+      const std::int64_t rows = source_.query->count(own, part.first_id, part.last_id);
       {
         std::unique_lock lock(mutex_);
-        row_ready_.wait(lock, [this] { return !batches_.empty() || rows_done_; });
-        if (batches_.empty()) return;
-        batch = std::move(batches_.front());
-        batches_.pop_front();
+        part.rows = static_cast<std::size_t>(std::max<std::int64_t>(rows, 0));
+        part.counted = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return decided_; });
+        if (!go_) return;
       }
-      for (std::size_t r = 0; r < batch.used; ++r) {
-        compare_folder(folders_[batch.rows[r].first], batch.rows[r].second);
-      }
-      batch.used = 0;
+      std::size_t at = part.offset;
+      const std::size_t end = part.offset + part.rows;
+      source_.query->each(own, part.first_id, part.last_id,
+                          [&](std::string_view filename, std::string_view fullpath) {
+                            if (at < end)
+                              rows_[at] = {std::string(filename), std::string(fullpath)};
+                            ++at;
+                          });
+      // Never within one read transaction; the index's own search then decides.
+      if (at != end) throw Error("the index changed while it was read");
+      if (part.kept_rowids) part.kept.read(own, part.kept_rowids);
+      own.rollback();
+    } catch (const std::exception&) {
       const std::lock_guard lock(mutex_);
-      spare_.push_back(std::move(batch));
+      part.failed = true;
+      changed_.notify_all();
     }
   }
 
-  void compare_folder(const PoolFolder& folder, std::string_view blob) {
-    // A row damaged anywhere is as good as none.
-    std::vector<std::pair<std::string_view, std::string_view>> entries;  // name, body
-    {
-      EntryReader reader(blob);
-      std::string_view name;
-      std::string_view body;
-      while (reader.next(name, body)) entries.emplace_back(name, body);
-      if (reader.damaged()) return;
+  // Step 1 otherwise, on the calling thread.
+  void find_all(Database& db) {
+    if (source_.paths != nullptr) {
+      make_room(source_.paths->size());
+      for (std::size_t i = 0; i < count_; ++i) rows_[i].fullpath = (*source_.paths)[i];
+      return;
     }
-    // Entries by name, as stored; else the row was not written here.
-    if (!in_name_order(entries)) return;
+    std::vector<SearchRow> rows;
+    source_.query->each(db.connection(),
+                        [&rows](std::string_view filename, std::string_view fullpath) {
+                          rows.push_back({std::string(filename), std::string(fullpath)});
+                        });
+    make_room(rows.size());
+    rows_ = std::move(rows);
+  }
+
+  void look_at(std::size_t first, std::size_t last) {
+    FolderLooks opened;
+    for (std::size_t i = first; i < last; ++i) {
+      struct stat info {};
+      if (opened.stat(rows_[i].fullpath, info) != 0) continue;
+      looks_[i] = {true, stamp_of(info), id_of(info), now_ns()};
+    }
+  }
+
+  // Step 1 still, on the workers and then the calling thread: the files, a
+  // chunk of paths at a time.
+  void look_at_files() {
+    for (;;) {
+      const std::size_t first = next_look_.fetch_add(PATHS_A_CHUNK);
+      if (first >= count_) return;
+      look_at(first, std::min(first + PATHS_A_CHUNK, count_));
+    }
+  }
+
+  // Step 2, on the workers: each path against its folder's kept entry.
+  void compare_kept() {
+    if (kept_.empty()) return;
+    std::string_view last_folder;
+    std::optional<std::span<const Entry>> folder;
+    bool looked_up = false;
     std::size_t visited = 0;
-    for (const std::size_t i : folder.files) {
-      const auto at = std::lower_bound(
-          entries.begin(), entries.end(), names_[i],
-          [](const auto& entry, std::string_view name) { return entry.first < name; });
-      if (at == entries.end() || at->first != names_[i]) continue;
-      kept_[i] = 1;
-      const Look& look = looks_[i];
-      if (!look.found) continue;
-      std::optional<KeptEntry> entry = read_body(at->second);
-      if (!entry || entry->stamp != look.stamp) continue;
-      entry->chart.file = look.file;
-      settled_[i] = 1;
-      visit_(i, std::move(entry->chart));
-      ++visited;
+    for (;;) {
+      const std::size_t first = next_compare_.fetch_add(COMPARE_CHUNK);
+      if (first >= count_) break;
+      const std::size_t last = std::min(first + COMPARE_CHUNK, count_);
+      for (std::size_t i = first; i < last; ++i) {
+        const std::string& full = path(i);
+        const auto [folder_name, name] = split_path(full);
+        if (!looked_up || folder_name != last_folder) {
+          folder = kept_.find(folder_name);
+          last_folder = folder_name;
+          looked_up = true;
+        }
+        if (!folder) continue;
+        const auto at = std::lower_bound(
+            folder->begin(), folder->end(), name,
+            [](const Entry& entry, std::string_view wanted) { return entry.first < wanted; });
+        if (at == folder->end() || at->first != name) continue;
+        in_kept_[i] = 1;
+        const Look& file = looks_[i];
+        if (!file.found || stamp_in_body(at->second) != file.stamp) continue;
+        std::optional<KeptEntry> entry = read_body(at->second);
+        if (!entry) continue;
+        entry->chart.file = file.file;
+        settled_[i] = 1;
+        visit_(i, full, std::move(entry->chart));
+        ++visited;
+      }
     }
     done_.fetch_add(visited, std::memory_order_relaxed);
   }
 
+  // Between steps 2 and 3, on the calling thread: the paths still to
+  // compute, folder by folder. False when there are none.
+  bool list_the_rest() {
+    std::unordered_map<std::string_view, std::size_t> index_of;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (settled_[i] != 0) continue;
+      const std::string_view folder = split_path(path(i)).first;
+      const auto [at, added] = index_of.try_emplace(folder, folders_.size());
+      if (added) folders_.push_back({folder, {}});
+      folders_[at->second].files.push_back(i);
+    }
+    if (folders_.empty()) return false;
+    folder_of_.assign(count_, 0);
+    bodies_.resize(count_);
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+      for (const std::size_t i : folders_[f].files) {
+        to_compute_.push_back(i);
+        folder_of_[i] = f;
+      }
+      folders_[f].unsettled = folders_[f].files.size();
+    }
+    return true;
+  }
+
   // Step 3, on the workers: every chart not settled yet, computed.
   void compute_the_rest() {
-    {
-      // The first worker here lists them, folder by folder.
-      std::lock_guard lock(mutex_);
-      if (!listed_) {
-        for (PoolFolder& folder : folders_) {
-          for (const std::size_t i : folder.files) {
-            if (settled_[i] != 0) continue;
-            to_compute_.push_back(i);
-            ++folder.unsettled;
-          }
-        }
-        if (!to_compute_.empty()) bodies_.resize(paths_.size());
-        listed_ = true;
-        changed_.notify_all();
-      }
-    }
     for (;;) {
       const std::size_t first = next_chunk_.fetch_add(CHUNK);
       if (first >= to_compute_.size()) return;
@@ -628,19 +820,19 @@ class ChartJobs {
   }
 
   void compute(std::size_t i) {
-    const Look& look = looks_[i];
+    const Look& file = looks_[i];
     // For a file that can't be found, reading it gives the reason in the
     // words every chart error uses.
-    FreshChart fresh = compute_chart(paths_[i]);
+    FreshChart fresh = compute_chart(path(i));
     computed_.fetch_add(1, std::memory_order_relaxed);
-    if (look.found && look.stamp.mtime_ns < look.at_ns - SETTLED_NS) {
+    if (file.found && file.stamp.mtime_ns < file.at_ns - SETTLED_NS) {
       keeping_[i] = Keeping::STORE;
-      bodies_[i] = entry_body(look.stamp, fresh);
-    } else if (kept_[i] != 0) {
+      bodies_[i] = entry_body(file.stamp, fresh);
+    } else if (in_kept_[i] != 0) {
       keeping_[i] = Keeping::FORGET;
     }
-    if (look.found) fresh.file = look.file;
-    visit_(i, std::move(fresh));
+    if (file.found) fresh.file = file.file;
+    visit_(i, path(i), std::move(fresh));
     done_.fetch_add(1, std::memory_order_relaxed);
   }
 
@@ -724,7 +916,7 @@ class ChartJobs {
         }
         const auto now = std::chrono::steady_clock::now();
         if (work_.progress && !all_finished && now - last_told >= PROGRESS_EVERY) {
-          work_.progress(done_.load(std::memory_order_relaxed), paths_.size());
+          work_.progress(done_.load(std::memory_order_relaxed), count_);
           last_told = now;
         }
         lock.lock();
@@ -746,30 +938,23 @@ class ChartJobs {
   // added or dropped; the entries of files outside the pool stay. Empty when
   // nothing is left.
   std::string merged_folder(const PoolFolder& folder, std::string_view old_blob) const {
-    std::vector<std::pair<std::string_view, std::string_view>> entries;  // name, body
-    {
-      EntryReader reader(old_blob);
-      std::string_view name;
-      std::string_view body;
-      while (reader.next(name, body)) entries.emplace_back(name, body);
-      // A damaged row, or one not in name order, is as good as none.
-      if (reader.damaged() || !in_name_order(entries)) entries.clear();
-    }
+    // A damaged row, or one not in name order, is as good as none.
+    const Entries entries = entries_of(old_blob).value_or(Entries{});
     std::vector<std::pair<std::string_view, std::string_view>> changes;  // an empty body forgets
     for (const std::size_t i : folder.files) {
       if (keeping_[i] == Keeping::NOTHING) continue;
-      changes.emplace_back(names_[i], keeping_[i] == Keeping::STORE ? std::string_view(bodies_[i])
-                                                                    : std::string_view());
+      changes.emplace_back(name_of(i), keeping_[i] == Keeping::STORE ? std::string_view(bodies_[i])
+                                                                     : std::string_view());
     }
     std::stable_sort(changes.begin(), changes.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string blob;
+    std::string blob(FORMAT_TAG);
     std::size_t e = 0;
     std::size_t c = 0;
     const auto put = [&blob](std::string_view name, std::string_view body) {
       if (body.empty()) return;
       put_text(blob, name);
-      blob += body;
+      put_text(blob, body);
     };
     while (e < entries.size() || c < changes.size()) {
       if (c == changes.size() || (e < entries.size() && entries[e].first < changes[c].first)) {
@@ -784,45 +969,98 @@ class ChartJobs {
       if (e < entries.size() && entries[e].first == changes[c].first) ++e;
       c = last + 1;
     }
+    if (blob.size() == FORMAT_TAG.size()) blob.clear();
     return blob;
   }
 
+  std::string_view name_of(std::size_t i) const { return split_path(path(i)).second; }
+
   const unsigned workers_;
-  const std::vector<std::string>& paths_;
   const ChartWork& work_;
   const ChartVisitor& visit_;
+  PathSource source_;
+  std::string file_;  // the index's file, for the parts' connections
+  std::vector<Part> parts_;
 
-  std::vector<PoolFolder> folders_;
-  std::vector<std::size_t> files_;  // what the folders' spans cover
-  std::vector<std::size_t> folder_of_;
-  std::vector<std::string_view> names_;  // each path's name in its folder
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Phase phase_ = Phase::PARTS;
+  bool decided_ = false;  // whether the parts go on, once all have counted
+  bool go_ = false;
+  unsigned parted_ = 0;
+  unsigned looked_ = 0;
+  unsigned compared_ = 0;
+  unsigned finished_ = 0;
+
+  // Steps 1 and 2, by the paths' places.
+  std::size_t count_ = 0;
+  std::vector<SearchRow> rows_;
   std::vector<Look> looks_;
+  std::atomic<std::size_t> next_look_{0};
+  KeptRows kept_;
   std::vector<unsigned char> settled_;  // visited from a kept entry
-  std::vector<unsigned char> kept_;     // has an entry in its folder's row
+  std::vector<unsigned char> in_kept_;  // has an entry in its folder's row
+  std::atomic<std::size_t> next_compare_{0};
+
+  // Step 3.
+  std::vector<PoolFolder> folders_;
+  std::vector<std::size_t> folder_of_;
+  std::vector<std::size_t> to_compute_;
   std::vector<Keeping> keeping_;
   std::vector<std::string> bodies_;  // the entry bodies to store
-  std::vector<std::size_t> to_compute_;
-  const bool has_table_;
-
-  std::atomic<std::size_t> next_look_{0};
   std::atomic<std::size_t> next_chunk_{0};
+  std::deque<std::pair<std::size_t, std::size_t>> computed_chunks_;  // of to_compute_
+
   std::atomic<std::size_t> computed_{0};
   std::atomic<std::size_t> done_{0};
   std::atomic<bool> cut_short_{false};
   std::atomic<bool> stop_{false};
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  unsigned looked_ = 0;
-  unsigned compared_ = 0;
-  bool rows_done_ = false;
-  bool listed_ = false;
-  std::deque<RowBatch> batches_;  // rows read, for the workers
-  std::vector<RowBatch> spare_;   // batches done with, their buffers to copy rows into
-  std::condition_variable row_ready_;
-  std::deque<std::pair<std::size_t, std::size_t>> computed_chunks_;  // of to_compute_
-  unsigned finished_ = 0;
 };
+
+// One core is left to the calling thread, which finds, reads and stores
+// while the workers look and compute.
+unsigned worker_count(const ChartWork& work, std::optional<std::size_t> paths) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned workers =
+      std::max(work.threads != 0 ? work.threads : (cores > 2 ? cores - 1 : 1), 1u);
+  if (!paths) return workers;
+  return static_cast<unsigned>(std::clamp<std::size_t>((*paths + CHUNK - 1) / CHUNK, 1, workers));
+}
+
+// Makes the table when missing; a table of other columns, kept by another
+// build, is made anew.
+void prepare_kept_table(Database& db) {
+  try {
+    create_kept_charts_table(db);
+    try {
+      db.connection().prepare(std::string("SELECT folder, charts FROM ") + KEPT_CHARTS_TABLE);
+    } catch (const Error&) {
+      // Kept by a build that kept other columns: only a saving is lost.
+      db.connection().exec(std::string("DROP TABLE ") + KEPT_CHARTS_TABLE);
+      create_kept_charts_table(db);
+    }
+    db.connection().commit();
+  } catch (const Error&) {
+    // Read-only: the charts are computed, just not kept.
+  }
+}
+
+// The work of settle_charts and settle_pool.
+ChartsSettled settle(Database& db, const ChartWork& work, const ChartVisitor& visit,
+                     unsigned workers, const PathSource& source,
+                     const std::function<void(std::size_t)>& found, std::vector<SearchRow>* rows) {
+  prepare_kept_table(db);
+  ChartJobs jobs(work, visit, workers);
+  jobs.plan(db, source);
+  {
+    WorkerPool::Batch batch =
+        WorkerPool::shared().start(workers, [&jobs](unsigned number) { jobs.work(number); });
+    jobs.run(db, found);
+  }
+  const ChartsSettled settled = jobs.result();
+  if (rows != nullptr) *rows = jobs.take_rows();
+  return settled;
+}
 
 }  // namespace
 
@@ -838,17 +1076,13 @@ void clear_kept_charts(Database& db) {
 std::vector<std::string> kept_chart_paths(Database& db) {
   std::vector<std::string> paths;
   if (!has_kept_table(db)) return paths;
-  Statement scan =
-      db.connection().prepare(std::string("SELECT folder, charts FROM ") + KEPT_CHARTS_TABLE);
-  while (scan.step()) {
-    const std::string folder(scan.column_view(0));
-    EntryReader entries(scan.column_view(1));
-    std::string_view name;
-    std::string_view body;
-    while (entries.next(name, body)) {
+  KeptRows kept;
+  kept.read(db.connection());
+  for (const auto& [folder, entries] : kept.folders()) {
+    for (const auto& [name, body] : entries) {
       paths.push_back(folder.empty()         ? std::string(name)
-                      : folder.back() == '/' ? folder + std::string(name)
-                                             : folder + "/" + std::string(name));
+                      : folder.back() == '/' ? std::string(folder) + std::string(name)
+                                             : std::string(folder) + "/" + std::string(name));
     }
   }
   std::sort(paths.begin(), paths.end());
@@ -861,48 +1095,25 @@ std::optional<FileId> file_id_of(const std::string& path) {
   return id_of(info);
 }
 
-PersonChart ComputedChart::person_chart(std::string file) const {
-  return person_chart_of(std::move(file), positions, raw, local);
-}
-
 ChartsSettled settle_charts(Database& db, const std::vector<std::string>& paths,
                             const ChartWork& work, const ChartVisitor& visit) {
-  if (work.progress) work.progress(0, paths.size());
-  try {
-    create_kept_charts_table(db);
-    try {
-      db.connection().prepare(std::string("SELECT folder, charts FROM ") + KEPT_CHARTS_TABLE);
-    } catch (const Error&) {
-      // Kept by a build that kept other columns: only a saving is lost.
-      db.connection().exec(std::string("DROP TABLE ") + KEPT_CHARTS_TABLE);
-      create_kept_charts_table(db);
-    }
-    db.connection().commit();
-  } catch (const Error&) {
-    // Read-only: the charts are computed, just not kept.
-  }
-  // One core is left to the calling thread, which groups, reads and stores
-  // while the workers look and compute.
-  const unsigned cores = std::thread::hardware_concurrency();
-  unsigned workers = work.threads != 0 ? work.threads : (cores > 2 ? cores - 1 : 1);
-  workers = static_cast<unsigned>(
-      std::clamp<std::size_t>((paths.size() + CHUNK - 1) / CHUNK, 1, std::max(workers, 1u)));
-  ChartJobs jobs(db, paths, work, visit, workers);
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    try {
-      for (unsigned t = 0; t < workers; ++t) threads.emplace_back([&jobs] { jobs.work(); });
-    } catch (...) {
-      // Those started wait for the rest: they must not wait in vain.
-      jobs.abandon();
-      throw;
-    }
-    jobs.run(db);
-  }
-  const ChartsSettled settled = jobs.result();
+  const ChartsSettled settled =
+      settle(db, work, visit, worker_count(work, paths.size()), {&paths, nullptr}, {}, nullptr);
   if (work.progress && !settled.cancelled) work.progress(paths.size(), paths.size());
   return settled;
+}
+
+SettledPool settle_pool(Database& db, const SearchFilters& filters, const ChartWork& work,
+                        const std::function<void(std::size_t found)>& found,
+                        const ChartVisitor& visit) {
+  SettledPool pool;
+  const SearchQuery query(filters);
+  const ChartsSettled settled = settle(db, work, visit, worker_count(work, std::nullopt),
+                                       {nullptr, &query}, found, &pool.rows);
+  pool.computed = settled.computed;
+  pool.cancelled = settled.cancelled;
+  if (work.progress && !settled.cancelled) work.progress(pool.rows.size(), pool.rows.size());
+  return pool;
 }
 
 FreshCharts fresh_charts(Database& db, const std::vector<std::string>& paths,
@@ -910,8 +1121,9 @@ FreshCharts fresh_charts(Database& db, const std::vector<std::string>& paths,
   FreshCharts result;
   result.charts.resize(paths.size());
   const ChartsSettled settled = settle_charts(
-      db, paths, work,
-      [&result](std::size_t i, FreshChart&& chart) { result.charts[i] = std::move(chart); });
+      db, paths, work, [&result](std::size_t i, const std::string&, FreshChart&& chart) {
+        result.charts[i] = std::move(chart);
+      });
   result.computed = settled.computed;
   if (settled.cancelled) {
     result.cancelled = true;

@@ -51,16 +51,14 @@ struct FileId {
 // found, and on Windows, whose stat has no inode.
 std::optional<FileId> file_id_of(const std::string& path);
 
-// What is kept of one computed chart: enough to rebuild its PersonChart, and
-// the place and country its file names.
+// What is kept of one computed chart: what a match score takes from it, and
+// the birth time, place and country its file gives.
 struct ComputedChart {
-  BodyPositions positions;
-  RawData raw;
+  MatchLongitudes longitudes;
   LocalDateTime local;
   std::string place;
   std::string country;
 
-  PersonChart person_chart(std::string file) const;
   friend bool operator==(const ComputedChart&, const ComputedChart&) = default;
 };
 
@@ -86,10 +84,11 @@ struct ChartsSettled {
   bool cancelled = false;    // some chart was left unsettled
 };
 
-// Called once for each path whose chart is settled, with the path's place in
-// the list; on the worker threads, so different paths' calls overlap. It
-// must not throw.
-using ChartVisitor = std::function<void(std::size_t index, FreshChart&& chart)>;
+// Called once for each path whose chart is settled, with the path and its
+// place in the list; on the worker threads, so different paths' calls
+// overlap. It must not throw.
+using ChartVisitor =
+    std::function<void(std::size_t index, const std::string& path, FreshChart&& chart)>;
 
 // The chart of each path as its file is now: the kept one when the file is
 // unchanged, else computed afresh on the worker threads and kept (a broken
@@ -100,6 +99,21 @@ using ChartVisitor = std::function<void(std::size_t index, FreshChart&& chart)>;
 // new ones is no error.
 ChartsSettled settle_charts(Database& db, const std::vector<std::string>& paths,
                             const ChartWork& work, const ChartVisitor& visit);
+
+struct SettledPool {
+  std::vector<SearchRow> rows;  // what the search found
+  std::size_t computed = 0;
+  bool cancelled = false;
+};
+
+// settle_charts for the charts a search of the index finds (all of them when
+// the filters are empty), with the files looked at while the search goes on.
+// Before the first visit `found` is told how many it found, on the calling
+// thread (again, should the index change while it is read). Throws what
+// search throws.
+SettledPool settle_pool(Database& db, const SearchFilters& filters, const ChartWork& work,
+                        const std::function<void(std::size_t found)>& found,
+                        const ChartVisitor& visit);
 
 struct FreshCharts {
   std::vector<FreshChart> charts;  // in the order of the paths; empty when cancelled

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -46,7 +49,11 @@ std::string copy_of(const TempDir& dir, const std::string& name, const std::stri
 ComputedChart expected_chart(const std::string& path) {
   const PersonChart chart = process_person_matchmaking(path);
   const ChartIndexRecord record = process_file_indexing(path).value();
-  return {chart.positions, chart.raw_data, chart.dt_local, record.place, record.country};
+  return {
+      {chart.positions[Body::MOON], chart.positions[Body::MARS], chart.positions[Body::ASCENDANT]},
+      chart.dt_local,
+      record.place,
+      record.country};
 }
 
 std::string error_of(const std::string& path) {
@@ -102,10 +109,8 @@ TEST_F(KeptCharts, FirstComputedThenTakenAsKept) {
         EXPECT_EQ(chart.error, error_of(paths[i]));
       } else {
         ASSERT_TRUE(chart.chart.has_value()) << chart.error;
-        // Kept as the same doubles: a rebuilt chart scores as a computed one.
+        // Kept as the same doubles: a kept chart scores as a computed one.
         EXPECT_EQ(*chart.chart, expected_chart(paths[i]));
-        EXPECT_EQ(chart.chart->person_chart(paths[i]).positions,
-                  process_person_matchmaking(paths[i]).positions);
       }
     }
   }
@@ -113,25 +118,30 @@ TEST_F(KeptCharts, FirstComputedThenTakenAsKept) {
 }
 
 TEST_F(KeptCharts, KeptAsTheVeryDoublesComputed) {
-  // On the Greenwich meridian the east longitude is -0.0, which a report
-  // writes as such.
-  const std::string path =
-      dir_.write("greenwich.jhd", "6\n21\n1988\n12\n0\n0\n51.4769\n0\n0\n0\n0\n0\nGreenwich\nUK\n");
-  age(path);
-  ASSERT_EQ(fresh({path}).computed, 1u);
-  const FreshCharts kept = fresh({path});
+  // On the Greenwich meridian the east longitude is -0.0; inside the polar
+  // circle the Ascendant is the Sun's longitude.
+  const std::vector<std::string> paths = {
+      dir_.write("greenwich.jhd", "6\n21\n1988\n12\n0\n0\n51.4769\n0\n0\n0\n0\n0\nGreenwich\nUK\n"),
+      copy_of(dir_, "polar_longyearbyen.jhd", "polar.jhd"),
+  };
+  age(paths[0]);
+  ASSERT_EQ(fresh(paths).computed, 2u);
+  const FreshCharts kept = fresh(paths);
   ASSERT_EQ(kept.computed, 0u);
-  ASSERT_TRUE(kept.charts[0].chart.has_value()) << kept.charts[0].error;
-  const ComputedChart& chart = *kept.charts[0].chart;
-  EXPECT_TRUE(std::signbit(chart.raw.lon));
-  const ComputedChart expected = expected_chart(path);
-  for (const Body body : BODIES) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(chart.positions[body]),
-              std::bit_cast<std::uint64_t>(expected.positions[body]))
-        << body_name(body);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    ASSERT_TRUE(kept.charts[i].chart.has_value()) << kept.charts[i].error;
+    const MatchLongitudes& got = kept.charts[i].chart->longitudes;
+    const PersonChart computed = process_person_matchmaking(paths[i]);
+    for (const auto& [body, longitude] : {std::pair{Body::MOON, got.moon},
+                                          {Body::MARS, got.mars},
+                                          {Body::ASCENDANT, got.ascendant}}) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(longitude),
+                std::bit_cast<std::uint64_t>(computed.positions[body]))
+          << paths[i] << ", " << body_name(body);
+    }
   }
-  EXPECT_EQ(chart.place, "Greenwich");
-  EXPECT_EQ(chart.country, "UK");
+  EXPECT_EQ(kept.charts[0].chart->place, "Greenwich");
+  EXPECT_EQ(kept.charts[0].chart->country, "UK");
 }
 
 TEST_F(KeptCharts, AChangedFileIsComputedAgain) {
@@ -383,17 +393,20 @@ TEST_F(KeptCharts, AFewChartsOfALargeIndexAreTakenAsKeptToo) {
 }
 
 TEST_F(KeptCharts, AKeptRowThatMakesNoSenseIsComputedAgain) {
-  // The folder's row holds one entry: the name "odd.jhd" (4 + 7 bytes), the
-  // file's stamp (32), the kind (1), then the Sun's longitude (8) and the rest.
+  // The folder's row holds its tag (4 bytes) and one entry: the name
+  // "odd.jhd" (4 + 7), the body's length (4), the file's stamp (32), the kind
+  // (1), then the Moon's longitude (8) and the rest.
   const char* damages[] = {
       "UPDATE kept_charts SET charts = x'0102'",
       "UPDATE kept_charts SET charts = substr(charts, 1, 20)",
-      "UPDATE kept_charts SET charts = substr(charts, 1, 43) || x'07' || substr(charts, 45)",
-      // A Sun longitude of NaN, then of 400 degrees.
-      "UPDATE kept_charts SET charts = substr(charts, 1, 44) || x'000000000000F87F' || "
-      "substr(charts, 53)",
-      "UPDATE kept_charts SET charts = substr(charts, 1, 44) || x'0000000000007940' || "
-      "substr(charts, 53)",
+      // Without the tag, as another build kept them.
+      "UPDATE kept_charts SET charts = substr(charts, 5)",
+      "UPDATE kept_charts SET charts = substr(charts, 1, 51) || x'07' || substr(charts, 53)",
+      // A Moon longitude of NaN, then of 400 degrees.
+      "UPDATE kept_charts SET charts = substr(charts, 1, 52) || x'000000000000F87F' || "
+      "substr(charts, 61)",
+      "UPDATE kept_charts SET charts = substr(charts, 1, 52) || x'0000000000007940' || "
+      "substr(charts, 61)",
       "UPDATE kept_charts SET charts = charts || x'00'",
   };
   const std::string path = copy_of(dir_, "girl_chennai.jhd", "odd.jhd");
@@ -414,10 +427,17 @@ TEST_F(KeptCharts, ARowOutOfNameOrderIsComputedAgain) {
   const std::string a = copy_of(dir_, "girl_chennai.jhd", "o/a.jhd");
   const std::string b = copy_of(dir_, "girl_chennai.jhd", "o/b.jhd");
   fresh({a, b});
-  // Each entry: the name (4 + 5), stamp (32), kind (1), numbers (112), place
-  // "Chennai" (4 + 7) and country "India" (4 + 5), 174 bytes; b's put first.
+  {
+    sqlite::Statement length = db_.connection().prepare("SELECT length(charts) FROM kept_charts");
+    ASSERT_TRUE(length.step());
+    ASSERT_EQ(length.column_int(0), 4 + 2 * 114);
+  }
+  // After the tag (4 bytes), each entry: the name (4 + 5), the body's length
+  // (4), stamp (32), kind (1), numbers (48), place "Chennai" (4 + 7) and
+  // country "India" (4 + 5), 114 bytes; b's put first.
   db_.connection().exec(
-      "UPDATE kept_charts SET charts = substr(charts, 175) || substr(charts, 1, 174)");
+      "UPDATE kept_charts SET charts = substr(charts, 1, 4) || substr(charts, 119) || "
+      "substr(charts, 5, 114)");
   db_.connection().commit();
   EXPECT_EQ(fresh({a, b}).computed, 2u);
   EXPECT_EQ(fresh({a, b}).computed, 0u);
@@ -479,6 +499,72 @@ TEST_F(KeptCharts, TheSamePathTwiceGetsTheSameChart) {
     EXPECT_TRUE(got.charts[0].chart.has_value());
   }
   EXPECT_EQ(kept_rows(), 1);
+}
+
+// Large enough that the index is read in parts, on connections of their own.
+TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
+  constexpr int CHARTS = 9000;
+  for (int i = 0; i < CHARTS; ++i) {
+    const std::string folder = "lib/" + std::to_string(i / 20) + "/";
+    const std::string path = dir_.write(
+        folder + std::to_string(i) + ".jhd",
+        chart_text(1 + i % 12, 1 + i % 28, 1900 + i % 120, "7.5", i % 3 == 0 ? "Pune" : "Chennai"));
+    age(path);
+    if (i % 50 == 0) dir_.write(folder + std::to_string(i) + ".txt", "wedding in spring");
+  }
+  run_indexing_pass(db_, dir_ / "lib", false);
+  SearchFilters pune;
+  pune.place = "Pune";
+  SearchFilters from_1990;
+  from_1990.year_from = "1990";
+  SearchFilters wedding;
+  wedding.notes = "wedding";
+  const auto sorted = [](std::vector<SearchRow> rows) {
+    std::sort(rows.begin(), rows.end(),
+              [](const SearchRow& a, const SearchRow& b) { return a.fullpath < b.fullpath; });
+    return rows;
+  };
+  ChartWork work;
+  work.threads = 4;
+  for (const int round : {1, 2}) {
+    for (const SearchFilters& filters : {SearchFilters{}, pune, from_1990, wedding}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", place '" + filters.place + "', year '" +
+                   filters.year_from + "', notes '" + filters.notes + "'");
+      std::size_t told = 0;
+      std::vector<std::optional<ComputedChart>> charts;
+      std::mutex charts_mutex;
+      const SettledPool pool = settle_pool(
+          db_, filters, work,
+          [&](std::size_t found) {
+            told = found;
+            charts.assign(found, std::nullopt);
+          },
+          [&](std::size_t i, const std::string& path, FreshChart&& fresh) {
+            const std::lock_guard lock(charts_mutex);
+            EXPECT_TRUE(fresh.chart.has_value()) << path << ": " << fresh.error;
+            charts[i] = std::move(fresh.chart);
+          });
+      ASSERT_FALSE(pool.cancelled);
+      const std::vector<SearchRow> expected = search(db_, filters);
+      EXPECT_EQ(sorted(pool.rows), sorted(expected));
+      EXPECT_EQ(told, expected.size());
+      // The whole index is computed once, in the first round; then kept.
+      EXPECT_EQ(pool.computed, round == 1 && filters.place.empty() && filters.year_from.empty() &&
+                                       filters.notes.empty()
+                                   ? expected.size()
+                                   : 0u);
+      for (std::size_t i = 0; i < pool.rows.size(); i += 97) {
+        ASSERT_TRUE(charts[i].has_value()) << pool.rows[i].fullpath;
+        EXPECT_EQ(*charts[i], expected_chart(pool.rows[i].fullpath));
+      }
+    }
+  }
+  // A notes text the full-text search refuses fails as the search does.
+  SearchFilters refused;
+  refused.notes = "\"";
+  EXPECT_THROW(
+      settle_pool(db_, refused, work, {}, [](std::size_t, const std::string&, FreshChart&&) {}),
+      SearchError);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
+#include "index/search_each.h"
 #include "index/sqlite.h"
 
 namespace orvanel {
@@ -194,17 +195,15 @@ constexpr const char* INDEX_DATABASE_PREFIX = "Index database: ";
 
 }  // namespace
 
-std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
-  std::string sql = "SELECT filename, fullpath FROM charts";
+SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
   std::vector<Parameter> parameters;
   bool first = true;
   const auto add = [&](const char* condition) {
-    sql += first ? " WHERE " : " AND ";
-    sql += condition;
+    conditions_ += first ? " WHERE " : " AND ";
+    conditions_ += condition;
     first = false;
   };
   const auto like = [](const std::string& text) { return "%" + text + "%"; };
-
   if (!f.year_from.empty()) {
     add("year >= ?");
     parameters.push_back(
@@ -259,9 +258,12 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
     }
   }
 
-  sqlite::Statement query = db.connection().prepare(sql);
+  parameters_ = std::move(parameters);
+}
+
+void SearchQuery::bind(sqlite::Statement& query) const {
   int index = 1;
-  for (const Parameter& parameter : parameters) {
+  for (const Parameter& parameter : parameters_) {
     if (const auto* number = std::get_if<std::int64_t>(&parameter)) {
       query.bind(index++, *number);
     } else if (const auto* real = std::get_if<double>(&parameter)) {
@@ -270,20 +272,73 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& f) {
       query.bind(index++, std::get<std::string>(parameter));
     }
   }
-  std::vector<SearchRow> rows;
+}
+
+std::string SearchQuery::ranged(const char* what) const {
+  return std::string("SELECT ") + what + " FROM charts" + conditions_ +
+         (conditions_.empty() ? " WHERE " : " AND ") + "id BETWEEN ? AND ?";
+}
+
+void SearchQuery::run(sqlite::Statement& query, const std::function<void()>& row) const {
   try {
-    while (query.step()) rows.push_back({query.column_text(0), query.column_text(1)});
+    while (query.step()) row();
   } catch (const sqlite::Failure& error) {
     // FTS5 rejects a malformed query only when the statement runs.
-    if (f.notes.empty() || !error.rejected_statement()) throw;
+    if (notes_.empty() || !error.rejected_statement()) throw;
     std::string_view detail = error.what();
     if (detail.starts_with(INDEX_DATABASE_PREFIX)) {
       detail.remove_prefix(std::string_view(INDEX_DATABASE_PREFIX).size());
     }
     throw SearchError(
-        "The notes text \"" + f.notes + "\" could not be searched (" + error.what() + ").",
+        "The notes text \"" + notes_ + "\" could not be searched (" + error.what() + ").",
         SearchError::Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, std::string(detail));
   }
+}
+
+void SearchQuery::each(sqlite::Connection& connection, const FoundChart& found) const {
+  sqlite::Statement query =
+      connection.prepare("SELECT filename, fullpath FROM charts" + conditions_);
+  bind(query);
+  run(query, [&] { found(query.column_text_view(0), query.column_text_view(1)); });
+}
+
+std::int64_t SearchQuery::count(sqlite::Connection& connection, std::int64_t first_id,
+                                std::int64_t last_id) const {
+  sqlite::Statement query = connection.prepare(ranged("count(*)"));
+  bind(query);
+  const int at = static_cast<int>(parameters_.size());
+  query.bind(at + 1, first_id).bind(at + 2, last_id);
+  std::int64_t rows = 0;
+  run(query, [&] { rows = query.column_int(0); });
+  return rows;
+}
+
+void SearchQuery::each(sqlite::Connection& connection, std::int64_t first_id, std::int64_t last_id,
+                       const FoundChart& found) const {
+  sqlite::Statement query = connection.prepare(ranged("filename, fullpath"));
+  bind(query);
+  const int at = static_cast<int>(parameters_.size());
+  query.bind(at + 1, first_id).bind(at + 2, last_id);
+  run(query, [&] { found(query.column_text_view(0), query.column_text_view(1)); });
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> chart_id_span(sqlite::Connection& connection) {
+  // Apart, so that each is one step down the table's tree rather than a scan.
+  sqlite::Statement low = connection.prepare("SELECT min(id) FROM charts");
+  sqlite::Statement high = connection.prepare("SELECT max(id) FROM charts");
+  if (!low.step() || low.column_is_null(0) || !high.step()) return std::nullopt;
+  return std::pair{low.column_int(0), high.column_int(0)};
+}
+
+void search_each(Database& db, const SearchFilters& filters, const FoundChart& found) {
+  SearchQuery(filters).each(db.connection(), found);
+}
+
+std::vector<SearchRow> search(Database& db, const SearchFilters& filters) {
+  std::vector<SearchRow> rows;
+  search_each(db, filters, [&rows](std::string_view filename, std::string_view fullpath) {
+    rows.push_back({std::string(filename), std::string(fullpath)});
+  });
   return rows;
 }
 

@@ -30,9 +30,27 @@ namespace {
 
 }  // namespace
 
-Connection::Connection(const std::string& path, int busy_timeout_ms) {
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+namespace {
+
+// SQLite counts every allocation under one process-wide lock unless told not
+// to; with several connections reading side by side that lock, not the
+// reading, sets the pace. Told once, before SQLite starts (where something
+// else started it first, the call is refused and nothing changes).
+void configure_once() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize() == SQLITE_OK;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& path, int busy_timeout_ms, Access access) {
+  configure_once();
+  const int flags = access == Access::READ_ONLY ? SQLITE_OPEN_READONLY
+                                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = "Index database: cannot open \"" + path + "\": ";
     text += db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -45,6 +63,11 @@ Connection::Connection(const std::string& path, int busy_timeout_ms) {
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
+
+std::string Connection::file_name() const {
+  const char* name = sqlite3_db_filename(db_, "main");
+  return name == nullptr ? std::string() : std::string(name);
+}
 
 void Connection::exec(const std::string& sql) {
   // Statement by statement, so that changes open the transaction like any other.
@@ -190,6 +213,12 @@ std::string Statement::column_text(int index) const {
 }
 
 double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
+
+std::string_view Statement::column_text_view(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))};
+}
 
 std::string_view Statement::column_view(int index) const {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));

@@ -32,12 +32,17 @@ class Failure : public Error {
 
 class Connection {
  public:
-  // Opens or creates the file; busy_timeout_ms is how long a statement waits
-  // for another connection's lock before it fails.
-  Connection(const std::string& path, int busy_timeout_ms);
+  enum class Access { READ_WRITE, READ_ONLY };
+
+  // Opens or creates the file (read-only: opens it only); busy_timeout_ms is
+  // how long a statement waits for another connection's lock before it fails.
+  Connection(const std::string& path, int busy_timeout_ms, Access access = Access::READ_WRITE);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+
+  // The file's full name; empty for a database in memory or a temporary one.
+  std::string file_name() const;
 
   void exec(const std::string& sql);
   Statement prepare(const std::string& sql);
@@ -83,6 +88,8 @@ class Statement {
   // The text or blob as stored, without a copy; good until the statement
   // steps, resets or goes.
   std::string_view column_view(int index) const;
+  // The same for text, in UTF-8 whatever the database's encoding.
+  std::string_view column_text_view(int index) const;
   double column_double(int index) const;
   bool column_is_null(int index) const;
 

@@ -1,6 +1,7 @@
 #include "rank/partner_ranking.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,9 +11,9 @@
 #include <thread>
 #include <utility>
 
-#include "base/byte_order.h"
 #include "base/error.h"
 #include "base/numbers.h"
+#include "base/worker_pool.h"
 
 namespace orvanel {
 
@@ -101,11 +102,11 @@ template <typename Work>
 void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
   const std::size_t threads = std::clamp<std::size_t>(
       count / at_least, 1, std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
-  std::vector<std::jthread> running;
-  for (std::size_t t = 1; t < threads; ++t) {
-    running.emplace_back(
-        [&work, t, threads, count] { work(count * t / threads, count * (t + 1) / threads); });
-  }
+  WorkerPool::Batch others = WorkerPool::shared().start(
+      static_cast<unsigned>(threads - 1), [&work, threads, count](unsigned share) {
+        const std::size_t t = share + 1;
+        work(count * t / threads, count * (t + 1) / threads);
+      });
   work(0, count / threads);
 }
 
@@ -113,30 +114,31 @@ void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
 
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work) {
-  std::vector<SearchRow> rows = search(db, pool_filters);
   const std::optional<FileId> chosen_file = file_id_of(chosen.file);
-
-  std::vector<std::string> paths;
-  paths.reserve(rows.size());
-  for (SearchRow& row : rows) paths.push_back(std::move(row.fullpath));
-  // The paths in byte order, which breaks equal scores: found on a thread of
-  // its own while the charts are settled.
-  std::vector<std::size_t> by_bytes;
-  std::jthread ranker([&paths, &by_bytes] { by_bytes = byte_order(paths); });
-
-  // Each candidate's entry is made where its chart is settled, on the workers;
-  // its path and file name are moved in once they are done with.
   const ScoresByMoon scores(match_factors(chosen), chosen_side);
   const MangalDosha chosen_mangal = match_factors(chosen).mangal;
   const bool chosen_is_boy = chosen_side == Side::BOY;
-  std::vector<Outcome> outcomes(paths.size(), Outcome::NONE);
-  std::vector<std::uint16_t> slots(paths.size(), 0);
-  EntrySlots entries(paths.size(), outcomes);
+
+  // Each candidate's entry is made where its chart is settled, on the workers;
+  // its path and file name are moved in once they are done with.
+  PartnerRanking ranking;
+  std::vector<Outcome> outcomes;
+  std::vector<std::uint16_t> slots;
+  std::optional<EntrySlots> entries;
   std::mutex failures_mutex;
   std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
-  const ChartsSettled settled =
-      settle_charts(db, paths, work, [&](std::size_t i, FreshChart&& candidate) {
-        const bool same_file = paths[i] == chosen.file ||
+  SettledPool pool = settle_pool(
+      db, pool_filters, work,
+      [&](std::size_t found) {
+        entries.reset();
+        outcomes.assign(found, Outcome::NONE);
+        slots.assign(found, 0);
+        entries.emplace(found, outcomes);
+        // While the workers read the index, this thread would only wait.
+        ranking.ranked.resize(found);
+      },
+      [&](std::size_t i, const std::string& path, FreshChart&& candidate) {
+        const bool same_file = path == chosen.file ||
                                (chosen_file && candidate.file && *candidate.file == *chosen_file);
         if (same_file) {
           outcomes[i] = Outcome::SAME_FILE;
@@ -145,14 +147,13 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         std::optional<std::size_t> slot;
         MatchFactors factors;
         if (candidate.chart) {
-          factors = match_factors(candidate.chart->person_chart({}));
+          factors = match_factors(candidate.chart->longitudes);
           slot = ScoresByMoon::slot(factors);
         }
         if (!slot) {
           // Unreadable, or (never from a file) a Moon out of range.
-          std::string error = candidate.chart
-                                  ? paths[i] + ": the Moon of this chart is out of range"
-                                  : std::move(candidate.error);
+          std::string error = candidate.chart ? path + ": the Moon of this chart is out of range"
+                                              : std::move(candidate.error);
           outcomes[i] = Outcome::FAILED;
           const std::lock_guard lock(failures_mutex);
           failures.emplace_back(i, std::move(error));
@@ -160,7 +161,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         }
         const PairScore& score = scores.score(*slot);
         ComputedChart& chart = *candidate.chart;
-        std::construct_at(entries.at(i),
+        std::construct_at(entries->at(i),
                           RankedPartner{{},
                                         {},
                                         std::move(chart.place),
@@ -176,44 +177,56 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         slots[i] = static_cast<std::uint16_t>(*slot);
         outcomes[i] = Outcome::RANKED;
       });
-  ranker.join();
 
-  PartnerRanking ranking;
-  ranking.computed = settled.computed;
-  if (settled.cancelled) {
+  ranking.computed = pool.computed;
+  if (pool.cancelled) {
+    ranking.ranked.clear();
     ranking.cancelled = true;
     return ranking;
   }
-  // Highest score first, equal ones by path bytes: counted out by score, the
-  // candidates taken in byte order.
+  std::vector<SearchRow>& rows = pool.rows;
+  // Highest score first: the candidates counted out by score, in their
+  // order; then each score's in path byte order, the scores shared out.
   std::vector<std::size_t> group_start(scores.group_count() + 1, 0);
-  std::size_t ranked_count = 0;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     if (outcomes[i] != Outcome::SAME_FILE) ++ranking.pool;
-    if (outcomes[i] != Outcome::RANKED) continue;
-    ++group_start[scores.group(slots[i]) + 1];
-    ++ranked_count;
+    if (outcomes[i] == Outcome::RANKED) ++group_start[scores.group(slots[i]) + 1];
   }
   for (std::size_t g = 0; g < scores.group_count(); ++g) group_start[g + 1] += group_start[g];
-  std::vector<std::size_t> place(paths.size());
-  for (const std::size_t i : by_bytes) {
-    if (outcomes[i] == Outcome::RANKED) place[i] = group_start[scores.group(slots[i])]++;
+  const std::size_t ranked_count = group_start.back();
+  std::vector<std::size_t> order(ranked_count);
+  {
+    std::vector<std::size_t> next(group_start.begin(), group_start.end() - 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (outcomes[i] == Outcome::RANKED) order[next[scores.group(slots[i])]++] = i;
+    }
   }
+  const auto by_path = [&rows](std::size_t a, std::size_t b) {
+    return rows[a].fullpath < rows[b].fullpath;
+  };
+  std::atomic<std::size_t> next_group{0};
+  in_parallel(ranked_count, 8192, [&](std::size_t, std::size_t) {
+    for (std::size_t g = next_group++; g < scores.group_count(); g = next_group++) {
+      // Stable: a path given twice keeps its order.
+      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(group_start[g]),
+                       order.begin() + static_cast<std::ptrdiff_t>(group_start[g + 1]), by_path);
+    }
+  });
   std::sort(failures.begin(), failures.end(),
-            [&](const auto& a, const auto& b) { return paths[a.first] < paths[b.first]; });
+            [&](const auto& a, const auto& b) { return by_path(a.first, b.first); });
   for (auto& [i, error] : failures) {
-    ranking.failed.push_back({std::move(paths[i]), std::move(error)});
+    ranking.failed.push_back({std::move(rows[i].fullpath), std::move(error)});
   }
 
   ranking.ranked.resize(ranked_count);
-  in_parallel(paths.size(), 8192, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      if (outcomes[i] != Outcome::RANKED) continue;
-      RankedPartner& entry = ranking.ranked[place[i]];
-      entry = std::move(*entries.at(i));
-      entry.fullpath = std::move(paths[i]);
+  in_parallel(ranked_count, 8192, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+      const std::size_t i = order[k];
+      RankedPartner& entry = ranking.ranked[k];
+      entry = std::move(*entries->at(i));
+      entry.fullpath = std::move(rows[i].fullpath);
       entry.filename = std::move(rows[i].filename);
-      std::destroy_at(entries.at(i));
+      std::destroy_at(entries->at(i));
       outcomes[i] = Outcome::MOVED;
     }
   });

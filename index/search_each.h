@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "index/chart_index.h"
+#include "index/sqlite.h"
+
+// The search's rows one at a time, and in parts by id on connections of their
+// own, for work that starts on the first rows while the rest are still being
+// found.
+namespace orvanel {
+
+// The file name and full path of a found chart; good only during the call.
+using FoundChart = std::function<void(std::string_view filename, std::string_view fullpath)>;
+
+// What search runs for the filters, on any connection to the index.
+class SearchQuery {
+ public:
+  // Throws SearchError for a filter that can't be searched, as search does.
+  explicit SearchQuery(const SearchFilters& filters);
+
+  // What search finds, in its order, failing as it does.
+  void each(sqlite::Connection& connection, const FoundChart& found) const;
+  // Of that, the charts whose ids lie in [first_id, last_id]: how many, and
+  // which, in id order.
+  std::int64_t count(sqlite::Connection& connection, std::int64_t first_id,
+                     std::int64_t last_id) const;
+  void each(sqlite::Connection& connection, std::int64_t first_id, std::int64_t last_id,
+            const FoundChart& found) const;
+
+ private:
+  using Parameter = std::variant<std::int64_t, double, std::string>;
+
+  std::string ranged(const char* what) const;
+  void bind(sqlite::Statement& query) const;
+  void run(sqlite::Statement& query, const std::function<void()>& row) const;
+
+  std::string conditions_;  // " WHERE ..." or nothing
+  std::vector<Parameter> parameters_;
+  std::string notes_;
+};
+
+// The lowest and highest id of the charts; nothing when there are none.
+std::optional<std::pair<std::int64_t, std::int64_t>> chart_id_span(sqlite::Connection& connection);
+
+// SearchQuery(filters).each on the index's own connection.
+void search_each(Database& db, const SearchFilters& filters, const FoundChart& found);
+
+}  // namespace orvanel
