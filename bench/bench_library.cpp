@@ -96,6 +96,9 @@ Library generate_library(const std::string& root, int charts, bool keep_rows) {
       }
     }
   }
+  // On disk before anything is timed: the writing back of so many new files
+  // would otherwise run beside the timed work.
+  ::sync();
   return lib;
 }
 
