@@ -54,10 +54,6 @@ constexpr std::size_t COMPARE_CHUNK = 512;
 // The progress is told at most this often.
 constexpr std::chrono::milliseconds PROGRESS_EVERY{50};
 
-// How long the connection that reads the kept rows waits for another's lock,
-// as the index's own does.
-constexpr int BUSY_TIMEOUT_MS = 5000;
-
 // --- The charts column -------------------------------------------------
 //
 // One row for each folder: a ranking reads every kept chart, and SQLite's
