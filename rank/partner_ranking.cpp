@@ -127,6 +127,8 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   std::optional<EntrySlots> entries;
   std::mutex failures_mutex;
   std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
+  // The result's room, made while the charts are settled.
+  WorkerPool::Batch making_room;
   SettledPool pool = settle_pool(
       db, pool_filters, work,
       [&](std::size_t found) {
@@ -134,8 +136,9 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         outcomes.assign(found, Outcome::NONE);
         slots.assign(found, 0);
         entries.emplace(found, outcomes);
-        // While the workers read the index, this thread would only wait.
-        ranking.ranked.resize(found);
+        making_room.wait();
+        making_room = WorkerPool::shared().start(
+            1, [&ranking, found](unsigned) { ranking.ranked.resize(found); });
       },
       [&](std::size_t i, const std::string& path, FreshChart&& candidate) {
         const bool same_file = path == chosen.file ||
@@ -178,6 +181,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         outcomes[i] = Outcome::RANKED;
       });
 
+  making_room.wait();
   ranking.computed = pool.computed;
   if (pool.cancelled) {
     ranking.ranked.clear();
