@@ -1,6 +1,7 @@
 #include "base/worker_pool.h"
 
 #include <cstddef>
+#include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ struct WorkerPool::Batch::State {
   std::mutex mutex;
   std::condition_variable done;
   unsigned left = 0;
+  std::vector<std::thread> own_threads;  // on Windows: the batch's own
 };
 
 struct WorkerPool::Worker {
@@ -27,9 +29,8 @@ struct WorkerPool::Worker {
 
 WorkerPool& WorkerPool::shared() {
 #ifdef _WIN32
-  // Never destroyed: its threads wait for work until the program ends.
-  static WorkerPool* pool = new WorkerPool;
-  return *pool;
+  static WorkerPool pool;
+  return pool;
 #else
   // A child made by fork has none of the parent's threads: it starts a pool
   // of its own.
@@ -60,6 +61,7 @@ void WorkerPool::Batch::wait() {
   std::unique_lock lock(state_->mutex);
   state_->done.wait(lock, [this] { return state_->left == 0; });
   lock.unlock();
+  for (std::thread& thread : state_->own_threads) thread.join();
   state_.reset();
 }
 
@@ -68,6 +70,24 @@ WorkerPool::Batch WorkerPool::start(unsigned count, std::function<void(unsigned 
   batch.state_ = std::make_shared<Batch::State>();
   batch.state_->work = std::move(work);
   batch.state_->left = count;
+#ifdef _WIN32
+  // A MinGW program whose threads still wait when it ends does not end: on
+  // Windows each batch has threads of its own, joined when it is done. Shares
+  // started wait for the rest, so a thread that can't be made ends the program
+  // rather than leave them waiting for good.
+  for (unsigned share = 0; share < count; ++share) {
+    try {
+      batch.state_->own_threads.emplace_back([state = batch.state_.get(), share] {
+        state->work(share);
+        const std::lock_guard lock(state->mutex);
+        if (--state->left == 0) state->done.notify_all();
+      });
+    } catch (...) {
+      std::terminate();
+    }
+  }
+  return batch;
+#else
   std::vector<Worker*> taken;
   {
     // Every thread is there before any share is handed out: a thread that
@@ -85,6 +105,7 @@ WorkerPool::Batch WorkerPool::start(unsigned count, std::function<void(unsigned 
     worker.woken.notify_one();
   }
   return batch;
+#endif
 }
 
 void WorkerPool::add_worker() {

@@ -15,7 +15,7 @@ namespace orvanel {
 class WorkerPool {
  public:
   // The program's pool. Its threads are made as needed and live as long as
-  // the program does.
+  // the program does (on Windows, as long as their batch).
   static WorkerPool& shared();
 
   // Work started on as many threads: wait() returns once every share is done.
