@@ -321,16 +321,6 @@ std::vector<std::pair<std::int64_t, std::int64_t>> cut_span(std::int64_t low, st
   return spans;
 }
 
-// The lowest and highest rowid of the kept rows; nothing when there are none.
-std::optional<std::pair<std::int64_t, std::int64_t>> kept_rowid_span(
-    sqlite::Connection& connection) {
-  // Apart, so that each is one step down the table's tree rather than a scan.
-  Statement low = connection.prepare(std::string("SELECT min(rowid) FROM ") + KEPT_CHARTS_TABLE);
-  Statement high = connection.prepare(std::string("SELECT max(rowid) FROM ") + KEPT_CHARTS_TABLE);
-  if (!low.step() || low.column_is_null(0) || !high.step()) return std::nullopt;
-  return std::pair{low.column_int(0), high.column_int(0)};
-}
-
 // --- Files --------------------------------------------------------------
 
 std::int64_t nanoseconds(const timespec& t) {
@@ -503,10 +493,11 @@ class ChartJobs {
   // the index is small, in memory, or a temporary file.
   void plan(Database& db, const PathSource& source) {
     source_ = source;
+    has_table_ = has_kept_table(db);
     if (source.query == nullptr || workers_ < 2) return;
     file_ = db.connection().file_name();
     if (file_.empty()) return;
-    const auto span = chart_id_span(db.connection());
+    const auto span = sqlite::rowid_span(db.connection(), "charts");
     if (!span) return;
     const auto [low, high] = *span;
     const auto ids = static_cast<unsigned long long>(high) - static_cast<unsigned long long>(low);
@@ -520,8 +511,8 @@ class ChartJobs {
       parts_.push_back(std::move(part));
     }
     // The parts read the kept rows too, each its share.
-    if (!has_kept_table(db)) return;
-    if (const auto rowids = kept_rowid_span(db.connection())) {
+    if (!has_table_) return;
+    if (const auto rowids = sqlite::rowid_span(db.connection(), KEPT_CHARTS_TABLE)) {
       const auto shares = cut_span(rowids->first, rowids->second, count);
       for (std::size_t k = 0; k < count; ++k) parts_[k].kept_rowids = shares[k];
     }
@@ -566,7 +557,7 @@ class ChartJobs {
       enter(Phase::LOOK);
       if (in_parts) {
         for (Part& part : parts_) kept_.merge(std::move(part.kept));
-      } else if (has_kept_table(db)) {
+      } else if (has_table_) {
         kept_.read(db.connection());
       }
       look_at_files();
@@ -975,7 +966,8 @@ class ChartJobs {
   const ChartWork& work_;
   const ChartVisitor& visit_;
   PathSource source_;
-  std::string file_;  // the index's file, for the parts' connections
+  bool has_table_ = false;  // the kept charts' table
+  std::string file_;        // the index's file, for the parts' connections
   std::vector<Part> parts_;
 
   std::mutex mutex_;

@@ -322,14 +322,6 @@ void SearchQuery::each(sqlite::Connection& connection, std::int64_t first_id, st
   run(query, [&] { found(query.column_text_view(0), query.column_text_view(1)); });
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> chart_id_span(sqlite::Connection& connection) {
-  // Apart, so that each is one step down the table's tree rather than a scan.
-  sqlite::Statement low = connection.prepare("SELECT min(id) FROM charts");
-  sqlite::Statement high = connection.prepare("SELECT max(id) FROM charts");
-  if (!low.step() || low.column_is_null(0) || !high.step()) return std::nullopt;
-  return std::pair{low.column_int(0), high.column_int(0)};
-}
-
 void search_each(Database& db, const SearchFilters& filters, const FoundChart& found) {
   SearchQuery(filters).each(db.connection(), found);
 }

@@ -47,9 +47,6 @@ class SearchQuery {
   std::string notes_;
 };
 
-// The lowest and highest id of the charts; nothing when there are none.
-std::optional<std::pair<std::int64_t, std::int64_t>> chart_id_span(sqlite::Connection& connection);
-
 // SearchQuery(filters).each on the index's own connection.
 void search_each(Database& db, const SearchFilters& filters, const FoundChart& found);
 

@@ -5,8 +5,10 @@
 // library and its tests include this header; nothing outside this layer
 // includes sqlite3.h.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 
@@ -62,6 +64,10 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// The lowest and highest rowid of a table; nothing when it has no rows.
+std::optional<std::pair<std::int64_t, std::int64_t>> rowid_span(Connection& connection,
+                                                                const std::string& table);
 
 class Statement {
  public:
