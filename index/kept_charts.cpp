@@ -441,9 +441,8 @@ struct Look {
 };
 
 // Paths are looked for in one of two ways: given, or found by a search of
-// the index. A search of a large index is read in parts by id, each on a
-// connection of its own and a worker of its own, which then looks at the
-// files of its part while the others are still reading.
+// the index. A search of a large index is read span by span of ids on many
+// connections, and each span's files are looked at as soon as it is read.
 struct PathSource {
   const std::vector<std::string>* paths = nullptr;  // given, or ...
   const SearchQuery* query = nullptr;               // ... found in the index
@@ -460,27 +459,32 @@ struct PoolFolder {
 };
 
 // The steps, in order; a step that is not needed is passed over.
-enum class Phase : unsigned char { PARTS, LOOK, COMPARE, COMPUTE, DONE };
+enum class Phase : unsigned char { SPANS, LOOK, COMPARE, COMPUTE, DONE };
 
-// A part of the index's charts by id, read on a worker's own connection.
-struct Part {
+// Charts of the index whose ids lie in [first_id, last_id], as read, and
+// their files as looked at.
+struct IdSpan {
   std::int64_t first_id = 0;
   std::int64_t last_id = 0;
-  // The rowids of the kept rows it reads, when there are any.
-  std::optional<std::pair<std::int64_t, std::int64_t>> kept_rowids;
+  std::vector<SearchRow> rows;
+  std::vector<Look> looks;
   std::size_t offset = 0;  // the place of its first row among all
-  std::size_t rows = 0;
-  bool counted = false;
-  bool failed = false;
-  KeptRows kept;
 };
 
-// Rows of an index part: enough that opening a connection for them pays.
-constexpr std::int64_t IDS_A_PART = 4096;
+// A share of the kept rows by rowid.
+struct KeptShare {
+  std::pair<std::int64_t, std::int64_t> rowids;
+  KeptRows rows;
+};
 
-// The charts of one call. First the paths are found: by the workers, part by
-// part, or else by the calling thread. Then every file is looked at (its
-// stamp) while the calling thread reads the kept rows. Then the workers
+// Ids of an index: enough that reading them on many connections pays.
+constexpr std::int64_t IDS_TO_SHARE = 4096;
+// Ids of one span: few, so that a reader held up holds up little.
+constexpr std::int64_t IDS_A_SPAN = 1024;
+
+// The charts of one call. First the paths are found: span by span on every
+// thread, each span's files looked at once it is read, or else by the
+// calling thread, the workers then looking at the files. Then the workers
 // compare each file with its kept entry, visiting the unchanged ones; then
 // they compute the others, while the calling thread stores each folder once
 // its files are done, and tells the progress.
@@ -489,41 +493,39 @@ class ChartJobs {
   ChartJobs(const ChartWork& work, const ChartVisitor& visit, unsigned workers)
       : workers_(workers), work_(work), visit_(visit) {}
 
-  // Before the workers start: whether the search is read in parts. Not when
-  // the index is small, in memory, or a temporary file.
+  // Before the workers start: whether the search is read in spans. Not when
+  // the index is small, in memory or a temporary file, or when its journal
+  // lets a writer commit while it is read; then the index's own connection
+  // holds its read lock, so that every reader sees the same state of it.
   void plan(Database& db, const PathSource& source) {
     source_ = source;
     has_table_ = has_kept_table(db);
-    if (source.query == nullptr || workers_ < 2) return;
+    if (source.query == nullptr || workers_ < 2 || db.connection().in_transaction()) return;
     file_ = db.connection().file_name();
-    if (file_.empty()) return;
-    const auto span = sqlite::rowid_span(db.connection(), "charts");
-    if (!span) return;
-    const auto [low, high] = *span;
-    const auto ids = static_cast<unsigned long long>(high) - static_cast<unsigned long long>(low);
-    const auto count =
-        static_cast<std::size_t>(std::clamp<unsigned long long>(ids / IDS_A_PART + 1, 1, workers_));
-    if (count < 2) return;
-    for (const auto& [first, last] : cut_span(low, high, count)) {
-      Part part;
-      part.first_id = first;
-      part.last_id = last;
-      parts_.push_back(std::move(part));
+    if (file_.empty() || write_ahead_log(db)) return;
+    try {
+      db.connection().exec("BEGIN");
+      plan_spans(db);
+    } catch (const Error&) {
+      // The index's own search then finds, or tells what fails.
+      spans_.clear();
     }
-    // The parts read the kept rows too, each its share.
-    if (!has_table_) return;
-    if (const auto rowids = sqlite::rowid_span(db.connection(), KEPT_CHARTS_TABLE)) {
-      const auto shares = cut_span(rowids->first, rowids->second, count);
-      for (std::size_t k = 0; k < count; ++k) parts_[k].kept_rowids = shares[k];
-    }
+    if (spans_.empty()) end_reading(db);
   }
 
   // A worker thread's whole life; `number` counts the workers from 0.
   void work(unsigned number) {
-    if (number < parts_.size()) read_part(number);
-    if (arrive_and_wait(parted_, Phase::LOOK)) look_at_files();
-    if (arrive_and_wait(looked_, Phase::COMPARE)) compare_kept();
-    if (arrive_and_wait(compared_, Phase::COMPUTE)) {
+    if (!spans_.empty()) read_spans(number, nullptr);
+    Phase next = arrive_and_wait(parted_, Phase::SPANS);
+    if (next == Phase::LOOK) {
+      look_at_files();
+      next = arrive_and_wait(looked_, Phase::LOOK);
+    }
+    if (next == Phase::COMPARE) {
+      compare_kept(number);
+      next = arrive_and_wait(compared_, Phase::COMPARE);
+    }
+    if (next == Phase::COMPUTE) {
       setup_ephemeris();
       compute_the_rest();
       close_ephemeris();
@@ -536,33 +538,37 @@ class ChartJobs {
   // The calling thread's part, with the workers running.
   void run(Database& db, const std::function<void(std::size_t)>& found) {
     try {
-      bool in_parts = !parts_.empty() && parts_counted();
-      if (in_parts) {
-        if (found) found(count_);
+      bool in_spans = !spans_.empty();
+      if (in_spans) {
+        read_spans(workers_, &db.connection());
         wait_for(parted_);
-        in_parts =
-            std::none_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.failed; });
+        end_reading(db);
+        in_spans = !spans_failed_.load();
       } else {
         wait_for(parted_);
       }
-      if (!in_parts) {
+      if (in_spans) {
+        gather_spans();
+        if (found) found(count_);
+        if (work_.progress) work_.progress(0, count_);
+        for (KeptShare& share : kept_shares_) kept_.merge(std::move(share.rows));
+        by_spans_ = true;
+      } else {
         // One search on the index's own connection, which also tells why a
         // search fails.
+        spans_.clear();
         find_all(db);
         if (found) found(count_);
+        if (work_.progress) work_.progress(0, count_);
+        // The workers look at the files while the kept rows are read; then
+        // this thread helps them.
+        enter(Phase::LOOK);
+        if (has_table_) kept_.read(db.connection());
+        look_at_files();
+        wait_for(looked_);
       }
-      if (work_.progress) work_.progress(0, count_);
-      // The workers look at the files while the kept rows are gathered (read
-      // by the parts) or read; then this thread helps them.
-      enter(Phase::LOOK);
-      if (in_parts) {
-        for (Part& part : parts_) kept_.merge(std::move(part.kept));
-      } else if (has_table_) {
-        kept_.read(db.connection());
-      }
-      look_at_files();
-      wait_for(looked_);
       enter(Phase::COMPARE);
+      compare_kept(workers_);
       wait_for(compared_);
       if (!list_the_rest()) {
         enter(Phase::DONE);
@@ -572,6 +578,7 @@ class ChartJobs {
       keep_while_computing(db);
     } catch (...) {
       abandon();
+      end_reading(db);
       throw;
     }
   }
@@ -580,8 +587,6 @@ class ChartJobs {
   void abandon() {
     std::lock_guard lock(mutex_);
     stop_ = true;
-    go_ = false;
-    decided_ = true;
     phase_ = Phase::DONE;
     changed_.notify_all();
   }
@@ -594,14 +599,118 @@ class ChartJobs {
  private:
   const std::string& path(std::size_t i) const { return rows_[i].fullpath; }
 
-  // A worker's arrival at the end of a step; false when the next step is
-  // not its `next` (passed over, or the work was abandoned).
-  bool arrive_and_wait(unsigned& arrived, Phase next) {
+  static bool write_ahead_log(Database& db) {
+    // As a query, which opens no transaction as the pragma would.
+    Statement mode = db.connection().prepare("SELECT * FROM pragma_journal_mode");
+    return mode.step() && mode.column_text_view(0) == "wal";
+  }
+
+  // Within the read transaction of the index's own connection.
+  void plan_spans(Database& db) {
+    const auto ids = sqlite::rowid_span(db.connection(), "charts");
+    if (!ids) return;
+    const auto [low, high] = *ids;
+    const auto length =
+        static_cast<unsigned long long>(high) - static_cast<unsigned long long>(low);
+    if (length + 1 < static_cast<unsigned long long>(IDS_TO_SHARE)) return;
+    // The workers and this thread. The notes are searched anew for each
+    // span: one span for each reader then.
+    const std::size_t readers = std::size_t{workers_} + 1;
+    const std::size_t spans =
+        source_.query->searches_notes()
+            ? readers
+            : static_cast<std::size_t>(std::max<unsigned long long>(
+                  length / static_cast<unsigned long long>(IDS_A_SPAN) + 1, readers));
+    for (const auto& [first, last] : cut_span(low, high, spans)) {
+      IdSpan span;
+      span.first_id = first;
+      span.last_id = last;
+      spans_.push_back(std::move(span));
+    }
+    span_taken_ = std::make_unique<std::atomic<bool>[]>(spans);
+    read_by_.resize(readers);
+    if (!has_table_) return;
+    if (const auto rowids = sqlite::rowid_span(db.connection(), KEPT_CHARTS_TABLE)) {
+      for (const auto& share : cut_span(rowids->first, rowids->second, readers)) {
+        kept_shares_.push_back({share, {}});
+      }
+    }
+  }
+
+  // Ends the read transaction plan opened, if it did.
+  static void end_reading(Database& db) {
+    try {
+      if (db.connection().in_transaction()) db.connection().rollback();
+    } catch (const Error&) {
+    }
+  }
+
+  // Step 1 by spans, on the workers (on connections of their own) and the
+  // calling thread: spans claimed one at a time, each read and its files
+  // looked at, then the kept rows a share at a time. A reader that can't
+  // read at once (a writer about to commit holds the lock) fails them all:
+  // the index's own search decides then.
+  void read_spans(unsigned reader, sqlite::Connection* connection) {
+    try {
+      std::optional<sqlite::Connection> own;
+      if (connection == nullptr) {
+        own.emplace(file_, 0, sqlite::Connection::Access::READ_ONLY);
+        own->exec("BEGIN");
+        connection = &*own;
+      }
+      std::optional<SearchQuery::InSpans> search;
+      for (;;) {
+        if (spans_failed_.load(std::memory_order_relaxed)) return;
+        // The shares first: larger, they would be the last to end.
+        const std::size_t k = next_item_.fetch_add(1);
+        if (k < kept_shares_.size()) {
+          KeptShare& share = kept_shares_[k];
+          share.rows.read(*connection, share.rowids);
+        } else if (k < kept_shares_.size() + spans_.size()) {
+          if (!search) search.emplace(*source_.query, *connection);
+          read_span(*search, spans_[k - kept_shares_.size()]);
+          read_by_[reader].push_back(k - kept_shares_.size());
+        } else {
+          break;
+        }
+      }
+      if (own) own->rollback();
+    } catch (const std::exception&) {
+      spans_failed_ = true;
+    }
+  }
+
+  void read_span(SearchQuery::InSpans& search, IdSpan& span) {
+    span.rows.reserve(static_cast<std::size_t>(
+        std::min<unsigned long long>(static_cast<unsigned long long>(span.last_id) -
+                                         static_cast<unsigned long long>(span.first_id) + 1,
+                                     IDS_A_SPAN)));
+    search.each(span.first_id, span.last_id,
+                [&span](std::string_view filename, std::string_view fullpath) {
+                  span.rows.push_back({std::string(filename), std::string(fullpath)});
+                });
+    span.looks.resize(span.rows.size());
+    look_at(span.rows, span.looks);
+  }
+
+  // Between steps 1 and 2, on the calling thread: where each span's rows go.
+  void gather_spans() {
+    std::size_t offset = 0;
+    for (IdSpan& span : spans_) {
+      span.offset = offset;
+      offset += span.rows.size();
+    }
+    make_room(offset);
+  }
+
+  // A worker's arrival at the end of `step`; the step that follows it (DONE
+  // when the work was abandoned).
+  Phase arrive_and_wait(unsigned& arrived, Phase step) {
     std::unique_lock lock(mutex_);
     ++arrived;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return phase_ >= next; });
-    return phase_ == next && !stop_;
+    changed_.wait(lock, [&] { return phase_ > step; });
+    return stop_ ? Phase::DONE : phase_;
   }
 
   void wait_for(unsigned& arrived) {
@@ -625,67 +734,6 @@ class ChartJobs {
     keeping_.assign(count, Keeping::NOTHING);
   }
 
-  // Step 1 in parts, on the calling thread: waits for every part's count.
-  // The parts' connections each hold their read lock until all have
-  // counted, so that all read the same state of the index. False when some
-  // part could not count; then the search is made on the index's own
-  // connection instead.
-  bool parts_counted() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
-      return std::all_of(parts_.begin(), parts_.end(),
-                         [](const Part& p) { return p.counted || p.failed; });
-    });
-    go_ = std::none_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.failed; });
-    if (go_) {
-      std::size_t offset = 0;
-      for (Part& part : parts_) {
-        part.offset = offset;
-        offset += part.rows;
-      }
-      make_room(offset);
-    }
-    decided_ = true;
-    changed_.notify_all();
-    return go_;
-  }
-
-  // Step 1 in parts, on a worker: its part counted, then read. Its
-  // connection waits for no lock: a writer about to commit would wait for
-  // the read locks of the parts counted so far.
-  void read_part(std::size_t k) {
-    Part& part = parts_[k];
-    try {
-      sqlite::Connection own(file_, 0, sqlite::Connection::Access::READ_ONLY);
-      own.exec("BEGIN");
-      const std::int64_t rows = source_.query->count(own, part.first_id, part.last_id);
-      {
-        std::unique_lock lock(mutex_);
-        part.rows = static_cast<std::size_t>(std::max<std::int64_t>(rows, 0));
-        part.counted = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return decided_; });
-        if (!go_) return;
-      }
-      std::size_t at = part.offset;
-      const std::size_t end = part.offset + part.rows;
-      source_.query->each(own, part.first_id, part.last_id,
-                          [&](std::string_view filename, std::string_view fullpath) {
-                            if (at < end)
-                              rows_[at] = {std::string(filename), std::string(fullpath)};
-                            ++at;
-                          });
-      // Never within one read transaction; the index's own search then decides.
-      if (at != end) throw Error("the index changed while it was read");
-      if (part.kept_rowids) part.kept.read(own, part.kept_rowids);
-      own.rollback();
-    } catch (const std::exception&) {
-      const std::lock_guard lock(mutex_);
-      part.failed = true;
-      changed_.notify_all();
-    }
-  }
-
   // Step 1 otherwise, on the calling thread.
   void find_all(Database& db) {
     if (source_.paths != nullptr) {
@@ -702,37 +750,76 @@ class ChartJobs {
     rows_ = std::move(rows);
   }
 
-  void look_at(std::size_t first, std::size_t last) {
+  // The files of the rows, their looks in the same places.
+  static void look_at(std::span<const SearchRow> rows, std::span<Look> looks) {
     FolderLooks opened;
-    for (std::size_t i = first; i < last; ++i) {
+    // Taken before any is looked at: a file is then, if anything, thought
+    // to have changed more lately than it did.
+    const std::int64_t at_ns = now_ns();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
       struct stat info {};
-      if (opened.stat(rows_[i].fullpath, info) != 0) continue;
-      looks_[i] = {true, stamp_of(info), id_of(info), now_ns()};
+      if (opened.stat(rows[i].fullpath, info) != 0) continue;
+      looks[i] = {true, stamp_of(info), id_of(info), at_ns};
     }
   }
 
-  // Step 1 still, on the workers and then the calling thread: the files, a
-  // chunk of paths at a time.
+  // Step 1 otherwise, on the workers and then the calling thread: the files,
+  // a chunk of paths at a time.
   void look_at_files() {
     for (;;) {
       const std::size_t first = next_look_.fetch_add(PATHS_A_CHUNK);
       if (first >= count_) return;
-      look_at(first, std::min(first + PATHS_A_CHUNK, count_));
+      const std::size_t size = std::min(PATHS_A_CHUNK, count_ - first);
+      look_at(std::span<const SearchRow>(rows_).subspan(first, size),
+              std::span<Look>(looks_).subspan(first, size));
     }
   }
 
-  // Step 2, on the workers: each path against its folder's kept entry.
-  void compare_kept() {
-    if (kept_.empty()) return;
+  // The next paths to compare, [first, last); nothing when all are taken.
+  // Read in spans, a reader takes the spans it read first, while they are
+  // still in its cache; a span's rows and looks are moved to their places.
+  std::optional<std::pair<std::size_t, std::size_t>> next_to_compare(unsigned reader,
+                                                                     std::size_t& own) {
+    if (!by_spans_) {
+      const std::size_t first = next_compare_.fetch_add(COMPARE_CHUNK);
+      if (first >= count_) return std::nullopt;
+      return std::pair{first, std::min(first + COMPARE_CHUNK, count_)};
+    }
+    const std::vector<std::size_t>& read = read_by_[reader];
+    while (own < read.size()) {
+      const std::size_t k = read[own++];
+      if (!span_taken_[k].exchange(true)) return take_span(k);
+    }
+    for (;;) {
+      const std::size_t k = next_compare_.fetch_add(1);
+      if (k >= spans_.size()) return std::nullopt;
+      if (!span_taken_[k].exchange(true)) return take_span(k);
+    }
+  }
+
+  std::pair<std::size_t, std::size_t> take_span(std::size_t k) {
+    IdSpan& span = spans_[k];
+    std::move(span.rows.begin(), span.rows.end(),
+              rows_.begin() + static_cast<std::ptrdiff_t>(span.offset));
+    std::copy(span.looks.begin(), span.looks.end(),
+              looks_.begin() + static_cast<std::ptrdiff_t>(span.offset));
+    const std::pair range{span.offset, span.offset + span.rows.size()};
+    span.rows = {};
+    span.looks = {};
+    return range;
+  }
+
+  // Step 2, on the workers and the calling thread (`reader`): each path
+  // against its folder's kept entry.
+  void compare_kept(unsigned reader) {
     std::string_view last_folder;
     std::optional<std::span<const Entry>> folder;
     bool looked_up = false;
     std::size_t visited = 0;
-    for (;;) {
-      const std::size_t first = next_compare_.fetch_add(COMPARE_CHUNK);
-      if (first >= count_) break;
-      const std::size_t last = std::min(first + COMPARE_CHUNK, count_);
-      for (std::size_t i = first; i < last; ++i) {
+    std::size_t own = 0;
+    while (const auto range = next_to_compare(reader, own)) {
+      if (kept_.empty()) continue;
+      for (std::size_t i = range->first; i < range->second; ++i) {
         const std::string& full = path(i);
         const auto [folder_name, name] = split_path(full);
         if (!looked_up || folder_name != last_folder) {
@@ -967,14 +1054,20 @@ class ChartJobs {
   const ChartVisitor& visit_;
   PathSource source_;
   bool has_table_ = false;  // the kept charts' table
-  std::string file_;        // the index's file, for the parts' connections
-  std::vector<Part> parts_;
+  std::string file_;        // the index's file, for the readers' connections
+
+  // Step 1 by spans: the spans, then the kept rows' shares, claimed in turn.
+  std::vector<IdSpan> spans_;
+  std::vector<KeptShare> kept_shares_;
+  std::atomic<std::size_t> next_item_{0};
+  std::atomic<bool> spans_failed_{false};
+  bool by_spans_ = false;                            // read so, and compared span by span
+  std::vector<std::vector<std::size_t>> read_by_;    // each reader's spans
+  std::unique_ptr<std::atomic<bool>[]> span_taken_;  // for comparing
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  Phase phase_ = Phase::PARTS;
-  bool decided_ = false;  // whether the parts go on, once all have counted
-  bool go_ = false;
+  Phase phase_ = Phase::SPANS;
   unsigned parted_ = 0;
   unsigned looked_ = 0;
   unsigned compared_ = 0;

@@ -85,8 +85,8 @@ struct ChartsSettled {
 };
 
 // Called once for each path whose chart is settled, with the path and its
-// place in the list; on the worker threads, so different paths' calls
-// overlap. It must not throw.
+// place in the list; on the worker threads and the calling thread, so
+// different paths' calls overlap. It must not throw.
 using ChartVisitor =
     std::function<void(std::size_t index, const std::string& path, FreshChart&& chart)>;
 
@@ -109,8 +109,7 @@ struct SettledPool {
 // settle_charts for the charts a search of the index finds (all of them when
 // the filters are empty), with the files looked at while the search goes on.
 // Before the first visit `found` is told how many it found, on the calling
-// thread (again, should the index change while it is read). Throws what
-// search throws.
+// thread. Throws what search throws.
 SettledPool settle_pool(Database& db, const SearchFilters& filters, const ChartWork& work,
                         const std::function<void(std::size_t found)>& found,
                         const ChartVisitor& visit);

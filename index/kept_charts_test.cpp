@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -558,6 +559,23 @@ TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
         EXPECT_EQ(*charts[i], expected_chart(pool.rows[i].fullpath));
       }
     }
+  }
+  // With a write-ahead log a writer may commit while the index is read: it
+  // is read on one connection then, finding the same. A copy of the index
+  // is made such a file by the two bytes of its header that say so.
+  const std::string logged = dir_ / "logged.db";
+  fs::copy_file(dir_ / DB_NAME, logged);
+  {
+    std::fstream header(logged, std::ios::in | std::ios::out | std::ios::binary);
+    header.seekp(18);
+    header.write("\2\2", 2);
+  }
+  Database logged_db = open_index_database(logged);
+  for (const SearchFilters& filters : {SearchFilters{}, pune}) {
+    const SettledPool pool = settle_pool(logged_db, filters, work, {},
+                                         [](std::size_t, const std::string&, FreshChart&&) {});
+    EXPECT_EQ(pool.rows, search(logged_db, filters));
+    EXPECT_EQ(pool.computed, 0u);
   }
   // A notes text the full-text search refuses fails as the search does.
   SearchFilters refused;

@@ -302,24 +302,17 @@ void SearchQuery::each(sqlite::Connection& connection, const FoundChart& found) 
   run(query, [&] { found(query.column_text_view(0), query.column_text_view(1)); });
 }
 
-std::int64_t SearchQuery::count(sqlite::Connection& connection, std::int64_t first_id,
-                                std::int64_t last_id) const {
-  sqlite::Statement query = connection.prepare(ranged("count(*)"));
-  bind(query);
-  const int at = static_cast<int>(parameters_.size());
-  query.bind(at + 1, first_id).bind(at + 2, last_id);
-  std::int64_t rows = 0;
-  run(query, [&] { rows = query.column_int(0); });
-  return rows;
-}
+SearchQuery::InSpans::InSpans(const SearchQuery& query, sqlite::Connection& connection)
+    : query_(query), statement_(connection.prepare(query.ranged("filename, fullpath"))) {}
 
-void SearchQuery::each(sqlite::Connection& connection, std::int64_t first_id, std::int64_t last_id,
-                       const FoundChart& found) const {
-  sqlite::Statement query = connection.prepare(ranged("filename, fullpath"));
-  bind(query);
-  const int at = static_cast<int>(parameters_.size());
-  query.bind(at + 1, first_id).bind(at + 2, last_id);
-  run(query, [&] { found(query.column_text_view(0), query.column_text_view(1)); });
+void SearchQuery::InSpans::each(std::int64_t first_id, std::int64_t last_id,
+                                const FoundChart& found) {
+  statement_.reset();
+  query_.bind(statement_);
+  const int at = static_cast<int>(query_.parameters_.size());
+  statement_.bind(at + 1, first_id).bind(at + 2, last_id);
+  query_.run(statement_,
+             [&] { found(statement_.column_text_view(0), statement_.column_text_view(1)); });
 }
 
 void search_each(Database& db, const SearchFilters& filters, const FoundChart& found) {

@@ -28,12 +28,22 @@ class SearchQuery {
 
   // What search finds, in its order, failing as it does.
   void each(sqlite::Connection& connection, const FoundChart& found) const;
-  // Of that, the charts whose ids lie in [first_id, last_id]: how many, and
-  // which, in id order.
-  std::int64_t count(sqlite::Connection& connection, std::int64_t first_id,
-                     std::int64_t last_id) const;
-  void each(sqlite::Connection& connection, std::int64_t first_id, std::int64_t last_id,
-            const FoundChart& found) const;
+
+  // Of that, the charts whose ids lie in a span, in id order; prepared once
+  // on a connection for many spans.
+  class InSpans {
+   public:
+    InSpans(const SearchQuery& query, sqlite::Connection& connection);
+    void each(std::int64_t first_id, std::int64_t last_id, const FoundChart& found);
+
+   private:
+    const SearchQuery& query_;
+    sqlite::Statement statement_;
+  };
+
+  // Whether each run costs far more than its rows: the notes are searched
+  // anew for every span.
+  bool searches_notes() const { return !notes_.empty(); }
 
  private:
   using Parameter = std::variant<std::int64_t, double, std::string>;

@@ -48,7 +48,8 @@ void configure_once() {
 
 Connection::Connection(const std::string& path, int busy_timeout_ms, Access access) {
   configure_once();
-  const int flags = access == Access::READ_ONLY ? SQLITE_OPEN_READONLY
+  // A connection of one thread needs no lock around each call.
+  const int flags = access == Access::READ_ONLY ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -36,8 +36,9 @@ class Connection {
  public:
   enum class Access { READ_WRITE, READ_ONLY };
 
-  // Opens or creates the file (read-only: opens it only); busy_timeout_ms is
-  // how long a statement waits for another connection's lock before it fails.
+  // Opens or creates the file (read-only: opens it only, for one thread's use
+  // at a time); busy_timeout_ms is how long a statement waits for another
+  // connection's lock before it fails.
   Connection(const std::string& path, int busy_timeout_ms, Access access = Access::READ_WRITE);
   ~Connection();
   Connection(const Connection&) = delete;
