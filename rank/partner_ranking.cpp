@@ -68,36 +68,45 @@ class ScoresByMoon {
   std::size_t group_count_ = 0;
 };
 
-enum class Outcome : unsigned char { NONE, RANKED, FAILED, SAME_FILE, MOVED };
+enum class Outcome : unsigned char { NONE, RANKED, FAILED, SAME_FILE };
 
-// Room for an entry at each place of the pool, made by the workers as they
-// settle the charts (so that the memory is first touched on many threads),
-// and destroyed when the ranking is done with them or fails.
-class EntrySlots {
+// What a ranked candidate's entry takes from its chart, made where the chart
+// is settled, on the workers: small, so that the result's entries are each
+// written once, in their order, at the end.
+struct Candidate {
+  std::string place;
+  std::string country;
+  LocalDateTime born;
+  std::uint16_t slot = 0;  // its Moon's, in ScoresByMoon
+  MangalDosha mangal = MangalDosha::ABSENT;
+};
+
+// Room for a candidate at each place of the pool, first touched on the
+// workers, and destroyed when the ranking is done with them or fails.
+class CandidateSlots {
  public:
-  EntrySlots(std::size_t count, const std::vector<Outcome>& outcomes)
-      : slots_(std::allocator<RankedPartner>().allocate(count)),
-        count_(count),
-        outcomes_(outcomes) {}
-  ~EntrySlots() {
+  CandidateSlots(std::size_t count, const std::vector<Outcome>& outcomes)
+      : slots_(std::allocator<Candidate>().allocate(count)), count_(count), outcomes_(outcomes) {}
+  ~CandidateSlots() {
     for (std::size_t i = 0; i < count_; ++i) {
       if (outcomes_[i] == Outcome::RANKED) std::destroy_at(slots_ + i);
     }
-    std::allocator<RankedPartner>().deallocate(slots_, count_);
+    std::allocator<Candidate>().deallocate(slots_, count_);
   }
-  EntrySlots(const EntrySlots&) = delete;
-  EntrySlots& operator=(const EntrySlots&) = delete;
+  CandidateSlots(const CandidateSlots&) = delete;
+  CandidateSlots& operator=(const CandidateSlots&) = delete;
 
-  RankedPartner* at(std::size_t i) { return slots_ + i; }
+  Candidate* at(std::size_t i) { return slots_ + i; }
 
  private:
-  RankedPartner* slots_;
+  Candidate* slots_;
   std::size_t count_;
   const std::vector<Outcome>& outcomes_;
 };
 
-// Runs work(first, last) over [0, count) in ranges of at least `at_least` on
-// as many threads as there are cores.
+// Runs work(first, last, share) over [0, count) in ranges of at least
+// `at_least` on as many threads as there are cores; `share` counts the
+// ranges from 0.
 template <typename Work>
 void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
   const std::size_t threads = std::clamp<std::size_t>(
@@ -105,9 +114,46 @@ void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
   WorkerPool::Batch others = WorkerPool::shared().start(
       static_cast<unsigned>(threads - 1), [&work, threads, count](unsigned share) {
         const std::size_t t = share + 1;
-        work(count * t / threads, count * (t + 1) / threads);
+        work(count * t / threads, count * (t + 1) / threads, t);
       });
-  work(0, count / threads);
+  work(0, count / threads, 0);
+}
+
+// A candidate's place in the ranking within its score: its path's bytes from
+// where all paths begin to differ, the first sixteen as numbers.
+struct PathKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::uint32_t index = 0;  // its place in the pool
+};
+
+std::uint64_t big_endian(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (std::size_t b = 0; b < 8; ++b) {
+    value = value << 8 | (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
+  }
+  return value;
+}
+
+// The length of what every path of `rows` at `places` begins with.
+std::size_t shared_beginning(const std::vector<SearchRow>& rows,
+                             const std::vector<std::size_t>& places) {
+  if (places.empty()) return 0;
+  const std::string_view first = rows[places.front()].fullpath;
+  std::vector<std::size_t> lengths(std::max<std::size_t>(std::thread::hardware_concurrency(), 1),
+                                   first.size());
+  in_parallel(places.size(), 8192, [&](std::size_t from, std::size_t to, std::size_t share) {
+    std::size_t length = first.size();
+    for (std::size_t k = from; k < to; ++k) {
+      const std::string_view path = rows[places[k]].fullpath;
+      const std::size_t most = std::min(length, path.size());
+      std::size_t at = 0;
+      while (at < most && path[at] == first[at]) ++at;
+      length = at;
+    }
+    lengths[share] = length;
+  });
+  return *std::min_element(lengths.begin(), lengths.end());
 }
 
 }  // namespace
@@ -119,12 +165,9 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   const MangalDosha chosen_mangal = match_factors(chosen).mangal;
   const bool chosen_is_boy = chosen_side == Side::BOY;
 
-  // Each candidate's entry is made where its chart is settled, on the workers;
-  // its path and file name are moved in once they are done with.
   PartnerRanking ranking;
   std::vector<Outcome> outcomes;
-  std::vector<std::uint16_t> slots;
-  std::optional<EntrySlots> entries;
+  std::optional<CandidateSlots> candidates;
   std::mutex failures_mutex;
   std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
   // The result's room, made while the charts are settled.
@@ -132,10 +175,9 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   SettledPool pool = settle_pool(
       db, pool_filters, work,
       [&](std::size_t found) {
-        entries.reset();
+        candidates.reset();
         outcomes.assign(found, Outcome::NONE);
-        slots.assign(found, 0);
-        entries.emplace(found, outcomes);
+        candidates.emplace(found, outcomes);
         making_room.wait();
         making_room = WorkerPool::shared().start(
             1, [&ranking, found](unsigned) { ranking.ranked.resize(found); });
@@ -162,22 +204,10 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
           failures.emplace_back(i, std::move(error));
           return;
         }
-        const PairScore& score = scores.score(*slot);
         ComputedChart& chart = *candidate.chart;
-        std::construct_at(entries->at(i),
-                          RankedPartner{{},
-                                        {},
-                                        std::move(chart.place),
-                                        std::move(chart.country),
-                                        chart.local,
-                                        score.ashtakoota_total,
-                                        score.nakshatra_score,
-                                        score.navamsa_score,
-                                        chosen_is_boy ? chosen_mangal : factors.mangal,
-                                        chosen_is_boy ? factors.mangal : chosen_mangal,
-                                        score.final_score,
-                                        assessment_for(score.final_score)});
-        slots[i] = static_cast<std::uint16_t>(*slot);
+        std::construct_at(candidates->at(i),
+                          Candidate{std::move(chart.place), std::move(chart.country), chart.local,
+                                    static_cast<std::uint16_t>(*slot), factors.mangal});
         outcomes[i] = Outcome::RANKED;
       });
 
@@ -189,49 +219,110 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     return ranking;
   }
   std::vector<SearchRow>& rows = pool.rows;
-  // Highest score first: the candidates counted out by score, in their
-  // order; then each score's in path byte order, the scores shared out.
-  std::vector<std::size_t> group_start(scores.group_count() + 1, 0);
+  for (const Outcome outcome : outcomes) {
+    if (outcome != Outcome::SAME_FILE) ++ranking.pool;
+  }
+  std::vector<std::size_t> ranked_places;
+  ranked_places.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (outcomes[i] != Outcome::SAME_FILE) ++ranking.pool;
-    if (outcomes[i] == Outcome::RANKED) ++group_start[scores.group(slots[i]) + 1];
+    if (outcomes[i] == Outcome::RANKED) ranked_places.push_back(i);
   }
-  for (std::size_t g = 0; g < scores.group_count(); ++g) group_start[g + 1] += group_start[g];
-  const std::size_t ranked_count = group_start.back();
-  std::vector<std::size_t> order(ranked_count);
-  {
-    std::vector<std::size_t> next(group_start.begin(), group_start.end() - 1);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (outcomes[i] == Outcome::RANKED) order[next[scores.group(slots[i])]++] = i;
-    }
-  }
-  const auto by_path = [&rows](std::size_t a, std::size_t b) {
-    return rows[a].fullpath < rows[b].fullpath;
-  };
-  std::atomic<std::size_t> next_group{0};
-  in_parallel(ranked_count, 8192, [&](std::size_t, std::size_t) {
-    for (std::size_t g = next_group++; g < scores.group_count(); g = next_group++) {
-      // Stable: a path given twice keeps its order.
-      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(group_start[g]),
-                       order.begin() + static_cast<std::ptrdiff_t>(group_start[g + 1]), by_path);
+  const std::size_t ranked_count = ranked_places.size();
+
+  // Highest score first: the candidates counted out by score, each range of
+  // the pool by a thread of its own, in their order; then each score's in
+  // path byte order, the scores shared out.
+  const std::size_t shared = shared_beginning(rows, ranked_places);
+  const std::size_t groups = scores.group_count();
+  const std::size_t ranges = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+  std::vector<std::size_t> counts(ranges * groups, 0);  // range by range, score by score
+  in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t share) {
+    for (std::size_t k = from; k < to; ++k) {
+      ++counts[share * groups + scores.group(candidates->at(ranked_places[k])->slot)];
     }
   });
-  std::sort(failures.begin(), failures.end(),
-            [&](const auto& a, const auto& b) { return by_path(a.first, b.first); });
+  std::vector<std::size_t> group_start(groups + 1, 0);
+  {
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+      group_start[g] = at;
+      for (std::size_t r = 0; r < ranges; ++r) {
+        const std::size_t here = counts[r * groups + g];
+        counts[r * groups + g] = at;
+        at += here;
+      }
+    }
+    group_start[groups] = at;
+  }
+  std::vector<PathKey> order(ranked_count);
+  in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t share) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::size_t i = ranked_places[k];
+      const std::string_view rest = std::string_view(rows[i].fullpath).substr(shared);
+      const std::size_t place = counts[share * groups + scores.group(candidates->at(i)->slot)]++;
+      order[place] = {big_endian(rest), big_endian(rest.size() > 8 ? rest.substr(8) : ""),
+                      static_cast<std::uint32_t>(i)};
+    }
+  });
+  // Stable: a path given twice keeps its order.
+  const auto by_path = [&rows, shared](const PathKey& a, const PathKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    const std::string_view pa = rows[a.index].fullpath;
+    const std::string_view pb = rows[b.index].fullpath;
+    const int beyond = pa.substr(std::min(pa.size(), shared + 16))
+                           .compare(pb.substr(std::min(pb.size(), shared + 16)));
+    if (beyond != 0) return beyond < 0;
+    return a.index < b.index;
+  };
+  // The largest scores first, so that no thread is left with one at the end.
+  std::vector<std::size_t> by_size(groups);
+  for (std::size_t g = 0; g < groups; ++g) by_size[g] = g;
+  std::sort(by_size.begin(), by_size.end(), [&](std::size_t a, std::size_t b) {
+    return group_start[a + 1] - group_start[a] > group_start[b + 1] - group_start[b];
+  });
+  std::atomic<std::size_t> next_group{0};
+  in_parallel(ranked_count, 8192, [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t n = next_group++; n < groups; n = next_group++) {
+      const std::size_t g = by_size[n];
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(group_start[g]),
+                order.begin() + static_cast<std::ptrdiff_t>(group_start[g + 1]), by_path);
+    }
+  });
+  std::sort(failures.begin(), failures.end(), [&](const auto& a, const auto& b) {
+    return rows[a.first].fullpath < rows[b.first].fullpath ||
+           (rows[a.first].fullpath == rows[b.first].fullpath && a.first < b.first);
+  });
   for (auto& [i, error] : failures) {
     ranking.failed.push_back({std::move(rows[i].fullpath), std::move(error)});
   }
 
+  // Each entry written once, in its place.
   ranking.ranked.resize(ranked_count);
-  in_parallel(ranked_count, 8192, [&](std::size_t first, std::size_t last) {
-    for (std::size_t k = first; k < last; ++k) {
-      const std::size_t i = order[k];
+  constexpr std::size_t AHEAD = 8;
+  in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (k + AHEAD < to) {
+        const std::size_t later = order[k + AHEAD].index;
+        __builtin_prefetch(candidates->at(later));
+        __builtin_prefetch(&rows[later]);
+      }
+      const std::size_t i = order[k].index;
+      Candidate& candidate = *candidates->at(i);
+      const PairScore& score = scores.score(candidate.slot);
       RankedPartner& entry = ranking.ranked[k];
-      entry = std::move(*entries->at(i));
       entry.fullpath = std::move(rows[i].fullpath);
       entry.filename = std::move(rows[i].filename);
-      std::destroy_at(entries->at(i));
-      outcomes[i] = Outcome::MOVED;
+      entry.place = std::move(candidate.place);
+      entry.country = std::move(candidate.country);
+      entry.born = candidate.born;
+      entry.ashtakoota_total = score.ashtakoota_total;
+      entry.nakshatra_score = score.nakshatra_score;
+      entry.navamsa_score = score.navamsa_score;
+      entry.boy_mangal = chosen_is_boy ? chosen_mangal : candidate.mangal;
+      entry.girl_mangal = chosen_is_boy ? candidate.mangal : chosen_mangal;
+      entry.final_score = score.final_score;
+      entry.assessment = assessment_for(score.final_score);
     }
   });
   return ranking;
