@@ -728,7 +728,8 @@ class ChartJobs {
     count_ = count;
     rows_.clear();
     rows_.resize(count);
-    looks_.assign(count, {});
+    // Read in spans, the looks stay in their spans.
+    if (spans_.empty()) looks_.assign(count, {});
     settled_.assign(count, 0);
     in_kept_.assign(count, 0);
     keeping_.assign(count, Keeping::NOTHING);
@@ -775,15 +776,31 @@ class ChartJobs {
     }
   }
 
-  // The next paths to compare, [first, last); nothing when all are taken.
-  // Read in spans, a reader takes the spans it read first, while they are
-  // still in its cache; a span's rows and looks are moved to their places.
-  std::optional<std::pair<std::size_t, std::size_t>> next_to_compare(unsigned reader,
-                                                                     std::size_t& own) {
+  // The look at the file of the path at place i.
+  const Look& look(std::size_t i) const {
+    if (!by_spans_) return looks_[i];
+    const auto after =
+        std::upper_bound(spans_.begin(), spans_.end(), i,
+                         [](std::size_t at, const IdSpan& span) { return at < span.offset; });
+    const IdSpan& span = *std::prev(after);
+    return span.looks[i - span.offset];
+  }
+
+  // Paths to compare: [first, last), and the looks at their files.
+  struct ToCompare {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    const Look* looks = nullptr;  // the first path's
+  };
+
+  // The next paths to compare; nothing when all are taken. Read in spans, a
+  // reader takes the spans it read first, while they are still in its cache;
+  // a span's rows are moved to their places.
+  std::optional<ToCompare> next_to_compare(unsigned reader, std::size_t& own) {
     if (!by_spans_) {
       const std::size_t first = next_compare_.fetch_add(COMPARE_CHUNK);
       if (first >= count_) return std::nullopt;
-      return std::pair{first, std::min(first + COMPARE_CHUNK, count_)};
+      return ToCompare{first, std::min(first + COMPARE_CHUNK, count_), looks_.data() + first};
     }
     const std::vector<std::size_t>& read = read_by_[reader];
     while (own < read.size()) {
@@ -797,15 +814,12 @@ class ChartJobs {
     }
   }
 
-  std::pair<std::size_t, std::size_t> take_span(std::size_t k) {
+  ToCompare take_span(std::size_t k) {
     IdSpan& span = spans_[k];
     std::move(span.rows.begin(), span.rows.end(),
               rows_.begin() + static_cast<std::ptrdiff_t>(span.offset));
-    std::copy(span.looks.begin(), span.looks.end(),
-              looks_.begin() + static_cast<std::ptrdiff_t>(span.offset));
-    const std::pair range{span.offset, span.offset + span.rows.size()};
+    const ToCompare range{span.offset, span.offset + span.rows.size(), span.looks.data()};
     span.rows = {};
-    span.looks = {};
     return range;
   }
 
@@ -819,7 +833,7 @@ class ChartJobs {
     std::size_t own = 0;
     while (const auto range = next_to_compare(reader, own)) {
       if (kept_.empty()) continue;
-      for (std::size_t i = range->first; i < range->second; ++i) {
+      for (std::size_t i = range->first; i < range->last; ++i) {
         const std::string& full = path(i);
         const auto [folder_name, name] = split_path(full);
         if (!looked_up || folder_name != last_folder) {
@@ -833,7 +847,7 @@ class ChartJobs {
             [](const Entry& entry, std::string_view wanted) { return entry.first < wanted; });
         if (at == folder->end() || at->first != name) continue;
         in_kept_[i] = 1;
-        const Look& file = looks_[i];
+        const Look& file = range->looks[i - range->first];
         if (!file.found || stamp_in_body(at->second) != file.stamp) continue;
         std::optional<KeptEntry> entry = read_body(at->second);
         if (!entry) continue;
@@ -894,7 +908,7 @@ class ChartJobs {
   }
 
   void compute(std::size_t i) {
-    const Look& file = looks_[i];
+    const Look& file = look(i);
     // For a file that can't be found, reading it gives the reason in the
     // words every chart error uses.
     FreshChart fresh = compute_chart(path(i));

@@ -211,9 +211,9 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         outcomes[i] = Outcome::RANKED;
       });
 
-  making_room.wait();
   ranking.computed = pool.computed;
   if (pool.cancelled) {
+    making_room.wait();
     ranking.ranked.clear();
     ranking.cancelled = true;
     return ranking;
@@ -298,6 +298,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   }
 
   // Each entry written once, in its place.
+  making_room.wait();
   ranking.ranked.resize(ranked_count);
   constexpr std::size_t AHEAD = 8;
   in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t) {
