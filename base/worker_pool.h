@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -11,6 +12,23 @@
 // more than a small share of such work, and work shared out again and again
 // (settling thousands of charts, then ordering them) would pay it each time.
 namespace orvanel {
+
+// Checks `ready` for a little while before a thread goes to sleep waiting
+// for it: work shared out in steps follows itself closely, and a sleeping
+// thread takes far longer to wake than the wait it saved. True once ready.
+template <typename Ready>
+bool spin_briefly_until(const Ready& ready) {
+  constexpr std::chrono::microseconds SPIN{200};
+  const auto until = std::chrono::steady_clock::now() + SPIN;
+  for (int checks = 0;; ++checks) {
+    if (ready()) return true;
+    // The clock only now and then: it costs more than a check.
+    if (checks % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
 
 class WorkerPool {
  public:

@@ -588,7 +588,7 @@ class ChartJobs {
     std::lock_guard lock(mutex_);
     stop_ = true;
     phase_ = Phase::DONE;
-    changed_.notify_all();
+    next_phase_.notify_all();
   }
 
   ChartsSettled result() const { return {computed_.load(), cut_short_.load()}; }
@@ -705,23 +705,31 @@ class ChartJobs {
 
   // A worker's arrival at the end of `step`; the step that follows it (DONE
   // when the work was abandoned).
-  Phase arrive_and_wait(unsigned& arrived, Phase step) {
-    std::unique_lock lock(mutex_);
-    ++arrived;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return phase_ > step; });
-    return stop_ ? Phase::DONE : phase_;
+  Phase arrive_and_wait(std::atomic<unsigned>& arrived, Phase step) {
+    {
+      std::lock_guard lock(mutex_);
+      ++arrived;
+      changed_.notify_all();
+    }
+    const auto entered = [&] { return phase_.load() > step; };
+    if (!spin_briefly_until(entered)) {
+      std::unique_lock lock(mutex_);
+      next_phase_.wait(lock, entered);
+    }
+    return stop_ ? Phase::DONE : phase_.load();
   }
 
-  void wait_for(unsigned& arrived) {
+  void wait_for(const std::atomic<unsigned>& arrived) {
+    const auto all = [&] { return arrived.load() >= workers_; };
+    if (spin_briefly_until(all)) return;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return arrived >= workers_; });
+    changed_.wait(lock, all);
   }
 
   void enter(Phase phase) {
     std::lock_guard lock(mutex_);
     phase_ = phase;
-    changed_.notify_all();
+    next_phase_.notify_all();
   }
 
   void make_room(std::size_t count) {
@@ -1079,12 +1087,15 @@ class ChartJobs {
   std::vector<std::vector<std::size_t>> read_by_;    // each reader's spans
   std::unique_ptr<std::atomic<bool>[]> span_taken_;  // for comparing
 
+  // The workers wait for the next step; the calling thread for their
+  // arrivals, computed charts and their end.
   std::mutex mutex_;
+  std::condition_variable next_phase_;
   std::condition_variable changed_;
-  Phase phase_ = Phase::SPANS;
-  unsigned parted_ = 0;
-  unsigned looked_ = 0;
-  unsigned compared_ = 0;
+  std::atomic<Phase> phase_{Phase::SPANS};
+  std::atomic<unsigned> parted_{0};
+  std::atomic<unsigned> looked_{0};
+  std::atomic<unsigned> compared_{0};
   unsigned finished_ = 0;
 
   // Steps 1 and 2, by the paths' places.
