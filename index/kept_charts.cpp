@@ -540,16 +540,15 @@ class ChartJobs {
     try {
       bool in_spans = !spans_.empty();
       if (in_spans) {
-        read_spans(workers_, &db.connection());
-        wait_for(parted_);
+        read_spans(workers_, &db.connection(), &found);
         end_reading(db);
+        wait_for(parted_);
         in_spans = !spans_failed_.load();
       } else {
         wait_for(parted_);
       }
       if (in_spans) {
-        gather_spans();
-        if (found) found(count_);
+        // How many was told once all was read.
         if (work_.progress) work_.progress(0, count_);
         for (KeptShare& share : kept_shares_) kept_.merge(std::move(share.rows));
         by_spans_ = true;
@@ -628,6 +627,8 @@ class ChartJobs {
       spans_.push_back(std::move(span));
     }
     span_taken_ = std::make_unique<std::atomic<bool>[]>(spans);
+    span_read_ = std::make_unique<std::atomic<bool>[]>(spans);
+    span_looked_ = std::make_unique<std::atomic<bool>[]>(spans);
     read_by_.resize(readers);
     if (!has_table_) return;
     if (const auto rowids = sqlite::rowid_span(db.connection(), KEPT_CHARTS_TABLE)) {
@@ -646,11 +647,16 @@ class ChartJobs {
   }
 
   // Step 1 by spans, on the workers (on connections of their own) and the
-  // calling thread: spans claimed one at a time, each read and its files
-  // looked at, then the kept rows a share at a time. A reader that can't
-  // read at once (a writer about to commit holds the lock) fails them all:
-  // the index's own search decides then.
-  void read_spans(unsigned reader, sqlite::Connection* connection) {
+  // calling thread: the kept rows a share at a time and the spans one at a
+  // time, claimed in turn and read; then the files of the spans, each
+  // reader's own first, while they are still in its cache. A reader that
+  // can't read at once (a writer about to commit holds the lock) fails them
+  // all: the index's own search decides then. The calling thread (`found`
+  // given) tells how many were found as soon as all are read, so that room
+  // for them is made while the files are looked at.
+  void read_spans(unsigned reader, sqlite::Connection* connection,
+                  const std::function<void(std::size_t)>* found = nullptr) {
+    const std::size_t items = kept_shares_.size() + spans_.size();
     try {
       std::optional<sqlite::Connection> own;
       if (connection == nullptr) {
@@ -663,20 +669,54 @@ class ChartJobs {
         if (spans_failed_.load(std::memory_order_relaxed)) return;
         // The shares first: larger, they would be the last to end.
         const std::size_t k = next_item_.fetch_add(1);
+        if (k >= items) break;
         if (k < kept_shares_.size()) {
           KeptShare& share = kept_shares_[k];
           share.rows.read(*connection, share.rowids);
-        } else if (k < kept_shares_.size() + spans_.size()) {
-          if (!search) search.emplace(*source_.query, *connection);
-          read_span(*search, spans_[k - kept_shares_.size()]);
-          read_by_[reader].push_back(k - kept_shares_.size());
         } else {
-          break;
+          if (!search) search.emplace(*source_.query, *connection);
+          const std::size_t span = k - kept_shares_.size();
+          read_span(*search, spans_[span]);
+          read_by_[reader].push_back(span);
+          span_read_[span].store(true, std::memory_order_release);
+        }
+        if (items_read_.fetch_add(1) + 1 == items) {
+          const std::lock_guard lock(mutex_);
+          changed_.notify_all();
         }
       }
+      search.reset();
       if (own) own->rollback();
     } catch (const std::exception&) {
       spans_failed_ = true;
+      const std::lock_guard lock(mutex_);
+      changed_.notify_all();
+      return;
+    }
+    if (found != nullptr) {
+      const auto read = [&] { return items_read_.load() == items || spans_failed_.load(); };
+      if (!spin_briefly_until(read)) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, read);
+      }
+      if (spans_failed_.load()) return;
+      gather_spans();
+      if (*found) (*found)(count_);
+    }
+    for (const std::size_t span : read_by_[reader]) {
+      if (spans_failed_.load(std::memory_order_relaxed)) return;
+      if (!span_looked_[span].exchange(true)) look_at_span(spans_[span]);
+    }
+    for (;;) {
+      const std::size_t span = next_look_span_.fetch_add(1);
+      if (span >= spans_.size() || spans_failed_.load(std::memory_order_relaxed)) return;
+      if (span_looked_[span].exchange(true)) continue;
+      const auto ready = [&] {
+        return span_read_[span].load(std::memory_order_acquire) || spans_failed_.load();
+      };
+      while (!spin_briefly_until(ready)) std::this_thread::yield();
+      if (spans_failed_.load()) return;
+      look_at_span(spans_[span]);
     }
   }
 
@@ -689,6 +729,9 @@ class ChartJobs {
                 [&span](std::string_view filename, std::string_view fullpath) {
                   span.rows.push_back({std::string(filename), std::string(fullpath)});
                 });
+  }
+
+  static void look_at_span(IdSpan& span) {
     span.looks.resize(span.rows.size());
     look_at(span.rows, span.looks);
   }
@@ -1083,9 +1126,13 @@ class ChartJobs {
   std::vector<KeptShare> kept_shares_;
   std::atomic<std::size_t> next_item_{0};
   std::atomic<bool> spans_failed_{false};
-  bool by_spans_ = false;                            // read so, and compared span by span
-  std::vector<std::vector<std::size_t>> read_by_;    // each reader's spans
-  std::unique_ptr<std::atomic<bool>[]> span_taken_;  // for comparing
+  bool by_spans_ = false;                             // read so, and compared span by span
+  std::vector<std::vector<std::size_t>> read_by_;     // each reader's spans
+  std::unique_ptr<std::atomic<bool>[]> span_taken_;   // for comparing
+  std::unique_ptr<std::atomic<bool>[]> span_read_;    // its rows are there
+  std::unique_ptr<std::atomic<bool>[]> span_looked_;  // taken for looking
+  std::atomic<std::size_t> items_read_{0};
+  std::atomic<std::size_t> next_look_span_{0};
 
   // The workers wait for the next step; the calling thread for their
   // arrivals, computed charts and their end.
