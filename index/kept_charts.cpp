@@ -548,9 +548,8 @@ class ChartJobs {
         wait_for(parted_);
       }
       if (in_spans) {
-        // How many was told once all was read.
-        if (work_.progress) work_.progress(0, count_);
-        for (KeptShare& share : kept_shares_) kept_.merge(std::move(share.rows));
+        // How many, the progress and the kept rows were told and gathered
+        // once all was read.
         by_spans_ = true;
       } else {
         // One search on the index's own connection, which also tells why a
@@ -653,7 +652,8 @@ class ChartJobs {
   // can't read at once (a writer about to commit holds the lock) fails them
   // all: the index's own search decides then. The calling thread (`found`
   // given) tells how many were found as soon as all are read, so that room
-  // for them is made while the files are looked at.
+  // for them is made while the files are looked at, and gathers the kept
+  // rows meanwhile.
   void read_spans(unsigned reader, sqlite::Connection* connection,
                   const std::function<void(std::size_t)>* found = nullptr) {
     const std::size_t items = kept_shares_.size() + spans_.size();
@@ -702,6 +702,8 @@ class ChartJobs {
       if (spans_failed_.load()) return;
       gather_spans();
       if (*found) (*found)(count_);
+      if (work_.progress) work_.progress(0, count_);
+      for (KeptShare& share : kept_shares_) kept_.merge(std::move(share.rows));
     }
     for (const std::size_t span : read_by_[reader]) {
       if (spans_failed_.load(std::memory_order_relaxed)) return;
