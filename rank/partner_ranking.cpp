@@ -122,9 +122,9 @@ void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
 // A candidate's place in the ranking within its score: its path's bytes from
 // where all paths begin to differ, the first sixteen as numbers.
 struct PathKey {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  std::uint32_t index = 0;  // its place in the pool
+  std::uint64_t high;
+  std::uint64_t low;
+  std::uint32_t index;  // its place in the pool
 };
 
 std::uint64_t big_endian(std::string_view bytes) {
@@ -133,27 +133,6 @@ std::uint64_t big_endian(std::string_view bytes) {
     value = value << 8 | (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
   }
   return value;
-}
-
-// The length of what every path of `rows` at `places` begins with.
-std::size_t shared_beginning(const std::vector<SearchRow>& rows,
-                             const std::vector<std::size_t>& places) {
-  if (places.empty()) return 0;
-  const std::string_view first = rows[places.front()].fullpath;
-  std::vector<std::size_t> lengths(std::max<std::size_t>(std::thread::hardware_concurrency(), 1),
-                                   first.size());
-  in_parallel(places.size(), 8192, [&](std::size_t from, std::size_t to, std::size_t share) {
-    std::size_t length = first.size();
-    for (std::size_t k = from; k < to; ++k) {
-      const std::string_view path = rows[places[k]].fullpath;
-      const std::size_t most = std::min(length, path.size());
-      std::size_t at = 0;
-      while (at < most && path[at] == first[at]) ++at;
-      length = at;
-    }
-    lengths[share] = length;
-  });
-  return *std::min_element(lengths.begin(), lengths.end());
 }
 
 }  // namespace
@@ -219,28 +198,45 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     return ranking;
   }
   std::vector<SearchRow>& rows = pool.rows;
-  for (const Outcome outcome : outcomes) {
-    if (outcome != Outcome::SAME_FILE) ++ranking.pool;
+  std::sort(failures.begin(), failures.end(), [&](const auto& a, const auto& b) {
+    return rows[a.first].fullpath < rows[b.first].fullpath ||
+           (rows[a.first].fullpath == rows[b.first].fullpath && a.first < b.first);
+  });
+  for (auto& [i, error] : failures) {
+    ranking.failed.push_back({std::move(rows[i].fullpath), std::move(error)});
   }
-  std::vector<std::size_t> ranked_places;
-  ranked_places.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (outcomes[i] == Outcome::RANKED) ranked_places.push_back(i);
-  }
-  const std::size_t ranked_count = ranked_places.size();
 
-  // Highest score first: the candidates counted out by score, each range of
-  // the pool by a thread of its own, in their order; then each score's in
-  // path byte order, the scores shared out.
-  const std::size_t shared = shared_beginning(rows, ranked_places);
+  // Highest score first, each score's candidates in path byte order. Each
+  // range of the pool on a thread of its own: its candidates counted by
+  // score, with the length of the beginning all their paths share; then
+  // each given a sort key at its score's place; then each score sorted and
+  // its entries written, the scores shared out, the largest first.
   const std::size_t groups = scores.group_count();
   const std::size_t ranges = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+  constexpr std::size_t AT_LEAST = 8192;  // candidates of a range
+  std::string_view first_path;
+  for (std::size_t i = 0; i < rows.size() && first_path.empty(); ++i) {
+    if (outcomes[i] == Outcome::RANKED) first_path = rows[i].fullpath;
+  }
   std::vector<std::size_t> counts(ranges * groups, 0);  // range by range, score by score
-  in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t share) {
-    for (std::size_t k = from; k < to; ++k) {
-      ++counts[share * groups + scores.group(candidates->at(ranked_places[k])->slot)];
+  std::vector<std::size_t> in_pool(ranges, 0);
+  std::vector<std::size_t> shared_in(ranges, first_path.size());
+  in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t share) {
+    std::size_t length = first_path.size();
+    for (std::size_t i = from; i < to; ++i) {
+      if (outcomes[i] != Outcome::SAME_FILE) ++in_pool[share];
+      if (outcomes[i] != Outcome::RANKED) continue;
+      ++counts[share * groups + scores.group(candidates->at(i)->slot)];
+      const std::string_view path = rows[i].fullpath;
+      const std::size_t most = std::min(length, path.size());
+      std::size_t at = 0;
+      while (at < most && path[at] == first_path[at]) ++at;
+      length = at;
     }
+    shared_in[share] = length;
   });
+  for (const std::size_t n : in_pool) ranking.pool += n;
+  const std::size_t shared = *std::min_element(shared_in.begin(), shared_in.end());
   std::vector<std::size_t> group_start(groups + 1, 0);
   {
     std::size_t at = 0;
@@ -254,10 +250,12 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     }
     group_start[groups] = at;
   }
-  std::vector<PathKey> order(ranked_count);
-  in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t share) {
-    for (std::size_t k = from; k < to; ++k) {
-      const std::size_t i = ranked_places[k];
+  const std::size_t ranked_count = group_start[groups];
+  // Each key is written by the pass that follows, so none is made first.
+  const auto order = std::make_unique_for_overwrite<PathKey[]>(ranked_count);
+  in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t share) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (outcomes[i] != Outcome::RANKED) continue;
       const std::string_view rest = std::string_view(rows[i].fullpath).substr(shared);
       const std::size_t place = counts[share * groups + scores.group(candidates->at(i)->slot)]++;
       order[place] = {big_endian(rest), big_endian(rest.size() > 8 ? rest.substr(8) : ""),
@@ -275,33 +273,15 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     if (beyond != 0) return beyond < 0;
     return a.index < b.index;
   };
-  // The largest scores first, so that no thread is left with one at the end.
   std::vector<std::size_t> by_size(groups);
   for (std::size_t g = 0; g < groups; ++g) by_size[g] = g;
   std::sort(by_size.begin(), by_size.end(), [&](std::size_t a, std::size_t b) {
     return group_start[a + 1] - group_start[a] > group_start[b + 1] - group_start[b];
   });
-  std::atomic<std::size_t> next_group{0};
-  in_parallel(ranked_count, 8192, [&](std::size_t, std::size_t, std::size_t) {
-    for (std::size_t n = next_group++; n < groups; n = next_group++) {
-      const std::size_t g = by_size[n];
-      std::sort(order.begin() + static_cast<std::ptrdiff_t>(group_start[g]),
-                order.begin() + static_cast<std::ptrdiff_t>(group_start[g + 1]), by_path);
-    }
-  });
-  std::sort(failures.begin(), failures.end(), [&](const auto& a, const auto& b) {
-    return rows[a.first].fullpath < rows[b.first].fullpath ||
-           (rows[a.first].fullpath == rows[b.first].fullpath && a.first < b.first);
-  });
-  for (auto& [i, error] : failures) {
-    ranking.failed.push_back({std::move(rows[i].fullpath), std::move(error)});
-  }
-
-  // Each entry written once, in its place.
   making_room.wait();
   ranking.ranked.resize(ranked_count);
-  constexpr std::size_t AHEAD = 8;
-  in_parallel(ranked_count, 8192, [&](std::size_t from, std::size_t to, std::size_t) {
+  const auto write_entries = [&](std::size_t from, std::size_t to) {
+    constexpr std::size_t AHEAD = 8;
     for (std::size_t k = from; k < to; ++k) {
       if (k + AHEAD < to) {
         const std::size_t later = order[k + AHEAD].index;
@@ -324,6 +304,14 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
       entry.girl_mangal = chosen_is_boy ? candidate.mangal : chosen_mangal;
       entry.final_score = score.final_score;
       entry.assessment = assessment_for(score.final_score);
+    }
+  };
+  std::atomic<std::size_t> next_group{0};
+  in_parallel(ranked_count, AT_LEAST, [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t n = next_group++; n < groups; n = next_group++) {
+      const std::size_t g = by_size[n];
+      std::sort(order.get() + group_start[g], order.get() + group_start[g + 1], by_path);
+      write_entries(group_start[g], group_start[g + 1]);
     }
   });
   return ranking;
