@@ -111,6 +111,17 @@ WorkerPool::Batch WorkerPool::start(unsigned count, std::function<void(unsigned 
 #endif
 }
 
+void WorkerPool::run_apart(std::function<void()> work) {
+#ifdef _WIN32
+  // The batches' threads are joined: nothing runs apart.
+  work();
+#else
+  Batch batch = start(1, [work = std::move(work)](unsigned) { work(); });
+  // Nobody waits: the batch's state lives on with its worker.
+  batch.state_.reset();
+#endif
+}
+
 void WorkerPool::add_worker() {
   // Its record lives as long as its thread, that is, as long as the program.
   auto added = std::make_unique<Worker>();

@@ -56,6 +56,11 @@ class WorkerPool {
   // may wait for one another. The work must not throw.
   Batch start(unsigned count, std::function<void(unsigned share)> work);
 
+  // Runs the work on a thread of the pool, nobody waiting for it: for
+  // letting go of much memory off the caller's way. On Windows, at once.
+  // The work must not throw.
+  void run_apart(std::function<void()> work);
+
   WorkerPool() = default;
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

@@ -1205,15 +1205,17 @@ ChartsSettled settle(Database& db, const ChartWork& work, const ChartVisitor& vi
                      unsigned workers, const PathSource& source,
                      const std::function<void(std::size_t)>& found, std::vector<SearchRow>* rows) {
   prepare_kept_table(db);
-  ChartJobs jobs(work, visit, workers);
-  jobs.plan(db, source);
+  auto jobs = std::make_shared<ChartJobs>(work, visit, workers);
+  jobs->plan(db, source);
   {
     WorkerPool::Batch batch =
-        WorkerPool::shared().start(workers, [&jobs](unsigned number) { jobs.work(number); });
-    jobs.run(db, found);
+        WorkerPool::shared().start(workers, [&jobs](unsigned number) { jobs->work(number); });
+    jobs->run(db, found);
   }
-  const ChartsSettled settled = jobs.result();
-  if (rows != nullptr) *rows = jobs.take_rows();
+  const ChartsSettled settled = jobs->result();
+  if (rows != nullptr) *rows = jobs->take_rows();
+  // Tens of megabytes of kept rows and looks, let go of on the side.
+  WorkerPool::shared().run_apart([jobs = std::move(jobs)] {});
   return settled;
 }
 

@@ -145,8 +145,15 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   const bool chosen_is_boy = chosen_side == Side::BOY;
 
   PartnerRanking ranking;
-  std::vector<Outcome> outcomes;
-  std::optional<CandidateSlots> candidates;
+  // What the ranking works with, let go of on the side once it is done.
+  struct Working {
+    std::vector<Outcome> outcomes;
+    std::optional<CandidateSlots> candidates;
+    std::vector<SearchRow> rows;
+  };
+  auto working = std::make_shared<Working>();
+  std::vector<Outcome>& outcomes = working->outcomes;
+  std::optional<CandidateSlots>& candidates = working->candidates;
   std::mutex failures_mutex;
   std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
   // The result's room, made while the charts are settled.
@@ -197,7 +204,8 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     ranking.cancelled = true;
     return ranking;
   }
-  std::vector<SearchRow>& rows = pool.rows;
+  working->rows = std::move(pool.rows);
+  std::vector<SearchRow>& rows = working->rows;
   std::sort(failures.begin(), failures.end(), [&](const auto& a, const auto& b) {
     return rows[a.first].fullpath < rows[b.first].fullpath ||
            (rows[a.first].fullpath == rows[b.first].fullpath && a.first < b.first);
@@ -314,6 +322,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
       write_entries(group_start[g], group_start[g + 1]);
     }
   });
+  WorkerPool::shared().run_apart([working = std::move(working)] {});
   return ranking;
 }
 
