@@ -627,7 +627,7 @@ class ChartJobs {
     }
     span_taken_ = std::make_unique<std::atomic<bool>[]>(spans);
     span_read_ = std::make_unique<std::atomic<bool>[]>(spans);
-    span_looked_ = std::make_unique<std::atomic<bool>[]>(spans);
+    span_looked_ = std::make_unique<std::atomic<std::size_t>[]>(spans);
     read_by_.resize(readers);
     if (!has_table_) return;
     if (const auto rowids = sqlite::rowid_span(db.connection(), KEPT_CHARTS_TABLE)) {
@@ -705,20 +705,29 @@ class ChartJobs {
       if (work_.progress) work_.progress(0, count_);
       for (KeptShare& share : kept_shares_) kept_.merge(std::move(share.rows));
     }
-    for (const std::size_t span : read_by_[reader]) {
-      if (spans_failed_.load(std::memory_order_relaxed)) return;
-      if (!span_looked_[span].exchange(true)) look_at_span(spans_[span]);
-    }
-    for (;;) {
-      const std::size_t span = next_look_span_.fetch_add(1);
-      if (span >= spans_.size() || spans_failed_.load(std::memory_order_relaxed)) return;
-      if (span_looked_[span].exchange(true)) continue;
+    // A chunk of a span's paths at a time, so that a reader held up in a
+    // span leaves the rest of it to the others.
+    const auto look_at_chunks = [&](std::size_t k) {
+      IdSpan& span = spans_[k];
+      for (;;) {
+        const std::size_t first = span_looked_[k].fetch_add(PATHS_A_CHUNK);
+        if (first >= span.rows.size() || spans_failed_.load(std::memory_order_relaxed)) return;
+        const std::size_t size = std::min(PATHS_A_CHUNK, span.rows.size() - first);
+        look_at(std::span<const SearchRow>(span.rows).subspan(first, size),
+                std::span<Look>(span.looks).subspan(first, size));
+      }
+    };
+    for (const std::size_t k : read_by_[reader]) look_at_chunks(k);
+    // Then what is left of the others', from a place of this reader's own.
+    const std::size_t spans = spans_.size();
+    for (std::size_t n = 0; n < spans; ++n) {
+      const std::size_t k = (reader * spans / (workers_ + 1) + n) % spans;
       const auto ready = [&] {
-        return span_read_[span].load(std::memory_order_acquire) || spans_failed_.load();
+        return span_read_[k].load(std::memory_order_acquire) || spans_failed_.load();
       };
       while (!spin_briefly_until(ready)) std::this_thread::yield();
       if (spans_failed_.load()) return;
-      look_at_span(spans_[span]);
+      look_at_chunks(k);
     }
   }
 
@@ -731,11 +740,7 @@ class ChartJobs {
                 [&span](std::string_view filename, std::string_view fullpath) {
                   span.rows.push_back({std::string(filename), std::string(fullpath)});
                 });
-  }
-
-  static void look_at_span(IdSpan& span) {
     span.looks.resize(span.rows.size());
-    look_at(span.rows, span.looks);
   }
 
   // Between steps 1 and 2, on the calling thread: where each span's rows go.
@@ -1128,13 +1133,12 @@ class ChartJobs {
   std::vector<KeptShare> kept_shares_;
   std::atomic<std::size_t> next_item_{0};
   std::atomic<bool> spans_failed_{false};
-  bool by_spans_ = false;                             // read so, and compared span by span
-  std::vector<std::vector<std::size_t>> read_by_;     // each reader's spans
-  std::unique_ptr<std::atomic<bool>[]> span_taken_;   // for comparing
-  std::unique_ptr<std::atomic<bool>[]> span_read_;    // its rows are there
-  std::unique_ptr<std::atomic<bool>[]> span_looked_;  // taken for looking
+  bool by_spans_ = false;                                    // read so, and compared span by span
+  std::vector<std::vector<std::size_t>> read_by_;            // each reader's spans
+  std::unique_ptr<std::atomic<bool>[]> span_taken_;          // for comparing
+  std::unique_ptr<std::atomic<bool>[]> span_read_;           // its rows are there
+  std::unique_ptr<std::atomic<std::size_t>[]> span_looked_;  // paths taken for looking
   std::atomic<std::size_t> items_read_{0};
-  std::atomic<std::size_t> next_look_span_{0};
 
   // The workers wait for the next step; the calling thread for their
   // arrivals, computed charts and their end.
