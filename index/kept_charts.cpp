@@ -884,6 +884,7 @@ class ChartJobs {
   // Step 2, on the workers and the calling thread (`reader`): each path
   // against its folder's kept entry.
   void compare_kept(unsigned reader) {
+    constexpr std::size_t AHEAD = 8;
     std::string_view last_folder;
     std::optional<std::span<const Entry>> folder;
     bool looked_up = false;
@@ -892,6 +893,8 @@ class ChartJobs {
     while (const auto range = next_to_compare(reader, own)) {
       if (kept_.empty()) continue;
       for (std::size_t i = range->first; i < range->last; ++i) {
+        // The paths' bytes were written by other threads: asked for ahead.
+        if (i + AHEAD < range->last) __builtin_prefetch(path(i + AHEAD).data());
         const std::string& full = path(i);
         const auto [folder_name, name] = split_path(full);
         if (!looked_up || folder_name != last_folder) {
