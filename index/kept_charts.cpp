@@ -201,8 +201,6 @@ std::optional<FileStamp> stamp_in_body(std::string_view body) {
   return stamp;
 }
 
-using Entries = std::vector<std::pair<std::string_view, std::string_view>>;  // name, body
-
 using Entry = std::pair<std::string_view, std::string_view>;  // name, body
 using Entries = std::vector<Entry>;
 

@@ -2,19 +2,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
-// The search's rows one at a time, and in parts by id on connections of their
-// own, for work that starts on the first rows while the rest are still being
-// found.
+// The search's rows one at a time, and span by span of ids on connections of
+// their own, for work that starts on the first rows while the rest are still
+// being found.
 namespace orvanel {
 
 // The file name and full path of a found chart; good only during the call.

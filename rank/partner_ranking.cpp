@@ -140,8 +140,9 @@ std::uint64_t big_endian(std::string_view bytes) {
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work) {
   const std::optional<FileId> chosen_file = file_id_of(chosen.file);
-  const ScoresByMoon scores(match_factors(chosen), chosen_side);
-  const MangalDosha chosen_mangal = match_factors(chosen).mangal;
+  const MatchFactors chosen_factors = match_factors(chosen);
+  const ScoresByMoon scores(chosen_factors, chosen_side);
+  const MangalDosha chosen_mangal = chosen_factors.mangal;
   const bool chosen_is_boy = chosen_side == Side::BOY;
 
   PartnerRanking ranking;
@@ -164,6 +165,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         candidates.reset();
         outcomes.assign(found, Outcome::NONE);
         candidates.emplace(found, outcomes);
+        // Before the next is started: both would resize the same result.
         making_room.wait();
         making_room = WorkerPool::shared().start(
             1, [&ranking, found](unsigned) { ranking.ranked.resize(found); });
