@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,14 +18,21 @@
 namespace orvanel {
 namespace {
 
-// Every share waits for all the others: done only if all run at once.
+// Every share waits for all the others: done only if all run at once. A
+// mutex and a condition, not std::latch: MinGW's libstdc++ waits for atomics
+// through a table of its own that now and then misses a wake-up under Wine.
 void run_meeting(unsigned count) {
-  std::latch met(count);
+  std::mutex mutex;
+  std::condition_variable arrived;
+  unsigned waiting = count;
   std::vector<std::atomic<int>> runs(count);
   WorkerPool::shared()
       .start(count,
              [&](unsigned share) {
-               met.arrive_and_wait();
+               std::unique_lock lock(mutex);
+               if (--waiting == 0) arrived.notify_all();
+               arrived.wait(lock, [&] { return waiting == 0; });
+               lock.unlock();
                ++runs[share];
              })
       .wait();
