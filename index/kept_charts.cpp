@@ -798,11 +798,7 @@ class ChartJobs {
       for (std::size_t i = 0; i < count_; ++i) rows_[i].fullpath = (*source_.paths)[i];
       return;
     }
-    std::vector<SearchRow> rows;
-    source_.query->each(db.connection(),
-                        [&rows](std::string_view filename, std::string_view fullpath) {
-                          rows.push_back({std::string(filename), std::string(fullpath)});
-                        });
+    std::vector<SearchRow> rows = source_.query->rows(db.connection());
     make_room(rows.size());
     rows_ = std::move(rows);
   }

@@ -295,11 +295,13 @@ void SearchQuery::run(sqlite::Statement& query, const std::function<void()>& row
   }
 }
 
-void SearchQuery::each(sqlite::Connection& connection, const FoundChart& found) const {
+std::vector<SearchRow> SearchQuery::rows(sqlite::Connection& connection) const {
   sqlite::Statement query =
       connection.prepare("SELECT filename, fullpath FROM charts" + conditions_);
   bind(query);
-  run(query, [&] { found(query.column_text_view(0), query.column_text_view(1)); });
+  std::vector<SearchRow> rows;
+  run(query, [&] { rows.push_back({query.column_text(0), query.column_text(1)}); });
+  return rows;
 }
 
 SearchQuery::InSpans::InSpans(const SearchQuery& query, sqlite::Connection& connection)
@@ -315,16 +317,8 @@ void SearchQuery::InSpans::each(std::int64_t first_id, std::int64_t last_id,
              [&] { found(statement_.column_text_view(0), statement_.column_text_view(1)); });
 }
 
-void search_each(Database& db, const SearchFilters& filters, const FoundChart& found) {
-  SearchQuery(filters).each(db.connection(), found);
-}
-
 std::vector<SearchRow> search(Database& db, const SearchFilters& filters) {
-  std::vector<SearchRow> rows;
-  search_each(db, filters, [&rows](std::string_view filename, std::string_view fullpath) {
-    rows.push_back({std::string(filename), std::string(fullpath)});
-  });
-  return rows;
+  return SearchQuery(filters).rows(db.connection());
 }
 
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath) {

@@ -10,9 +10,9 @@
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
-// The search's rows one at a time, and span by span of ids on connections of
-// their own, for work that starts on the first rows while the rest are still
-// being found.
+// The search on any connection to the index, and span by span of ids on
+// connections of their own, for work that starts on the first rows while the
+// rest are still being found.
 namespace orvanel {
 
 // The file name and full path of a found chart; good only during the call.
@@ -25,7 +25,7 @@ class SearchQuery {
   explicit SearchQuery(const SearchFilters& filters);
 
   // What search finds, in its order, failing as it does.
-  void each(sqlite::Connection& connection, const FoundChart& found) const;
+  std::vector<SearchRow> rows(sqlite::Connection& connection) const;
 
   // Of that, the charts whose ids lie in a span, in id order; prepared once
   // on a connection for many spans.
@@ -54,8 +54,5 @@ class SearchQuery {
   std::vector<Parameter> parameters_;
   std::string notes_;
 };
-
-// SearchQuery(filters).each on the index's own connection.
-void search_each(Database& db, const SearchFilters& filters, const FoundChart& found);
 
 }  // namespace orvanel
