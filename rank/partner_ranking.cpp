@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -119,20 +120,51 @@ void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
   work(0, count / threads, 0);
 }
 
+// Sixteen bytes of a path as one number, for ordering at one comparison.
+__extension__ typedef unsigned __int128 Bytes16;
+
 // A candidate's place in the ranking within its score: its path's bytes from
-// where all paths begin to differ, the first sixteen as numbers.
+// where all paths begin to differ, the first sixteen.
 struct PathKey {
-  std::uint64_t high;
-  std::uint64_t low;
+  Bytes16 bytes;
   std::uint32_t index;  // its place in the pool
 };
 
-std::uint64_t big_endian(std::string_view bytes) {
-  std::uint64_t value = 0;
-  for (std::size_t b = 0; b < 8; ++b) {
+// The first sixteen bytes, the missing ones as zeros.
+Bytes16 big_endian(std::string_view bytes) {
+  Bytes16 value = 0;
+  for (std::size_t b = 0; b < 16; ++b) {
     value = value << 8 | (b < bytes.size() ? static_cast<unsigned char>(bytes[b]) : 0u);
   }
   return value;
+}
+
+// What ordering a ranked candidate takes from its path, made where its chart
+// is settled, while the path is at hand: how far it agrees with the first
+// path ranked (the reference) and its sixteen bytes from there. Any place up
+// to that agreement gives its key from these and the reference alone.
+struct PathBits {
+  Bytes16 bytes_from_agreement;
+  std::uint32_t agreement;
+  std::uint32_t group;  // its score's, in ScoresByMoon
+};
+
+std::size_t agreement_of(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  while (at < most && a[at] == b[at]) ++at;
+  return at;
+}
+
+// The path's sixteen bytes from `from`, at most its agreement with the
+// reference, whose sixteen bytes from there are `reference_bytes`.
+Bytes16 key_from(const PathBits& bits, std::size_t from, Bytes16 reference_bytes) {
+  const std::size_t shared_more = bits.agreement - from;  // bytes the reference gives
+  if (shared_more >= 16) return reference_bytes;
+  if (shared_more == 0) return bits.bytes_from_agreement;
+  const unsigned shift = static_cast<unsigned>(8 * shared_more);
+  const Bytes16 top = ~static_cast<Bytes16>(0) << (128 - shift);
+  return (reference_bytes & top) | (bits.bytes_from_agreement >> shift);
 }
 
 }  // namespace
@@ -151,10 +183,16 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
     std::vector<Outcome> outcomes;
     std::optional<CandidateSlots> candidates;
     std::vector<SearchRow> rows;
+    std::unique_ptr<PathBits[]> path_bits;  // by place in the pool
   };
   auto working = std::make_shared<Working>();
   std::vector<Outcome>& outcomes = working->outcomes;
   std::optional<CandidateSlots>& candidates = working->candidates;
+  std::unique_ptr<PathBits[]>& path_bits = working->path_bits;
+  // The first path ranked, and how far every ranked path agrees with it.
+  std::once_flag reference_taken;
+  std::string reference;
+  std::atomic<std::size_t> agreement{std::numeric_limits<std::size_t>::max()};
   std::mutex failures_mutex;
   std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
   // The result's room, made while the charts are settled.
@@ -165,6 +203,8 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         candidates.reset();
         outcomes.assign(found, Outcome::NONE);
         candidates.emplace(found, outcomes);
+        // Each is written by the visit of its place, so none is made first.
+        path_bits = std::make_unique_for_overwrite<PathBits[]>(found);
         // Before the next is started: both would resize the same result.
         making_room.wait();
         making_room = WorkerPool::shared().start(
@@ -192,6 +232,14 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
           failures.emplace_back(i, std::move(error));
           return;
         }
+        std::call_once(reference_taken, [&] { reference = path; });
+        const std::size_t agrees = agreement_of(path, reference);
+        for (std::size_t least = agreement.load(std::memory_order_relaxed); agrees < least;) {
+          if (agreement.compare_exchange_weak(least, agrees, std::memory_order_relaxed)) break;
+        }
+        path_bits[i] = {big_endian(std::string_view(path).substr(agrees)),
+                        static_cast<std::uint32_t>(agrees),
+                        static_cast<std::uint32_t>(scores.group(*slot))};
         ComputedChart& chart = *candidate.chart;
         std::construct_at(candidates->at(i),
                           Candidate{std::move(chart.place), std::move(chart.country), chart.local,
@@ -218,35 +266,26 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
 
   // Highest score first, each score's candidates in path byte order. Each
   // range of the pool on a thread of its own: its candidates counted by
-  // score, with the length of the beginning all their paths share; then
-  // each given a sort key at its score's place; then each score sorted and
-  // its entries written, the scores shared out, the largest first.
+  // score; then each given a sort key at its score's place, from where all
+  // ranked paths begin to differ; then each score sorted and its entries
+  // written, the scores shared out, the largest first.
   const std::size_t groups = scores.group_count();
   const std::size_t ranges = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-  constexpr std::size_t AT_LEAST = 8192;  // candidates of a range
-  std::string_view first_path;
-  for (std::size_t i = 0; i < rows.size() && first_path.empty(); ++i) {
-    if (outcomes[i] == Outcome::RANKED) first_path = rows[i].fullpath;
-  }
+  constexpr std::size_t AT_LEAST = 8192;                // candidates of a range
   std::vector<std::size_t> counts(ranges * groups, 0);  // range by range, score by score
   std::vector<std::size_t> in_pool(ranges, 0);
-  std::vector<std::size_t> shared_in(ranges, first_path.size());
   in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t share) {
-    std::size_t length = first_path.size();
+    // Counted apart: the shares' counts of the pool lie side by side.
+    std::size_t candidates_here = 0;
     for (std::size_t i = from; i < to; ++i) {
-      if (outcomes[i] != Outcome::SAME_FILE) ++in_pool[share];
-      if (outcomes[i] != Outcome::RANKED) continue;
-      ++counts[share * groups + scores.group(candidates->at(i)->slot)];
-      const std::string_view path = rows[i].fullpath;
-      const std::size_t most = std::min(length, path.size());
-      std::size_t at = 0;
-      while (at < most && path[at] == first_path[at]) ++at;
-      length = at;
+      if (outcomes[i] != Outcome::SAME_FILE) ++candidates_here;
+      if (outcomes[i] == Outcome::RANKED) ++counts[share * groups + path_bits[i].group];
     }
-    shared_in[share] = length;
+    in_pool[share] = candidates_here;
   });
   for (const std::size_t n : in_pool) ranking.pool += n;
-  const std::size_t shared = *std::min_element(shared_in.begin(), shared_in.end());
+  const std::size_t shared = std::min(agreement.load(), reference.size());
+  const Bytes16 reference_bytes = big_endian(std::string_view(reference).substr(shared));
   std::vector<std::size_t> group_start(groups + 1, 0);
   {
     std::size_t at = 0;
@@ -266,16 +305,14 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t share) {
     for (std::size_t i = from; i < to; ++i) {
       if (outcomes[i] != Outcome::RANKED) continue;
-      const std::string_view rest = std::string_view(rows[i].fullpath).substr(shared);
-      const std::size_t place = counts[share * groups + scores.group(candidates->at(i)->slot)]++;
-      order[place] = {big_endian(rest), big_endian(rest.size() > 8 ? rest.substr(8) : ""),
-                      static_cast<std::uint32_t>(i)};
+      const PathBits& bits = path_bits[i];
+      const std::size_t place = counts[share * groups + bits.group]++;
+      order[place] = {key_from(bits, shared, reference_bytes), static_cast<std::uint32_t>(i)};
     }
   });
   // Stable: a path given twice keeps its order.
   const auto by_path = [&rows, shared](const PathKey& a, const PathKey& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
+    if (a.bytes != b.bytes) return a.bytes < b.bytes;
     const std::string_view pa = rows[a.index].fullpath;
     const std::string_view pb = rows[b.index].fullpath;
     const int beyond = pa.substr(std::min(pa.size(), shared + 16))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -140,9 +141,13 @@ TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
 }
 
 TEST_F(PartnerRankingTest, BestFirstThenByPathBytes) {
-  // Three copies of one chart score alike; bytes order 'Z' < 'a' < 'é'.
+  // Copies of one chart score alike. In byte order 'Z' < 'a' < 'é', and after
+  // an 'a' '.' < '/' < '_'; two names differ only after their first forty bytes.
   const std::string same = chart_text(7, 14, 1992, "10.5");
-  for (const char* name : {"ties/a.jhd", "ties/Z.jhd", "ties/\xC3\xA9.jhd"}) {
+  const std::string long_name = "ties/a_long_name_whose_first_forty_bytes_are_shared_";
+  for (const std::string& name :
+       {std::string("ties/a.jhd"), std::string("ties/Z.jhd"), std::string("ties/\xC3\xA9.jhd"),
+        std::string("ties/a/b.jhd"), long_name + "2.jhd", long_name + "1.jhd"}) {
     write(library(name), same);
     age(library(name));
   }
@@ -161,8 +166,40 @@ TEST_F(PartnerRankingTest, BestFirstThenByPathBytes) {
   for (const RankedPartner& p : ranking.ranked) {
     if (p.fullpath.find("/ties/") != std::string::npos) ties.push_back(p.fullpath);
   }
-  EXPECT_EQ(ties, (std::vector<std::string>{library("ties/Z.jhd"), library("ties/a.jhd"),
-                                            library("ties/\xC3\xA9.jhd")}));
+  EXPECT_EQ(ties,
+            (std::vector<std::string>{library("ties/Z.jhd"), library("ties/a.jhd"),
+                                      library("ties/a/b.jhd"), library(long_name + "1.jhd"),
+                                      library(long_name + "2.jhd"), library("ties/\xC3\xA9.jhd")}));
+}
+
+// Ties are ordered by where their paths first differ, however long a
+// beginning they share: here from none to well past sixteen bytes.
+TEST_F(PartnerRankingTest, TiesFollowThePathBytesHoweverLongTheyAgree) {
+  const std::string same = chart_text(2, 9, 1985, "4.75", "Tiesville", "India");
+  std::vector<std::string> ties;
+  for (int k = 0; k < 48; ++k) {
+    const std::string name = (k % 5 == 0 ? "ties/deeper/" : "ties/") +
+                             std::string(static_cast<std::size_t>(k * 7 % 25), 'm') +
+                             static_cast<char>('a' + k * 11 % 26) + ".jhd";
+    if (std::find(ties.begin(), ties.end(), library(name)) != ties.end()) continue;
+    write(library(name), same);
+    age(library(name));
+    ties.push_back(library(name));
+  }
+  std::sort(ties.begin(), ties.end());
+  run_indexing_pass(db_, dir_ / "lib", false);
+  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  SearchFilters tiesville;
+  tiesville.place = "Tiesville";
+  for (const unsigned count : {1u, 8u}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> ranked;
+    for (const RankedPartner& p :
+         rank_partners(db_, boy, Side::BOY, tiesville, threads(count)).ranked) {
+      ranked.push_back(p.fullpath);
+    }
+    EXPECT_EQ(ranked, ties);
+  }
 }
 
 TEST_F(PartnerRankingTest, EntriesCarryWhatTheFileSays) {
