@@ -68,6 +68,11 @@ Database open_index_database(const std::string& path = DB_NAME);
 // charts, notes_fts and app_config, each only when missing; then commit.
 void create_db_tables(Database& db);
 
+// At least as many as the charts in the index, and as many while none was
+// removed from it: the span of their ids, found at once where a count reads
+// them all. 0 when it can't be had.
+std::size_t charts_at_most(Database& db);
+
 std::optional<std::string> read_setting(Database& db, const std::string& key);
 // Replaces any row with the same key and commits at once.
 void write_setting(Database& db, const std::string& key, const std::string& value);
@@ -129,6 +134,8 @@ struct SearchFilters {
   std::string place;
   std::string country;
   std::string notes;
+
+  friend bool operator==(const SearchFilters&, const SearchFilters&) = default;
 };
 
 struct SearchRow {

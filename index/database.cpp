@@ -1,6 +1,7 @@
 #include <array>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "base/error.h"
@@ -89,6 +90,18 @@ void create_db_tables(Database& db) {
   sql.exec(std::string("CREATE TABLE IF NOT EXISTS ") + CONFIG_TABLE +
            " (key TEXT PRIMARY KEY, value TEXT)");
   sql.commit();
+}
+
+std::size_t charts_at_most(Database& db) {
+  try {
+    const auto ids = sqlite::rowid_span(db.connection(), "charts");
+    if (!ids) return 0;
+    const unsigned long long span =
+        static_cast<unsigned long long>(ids->second) - static_cast<unsigned long long>(ids->first);
+    return span >= std::numeric_limits<std::size_t>::max() ? 0 : static_cast<std::size_t>(span + 1);
+  } catch (const Error&) {
+    return 0;
+  }
 }
 
 std::optional<std::string> read_setting(Database& db, const std::string& key) {

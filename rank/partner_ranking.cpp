@@ -195,8 +195,21 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   std::atomic<std::size_t> agreement{std::numeric_limits<std::size_t>::max()};
   std::mutex failures_mutex;
   std::vector<std::pair<std::size_t, std::string>> failures;  // the path's place, the error
-  // The result's room, made while the charts are settled.
+  // The result's room, made while the charts are settled: fresh pages cost
+  // more than anything else the result needs. For the whole index it is made
+  // from the start, as near its size as the index tells at once.
+  constexpr std::size_t EARLY_ROOM_AT_MOST = 1'000'000;  // entries
+  const std::size_t early_room = pool_filters == SearchFilters{} ? charts_at_most(db) : 0;
+  std::size_t room_for = 0;
   WorkerPool::Batch making_room;
+  const auto make_room = [&](std::size_t count) {
+    // Before the next is started: both would resize the same result.
+    making_room.wait();
+    room_for = count;
+    making_room = WorkerPool::shared().start(
+        1, [&ranking, count](unsigned) { ranking.ranked.resize(count); });
+  };
+  if (early_room > 0 && early_room <= EARLY_ROOM_AT_MOST) make_room(early_room);
   SettledPool pool = settle_pool(
       db, pool_filters, work,
       [&](std::size_t found) {
@@ -205,10 +218,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         candidates.emplace(found, outcomes);
         // Each is written by the visit of its place, so none is made first.
         path_bits = std::make_unique_for_overwrite<PathBits[]>(found);
-        // Before the next is started: both would resize the same result.
-        making_room.wait();
-        making_room = WorkerPool::shared().start(
-            1, [&ranking, found](unsigned) { ranking.ranked.resize(found); });
+        if (found > room_for) make_room(found);
       },
       [&](std::size_t i, const std::string& path, FreshChart&& candidate) {
         const bool same_file = path == chosen.file ||
@@ -250,7 +260,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   ranking.computed = pool.computed;
   if (pool.cancelled) {
     making_room.wait();
-    ranking.ranked.clear();
+    ranking.ranked = {};
     ranking.cancelled = true;
     return ranking;
   }
@@ -327,6 +337,8 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   });
   making_room.wait();
   ranking.ranked.resize(ranked_count);
+  // Room made for an index whose ids left gaps: not kept for good.
+  if (ranking.ranked.capacity() > 2 * ranked_count + 1024) ranking.ranked.shrink_to_fit();
   const auto write_entries = [&](std::size_t from, std::size_t to) {
     constexpr std::size_t AHEAD = 8;
     for (std::size_t k = from; k < to; ++k) {
