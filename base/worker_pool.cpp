@@ -67,6 +67,15 @@ void WorkerPool::Batch::wait() {
   state_.reset();
 }
 
+void WorkerPool::Batch::leave() {
+#ifdef _WIN32
+  wait();
+#else
+  // The shares' workers hold the state as long as they need it.
+  state_.reset();
+#endif
+}
+
 WorkerPool::Batch WorkerPool::start(unsigned count, std::function<void(unsigned share)> work) {
   Batch batch;
   batch.state_ = std::make_shared<Batch::State>();
@@ -116,9 +125,7 @@ void WorkerPool::run_apart(std::function<void()> work) {
   // The batches' threads are joined: nothing runs apart.
   work();
 #else
-  Batch batch = start(1, [work = std::move(work)](unsigned) { work(); });
-  // Nobody waits: the batch's state lives on with its worker.
-  batch.state_.reset();
+  start(1, [work = std::move(work)](unsigned) { work(); }).leave();
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -44,6 +45,10 @@ class WorkerPool {
     Batch& operator=(Batch&&) noexcept;
     ~Batch();
     void wait();
+    // Nobody waits for the shares to end: for shares that no longer need
+    // anything of the caller's. On Windows, whose batches' threads are
+    // joined, it waits.
+    void leave();
 
    private:
     friend class WorkerPool;
@@ -73,5 +78,46 @@ class WorkerPool {
   std::mutex mutex_;
   std::vector<Worker*> free_;  // waiting for a job
 };
+
+// Runs work(item) for each item of [0, items), claimed in turn by `threads`
+// threads, the calling one among them, and returns once every item is done.
+// A thread of the pool that wakes late finds none left and ends on its own:
+// nobody waits for it to wake. The work must not throw.
+template <typename Work>
+void share_out(std::size_t items, unsigned threads, const Work& work) {
+  if (items == 0) return;
+  struct Claims {
+    explicit Claims(std::size_t count) : items(count) {}
+    const std::size_t items;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex mutex;
+    std::condition_variable all_done;
+  };
+  const auto claims = std::make_shared<Claims>(items);
+  // The caller's, used only for an item claimed, so only while it waits.
+  const std::function<void(std::size_t)> each = [&work](std::size_t item) { work(item); };
+  const auto claim_all = [](Claims& c, const std::function<void(std::size_t)>* run) {
+    for (std::size_t item = c.next++; item < c.items; item = c.next++) {
+      (*run)(item);
+      if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == c.items) {
+        const std::lock_guard lock(c.mutex);
+        c.all_done.notify_all();
+      }
+    }
+  };
+  WorkerPool::Batch helpers;
+  if (threads > 1) {
+    helpers = WorkerPool::shared().start(
+        threads - 1, [claims, run = &each, claim_all](unsigned) { claim_all(*claims, run); });
+  }
+  claim_all(*claims, &each);
+  const auto finished = [&] { return claims->done.load(std::memory_order_acquire) == items; };
+  if (!spin_briefly_until(finished)) {
+    std::unique_lock lock(claims->mutex);
+    claims->all_done.wait(lock, finished);
+  }
+  helpers.leave();
+}
 
 }  // namespace orvanel

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -66,7 +69,44 @@ TEST(WorkerPool, ABatchLeftAloneWaitsForItsShares) {
   EXPECT_EQ(done, 4);
 }
 
+TEST(WorkerPool, SharingOutRunsEachItemOnceWhateverTheThreads) {
+  for (const auto& [items, threads] : std::vector<std::pair<std::size_t, unsigned>>{
+           {0, 4}, {1, 1}, {1, 8}, {7, 3}, {1000, 1}, {1000, 16}}) {
+    SCOPED_TRACE(std::to_string(items) + " items on " + std::to_string(threads));
+    std::vector<std::atomic<int>> runs(items);
+    std::mutex mutex;
+    std::set<std::thread::id> ran_on;
+    share_out(items, threads, [&](std::size_t item) {
+      ++runs[item];
+      const std::lock_guard lock(mutex);
+      ran_on.insert(std::this_thread::get_id());
+    });
+    for (std::size_t item = 0; item < items; ++item) EXPECT_EQ(runs[item], 1) << item;
+    EXPECT_LE(ran_on.size(), threads);
+  }
+}
+
 #ifndef _WIN32
+TEST(WorkerPool, ABatchLeftIsNotWaitedFor) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool left = false;
+  bool ended = false;
+  WorkerPool::shared()
+      .start(1,
+             [&](unsigned) {
+               std::unique_lock lock(mutex);
+               changed.wait(lock, [&] { return left; });
+               ended = true;
+               changed.notify_all();
+             })
+      .leave();
+  std::unique_lock lock(mutex);
+  left = true;  // only now may the share end
+  changed.notify_all();
+  changed.wait(lock, [&] { return ended; });
+}
+
 TEST(WorkerPool, AForkedChildHasAPoolOfItsOwn) {
   run_meeting(4);  // the parent's threads exist now
   const pid_t child = ::fork();

@@ -1210,8 +1210,11 @@ ChartsSettled settle(Database& db, const ChartWork& work, const ChartVisitor& vi
   jobs->plan(db, source);
   {
     WorkerPool::Batch batch =
-        WorkerPool::shared().start(workers, [&jobs](unsigned number) { jobs->work(number); });
+        WorkerPool::shared().start(workers, [jobs](unsigned number) { jobs->work(number); });
     jobs->run(db, found);
+    // Every chart is visited: the workers end on their own, nobody waiting
+    // for those asleep to wake. Had run failed, the batch would wait.
+    batch.leave();
   }
   const ChartsSettled settled = jobs->result();
   if (rows != nullptr) *rows = jobs->take_rows();

@@ -105,19 +105,22 @@ class CandidateSlots {
   const std::vector<Outcome>& outcomes_;
 };
 
-// Runs work(first, last, share) over [0, count) in ranges of at least
-// `at_least` on as many threads as there are cores; `share` counts the
-// ranges from 0.
+// Threads for `count` items, each with at least `at_least`, at most one for
+// each core.
+std::size_t threads_for(std::size_t count, std::size_t at_least) {
+  return std::clamp<std::size_t>(count / at_least, 1,
+                                 std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
+}
+
+// Runs work(first, last, range) over [0, count) in as many ranges, of at
+// least `at_least` each, as there are threads for them; `range` counts them
+// from 0.
 template <typename Work>
 void in_parallel(std::size_t count, std::size_t at_least, const Work& work) {
-  const std::size_t threads = std::clamp<std::size_t>(
-      count / at_least, 1, std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
-  WorkerPool::Batch others = WorkerPool::shared().start(
-      static_cast<unsigned>(threads - 1), [&work, threads, count](unsigned share) {
-        const std::size_t t = share + 1;
-        work(count * t / threads, count * (t + 1) / threads, t);
-      });
-  work(0, count / threads, 0);
+  const std::size_t ranges = threads_for(count, at_least);
+  share_out(ranges, static_cast<unsigned>(ranges), [&work, ranges, count](std::size_t range) {
+    work(count * range / ranges, count * (range + 1) / ranges, range);
+  });
 }
 
 // Sixteen bytes of a path as one number, for ordering at one comparison.
@@ -284,14 +287,14 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   constexpr std::size_t AT_LEAST = 8192;                // candidates of a range
   std::vector<std::size_t> counts(ranges * groups, 0);  // range by range, score by score
   std::vector<std::size_t> in_pool(ranges, 0);
-  in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t share) {
-    // Counted apart: the shares' counts of the pool lie side by side.
+  in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t range) {
+    // Counted apart: the ranges' counts of the pool lie side by side.
     std::size_t candidates_here = 0;
     for (std::size_t i = from; i < to; ++i) {
       if (outcomes[i] != Outcome::SAME_FILE) ++candidates_here;
-      if (outcomes[i] == Outcome::RANKED) ++counts[share * groups + path_bits[i].group];
+      if (outcomes[i] == Outcome::RANKED) ++counts[range * groups + path_bits[i].group];
     }
-    in_pool[share] = candidates_here;
+    in_pool[range] = candidates_here;
   });
   for (const std::size_t n : in_pool) ranking.pool += n;
   const std::size_t shared = std::min(agreement.load(), reference.size());
@@ -312,11 +315,11 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   const std::size_t ranked_count = group_start[groups];
   // Each key is written by the pass that follows, so none is made first.
   const auto order = std::make_unique_for_overwrite<PathKey[]>(ranked_count);
-  in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t share) {
+  in_parallel(rows.size(), AT_LEAST, [&](std::size_t from, std::size_t to, std::size_t range) {
     for (std::size_t i = from; i < to; ++i) {
       if (outcomes[i] != Outcome::RANKED) continue;
       const PathBits& bits = path_bits[i];
-      const std::size_t place = counts[share * groups + bits.group]++;
+      const std::size_t place = counts[range * groups + bits.group]++;
       order[place] = {key_from(bits, shared, reference_bytes), static_cast<std::uint32_t>(i)};
     }
   });
@@ -365,13 +368,10 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
       entry.assessment = assessment_for(score.final_score);
     }
   };
-  std::atomic<std::size_t> next_group{0};
-  in_parallel(ranked_count, AT_LEAST, [&](std::size_t, std::size_t, std::size_t) {
-    for (std::size_t n = next_group++; n < groups; n = next_group++) {
-      const std::size_t g = by_size[n];
-      std::sort(order.get() + group_start[g], order.get() + group_start[g + 1], by_path);
-      write_entries(group_start[g], group_start[g + 1]);
-    }
+  share_out(groups, static_cast<unsigned>(threads_for(ranked_count, AT_LEAST)), [&](std::size_t n) {
+    const std::size_t g = by_size[n];
+    std::sort(order.get() + group_start[g], order.get() + group_start[g + 1], by_path);
+    write_entries(group_start[g], group_start[g + 1]);
   });
   WorkerPool::shared().run_apart([working = std::move(working)] {});
   return ranking;
