@@ -465,8 +465,8 @@ struct IdSpan {
   std::int64_t first_id = 0;
   std::int64_t last_id = 0;
   std::vector<SearchRow> rows;
-  std::vector<Look> looks;
-  std::size_t offset = 0;  // the place of its first row among all
+  std::vector<Look> looks;  // as many as its rows, from when they are read
+  std::size_t offset = 0;   // the place of its first row among all
 };
 
 // A share of the kept rows by rowid.
@@ -540,16 +540,16 @@ class ChartJobs {
       if (in_spans) {
         read_spans(workers_, &db.connection(), &found);
         end_reading(db);
-        wait_for(parted_);
-        in_spans = !spans_failed_.load();
+        in_spans = comparing_.load();
+        if (in_spans) {
+          wait_for_spans_compared();
+        } else {
+          wait_for(parted_);
+        }
       } else {
         wait_for(parted_);
       }
-      if (in_spans) {
-        // How many, the progress and the kept rows were told and gathered
-        // once all was read.
-        by_spans_ = true;
-      } else {
+      if (!in_spans) {
         // One search on the index's own connection, which also tells why a
         // search fails.
         spans_.clear();
@@ -563,9 +563,11 @@ class ChartJobs {
         look_at_files();
         wait_for(looked_);
       }
-      enter(Phase::COMPARE);
-      compare_kept(workers_);
-      wait_for(compared_);
+      if (!in_spans) {
+        enter(Phase::COMPARE);
+        compare_kept(workers_);
+        wait_for(compared_);
+      }
       if (!list_the_rest()) {
         enter(Phase::DONE);
         return;
@@ -626,6 +628,7 @@ class ChartJobs {
     span_taken_ = std::make_unique<std::atomic<bool>[]>(spans);
     span_read_ = std::make_unique<std::atomic<bool>[]>(spans);
     span_looked_ = std::make_unique<std::atomic<std::size_t>[]>(spans);
+    span_looked_done_ = std::make_unique<std::atomic<std::size_t>[]>(spans);
     read_by_.resize(readers);
     if (!has_table_) return;
     if (const auto rowids = sqlite::rowid_span(db.connection(), KEPT_CHARTS_TABLE)) {
@@ -684,11 +687,19 @@ class ChartJobs {
         }
       }
       search.reset();
-      if (own) own->rollback();
+      if (own) {
+        // All it read is there: ending the read can't undo that, and closing
+        // the connection ends it anyway.
+        try {
+          own->rollback();
+        } catch (const Error&) {
+        }
+      }
     } catch (const std::exception&) {
       spans_failed_ = true;
       const std::lock_guard lock(mutex_);
       changed_.notify_all();
+      next_phase_.notify_all();
       return;
     }
     if (found != nullptr) {
@@ -702,6 +713,11 @@ class ChartJobs {
       if (*found) (*found)(count_);
       if (work_.progress) work_.progress(0, count_);
       for (KeptShare& share : kept_shares_) kept_.merge(std::move(share.rows));
+      // Each span is compared as soon as its files are looked at.
+      by_spans_ = true;
+      const std::lock_guard lock(mutex_);
+      comparing_ = true;
+      next_phase_.notify_all();
     }
     // A chunk of a span's paths at a time, so that a reader held up in a
     // span leaves the rest of it to the others.
@@ -709,10 +725,13 @@ class ChartJobs {
       IdSpan& span = spans_[k];
       for (;;) {
         const std::size_t first = span_looked_[k].fetch_add(PATHS_A_CHUNK);
-        if (first >= span.rows.size() || spans_failed_.load(std::memory_order_relaxed)) return;
-        const std::size_t size = std::min(PATHS_A_CHUNK, span.rows.size() - first);
+        // Its looks' count, not its rows': those are moved out once compared.
+        const std::size_t paths = span.looks.size();
+        if (first >= paths || spans_failed_.load(std::memory_order_relaxed)) return;
+        const std::size_t size = std::min(PATHS_A_CHUNK, paths - first);
         look_at(std::span<const SearchRow>(span.rows).subspan(first, size),
                 std::span<Look>(span.looks).subspan(first, size));
+        span_looked_done_[k].fetch_add(size, std::memory_order_release);
       }
     };
     for (const std::size_t k : read_by_[reader]) look_at_chunks(k);
@@ -727,6 +746,24 @@ class ChartJobs {
       if (spans_failed_.load()) return;
       look_at_chunks(k);
     }
+    // Then on to comparing, once the calling thread has made room for what
+    // was found.
+    const auto can_compare = [&] {
+      return comparing_.load() || spans_failed_.load() || stop_.load();
+    };
+    if (!spin_briefly_until(can_compare)) {
+      std::unique_lock lock(mutex_);
+      next_phase_.wait(lock, can_compare);
+    }
+    if (comparing_.load() && !stop_.load()) compare_kept(reader);
+  }
+
+  // Read in spans, on the calling thread: until every span is compared.
+  void wait_for_spans_compared() {
+    const auto all = [&] { return spans_compared_.load() == spans_.size(); };
+    if (spin_briefly_until(all)) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, all);
   }
 
   void read_span(SearchQuery::InSpans& search, IdSpan& span) {
@@ -868,6 +905,11 @@ class ChartJobs {
 
   ToCompare take_span(std::size_t k) {
     IdSpan& span = spans_[k];
+    // Its last paths may still be being looked at by another reader.
+    const auto looked = [&] {
+      return span_looked_done_[k].load(std::memory_order_acquire) == span.looks.size();
+    };
+    while (!spin_briefly_until(looked)) std::this_thread::yield();
     std::move(span.rows.begin(), span.rows.end(),
               rows_.begin() + static_cast<std::ptrdiff_t>(span.offset));
     const ToCompare range{span.offset, span.offset + span.rows.size(), span.looks.data()};
@@ -885,8 +927,7 @@ class ChartJobs {
     std::size_t visited = 0;
     std::size_t own = 0;
     while (const auto range = next_to_compare(reader, own)) {
-      if (kept_.empty()) continue;
-      for (std::size_t i = range->first; i < range->last; ++i) {
+      for (std::size_t i = range->first; i < range->last && !kept_.empty(); ++i) {
         // The paths' bytes were written by other threads: asked for ahead.
         if (i + AHEAD < range->last) __builtin_prefetch(path(i + AHEAD).data());
         const std::string& full = path(i);
@@ -910,6 +951,10 @@ class ChartJobs {
         settled_[i] = 1;
         visit_(i, full, std::move(entry->chart));
         ++visited;
+      }
+      if (by_spans_ && spans_compared_.fetch_add(1) + 1 == spans_.size()) {
+        const std::lock_guard lock(mutex_);
+        changed_.notify_all();
       }
     }
     done_.fetch_add(visited, std::memory_order_relaxed);
@@ -1135,6 +1180,9 @@ class ChartJobs {
   std::unique_ptr<std::atomic<bool>[]> span_taken_;          // for comparing
   std::unique_ptr<std::atomic<bool>[]> span_read_;           // its rows are there
   std::unique_ptr<std::atomic<std::size_t>[]> span_looked_;  // paths taken for looking
+  std::unique_ptr<std::atomic<std::size_t>[]> span_looked_done_;  // paths looked at
+  std::atomic<bool> comparing_{false};  // read in spans: each compared once looked at
+  std::atomic<std::size_t> spans_compared_{0};
   std::atomic<std::size_t> items_read_{0};
 
   // The workers wait for the next step; the calling thread for their
