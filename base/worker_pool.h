@@ -95,9 +95,8 @@ void share_out(std::size_t items, unsigned threads, const Work& work) {
     std::condition_variable all_done;
   };
   const auto claims = std::make_shared<Claims>(items);
-  // The caller's, used only for an item claimed, so only while it waits.
-  const std::function<void(std::size_t)> each = [&work](std::size_t item) { work(item); };
-  const auto claim_all = [](Claims& c, const std::function<void(std::size_t)>* run) {
+  // `run` is the caller's, used only for an item claimed, so only while it waits.
+  const auto claim_all = [](Claims& c, const Work* run) {
     for (std::size_t item = c.next++; item < c.items; item = c.next++) {
       (*run)(item);
       if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == c.items) {
@@ -109,9 +108,9 @@ void share_out(std::size_t items, unsigned threads, const Work& work) {
   WorkerPool::Batch helpers;
   if (threads > 1) {
     helpers = WorkerPool::shared().start(
-        threads - 1, [claims, run = &each, claim_all](unsigned) { claim_all(*claims, run); });
+        threads - 1, [claims, run = &work, claim_all](unsigned) { claim_all(*claims, run); });
   }
-  claim_all(*claims, &each);
+  claim_all(*claims, &work);
   const auto finished = [&] { return claims->done.load(std::memory_order_acquire) == items; };
   if (!spin_briefly_until(finished)) {
     std::unique_lock lock(claims->mutex);

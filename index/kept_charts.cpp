@@ -660,7 +660,9 @@ class ChartJobs {
     const std::size_t items = kept_shares_.size() + spans_.size();
     try {
       std::optional<sqlite::Connection> own;
-      if (connection == nullptr) {
+      // A reader that wakes once every item is claimed has nothing to read,
+      // and no connection to open.
+      if (connection == nullptr && next_item_.load() < items) {
         own.emplace(file_, 0, sqlite::Connection::Access::READ_ONLY);
         own->exec("BEGIN");
         connection = &*own;
