@@ -105,6 +105,8 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   print_button_->setEnabled(false);
   letterhead_button_ = new QPushButton(QStringLiteral("Report Letterhead..."));
   letterhead_button_->setObjectName(QStringLiteral("letterhead_btn"));
+  auto* settings_button = new QPushButton(QStringLiteral("Settings..."));
+  settings_button->setObjectName(QStringLiteral("settings_btn"));
   buttons->addSpacing(5);
   buttons->addWidget(calculate);
   buttons->addWidget(save_pdf_button_);
@@ -113,6 +115,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   include_charts_box_->setObjectName(QStringLiteral("include_charts"));
   buttons->addWidget(include_charts_box_);
   buttons->addWidget(letterhead_button_);
+  buttons->addWidget(settings_button);
   buttons->addStretch(1);
   page->addLayout(buttons);
 
@@ -129,6 +132,12 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   result_couple_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   result_couple_->setMinimumHeight(result_couple_->fontMetrics().height());
   result_box->addWidget(result_couple_);
+  // Said whenever the scores use other tables than the classical ones.
+  tables_notice_ = new QLabel;
+  tables_notice_->setObjectName(QStringLiteral("tables_notice"));
+  tables_notice_->setTextFormat(Qt::PlainText);
+  tables_notice_->setVisible(false);
+  result_box->addWidget(tables_notice_);
   result_table_ = new QTreeWidget;
   result_table_->setObjectName(QStringLiteral("tree"));
   result_table_->setColumnCount(3);
@@ -188,6 +197,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   connect(include_charts_box_, &QCheckBox::toggled, this,
           &MatchmakingTab::include_birth_charts_toggled);
   connect(letterhead_button_, &QPushButton::clicked, this, &MatchmakingTab::letterhead_clicked);
+  connect(settings_button, &QPushButton::clicked, this, &MatchmakingTab::settings_clicked);
 }
 
 const std::string& MatchmakingTab::chart_file(Side side) const {
@@ -236,6 +246,10 @@ void MatchmakingTab::show_result(const MatchResult& result) {
       item->setText(2, q(row.interpretation));
     }
   }
+
+  const std::string_view notice = koota_tables_notice(result.tables);
+  tables_notice_->setText(q(std::string(notice)));
+  tables_notice_->setVisible(!notice.empty());
 
   summary_label_->setText(q(summary_line(result.final_score, result.assessment)));
   summary_label_->setProperty("band",

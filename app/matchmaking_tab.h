@@ -53,6 +53,7 @@ class MatchmakingTab : public QFrame {
   void print_clicked();
   void include_birth_charts_toggled(bool include);
   void letterhead_clicked();
+  void settings_clicked();
 
  private:
   std::string boy_file_;
@@ -67,6 +68,7 @@ class MatchmakingTab : public QFrame {
   QPushButton* letterhead_button_ = nullptr;
   QTreeWidget* result_table_ = nullptr;
   QLabel* result_couple_ = nullptr;
+  QLabel* tables_notice_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;
 };

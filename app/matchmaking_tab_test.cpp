@@ -223,6 +223,8 @@ class MatchmakingTabTest : public QObject {
     QFETCH(QColor, colour);
     WorkingDirectory cwd;
     Window w;
+    // Couples worked with the older Nadi and Rajju tables.
+    write_setting(w.app->database(), KOOTA_TABLES_KEY, "document");
     w.charts["boy.jhd"] = chart_with_moon("boy.jhd", boy_moon);
     w.charts["girl.jhd"] = chart_with_moon("girl.jhd", girl_moon);
     calculate(w, "boy.jhd", "girl.jhd");
@@ -765,6 +767,45 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.app->matchmaking_tab().remarks(), std::string("Gem: pearl\n\nFast on Monday"));
     remarks->setPlainText(QString::fromUtf8("\u001e\u00a0\n\u3000"));
     QCOMPARE(w.app->matchmaking_tab().remarks(), std::string());
+  }
+
+  void settings_choose_the_tables_and_rescore_the_result_on_show() {
+    WorkingDirectory cwd;
+    Window w;
+    // Shatabhisha boy, Hasta girl: both Adi and both Kantha in the classical
+    // tables; not so in the older ones.
+    w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 311.67);
+    w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 165);
+    calculate(w, "boy.jhd", "girl.jhd");
+    auto* notice = w.find<QLabel>("tables_notice");
+    QVERIFY(notice->isHidden());
+    QCOMPARE(w.app->current_result()->final_score,
+             match_charts(w.charts["boy.jhd"], w.charts["girl.jhd"]).final_score);
+
+    w.click("settings_btn");  // cancelled: nothing stored
+    QCOMPARE(w.dialogs.settings_requests.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.settings_requests[0].koota_tables, KootaTables::CLASSICAL);
+    QVERIFY(!read_setting(w.app->database(), KOOTA_TABLES_KEY));
+
+    w.dialogs.settings_answers.push_back(WindowSettings{KootaTables::ORVANEL_0_1});
+    w.click("settings_btn");
+    QCOMPARE(read_setting(w.app->database(), KOOTA_TABLES_KEY),
+             std::optional<std::string>("document"));
+    const MatchResult older =
+        match_charts(w.charts["boy.jhd"], w.charts["girl.jhd"], KootaTables::ORVANEL_0_1);
+    QCOMPARE(w.app->current_result()->final_score, older.final_score);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("Nadi and Rajju: tables of Orvanel 0.1"));
+    QCOMPARE(w.find<QLabel>("summary_lbl")->text().split(QLatin1Char('\n'))[0],
+             QStringLiteral("Final Compatibility Score: 66.7 / 100"));
+
+    w.click("settings_btn");  // opens on what is stored
+    QCOMPARE(w.dialogs.settings_requests.back().koota_tables, KootaTables::ORVANEL_0_1);
+    w.dialogs.settings_answers.push_back(WindowSettings{KootaTables::CLASSICAL});
+    w.click("settings_btn");
+    QVERIFY(notice->isHidden());
+    QCOMPARE(w.find<QLabel>("summary_lbl")->text().split(QLatin1Char('\n'))[0],
+             QStringLiteral("Final Compatibility Score: 42.6 / 100"));
   }
 
   void letterhead_is_edited_stored_and_printed_above_the_title() {

@@ -198,6 +198,21 @@ void OrvanelApp::connect_matchmaking_tab() {
   });
   connect(tab, &MatchmakingTab::letterhead_clicked, this,
           [this] { guarded("Report Letterhead", [this] { edit_letterhead(); }); });
+  connect(tab, &MatchmakingTab::settings_clicked, this,
+          [this] { guarded("Settings", [this] { edit_settings(); }); });
+}
+
+void OrvanelApp::edit_settings() {
+  const WindowSettings current = read_window_settings(*database_);
+  const std::optional<WindowSettings> chosen = dialogs_.edit_settings(current);
+  if (!chosen || *chosen == current) return;
+  write_window_settings(*database_, *chosen);
+  // A result on show was scored with the old tables: score its charts again.
+  if (current_ && chosen->koota_tables != current.koota_tables &&
+      matchmaking_tab_->result_is_current()) {
+    current_ = match_charts(current_->boy, current_->girl, chosen->koota_tables);
+    matchmaking_tab_->show_result(*current_);
+  }
 }
 
 void OrvanelApp::connect_birth_charts_tab() {
@@ -246,7 +261,8 @@ void OrvanelApp::match() {
   try {
     // The boy's file is read first, so its error is the one shown.
     PersonChart boy = load_chart_(boy_file);
-    result = match_charts(std::move(boy), load_chart_(girl_file));
+    result = match_charts(std::move(boy), load_chart_(girl_file),
+                          read_window_settings(*database_).koota_tables);
   } catch (const std::exception& e) {
     dialogs_.show_error("Processing Error",
                         std::string("An error occurred while calculating:\n") + e.what());

@@ -74,6 +74,7 @@ class OrvanelApp : public QObject {
   // The charts of the current result for the report, when the box is on.
   std::optional<BirthChartsSection> report_charts() const;
   void edit_letterhead();
+  void edit_settings();
 
   // Database & Search tab.
   void load_as_boy();

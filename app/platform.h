@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "base/error.h"
 
 // Everything the window asks of the user or of the operating system goes
@@ -42,6 +43,8 @@ class Dialogs {
   virtual std::optional<std::string> edit_text(const std::string& title, const std::string& label,
                                                const std::string& text) = 0;
 
+  // The Settings dialog, starting from `current`.
+  virtual std::optional<WindowSettings> edit_settings(const WindowSettings& current) = 0;
   virtual void show_info(const std::string& title, const std::string& text) = 0;
   virtual void show_warning(const std::string& title, const std::string& text) = 0;
   virtual void show_error(const std::string& title, const std::string& text) = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/settings_dialog.h"
 #include "base/error.h"
 
 #ifdef Q_OS_WIN
@@ -88,6 +89,12 @@ std::optional<std::string> QtDialogs::edit_text(const std::string& title, const 
   const QString edited = QInputDialog::getMultiLineText(parent_, q(title), q(label), q(text), &ok);
   if (!ok) return std::nullopt;
   return edited.toStdString();
+}
+
+std::optional<WindowSettings> QtDialogs::edit_settings(const WindowSettings& current) {
+  SettingsDialog dialog(current, parent_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.chosen();
 }
 
 void QtDialogs::show_info(const std::string& title, const std::string& text) {

@@ -31,6 +31,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> choose_folder(const std::string& title) override;
   std::optional<std::string> edit_text(const std::string& title, const std::string& label,
                                        const std::string& text) override;
+  std::optional<WindowSettings> edit_settings(const WindowSettings& current) override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;

@@ -40,6 +40,14 @@ std::optional<std::string> ScriptedDialogs::edit_text(const std::string& title,
   return answer;
 }
 
+std::optional<WindowSettings> ScriptedDialogs::edit_settings(const WindowSettings& current) {
+  settings_requests.push_back(current);
+  if (settings_answers.empty()) return std::nullopt;
+  auto answer = settings_answers.front();
+  settings_answers.pop_front();
+  return answer;
+}
+
 void ScriptedDialogs::show_info(const std::string& title, const std::string& text) {
   messages.push_back({"info", title, text});
 }

@@ -40,6 +40,8 @@ class ScriptedDialogs : public Dialogs {
     std::string text;  // what the dialog started from
   };
   std::vector<TextRequest> text_requests;
+  std::deque<std::optional<WindowSettings>> settings_answers;  // the Settings dialog
+  std::vector<WindowSettings> settings_requests;               // what it started from
 
   std::vector<ShownMessage> messages;
   std::vector<FileDialogRequest> file_requests;
@@ -52,6 +54,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> choose_folder(const std::string& title) override;
   std::optional<std::string> edit_text(const std::string& title, const std::string& label,
                                        const std::string& text) override;
+  std::optional<WindowSettings> edit_settings(const WindowSettings& current) override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;

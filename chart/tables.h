@@ -50,7 +50,7 @@ struct NakshatraRow {
   std::string_view nature;
   int gana;
   int yoni;
-  int nadi;
+  int nadi;  // the classical zigzag: 0 Adi, 1 Madhya, 2 Antya
 
   friend bool operator==(const NakshatraRow&, const NakshatraRow&) = default;
 };
@@ -65,15 +65,15 @@ inline constexpr std::array<NakshatraRow, 27> NAKSHATRAS = {{
     {"Punarvasu", "Jupiter", "Chara", DEVA, 5, 0},
     {"Pushya", "Saturn", "Kshipra", DEVA, 2, 1},
     {"Ashlesha", "Mercury", "Tikshna", RAKSHASA, 5, 2},
-    {"Magha", "Ketu", "Ugra", RAKSHASA, 6, 0},
+    {"Magha", "Ketu", "Ugra", RAKSHASA, 6, 2},
     {"Purva Phalguni", "Venus", "Ugra", MANUSHYA, 6, 1},
-    {"Uttara Phalguni", "Sun", "Sthira", MANUSHYA, 7, 2},
-    {"Hasta", "Moon", "Kshipra", DEVA, 8, 2},
+    {"Uttara Phalguni", "Sun", "Sthira", MANUSHYA, 7, 0},
+    {"Hasta", "Moon", "Kshipra", DEVA, 8, 0},
     {"Chitra", "Mars", "Mridu", RAKSHASA, 9, 1},
-    {"Swati", "Rahu", "Chara", DEVA, 8, 0},
-    {"Vishakha", "Jupiter", "Mishra", RAKSHASA, 9, 0},
+    {"Swati", "Rahu", "Chara", DEVA, 8, 2},
+    {"Vishakha", "Jupiter", "Mishra", RAKSHASA, 9, 2},
     {"Anuradha", "Saturn", "Mridu", DEVA, 10, 1},
-    {"Jyeshtha", "Mercury", "Tikshna", RAKSHASA, 10, 2},
+    {"Jyeshtha", "Mercury", "Tikshna", RAKSHASA, 10, 0},
     {"Mula", "Ketu", "Tikshna", RAKSHASA, 4, 0},
     {"Purva Ashadha", "Venus", "Ugra", MANUSHYA, 11, 1},
     {"Uttara Ashadha", "Sun", "Sthira", MANUSHYA, 12, 2},

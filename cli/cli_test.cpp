@@ -209,8 +209,9 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     SCOPED_TRACE(c.boy + " with " + c.girl);
     const Json out = json_of(run_cli({"match", c.boy, c.girl}));
     ASSERT_TRUE(out.is_object());
-    EXPECT_EQ(keys_of(out),
-              (std::vector<std::string>{"grid", "final_score", "assessment", "summary"}));
+    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"grid", "final_score", "assessment",
+                                                      "summary", "koota_tables"}));
+    EXPECT_EQ(out.value("koota_tables", ""), "classical");
 
     const MatchResult match = match_charts(c.boy, c.girl);
     const Json grid = out.value("grid", Json::array());
@@ -231,6 +232,26 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     EXPECT_EQ(out.value("assessment", ""), match.assessment);
     EXPECT_EQ(out.value("summary", ""), summary_line(match.final_score, match.assessment));
   }
+}
+
+TEST_F(Cli, MatchAndReportTakeTheOlderTablesWhenAsked) {
+  const std::string polar = TESTDATA + std::string("/polar_longyearbyen.jhd");
+  for (const std::string& girl : {std::string(GIRL), polar}) {
+    SCOPED_TRACE(girl);
+    const Json older = json_of(run_cli({"match", BOY, girl, "--koota-tables", "document"}));
+    EXPECT_EQ(older.value("koota_tables", ""), "document");
+    EXPECT_EQ(older.value("final_score", -1.0),
+              match_charts(BOY, girl, KootaTables::ORVANEL_0_1).final_score);
+    const Json classical = json_of(run_cli({"match", BOY, girl, "--koota-tables", "classical"}));
+    EXPECT_EQ(classical.value("final_score", -1.0), match_charts(BOY, girl).final_score);
+  }
+  const Outcome wrong = run_cli({"match", BOY, GIRL, "--koota-tables", "vedic"});
+  EXPECT_NE(wrong.status, 0);
+  EXPECT_TRUE(wrong.out.empty());
+  const TempDir dir;
+  EXPECT_EQ(
+      run_cli({"report", BOY, GIRL, "-o", dir / "older.pdf", "--koota-tables", "document"}).status,
+      0);
 }
 
 // Every broken chart of the test data: status 1, nothing on stdout, and the

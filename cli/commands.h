@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <string>
+
+#include "match/ashtakoota.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
 // that fails writes its reason to stderr and throws CLI::RuntimeError(1),
@@ -14,6 +17,20 @@ void add_match_commands(CLI::App& app);   // match
 void add_index_commands(CLI::App& app);   // index, search, note
 void add_report_commands(CLI::App& app);  // report
 void add_rank_commands(CLI::App& app);    // rank
+
+// --koota-tables classical|document on a command that scores couples;
+// `tables` starts as "classical".
+inline void add_koota_tables_option(CLI::App* command, std::string& tables) {
+  command
+      ->add_option("--koota-tables", tables,
+                   "Nadi and Rajju tables: classical, or document for those of Orvanel 0.1")
+      ->check(CLI::IsMember({"classical", "document"}))
+      ->capture_default_str();
+}
+
+inline KootaTables koota_tables_of(const std::string& tables) {
+  return koota_tables_named(tables).value_or(KootaTables::CLASSICAL);
+}
 
 // Runs a command's work and returns what it returns; a failure's text goes to
 // stderr and ends the program with status 1.

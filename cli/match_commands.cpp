@@ -13,8 +13,9 @@ namespace {
 
 // The whole object is built before anything is written, so a failure leaves
 // stdout empty.
-nlohmann::ordered_json match_json(const std::string& boy_path, const std::string& girl_path) {
-  const MatchResult match = match_charts(boy_path, girl_path);
+nlohmann::ordered_json match_json(const std::string& boy_path, const std::string& girl_path,
+                                  KootaTables tables) {
+  const MatchResult match = match_charts(boy_path, girl_path, tables);
 
   nlohmann::ordered_json grid = nlohmann::ordered_json::array();
   for (const GridRow& row : match.grid_data) {
@@ -25,12 +26,13 @@ nlohmann::ordered_json match_json(const std::string& boy_path, const std::string
   out["final_score"] = match.final_score;
   out["assessment"] = match.assessment;
   out["summary"] = summary_line(match.final_score, match.assessment);
+  out["koota_tables"] = koota_tables_name(match.tables);
   return out;
 }
 
-void print_match(const std::string& boy_path, const std::string& girl_path) {
+void print_match(const std::string& boy_path, const std::string& girl_path, KootaTables tables) {
   const std::string text = or_fail([&] {
-    return match_json(boy_path, girl_path)
+    return match_json(boy_path, girl_path, tables)
         .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   });
   std::cout << text << '\n';
@@ -41,11 +43,15 @@ void print_match(const std::string& boy_path, const std::string& girl_path) {
 void add_match_commands(CLI::App& app) {
   auto boy_path = std::make_shared<std::string>();
   auto girl_path = std::make_shared<std::string>();
+  auto tables = std::make_shared<std::string>("classical");
   CLI::App* match = app.add_subcommand(
       "match", "Match a boy's and a girl's .jhd chart and print the result grid as JSON");
   match->add_option("BOY", *boy_path, "The boy's chart file (.jhd)")->required();
   match->add_option("GIRL", *girl_path, "The girl's chart file (.jhd)")->required();
-  match->callback([boy_path, girl_path]() { print_match(*boy_path, *girl_path); });
+  add_koota_tables_option(match, *tables);
+  match->callback([boy_path, girl_path, tables]() {
+    print_match(*boy_path, *girl_path, koota_tables_of(*tables));
+  });
 }
 
 }  // namespace orvanel::cli

@@ -25,6 +25,7 @@ struct RankOptions {
   std::string db = DB_NAME;
   std::optional<std::size_t> limit;
   bool json = false;
+  std::string koota_tables = "classical";
 };
 
 nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& ranking,
@@ -144,7 +145,8 @@ void run_rank(const RankOptions& o) {
     const PersonChart chosen = process_person_matchmaking(o.chart);
     Database db = open_index_database(o.db);
     create_db_tables(db);
-    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters);
+    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
+                         koota_tables_of(o.koota_tables));
   });
   const std::size_t shown =
       std::min(ranking.ranked.size(), o.limit.value_or(ranking.ranked.size()));
@@ -175,6 +177,7 @@ void add_rank_commands(CLI::App& app) {
   }
   cmd->add_option("--limit", rank->limit, "Show only the best N")->check(CLI::PositiveNumber);
   cmd->add_flag("--json", rank->json, "Print the ranking as one JSON object");
+  add_koota_tables_option(cmd, rank->koota_tables);
   cmd->callback([rank]() { run_rank(*rank); });
 }
 

@@ -22,11 +22,13 @@ struct ReportOptions {
   std::string remarks;
   std::string charts;  // "south" or "north"; empty leaves the section out
   std::string letterhead;
+  std::string koota_tables = "classical";
 };
 
 void write_report(const ReportOptions& options) {
   const std::string written = or_fail([&] {
-    const MatchResult match = match_charts(options.boy_path, options.girl_path);
+    const MatchResult match =
+        match_charts(options.boy_path, options.girl_path, koota_tables_of(options.koota_tables));
     orvanel::ReportOptions report;
     report.letterhead = options.letterhead;
     if (const auto style = drawing::chart_style_named(options.charts)) {
@@ -57,6 +59,7 @@ void add_report_commands(CLI::App& app) {
       ->check(CLI::IsMember({"south", "north"}));
   report->add_option("--letterhead", options->letterhead,
                      "Lines above the title for this run, the first in bold");
+  add_koota_tables_option(report, options->koota_tables);
   report->callback([options]() { write_report(*options); });
 }
 

@@ -29,6 +29,9 @@ inline constexpr const char* CHART_STYLE_KEY = "chart_style";
 inline constexpr const char* REPORT_CHARTS_KEY = "report_birth_charts";
 // Several lines above the report's title; none when empty or unset.
 inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
+// "classical" (the default) or "document": the Nadi and Rajju tables of the
+// scores ("document": those of Orvanel 0.1).
+inline constexpr const char* KOOTA_TABLES_KEY = "koota_tables";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

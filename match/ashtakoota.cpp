@@ -175,7 +175,27 @@ std::string koota_interpretation(Koota koota, double score, std::optional<int> b
   throw Error("not a koota");
 }
 
-ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl) {
+std::string_view koota_tables_name(KootaTables tables) {
+  return tables == KootaTables::CLASSICAL ? "classical" : "document";
+}
+
+std::optional<KootaTables> koota_tables_named(std::string_view name) {
+  if (name == "classical") return KootaTables::CLASSICAL;
+  if (name == "document") return KootaTables::ORVANEL_0_1;
+  return std::nullopt;
+}
+
+std::string_view koota_tables_notice(KootaTables tables) {
+  return tables == KootaTables::CLASSICAL ? "" : "Nadi and Rajju: tables of Orvanel 0.1";
+}
+
+int nadi_of(int nakshatra_idx, KootaTables tables) {
+  const NakshatraRow& row = nakshatra_row(nakshatra_idx);
+  if (tables == KootaTables::CLASSICAL) return row.nadi;
+  return ORVANEL_0_1_NADI[static_cast<std::size_t>(nakshatra_idx)];
+}
+
+ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl, KootaTables tables) {
   const int boy_sign = boy.sign;
   const int girl_sign = girl.sign;
   const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra);
@@ -196,28 +216,30 @@ ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl) {
     case Koota::BHAKOOTA:
       return bhakoota_points(boy_sign, girl_sign);
     case Koota::NADI:
-      return nadi_points(boy_star.nadi, girl_star.nadi);
+      return nadi_points(nadi_of(boy.nakshatra, tables), nadi_of(girl.nakshatra, tables));
   }
   throw Error("not a koota");
 }
 
-ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl) {
+ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl,
+                        KootaTables tables) {
   return koota_points(koota, MoonStar{boy.moon_sign, boy.nakshatra_idx},
-                      MoonStar{girl.moon_sign, girl.nakshatra_idx});
+                      MoonStar{girl.moon_sign, girl.nakshatra_idx}, tables);
 }
 
-ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl) {
+ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl, KootaTables tables) {
   ScoreValue total = ScoreValue::whole(0);
-  for (const Koota koota : KOOTAS) total = total + koota_points(koota, boy, girl);
+  for (const Koota koota : KOOTAS) total = total + koota_points(koota, boy, girl, tables);
   return total;
 }
 
-AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl) {
+AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl,
+                                    KootaTables tables) {
   AshtakootaResult result;
   result.total = ScoreValue::whole(0);
   for (std::size_t i = 0; i < KOOTA_COUNT; ++i) {
     const Koota koota = KOOTAS[i];
-    const ScoreValue score = koota_points(koota, boy, girl);
+    const ScoreValue score = koota_points(koota, boy, girl, tables);
     result.total = result.total + score;
     result.kootas[i] = {koota, score, koota_max(koota),
                         koota_interpretation(koota, score.value, boy.moon_sign, girl.moon_sign)};

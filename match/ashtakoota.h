@@ -61,6 +61,23 @@ ScoreValue gana_points(int boy_gana, int girl_gana);
 ScoreValue bhakoota_points(int boy_sign, int girl_sign);
 ScoreValue nadi_points(int boy_nadi, int girl_nadi);
 
+// Which Nadi and Rajju tables the rules read. The classical ones are the
+// default; ORVANEL_0_1 gives the numbers that Orvanel 0.1 gave (its Nadi
+// repeated the first nine stars' pattern for Magha to Jyeshtha, and its Rajju
+// cycle was ten long), for anyone who must reproduce them.
+enum class KootaTables { CLASSICAL, ORVANEL_0_1 };
+
+// "classical" or "document", the words of the setting and the command line.
+std::string_view koota_tables_name(KootaTables tables);
+// The tables of a setting's word; nullopt for any other text.
+std::optional<KootaTables> koota_tables_named(std::string_view name);
+// The line that says the older tables are in use: "Nadi and Rajju: tables of
+// Orvanel 0.1"; empty for the classical tables.
+std::string_view koota_tables_notice(KootaTables tables);
+
+// Nadi 0..2 of a nakshatra index 0..26; throws orvanel::Error otherwise.
+int nadi_of(int nakshatra_idx, KootaTables tables = KootaTables::CLASSICAL);
+
 // A Moon as the koota rules see it: its sign 1..12 and nakshatra 0..26.
 struct MoonStar {
   int sign = 1;
@@ -68,11 +85,14 @@ struct MoonStar {
 };
 
 // The points of one koota for a couple.
-ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl);
-ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl);
+ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl,
+                        KootaTables tables = KootaTables::CLASSICAL);
+ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl,
+                        KootaTables tables = KootaTables::CLASSICAL);
 
 // The eight kootas' points added in koota order, as compute_ashtakoota adds them.
-ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl);
+ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl,
+                            KootaTables tables = KootaTables::CLASSICAL);
 
 // The text beside a koota's score. A Bhakoota without points names its dosha
 // when both Moon signs are given.
@@ -85,6 +105,7 @@ struct AshtakootaResult {
   ScoreValue total;
 };
 
-AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl);
+AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl,
+                                    KootaTables tables = KootaTables::CLASSICAL);
 
 }  // namespace orvanel

@@ -23,17 +23,18 @@ GridRow data_row(std::string parameter, std::string value, std::string interpret
 
 }  // namespace
 
-ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl) {
-  AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl);
+ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl,
+                                               KootaTables tables) {
+  AshtakootaResult ashtakoota = compute_ashtakoota(boy, girl, tables);
   const MatchFactors boy_factors = match_factors(boy);
   const MatchFactors girl_factors = match_factors(girl);
   // The numbers come from the one place that a ranking of many pairs uses too.
-  const PairScore score = score_pair(boy_factors, girl_factors);
+  const PairScore score = score_pair(boy_factors, girl_factors, tables);
 
   const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
   const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
-  const std::string_view boy_rajju = rajju_of(boy.nakshatra_idx);
-  const std::string_view girl_rajju = rajju_of(girl.nakshatra_idx);
+  const std::string_view boy_rajju = rajju_of(boy.nakshatra_idx, tables);
+  const std::string_view girl_rajju = rajju_of(girl.nakshatra_idx, tables);
   const bool rajju_differs = boy_rajju != girl_rajju;
 
   // Counted from the girl's star to the boy's.
@@ -131,16 +132,21 @@ ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const Per
 
 std::string_view side_name(Side side) { return side == Side::BOY ? "Boy" : "Girl"; }
 
-MatchResult match_charts(const std::string& boy_path, const std::string& girl_path) {
+MatchResult match_charts(const std::string& boy_path, const std::string& girl_path,
+                         KootaTables tables) {
   PersonChart boy = process_person_matchmaking(boy_path);
   PersonChart girl = process_person_matchmaking(girl_path);
-  return match_charts(std::move(boy), std::move(girl));
+  return match_charts(std::move(boy), std::move(girl), tables);
 }
 
-MatchResult match_charts(PersonChart boy, PersonChart girl) {
-  ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
-  return {std::move(boy), std::move(girl), std::move(match.grid_data), match.final_score,
-          std::move(match.assessment)};
+MatchResult match_charts(PersonChart boy, PersonChart girl, KootaTables tables) {
+  ComprehensiveMatch match = compute_comprehensive_match(boy, girl, tables);
+  return {std::move(boy),
+          std::move(girl),
+          std::move(match.grid_data),
+          match.final_score,
+          std::move(match.assessment),
+          tables};
 }
 
 ScoreBand score_band(double final_score) {

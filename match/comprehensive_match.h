@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/person_chart.h"
+#include "match/ashtakoota.h"
 
 // The master compatibility score of a couple and the result grid that both
 // the window and the report show.
@@ -27,7 +28,8 @@ struct ComprehensiveMatch {
   std::string assessment;
 };
 
-ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl);
+ComprehensiveMatch compute_comprehensive_match(const PersonChart& boy, const PersonChart& girl,
+                                               KootaTables tables = KootaTables::CLASSICAL);
 
 enum class Side { BOY, GIRL };
 
@@ -41,14 +43,17 @@ struct MatchResult {
   std::vector<GridRow> grid_data;
   double final_score = 0;
   std::string assessment;
+  KootaTables tables = KootaTables::CLASSICAL;  // the Nadi and Rajju tables the scores used
 
   const PersonChart& chart(Side side) const { return side == Side::BOY ? boy : girl; }
 };
 
 // The boy's chart file is read first, so its error is the one reported when
 // both files are unusable. Throws orvanel::Error as process_person_matchmaking.
-MatchResult match_charts(const std::string& boy_path, const std::string& girl_path);
-MatchResult match_charts(PersonChart boy, PersonChart girl);
+MatchResult match_charts(const std::string& boy_path, const std::string& girl_path,
+                         KootaTables tables = KootaTables::CLASSICAL);
+MatchResult match_charts(PersonChart boy, PersonChart girl,
+                         KootaTables tables = KootaTables::CLASSICAL);
 
 // Bands of the verdict colour, taken from the unrounded score.
 enum class ScoreBand { HIGH, MIDDLE, LOW };  // 70 and up, 50 and up, below 50

@@ -86,6 +86,8 @@ void expect_grid(const ComprehensiveMatch& m, const Cells& cells) {
   }
 }
 
+constexpr KootaTables OLDER = KootaTables::ORVANEL_0_1;
+
 const char* EXCELLENT = "EXCELLENT MATCH - Highly compatible in all parameters";
 const char* VERY_GOOD = "VERY GOOD MATCH - Strong compatibility with minor considerations";
 const char* GOOD = "GOOD MATCH - Generally compatible with some areas for attention";
@@ -97,7 +99,8 @@ const char* CHALLENGING = "CHALLENGING MATCH - Significant differences need reso
 const Planets BOY_61 = {10.5, 61, 35, 100.2, 200.9, 148, 302, 245};
 
 // A couple worked through by hand: both charts, the 19 data rows of the grid
-// and the score, which is compared exactly.
+// and the score, which is compared exactly. These were worked with the older
+// Nadi and Rajju tables.
 struct WorkedExample {
   const char* name;
   Planets boy;
@@ -107,6 +110,7 @@ struct WorkedExample {
   const char* assessment;
   std::optional<ScoreBand> band = std::nullopt;
   const char* summary = nullptr;
+  KootaTables tables = KootaTables::ORVANEL_0_1;
 };
 
 const WorkedExample WORKED_EXAMPLES[] = {
@@ -318,7 +322,7 @@ TEST(ComprehensiveMatch, WorkedExamples) {
   for (const WorkedExample& example : WORKED_EXAMPLES) {
     SCOPED_TRACE(example.name);
     const ComprehensiveMatch m =
-        compute_comprehensive_match(chart_of(example.boy), chart_of(example.girl));
+        compute_comprehensive_match(chart_of(example.boy), chart_of(example.girl), example.tables);
     expect_grid(m, example.cells);
     EXPECT_EQ(m.final_score, example.final_score);
     EXPECT_EQ(m.assessment, example.assessment);
@@ -417,38 +421,91 @@ TEST(ComprehensiveMatch, NavamsaDistanceBands) {
   }
 }
 
+// Worked with the older Nadi and Rajju tables.
 TEST(ComprehensiveMatch, TotalsWrittenByKind) {
   // 173.5 (Chitra, sign 6) with 60.5 (Mrigashira, sign 3): all kootas whole,
   // 1 + 2 + 0 + 2 + 5 + 1 + 7 + 0.
-  ComprehensiveMatch whole = compute_comprehensive_match(moon_at(173.5), moon_at(60.5));
+  ComprehensiveMatch whole = compute_comprehensive_match(moon_at(173.5), moon_at(60.5), OLDER);
   EXPECT_EQ(whole.grid_data[15].value, "18 / 36");
   EXPECT_EQ(whole.grid_data[15].interpretation, "(50.0% compatibility)");
 
   // 27.5 (Krittika, sign 1) with 187.5 (Swati, sign 7):
   // 1 + 1 + 1.5 + 3 + 3 + 1 + 7 + 8.
-  ComprehensiveMatch half = compute_comprehensive_match(moon_at(27.5), moon_at(187.5));
+  ComprehensiveMatch half = compute_comprehensive_match(moon_at(27.5), moon_at(187.5), OLDER);
   EXPECT_EQ(half.grid_data[15].value, "25.5 / 36");
   EXPECT_EQ(half.grid_data[15].interpretation, "(70.8% compatibility)");
 }
 
+// Worked with the older Nadi and Rajju tables.
 TEST(ComprehensiveMatch, AssessmentBandsAtTheirLowerEdges) {
   // 160.5 with 290.5: (62.5 + 37.5 + 80) / 3 is exactly 60.
-  ComprehensiveMatch sixty = compute_comprehensive_match(moon_at(160.5), moon_at(290.5));
+  ComprehensiveMatch sixty = compute_comprehensive_match(moon_at(160.5), moon_at(290.5), OLDER);
   EXPECT_EQ(sixty.final_score, 60.0);
   EXPECT_EQ(sixty.assessment, GOOD);
   EXPECT_EQ(sixty.grid_data[15].value, "13.5 / 36");
 
   // 293.5 with 137.5: (37.5 + 12.5 + 100) / 3 is exactly 50.
-  ComprehensiveMatch fifty = compute_comprehensive_match(moon_at(293.5), moon_at(137.5));
+  ComprehensiveMatch fifty = compute_comprehensive_match(moon_at(293.5), moon_at(137.5), OLDER);
   EXPECT_EQ(fifty.final_score, 50.0);
   EXPECT_EQ(fifty.assessment, AVERAGE);
   EXPECT_EQ(score_band(fifty.final_score), ScoreBand::MIDDLE);
 
   // 0.5 with 120.5: below 50.
-  ComprehensiveMatch low = compute_comprehensive_match(moon_at(0.5), moon_at(120.5));
+  ComprehensiveMatch low = compute_comprehensive_match(moon_at(0.5), moon_at(120.5), OLDER);
   EXPECT_LT(low.final_score, 50.0);
   EXPECT_EQ(low.assessment, CHALLENGING);
   EXPECT_EQ(score_band(low.final_score), ScoreBand::LOW);
+}
+
+// Couples checked by hand against the classical Nadi and Rajju, beside what
+// the older tables gave for them.
+TEST(ComprehensiveMatch, ClassicalAndOlderNadiAndRajju) {
+  struct Couple {
+    const char* name;
+    double boy_moon;
+    double girl_moon;
+    KootaTables tables;
+    const char* nadi;
+    const char* rajju;
+    const char* rajju_names;
+    const char* total;
+    double final_score;
+  };
+  const Couple couples[] = {
+      // Both Adi: a Nadi dosha; both Kantha: a Rajju dosha.
+      {"Shatabhisha boy, Hasta girl", 311.67, 165, KootaTables::CLASSICAL, "0 / 8",
+       "Present (Dosha)", "Boy: Kantha (Neck) Rajju | Girl: Kantha (Neck) Rajju", "8.5 / 36",
+       42.592592592592588},
+      {"Shatabhisha boy, Hasta girl", 311.67, 165, OLDER, "8 / 8", "Absent (Safe)",
+       "Boy: Kantha (Neck) Rajju | Girl: Nabhi (Navel) Rajju", "16.5 / 36", 66.666666666666671},
+      // Antya and Adi: no Nadi dosha; both Pada either way.
+      {"Magha boy, Ashwini girl", 125, 5, KootaTables::CLASSICAL, "8 / 8", "Present (Dosha)",
+       "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "17 / 36", 62.962962962962962},
+      {"Magha boy, Ashwini girl", 125, 5, OLDER, "0 / 8", "Present (Dosha)",
+       "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "9 / 36", 47.222222222222229},
+      // Both Antya and both Kantha.
+      {"Rohini boy, Swati girl", 45, 190, KootaTables::CLASSICAL, "0 / 8", "Present (Dosha)",
+       "Boy: Kantha (Neck) Rajju | Girl: Kantha (Neck) Rajju", "14.5 / 36", 55.787037037037038},
+      {"Rohini boy, Swati girl", 45, 190, OLDER, "8 / 8", "Absent (Safe)",
+       "Boy: Kantha (Neck) Rajju | Girl: Sira (Head) Rajju", "22.5 / 36", 79.861111111111114},
+  };
+  for (const Couple& c : couples) {
+    SCOPED_TRACE(std::string(c.name) + (c.tables == OLDER ? ", older tables" : ", classical"));
+    const ComprehensiveMatch m =
+        compute_comprehensive_match(moon_at(c.boy_moon), moon_at(c.girl_moon), c.tables);
+    EXPECT_EQ(m.grid_data[14].parameter, "Nadi (8)");
+    EXPECT_EQ(m.grid_data[14].value, c.nadi);
+    EXPECT_EQ(m.grid_data[4].parameter, "Rajju Dosha");
+    EXPECT_EQ(m.grid_data[4].value, c.rajju);
+    EXPECT_EQ(m.grid_data[4].interpretation, c.rajju_names);
+    EXPECT_EQ(m.grid_data[15].value, c.total);
+    EXPECT_EQ(m.final_score, c.final_score);
+    EXPECT_EQ(match_charts(moon_at(c.boy_moon), moon_at(c.girl_moon), c.tables).final_score,
+              c.final_score);
+  }
+  // Classical is the default.
+  EXPECT_EQ(compute_comprehensive_match(moon_at(311.67), moon_at(165)).final_score,
+            42.592592592592588);
 }
 
 TEST(ScoreBand, FromTheUnroundedScore) {

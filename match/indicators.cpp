@@ -9,13 +9,11 @@
 #include "base/error.h"
 #include "base/floor_division.h"
 #include "chart/tables.h"
+#include "match/koota_tables.h"
 
 namespace orvanel {
 
 namespace {
-
-// The cycle is ten long with group 4 twice, repeated from nakshatra 0.
-constexpr std::array<int, 10> RAJJU_PATTERN = {0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
 
 constexpr std::array<std::string_view, 5> RAJJU_NAMES = {
     "Pada (Foot) Rajju", "Kati (Thigh) Rajju", "Nabhi (Navel) Rajju", "Kantha (Neck) Rajju",
@@ -38,12 +36,17 @@ bool is_dosha_house(int house) {
 
 }  // namespace
 
-std::string_view rajju_of(int nakshatra_idx) {
+int rajju_group(int nakshatra_idx, KootaTables tables) {
   if (nakshatra_idx < 0 || nakshatra_idx > 26) {
     throw Error("nakshatra index out of range: " + std::to_string(nakshatra_idx));
   }
-  int group = RAJJU_PATTERN[static_cast<std::size_t>(nakshatra_idx) % RAJJU_PATTERN.size()];
-  return RAJJU_NAMES[static_cast<std::size_t>(group)];
+  const auto star = static_cast<std::size_t>(nakshatra_idx);
+  if (tables == KootaTables::CLASSICAL) return RAJJU_CYCLE[star % RAJJU_CYCLE.size()];
+  return ORVANEL_0_1_RAJJU_CYCLE[star % ORVANEL_0_1_RAJJU_CYCLE.size()];
+}
+
+std::string_view rajju_of(int nakshatra_idx, KootaTables tables) {
+  return RAJJU_NAMES[static_cast<std::size_t>(rajju_group(nakshatra_idx, tables))];
 }
 
 int navamsa_of(double longitude) {

@@ -3,12 +3,17 @@
 #include <string_view>
 
 #include "chart/tables.h"
+#include "match/ashtakoota.h"
 
 // Per-person indicators that the comprehensive match sets side by side.
 namespace orvanel {
 
+// Rajju group of a nakshatra index 0..26: 0 Pada, 1 Kati, 2 Nabhi, 3 Kantha,
+// 4 Sira; throws orvanel::Error for another index.
+int rajju_group(int nakshatra_idx, KootaTables tables = KootaTables::CLASSICAL);
+
 // Rajju name of a nakshatra index 0..26, e.g. "Sira (Head) Rajju".
-std::string_view rajju_of(int nakshatra_idx);
+std::string_view rajju_of(int nakshatra_idx, KootaTables tables = KootaTables::CLASSICAL);
 
 // Ninth part (1..9) of its sign in which a longitude stands.
 int navamsa_of(double longitude);

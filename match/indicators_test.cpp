@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,70 @@
 namespace orvanel {
 namespace {
 
-TEST(Rajju, TenLongPatternFromAshwini) {
+// The classical Nadi and Rajju of every star, written out by name as the
+// almanacs list them.
+struct StarTables {
+  const char* name;
+  const char* nadi;
+  const char* rajju;
+};
+
+constexpr StarTables CLASSICAL_STARS[27] = {
+    {"Ashwini", "Adi", "Pada"},
+    {"Bharani", "Madhya", "Kati"},
+    {"Krittika", "Antya", "Nabhi"},
+    {"Rohini", "Antya", "Kantha"},
+    {"Mrigashira", "Madhya", "Sira"},
+    {"Ardra", "Adi", "Kantha"},
+    {"Punarvasu", "Adi", "Nabhi"},
+    {"Pushya", "Madhya", "Kati"},
+    {"Ashlesha", "Antya", "Pada"},
+    {"Magha", "Antya", "Pada"},
+    {"Purva Phalguni", "Madhya", "Kati"},
+    {"Uttara Phalguni", "Adi", "Nabhi"},
+    {"Hasta", "Adi", "Kantha"},
+    {"Chitra", "Madhya", "Sira"},
+    {"Swati", "Antya", "Kantha"},
+    {"Vishakha", "Antya", "Nabhi"},
+    {"Anuradha", "Madhya", "Kati"},
+    {"Jyeshtha", "Adi", "Pada"},
+    {"Mula", "Adi", "Pada"},
+    {"Purva Ashadha", "Madhya", "Kati"},
+    {"Uttara Ashadha", "Antya", "Nabhi"},
+    {"Shravana", "Antya", "Kantha"},
+    {"Dhanishta", "Madhya", "Sira"},
+    {"Shatabhisha", "Adi", "Kantha"},
+    {"Purva Bhadrapada", "Adi", "Nabhi"},
+    {"Uttara Bhadrapada", "Madhya", "Kati"},
+    {"Revati", "Antya", "Pada"},
+};
+
+std::string nadi_name(int nadi) {
+  const char* names[] = {"Adi", "Madhya", "Antya"};
+  return names[nadi];
+}
+
+TEST(Rajju, ClassicalNadiAndRajjuOfEveryStar) {
+  for (int i = 0; i < 27; ++i) {
+    const StarTables& star = CLASSICAL_STARS[i];
+    SCOPED_TRACE(star.name);
+    EXPECT_EQ(nakshatra_row(i).name, star.name);
+    EXPECT_EQ(nadi_name(nadi_of(i)), star.nadi);
+    EXPECT_EQ(nadi_of(i, KootaTables::CLASSICAL), nakshatra_row(i).nadi);
+    EXPECT_EQ(rajju_of(i), std::string(star.rajju) + " (" +
+                               (std::string(star.rajju) == "Pada"     ? "Foot"
+                                : std::string(star.rajju) == "Kati"   ? "Thigh"
+                                : std::string(star.rajju) == "Nabhi"  ? "Navel"
+                                : std::string(star.rajju) == "Kantha" ? "Neck"
+                                                                      : "Head") +
+                               ") Rajju");
+  }
+  EXPECT_THROW(rajju_of(27), Error);
+  EXPECT_THROW(rajju_of(-1), Error);
+  EXPECT_THROW(nadi_of(27), Error);
+}
+
+TEST(Rajju, OlderTablesTenLongCycleAndRepeatedNadi) {
   const char* pada = "Pada (Foot) Rajju";
   const char* kati = "Kati (Thigh) Rajju";
   const char* nabhi = "Nabhi (Navel) Rajju";
@@ -20,9 +84,31 @@ TEST(Rajju, TenLongPatternFromAshwini) {
       pada, kati, nabhi, kantha, sira, sira, kantha, nabhi, kati, pada,  // 0..9
       pada, kati, nabhi, kantha, sira, sira, kantha, nabhi, kati, pada,  // 10..19
       pada, kati, nabhi, kantha, sira, sira, kantha};                    // 20..26
-  for (int i = 0; i < 27; ++i) EXPECT_EQ(rajju_of(i), expected[static_cast<std::size_t>(i)]) << i;
-  EXPECT_THROW(rajju_of(27), Error);
-  EXPECT_THROW(rajju_of(-1), Error);
+  for (int i = 0; i < 27; ++i) {
+    EXPECT_EQ(rajju_of(i, KootaTables::ORVANEL_0_1), expected[static_cast<std::size_t>(i)]) << i;
+  }
+  // Magha to Jyeshtha repeat Ashwini to Ashlesha; the rest is classical.
+  const std::vector<int> changed = {9, 11, 12, 14, 15, 17};
+  for (int i = 0; i < 27; ++i) {
+    const int older = nadi_of(i, KootaTables::ORVANEL_0_1);
+    if (i >= 9 && i <= 17) {
+      EXPECT_EQ(older, nadi_of(i - 9)) << i;
+    }
+    const bool differs = older != nadi_of(i);
+    EXPECT_EQ(differs, std::find(changed.begin(), changed.end(), i) != changed.end()) << i;
+  }
+}
+
+TEST(KootaTables, SettingWords) {
+  EXPECT_EQ(koota_tables_named("classical"), KootaTables::CLASSICAL);
+  EXPECT_EQ(koota_tables_named("document"), KootaTables::ORVANEL_0_1);
+  EXPECT_EQ(koota_tables_named("Classical"), std::nullopt);
+  EXPECT_EQ(koota_tables_named(""), std::nullopt);
+  for (KootaTables t : {KootaTables::CLASSICAL, KootaTables::ORVANEL_0_1}) {
+    EXPECT_EQ(koota_tables_named(koota_tables_name(t)), t);
+  }
+  EXPECT_EQ(koota_tables_notice(KootaTables::CLASSICAL), "");
+  EXPECT_EQ(koota_tables_notice(KootaTables::ORVANEL_0_1), "Nadi and Rajju: tables of Orvanel 0.1");
 }
 
 TEST(Navamsa, QuotientRoundedBeforeItsWholePart) {

@@ -47,4 +47,14 @@ inline constexpr std::array<std::array<int, 3>, 3> GANA_POINTS = {{
     {1, 0, 6},
 }};
 
+// Nadi by nakshatra as Orvanel 0.1 had it: Magha to Jyeshtha repeat the
+// first nine stars' pattern instead of continuing the zigzag.
+inline constexpr std::array<int, 27> ORVANEL_0_1_NADI = {0, 1, 2, 2, 1, 0, 0, 1, 2, 0, 1, 2, 2, 1,
+                                                         0, 0, 1, 2, 0, 1, 2, 2, 1, 0, 0, 1, 2};
+
+// Rajju groups (0 Pada .. 4 Sira) repeated from Ashwini: the classical cycle
+// is nine long; Orvanel 0.1's was ten long with Sira twice.
+inline constexpr std::array<int, 9> RAJJU_CYCLE = {0, 1, 2, 3, 4, 3, 2, 1, 0};
+inline constexpr std::array<int, 10> ORVANEL_0_1_RAJJU_CYCLE = {0, 1, 2, 3, 4, 4, 3, 2, 1, 0};
+
 }  // namespace orvanel

@@ -33,20 +33,25 @@ MatchFactors match_factors(const PersonChart& chart) {
                                        chart.positions[Body::ASCENDANT]});
 }
 
-PairScore score_pair(const MatchFactors& boy, const MatchFactors& girl) {
+PairScore score_pair(const MatchFactors& boy, const MatchFactors& girl, KootaTables tables) {
   PairScore score;
   score.ashtakoota_total = ashtakoota_total(MoonStar{boy.moon_sign, boy.nakshatra_idx},
-                                            MoonStar{girl.moon_sign, girl.nakshatra_idx});
+                                            MoonStar{girl.moon_sign, girl.nakshatra_idx}, tables);
   score.ashtakoota_percentage = score.ashtakoota_total.value / 36.0 * 100;
 
   const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra_idx);
   const NakshatraRow& girl_star = nakshatra_row(girl.nakshatra_idx);
-  const bool rajju_differs = rajju_of(boy.nakshatra_idx) != rajju_of(girl.nakshatra_idx);
+  const bool rajju_differs =
+      rajju_group(boy.nakshatra_idx, tables) != rajju_group(girl.nakshatra_idx, tables);
   // Added in exactly this order: another order can change the last bit and
   // with it how an exact tie is written.
   const double yoni_part = yoni_points(boy_star.yoni, girl_star.yoni).value * YONI_WEIGHT;
   const double gana_part = gana_points(boy_star.gana, girl_star.gana).value * GANA_WEIGHT;
-  const double nadi_part = nadi_points(boy_star.nadi, girl_star.nadi).value == 8 ? 25.0 : 0.0;
+  const double nadi_part =
+      nadi_points(nadi_of(boy.nakshatra_idx, tables), nadi_of(girl.nakshatra_idx, tables)).value ==
+              8
+          ? 25.0
+          : 0.0;
   const double rajju_part = rajju_differs ? 25.0 : 0.0;
   score.nakshatra_score = ((yoni_part + gana_part) + nadi_part) + rajju_part;
 

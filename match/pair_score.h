@@ -35,7 +35,8 @@ struct PairScore {
 
 // The boy's factors first. Throws orvanel::Error for a sign or nakshatra out
 // of range, as the koota rules do.
-PairScore score_pair(const MatchFactors& boy, const MatchFactors& girl);
+PairScore score_pair(const MatchFactors& boy, const MatchFactors& girl,
+                     KootaTables tables = KootaTables::CLASSICAL);
 
 // The verdict of a final score, e.g. "GOOD MATCH - Generally compatible with
 // some areas for attention".

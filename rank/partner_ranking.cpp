@@ -27,13 +27,15 @@ class ScoresByMoon {
  public:
   static constexpr std::size_t SLOTS = 27 * 12 * 9;
 
-  ScoresByMoon(const MatchFactors& chosen, Side chosen_side) : scores_(SLOTS), groups_(SLOTS) {
+  ScoresByMoon(const MatchFactors& chosen, Side chosen_side, KootaTables tables)
+      : scores_(SLOTS), groups_(SLOTS) {
     for (int nakshatra = 0; nakshatra < 27; ++nakshatra) {
       for (int sign = 1; sign <= 12; ++sign) {
         for (int navamsa = 1; navamsa <= 9; ++navamsa) {
           const MatchFactors candidate{sign, nakshatra, navamsa, MangalDosha::ABSENT};
-          scores_[*slot(candidate)] = chosen_side == Side::BOY ? score_pair(chosen, candidate)
-                                                               : score_pair(candidate, chosen);
+          scores_[*slot(candidate)] = chosen_side == Side::BOY
+                                          ? score_pair(chosen, candidate, tables)
+                                          : score_pair(candidate, chosen, tables);
         }
       }
     }
@@ -173,10 +175,11 @@ Bytes16 key_from(const PathBits& bits, std::size_t from, Bytes16 reference_bytes
 }  // namespace
 
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
-                             const SearchFilters& pool_filters, const ChartWork& work) {
+                             const SearchFilters& pool_filters, const ChartWork& work,
+                             KootaTables tables) {
   const std::optional<FileId> chosen_file = file_id_of(chosen.file);
   const MatchFactors chosen_factors = match_factors(chosen);
-  const ScoresByMoon scores(chosen_factors, chosen_side);
+  const ScoresByMoon scores(chosen_factors, chosen_side, tables);
   const MangalDosha chosen_mangal = chosen_factors.mangal;
   const bool chosen_is_boy = chosen_side == Side::BOY;
 

@@ -53,8 +53,10 @@ struct PartnerRanking {
 // empty), less the chosen chart's own file, however its path is written.
 // Charts not kept or changed since are computed on `work.threads` threads and
 // kept (see settle_charts). Throws orvanel::Error when the search fails.
+// `tables` are the Nadi and Rajju tables of every pair's score.
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
-                             const SearchFilters& pool_filters, const ChartWork& work = {});
+                             const SearchFilters& pool_filters, const ChartWork& work = {},
+                             KootaTables tables = KootaTables::CLASSICAL);
 
 // "18.5 / 36", as the result grid writes the total.
 std::string ashtakoota_text(ScoreValue total);

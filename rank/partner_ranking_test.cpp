@@ -89,13 +89,14 @@ class PartnerRankingTest : public ::testing::Test {
 // Every ranked pair against Calculate's comprehensive match of the same two
 // chart files: the same final score to the bit, the same assessment, and the
 // numbers the grid writes.
-void expect_calculate_scores(const PersonChart& chosen, Side side, const PartnerRanking& ranking) {
+void expect_calculate_scores(const PersonChart& chosen, Side side, const PartnerRanking& ranking,
+                             KootaTables tables = KootaTables::CLASSICAL) {
   for (const RankedPartner& partner : ranking.ranked) {
     SCOPED_TRACE(partner.fullpath);
     const PersonChart candidate = process_person_matchmaking(partner.fullpath);
     const PersonChart& boy = side == Side::BOY ? chosen : candidate;
     const PersonChart& girl = side == Side::BOY ? candidate : chosen;
-    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl, tables);
     EXPECT_EQ(partner.final_score, match.final_score);
     EXPECT_EQ(partner.assessment, match.assessment);
     EXPECT_EQ(ashtakoota_text(partner.ashtakoota_total),
@@ -138,6 +139,22 @@ TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
     expect_calculate_scores(*chosen, side, kept);
     expect_calculate_scores(*chosen, side, many);
   }
+}
+
+TEST_F(PartnerRankingTest, ScoresFollowTheTablesInUse) {
+  const PersonChart girl = process_person_matchmaking(library("given/girl_chennai.jhd"));
+  const PartnerRanking older =
+      rank_partners(db_, girl, Side::GIRL, {}, {}, KootaTables::ORVANEL_0_1);
+  ASSERT_FALSE(older.ranked.empty());
+  expect_calculate_scores(girl, Side::GIRL, older, KootaTables::ORVANEL_0_1);
+  const PartnerRanking classical = rank_partners(db_, girl, Side::GIRL, {});
+  std::size_t differ = 0;
+  for (const RankedPartner& a : older.ranked) {
+    for (const RankedPartner& b : classical.ranked) {
+      if (a.fullpath == b.fullpath && a.final_score != b.final_score) ++differ;
+    }
+  }
+  EXPECT_GT(differ, 0u);  // the library has stars whose Nadi or Rajju the tables differ on
 }
 
 TEST_F(PartnerRankingTest, BestFirstThenByPathBytes) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "index/chart_index.h"
+#include "match/ashtakoota.h"
+
+// The settings the Settings dialog shows, as one record read from and written
+// to the index database.
+namespace orvanel {
+
+struct WindowSettings {
+  KootaTables koota_tables = KootaTables::CLASSICAL;
+
+  friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
+};
+
+// Unset or unknown values read as their defaults.
+WindowSettings read_window_settings(Database& db);
+void write_window_settings(Database& db, const WindowSettings& settings);
+
+}  // namespace orvanel

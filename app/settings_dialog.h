@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+#include "app/settings.h"
+
+class QComboBox;
+
+namespace orvanel {
+
+// The Settings dialog: one control per setting, its values taken on OK.
+class SettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit SettingsDialog(const WindowSettings& current, QWidget* parent = nullptr);
+
+  WindowSettings chosen() const;
+
+ private:
+  QComboBox* koota_tables_;
+};
+
+}  // namespace orvanel
