@@ -1,6 +1,7 @@
 #include "report/match_report.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 
 #include "base/numbers.h"
@@ -167,7 +168,12 @@ std::string format_birth(const LocalDateTime& birth) {
 }
 
 std::string format_location(const RawData& raw) {
-  return format_shortest(raw.lat) + "N, " + format_shortest(raw.lon) + "E";
+  // The hemisphere is a letter, never a sign; Greenwich and the equator (of
+  // either sign of zero) count as north and east.
+  const auto part = [](double degrees, const char* positive, const char* negative) {
+    return format_shortest(std::fabs(degrees)) + (degrees < 0 ? negative : positive);
+  };
+  return part(raw.lat, "N", "S") + ", " + part(raw.lon, "E", "W");
 }
 
 std::vector<std::string> remark_lines(const std::string& remarks) {
@@ -190,6 +196,9 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
     blocks.push_back(layout::Spacer{4});
   }
   blocks.push_back(Paragraph(styles.title).text(REPORT_TITLE));
+  if (const std::string_view notice = koota_tables_notice(match.tables); !notice.empty()) {
+    blocks.push_back(Paragraph(styles.body).text(std::string(notice)));
+  }
   blocks.push_back(layout::Spacer{3});
   blocks.push_back(details_table(styles, match));
   blocks.push_back(layout::Spacer{6});

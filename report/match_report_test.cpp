@@ -182,8 +182,10 @@ TEST(ReportTexts, NamesLocationsAndBirthAsPrinted) {
   };
   const Location locations[] = {
       {{17.385, 78.0, 0}, "17.385N, 78.0E"},
-      {{-0.5, -78.5, 0}, "-0.5N, -78.5E"},
-      {{5e-05, -0.0, 0}, "5e-05N, -0.0E"},
+      {{-0.5, -78.5, 0}, "0.5S, 78.5W"},
+      {{-22.9068, -43.1729, 0}, "22.9068S, 43.1729W"},
+      {{5e-05, -0.0, 0}, "5e-05N, 0.0E"},
+      {{-0.0, 0.0, 0}, "0.0N, 0.0E"},
       {{0.0001, 0.1 + 0.2, 0}, "0.0001N, 0.30000000000000004E"},
   };
   for (const auto& l : locations) EXPECT_EQ(format_location(l.raw), l.text);
@@ -227,12 +229,22 @@ TEST_F(ReportFile, ShowsNameAndLocationFormsInTheDetails) {
   const PersonChart girl = person("/x/a.jhd.jhd", 77.67, 5e-05, -78.5, {2000, 2, 29, 23, 59, 59});
   const PdfProbe probe = write(boy, girl, "");
   const std::string expected =
-      "Boy: chart1 Birth: 01 Jul 1985, 00:00:00 Loc: -33.8688N, -0.0E "
-      "Girl: a Birth: 29 Feb 2000, 23:59:59 Loc: 5e-05N, -78.5E Analysis Parameter";
+      "Boy: chart1 Birth: 01 Jul 1985, 00:00:00 Loc: 33.8688S, 0.0E "
+      "Girl: a Birth: 29 Feb 2000, 23:59:59 Loc: 5e-05N, 78.5W Analysis Parameter";
   EXPECT_NE(probe.raw_text.find(expected), std::string::npos) << probe.raw_text;
 
   const PersonChart upper = person("chart2.JHD", 61, 1, 2, {1985, 7, 1, 0, 0, 0});
   EXPECT_NE(write(upper, girl, "").raw_text.find("Boy: chart2.JHD Birth:"), std::string::npos);
+}
+
+TEST_F(ReportFile, OlderTablesAreNamedUnderTheTitle) {
+  const std::string older = path("older.pdf");
+  generate_pdf_report(match_charts(BOY, GIRL, KootaTables::ORVANEL_0_1), "", older);
+  EXPECT_NE(words(probe_pdf_file(older).raw_text)
+                .find("Professional Vedic Matchmaking Analysis Nadi and Rajju: tables of "
+                      "Orvanel 0.1 Boy: Ravi Kumar"),
+            std::string::npos);
+  EXPECT_EQ(write(BOY, GIRL, "").raw_text.find("Orvanel 0.1"), std::string::npos);
 }
 
 TEST_F(ReportFile, RemarksAreTrimmedAndLeftOutWhenThereAreNone) {
