@@ -3,9 +3,19 @@
 #include <swephexp.h>
 
 #include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
+#include "base/numbers.h"
+
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+// clang-format on
+#endif
 
 namespace orvanel::ephemeris {
 
@@ -44,11 +54,109 @@ std::array<double, 6> calculate(int planet, double julian_day, int flags) {
   return values;
 }
 
+#ifdef _WIN32
+// The folder of the running program, in the code page the library's fopen
+// takes.
+std::string program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return ".";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find_last_of(L"\\/") == std::wstring::npos ? 0 : path.find_last_of(L"\\/"));
+  const int size = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), narrow.data(), size,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+std::vector<std::string> data_folders() {
+  const std::string program = program_folder();
+  return {program + "\\ephe", program};
+}
+constexpr char FOLDER_LIST_SEPARATOR = ';';
+constexpr char FOLDER_SLASH = '\\';
+#else
+std::vector<std::string> data_folders() { return {ORVANEL_EPHEMERIS_DIR}; }
+constexpr char FOLDER_LIST_SEPARATOR = ':';
+constexpr char FOLDER_SLASH = '/';
+#endif
+
+// The Moon's files are named by the first year of the 600 they cover:
+// semo_18.se1 holds 1800 to 2399.
+struct YearSpan {
+  int first;
+  int last;
+};
+
+std::vector<YearSpan> covered_years() {
+  std::vector<YearSpan> spans;
+  const std::vector<std::string> folders = data_folders();
+  for (int century = 0; century <= 96; century += 6) {
+    const std::string name = "semo_" + format_integer(century, 2) + ".se1";
+    bool found = false;
+    for (const std::string& folder : folders) {
+      found = found || path_exists(folder + FOLDER_SLASH + name);
+    }
+    if (!found) continue;
+    const YearSpan span{century * 100, century * 100 + 599};
+    if (!spans.empty() && spans.back().last + 1 == span.first) {
+      spans.back().last = span.last;
+    } else {
+      spans.push_back(span);
+    }
+  }
+  return spans;
+}
+
+const std::vector<YearSpan>& coverage() {
+  static const std::vector<YearSpan> spans = covered_years();
+  return spans;
+}
+
 }  // namespace
 
+std::string data_path() {
+  std::string path;
+  for (const std::string& folder : data_folders()) {
+    if (!path.empty()) path += FOLDER_LIST_SEPARATOR;
+    path += folder;
+  }
+  return path;
+}
+
 void set_up() {
-  swe_set_ephe_path("");
+  swe_set_ephe_path(data_path().c_str());
   set_lahiri();
+}
+
+void check_covered(double julian_day, int year, const std::string& universal_time) {
+  // The library says which ephemeris it used: without the Moon's file it
+  // falls back, silently, to an analytic theory a little off the files.
+  std::array<double, 6> values{};
+  char error_text[AS_MAXCH] = {};
+  const int used = swe_calc_ut(julian_day, SE_MOON, FLAGS, values.data(), error_text);
+  if (used >= 0 && (used & SEFLG_SWIEPH) != 0) return;
+  std::string covered;
+  bool year_covered = false;
+  for (const YearSpan& span : coverage()) {
+    if (!covered.empty()) covered += " and ";
+    covered += format_integer(span.first) + "\u2013" + format_integer(span.last);
+    year_covered = year_covered || (year >= span.first && year <= span.last);
+  }
+  if (covered.empty()) {
+    throw Error("The ephemeris files are missing from " + data_path() + ".");
+  }
+  // At the very edge of the files the year is inside, its Universal Time not.
+  throw Error("The ephemeris here covers " + covered + "; this chart is dated " +
+              (year_covered ? universal_time + " in Universal Time" : format_integer(year)) + ".");
 }
 
 void close() { swe_close(); }
@@ -79,10 +187,14 @@ double true_node_longitude(double julian_day) {
   return calculate(SE_TRUE_NODE, julian_day, FLAGS)[0];
 }
 
-std::optional<double> placidus_ascendant(double julian_day, double lat, double lon_east) {
+std::optional<double> ascendant(double julian_day, double lat, double lon_east) {
   double cusps[13] = {};
   double points[10] = {};
-  if (swe_houses_ex(julian_day, FLAGS, lat, lon_east, 'P', cusps, points) < 0) return std::nullopt;
+  points[0] = NAN;
+  // A failure here is Placidus giving up inside a polar circle: the library
+  // falls back to Porphyry cusps and the Ascendant stands.
+  swe_houses_ex(julian_day, FLAGS, lat, lon_east, 'P', cusps, points);
+  if (!std::isfinite(points[0])) return std::nullopt;
   return points[0];
 }
 

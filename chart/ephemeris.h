@@ -1,15 +1,26 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "chart/tables.h"
 
 // The one door to the Swiss Ephemeris: nothing else includes its header.
 namespace orvanel::ephemeris {
 
-// Empty ephemeris path (the library then uses its own data folders) and the
-// Lahiri sidereal mode.
+// The library reads its files from the installed data folder only (on
+// Windows, the folders `ephe` beside the program and the program's own), never
+// the working folder, and the sidereal mode is Lahiri.
 void set_up();
+
+// The folders the library searches, as given to it.
+std::string data_path();
+
+// Throws orvanel::Error ("The ephemeris here covers 1800–2399; this chart is
+// dated 5123.") when the Moon's files in the data folders don't cover the
+// Julian day (UT). `year` is the chart's own year and `universal_time` its
+// moment in UT, for the message.
+void check_covered(double julian_day, int year, const std::string& universal_time);
 
 // Lahiri, with reference date and ayanamsa at that date both 0. The mode is
 // process-wide state of the library, so it is set again before every chart.
@@ -35,8 +46,10 @@ double sidereal_speed(Body body, double julian_day);
 double mean_node_longitude(double julian_day);
 double true_node_longitude(double julian_day);
 
-// Placidus Ascendant at the east-positive longitude, or nothing when the
-// library reports failure (near the poles).
-std::optional<double> placidus_ascendant(double julian_day, double lat, double lon_east);
+// The Ascendant at the east-positive longitude, from the Placidus house
+// computation. Inside the polar circles that computation reports failure but
+// still gives the Ascendant (it does not depend on the house system), which
+// is taken; nothing only when it is not a finite number.
+std::optional<double> ascendant(double julian_day, double lat, double lon_east);
 
 }  // namespace orvanel::ephemeris

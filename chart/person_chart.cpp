@@ -85,6 +85,23 @@ LocalDateTime checked_local_time(const std::string& path, const BirthData& data)
                        static_cast<int>(data.clock.minute), static_cast<int>(data.clock.second)};
 }
 
+// No place on Earth lies beyond these, and no zone in use is more than 15
+// hours from Greenwich.
+void check_place(const std::string& path, const BirthData& data) {
+  if (std::fabs(data.lat) > 90) {
+    throw Error(path + ": the latitude " + format_shortest(data.lat) +
+                " is not a place on Earth (it must be -90 to 90)");
+  }
+  if (std::fabs(data.lon_west) > 180) {
+    throw Error(path + ": the longitude " + format_shortest(data.lon_west) +
+                " is not a place on Earth (it must be -180 to 180)");
+  }
+  if (std::fabs(data.tz_west) > 15) {
+    throw Error(path + ": the time zone " + format_shortest(data.tz_west) +
+                " hours is not a zone in use (it must be -15 to 15 hours)");
+  }
+}
+
 }  // namespace
 
 void setup_ephemeris() { ephemeris::set_up(); }
@@ -162,15 +179,16 @@ BodyPositions all_positions(const std::string& path, const BirthData& data, doub
       throw Error(path + ": " + std::string(body_name(planet)) + ": " + error.what());
     }
   }
-  // Placidus has no cusps inside the polar circles; the Sun stands in then.
-  positions[Body::ASCENDANT] = ephemeris::placidus_ascendant(julian_day, data.lat, -data.lon_west)
-                                   .value_or(positions[Body::SUN]);
+  // The Sun stands in only for an Ascendant that is not a number.
+  positions[Body::ASCENDANT] =
+      ephemeris::ascendant(julian_day, data.lat, -data.lon_west).value_or(positions[Body::SUN]);
   return positions;
 }
 
 }  // namespace
 
 BirthMoment birth_moment(const std::string& path, const BirthData& data) {
+  check_place(path, data);
   LocalDateTime local = checked_local_time(path, data);
   auto ut = universal_time_of(local, data.tz_west);
   if (!ut) {
@@ -178,7 +196,13 @@ BirthMoment birth_moment(const std::string& path, const BirthData& data) {
                 format_shortest(data.tz_west) +
                 " hours west falls outside the years 1 to 9999 in Universal Time");
   }
-  return BirthMoment{local, julian_day_of(*ut)};
+  const double julian_day = julian_day_of(*ut);
+  try {
+    ephemeris::check_covered(julian_day, local.year, format_date_time(*ut, ' '));
+  } catch (const Error& error) {
+    throw Error(path + ": " + error.what());
+  }
+  return BirthMoment{local, julian_day};
 }
 
 PersonChart process_person_matchmaking(const std::string& path) {
@@ -199,7 +223,7 @@ MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
       longitudes.moon = ephemeris::sidereal_longitude(Body::MOON, julian_day);
       longitudes.mars = ephemeris::sidereal_longitude(Body::MARS, julian_day);
       const std::optional<double> ascendant =
-          ephemeris::placidus_ascendant(julian_day, data.lat, -data.lon_west);
+          ephemeris::ascendant(julian_day, data.lat, -data.lon_west);
       longitudes.ascendant =
           ascendant ? *ascendant : ephemeris::sidereal_longitude(Body::SUN, julian_day);
       return longitudes;

@@ -100,12 +100,18 @@ TEST_F(PersonChartTest, TheExampleCharts) {
   EXPECT_EQ(girl.dt_local, (LocalDateTime{1992, 8, 21, 14, 30, 0}));
 }
 
-TEST_F(PersonChartTest, PolarLatitudeTakesTheSunAsAscendant) {
-  // swetest -b21.6.2001 -ut11:00:00 -house15.6267,78.2232,P -p0 -sid1 ... reports
-  // "House method Placidus failed" there; its Sun is 66.2612553.
+TEST_F(PersonChartTest, InsideThePolarCirclesTheAscendantStands) {
+  // swetest -b21.6.2001 -ut11:00 -sid1 -p0 -house15.6267,78.2232,P reports
+  // "House method Placidus failed" there and falls back to Porphyry cusps,
+  // but the Ascendant does not depend on the house system: 156.2455; its Sun
+  // is 66.2612553.
   PersonChart chart = process_person_matchmaking(testdata("polar_longyearbyen.jhd"));
   EXPECT_NEAR(chart.positions[Body::SUN], 66.2612553, TOLERANCE);
-  EXPECT_EQ(chart.positions[Body::ASCENDANT], chart.positions[Body::SUN]);
+  EXPECT_NEAR(chart.positions[Body::ASCENDANT], 156.2455403, TOLERANCE);
+  // swetest -b21.12.1999 -ut11:00 -sid1 -p0 -house18.9553,69.6492,P: the Sun 245.268.
+  PersonChart tromso = process_person_matchmaking(testdata("polar_tromso.jhd"));
+  EXPECT_NEAR(tromso.positions[Body::ASCENDANT], 314.6868615, TOLERANCE);
+  EXPECT_NEAR(tromso.positions[Body::SUN], 245.268, 1e-3);
 }
 
 TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
@@ -147,6 +153,66 @@ TEST_F(PersonChartTest, ImpossibleDatesAndTimesFail) {
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
   }
   EXPECT_NO_THROW(process_person_matchmaking(testdata("leap_day_2000.jhd")));
+}
+
+TEST_F(PersonChartTest, EphemerisFilesInTheWorkingFolderAreNeverRead) {
+  const PersonChart before = process_person_matchmaking(testdata("boy_hyderabad.jhd"));
+  TempDir dir;
+  // Damaged files of the names the library looks for.
+  for (const char* name : {"semo_18.se1", "sepl_18.se1", "seas_18.se1"}) {
+    dir.write(name, std::string(4096, '\x5a'));
+  }
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  close_ephemeris();  // the next chart opens its files again
+  std::optional<PersonChart> after;
+  std::string error;
+  try {
+    after = process_person_matchmaking(testdata("boy_hyderabad.jhd"));
+  } catch (const Error& e) {
+    error = e.what();
+  }
+  std::filesystem::current_path(previous);
+  close_ephemeris();
+  ASSERT_TRUE(after) << error;
+  EXPECT_EQ(after->positions, before.positions);
+}
+
+TEST_F(PersonChartTest, PlacesAndZonesNoPlaceOnEarthHasFail) {
+  struct Case {
+    const char* zone;
+    const char* lon_west;
+    const char* lat;
+    const char* expected;  // nothing: computed
+  };
+  const Case cases[] = {
+      {"-5.5", "-78.5", "400", "the latitude 400.0 is not a place on Earth (it must be -90 to 90)"},
+      {"-5.5", "-78.5", "-90.0001", "the latitude -90.0001 is not a place on Earth"},
+      {"-5.5", "-1e308", "17.4",
+       "the longitude -1e+308 is not a place on Earth (it must be -180 to 180)"},
+      {"-5.5", "180.5", "17.4", "the longitude 180.5 is not a place on Earth"},
+      {"99", "-78.5", "17.4",
+       "the time zone 99.0 hours is not a zone in use (it must be -15 to 15 hours)"},
+      {"-15.25", "-78.5", "17.4", "the time zone -15.25 hours is not a zone in use"},
+      {"-5.5", "-78.5", "90", nullptr},
+      {"15", "180", "-90", nullptr},
+      {"-15", "-180", "17.4", nullptr},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path =
+        dir.write(std::to_string(n++) + ".jhd", std::string("3\n5\n1990\n14.5\n") + c.zone + "\n" +
+                                                    c.lon_west + "\n" + c.lat + "\n");
+    SCOPED_TRACE(path);
+    if (c.expected == nullptr) {
+      EXPECT_NO_THROW(process_person_matchmaking(path));
+      continue;
+    }
+    const std::string text = error_text_of(path);
+    EXPECT_EQ(text.rfind(path + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
 }
 
 // The three longitudes, or the error text, of one way of computing a chart.
@@ -206,7 +272,7 @@ std::string chart_text(int year, int month, int day, double hours, double tz_wes
 }
 
 TEST_F(PersonChartTest, MatchLongitudesAreThoseOfTheWholeChart) {
-  enum class Outcome { COMPUTED, SUN_AS_ASCENDANT, EPHEMERIS_FAILS, OUTSIDE_UNIVERSAL_TIME };
+  enum class Outcome { COMPUTED, POLAR, NOT_COVERED, OUTSIDE_UNIVERSAL_TIME };
   struct Case {
     int year, month, day;
     double hours, tz_west, lat;
@@ -214,31 +280,31 @@ TEST_F(PersonChartTest, MatchLongitudesAreThoseOfTheWholeChart) {
   };
   const double last_second = 23 + 59 / 60.0 + 59 / 3600.0;
   const Case cases[] = {
-      {1, 6, 15, 12, -5.5, 17.385, Outcome::COMPUTED},
-      {500, 3, 1, 6.25, 0, 17.385, Outcome::COMPUTED},
-      {1799, 7, 4, 18, 5, 40.7, Outcome::COMPUTED},
+      {1, 6, 15, 12, -5.5, 17.385, Outcome::NOT_COVERED},
+      {500, 3, 1, 6.25, 0, 17.385, Outcome::NOT_COVERED},
+      {1799, 7, 4, 18, 5, 40.7, Outcome::NOT_COVERED},
       {1800, 5, 20, 9.5, -5.5, 17.385, Outcome::COMPUTED},
       {1950, 1, 26, 10.75, -5.5, 28.61, Outcome::COMPUTED},
       {2399, 11, 30, 3, 8, -33.9, Outcome::COMPUTED},
-      {2400, 2, 29, 14, -1, 51.5, Outcome::COMPUTED},
-      {3000, 6, 1, 0, 0, 0, Outcome::COMPUTED},
-      {5000, 6, 1, 12, 0, 17.385, Outcome::EPHEMERIS_FAILS},
-      {9999, 12, 31, 12, 0, 17.385, Outcome::EPHEMERIS_FAILS},
+      {2400, 2, 29, 14, -1, 51.5, Outcome::NOT_COVERED},
+      {3000, 6, 1, 0, 0, 0, Outcome::NOT_COVERED},
+      {5000, 6, 1, 12, 0, 17.385, Outcome::NOT_COVERED},
+      {9999, 12, 31, 12, 0, 17.385, Outcome::NOT_COVERED},
       // Local times on one side of 1800 and 2400 whose Universal Time is on
       // the other.
       {1799, 12, 31, 23, 2, 17.385, Outcome::COMPUTED},
-      {1800, 1, 1, 1, -2, 17.385, Outcome::COMPUTED},
+      {1800, 1, 1, 1, -2, 17.385, Outcome::NOT_COVERED},
       {1800, 1, 1, 0, 0, 17.385, Outcome::COMPUTED},
       {1799, 12, 31, last_second, 0, 17.385, Outcome::COMPUTED},
-      {2399, 12, 31, 23, 2, 17.385, Outcome::COMPUTED},
+      {2399, 12, 31, 23, 2, 17.385, Outcome::NOT_COVERED},
       {2400, 1, 1, 1, -2, 17.385, Outcome::COMPUTED},
-      {2399, 12, 31, last_second, 0, 17.385, Outcome::COMPUTED},
+      {2399, 12, 31, last_second, 0, 17.385, Outcome::NOT_COVERED},
       {1, 1, 1, 2, -5.5, 17.385, Outcome::OUTSIDE_UNIVERSAL_TIME},
       {9999, 12, 31, 23, 1, 17.385, Outcome::OUTSIDE_UNIVERSAL_TIME},
       // Inside the polar circles, inside the ephemeris files' years and outside.
-      {2001, 6, 21, 13, -2, 78.2232, Outcome::SUN_AS_ASCENDANT},
-      {1990, 12, 21, 0, 0, -89, Outcome::SUN_AS_ASCENDANT},
-      {1500, 6, 21, 12, 0, 85, Outcome::SUN_AS_ASCENDANT},
+      {2001, 6, 21, 13, -2, 78.2232, Outcome::POLAR},
+      {1990, 12, 21, 0, 0, -89, Outcome::POLAR},
+      {1500, 6, 21, 12, 0, 85, Outcome::NOT_COVERED},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -251,15 +317,22 @@ TEST_F(PersonChartTest, MatchLongitudesAreThoseOfTheWholeChart) {
       case Outcome::COMPUTED:
         EXPECT_TRUE(whole.longitudes) << path << ": " << whole.error;
         break;
-      case Outcome::SUN_AS_ASCENDANT:
+      case Outcome::POLAR:
+        // Placidus gives up there, but the Ascendant stands.
         ASSERT_TRUE(whole.longitudes) << path << ": " << whole.error;
-        EXPECT_EQ(whole.longitudes->ascendant,
+        EXPECT_NE(whole.longitudes->ascendant,
                   process_person_matchmaking(path).positions[Body::SUN])
             << path;
         break;
-      case Outcome::EPHEMERIS_FAILS:
-        // The whole chart fails at its first planet, the Sun, not the Moon.
-        EXPECT_EQ(whole.error.rfind(path + ": Sun: the ephemeris could not compute", 0), 0u)
+      case Outcome::NOT_COVERED:
+        // Within the years but not in Universal Time, the moment is named.
+        EXPECT_EQ(whole.error.rfind(path +
+                                        ": The ephemeris here covers 1800\u20132399; this chart "
+                                        "is dated " +
+                                        (c.year >= 1800 && c.year <= 2399 ? std::string()
+                                                                          : std::to_string(c.year)),
+                                    0),
+                  0u)
             << whole.error;
         break;
       case Outcome::OUTSIDE_UNIVERSAL_TIME:
