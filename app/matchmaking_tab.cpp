@@ -157,6 +157,19 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   result_box->addWidget(result_table_);
   page->addSpacing(5);
   page->addWidget(result_frame, 1);
+
+  // What may lift each dosha found: listed, never scored.
+  auto* doshas_frame = new QGroupBox(QStringLiteral(" Dosha Exceptions "));
+  doshas_frame->setObjectName(QStringLiteral("dosha_exceptions_frame"));
+  auto* doshas_layout = new QVBoxLayout(doshas_frame);
+  doshas_layout->setContentsMargins(5, 2, 5, 2);
+  dosha_exceptions_ = new QLabel;
+  dosha_exceptions_->setObjectName(QStringLiteral("dosha_exceptions"));
+  dosha_exceptions_->setTextFormat(Qt::PlainText);
+  dosha_exceptions_->setWordWrap(true);
+  dosha_exceptions_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  doshas_layout->addWidget(dosha_exceptions_);
+  page->addWidget(doshas_frame);
   page->addSpacing(5);
 
   // Summary.
@@ -224,7 +237,8 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
   repolish(summary_label_);
 }
 
-void MatchmakingTab::show_result(const MatchResult& result) {
+void MatchmakingTab::show_result(const MatchResult& result,
+                                 const std::vector<DoshaFinding>& doshas) {
   result_table_->clear();
   QFont category_font(QStringLiteral("Helvetica"), 10, QFont::Bold);
   for (const GridRow& row : result.grid_data) {
@@ -246,6 +260,16 @@ void MatchmakingTab::show_result(const MatchResult& result) {
       item->setText(2, q(row.interpretation));
     }
   }
+
+  QStringList dosha_lines;
+  for (const DoshaFinding& finding : doshas) {
+    const std::vector<std::string> lines = dosha_finding_lines(finding);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      dosha_lines << (i == 0 ? q(lines[i]) : QStringLiteral("    ") + q(lines[i]));
+    }
+  }
+  dosha_exceptions_->setText(dosha_lines.isEmpty() ? QStringLiteral("No dosha found.")
+                                                   : dosha_lines.join(QLatin1Char('\n')));
 
   const std::string_view notice = koota_tables_notice(result.tables);
   tables_notice_->setText(q(std::string(notice)));

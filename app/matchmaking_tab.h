@@ -2,8 +2,10 @@
 
 #include <QFrame>
 #include <string>
+#include <vector>
 
 #include "match/comprehensive_match.h"
+#include "match/dosha_exceptions.h"
 
 class QCheckBox;
 class QLabel;
@@ -31,9 +33,9 @@ class MatchmakingTab : public QFrame {
   // says so until the next calculation.
   void choose_chart_file(Side side, const std::string& path);
 
-  // Fills the table, the couple above it and the summary from a calculation
-  // and enables the report buttons.
-  void show_result(const MatchResult& result);
+  // Fills the table, the couple above it, the dosha exceptions below it and
+  // the summary from a calculation and enables the report buttons.
+  void show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas);
 
   // True while the result on show is that of the chosen charts: only then
   // may a report be made of it.
@@ -69,6 +71,7 @@ class MatchmakingTab : public QFrame {
   QTreeWidget* result_table_ = nullptr;
   QLabel* result_couple_ = nullptr;
   QLabel* tables_notice_ = nullptr;
+  QLabel* dosha_exceptions_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;
 };

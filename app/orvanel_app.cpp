@@ -202,6 +202,10 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Settings", [this] { edit_settings(); }); });
 }
 
+std::vector<DoshaFinding> OrvanelApp::current_doshas() const {
+  return dosha_findings(current_->boy, current_->girl, current_->tables);
+}
+
 void OrvanelApp::edit_settings() {
   const WindowSettings current = read_window_settings(*database_);
   const std::optional<WindowSettings> chosen = dialogs_.edit_settings(current);
@@ -211,7 +215,7 @@ void OrvanelApp::edit_settings() {
   if (current_ && chosen->koota_tables != current.koota_tables &&
       matchmaking_tab_->result_is_current()) {
     current_ = match_charts(current_->boy, current_->girl, chosen->koota_tables);
-    matchmaking_tab_->show_result(*current_);
+    matchmaking_tab_->show_result(*current_, current_doshas());
   }
 }
 
@@ -269,7 +273,7 @@ void OrvanelApp::match() {
     return;
   }
   current_ = std::move(result);
-  matchmaking_tab_->show_result(*current_);
+  matchmaking_tab_->show_result(*current_, current_doshas());
   show_birth_charts();
 }
 

@@ -75,6 +75,8 @@ class OrvanelApp : public QObject {
   std::optional<BirthChartsSection> report_charts() const;
   void edit_letterhead();
   void edit_settings();
+  // The dosha exceptions of the result on show.
+  std::vector<DoshaFinding> current_doshas() const;
 
   // Database & Search tab.
   void load_as_boy();

@@ -38,6 +38,7 @@ void OrvanelApp::write_report(const std::string& path) {
   std::vector<char32_t> unprintable;
   options.unprintable = &unprintable;
   options.charts = report_charts();
+  options.dosha_exceptions = read_window_settings(*database_).report_dosha_exceptions;
   generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, options);
   unprintable_ = std::move(unprintable);
 }

@@ -9,6 +9,7 @@ namespace orvanel {
 
 struct WindowSettings {
   KootaTables koota_tables = KootaTables::CLASSICAL;
+  bool report_dosha_exceptions = true;
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

@@ -1,5 +1,6 @@
 #include "app/settings_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -22,8 +23,13 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
       QStringLiteral("Orvanel 0.1 gave six stars the wrong Nadi and most stars the wrong Rajju. "
                      "Choose its tables only to reproduce the numbers it gave."));
 
+  report_dosha_exceptions_ = new QCheckBox(QStringLiteral("Dosha Exceptions section"));
+  report_dosha_exceptions_->setObjectName(QStringLiteral("report_dosha_exceptions_box"));
+  report_dosha_exceptions_->setChecked(current.report_dosha_exceptions);
+
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
+  form->addRow(QStringLiteral("Report:"), report_dosha_exceptions_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -37,6 +43,7 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
 WindowSettings SettingsDialog::chosen() const {
   WindowSettings settings;
   settings.koota_tables = static_cast<KootaTables>(koota_tables_->currentData().toInt());
+  settings.report_dosha_exceptions = report_dosha_exceptions_->isChecked();
   return settings;
 }
 

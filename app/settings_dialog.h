@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 
+class QCheckBox;
 class QComboBox;
 
 namespace orvanel {
@@ -19,6 +20,7 @@ class SettingsDialog : public QDialog {
 
  private:
   QComboBox* koota_tables_;
+  QCheckBox* report_dosha_exceptions_;
 };
 
 }  // namespace orvanel

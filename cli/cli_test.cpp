@@ -20,6 +20,7 @@
 #include "index/chart_index.h"
 #include "index/test_search.h"
 #include "match/comprehensive_match.h"
+#include "match/dosha_exceptions.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -210,10 +211,23 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     const Json out = json_of(run_cli({"match", c.boy, c.girl}));
     ASSERT_TRUE(out.is_object());
     EXPECT_EQ(keys_of(out), (std::vector<std::string>{"grid", "final_score", "assessment",
-                                                      "summary", "koota_tables"}));
+                                                      "summary", "koota_tables", "doshas"}));
+    const MatchResult match = match_charts(c.boy, c.girl);
+    const Json doshas = out.value("doshas", Json::array());
+    const std::vector<DoshaFinding> findings = dosha_findings(match.boy, match.girl);
+    ASSERT_EQ(doshas.size(), findings.size());
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      EXPECT_EQ(doshas[i].value("dosha", ""), dosha_name(findings[i].dosha));
+      EXPECT_EQ(doshas[i].value("status", ""), findings[i].status());
+      const Json exceptions = doshas[i].value("exceptions", Json::array());
+      ASSERT_EQ(exceptions.size(), findings[i].exceptions.size());
+      for (std::size_t k = 0; k < exceptions.size(); ++k) {
+        EXPECT_EQ(exceptions[k].value("rule", ""), findings[i].exceptions[k].rule);
+        EXPECT_EQ(exceptions[k].value("text", ""), findings[i].exceptions[k].text);
+      }
+    }
     EXPECT_EQ(out.value("koota_tables", ""), "classical");
 
-    const MatchResult match = match_charts(c.boy, c.girl);
     const Json grid = out.value("grid", Json::array());
     ASSERT_EQ(grid.size(), match.grid_data.size());
     for (std::size_t i = 0; i < grid.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "match/comprehensive_match.h"
+#include "match/dosha_exceptions.h"
 
 namespace orvanel::cli {
 
@@ -27,6 +28,17 @@ nlohmann::ordered_json match_json(const std::string& boy_path, const std::string
   out["assessment"] = match.assessment;
   out["summary"] = summary_line(match.final_score, match.assessment);
   out["koota_tables"] = koota_tables_name(match.tables);
+  nlohmann::ordered_json doshas = nlohmann::ordered_json::array();
+  for (const DoshaFinding& finding : dosha_findings(match.boy, match.girl, match.tables)) {
+    nlohmann::ordered_json exceptions = nlohmann::ordered_json::array();
+    for (const DoshaException& exception : finding.exceptions) {
+      exceptions.push_back({{"rule", exception.rule}, {"text", exception.text}});
+    }
+    doshas.push_back({{"dosha", dosha_name(finding.dosha)},
+                      {"exceptions", std::move(exceptions)},
+                      {"status", finding.status()}});
+  }
+  out["doshas"] = std::move(doshas);
   return out;
 }
 

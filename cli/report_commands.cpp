@@ -23,6 +23,7 @@ struct ReportOptions {
   std::string charts;  // "south" or "north"; empty leaves the section out
   std::string letterhead;
   std::string koota_tables = "classical";
+  bool no_dosha_exceptions = false;
 };
 
 void write_report(const ReportOptions& options) {
@@ -31,6 +32,7 @@ void write_report(const ReportOptions& options) {
         match_charts(options.boy_path, options.girl_path, koota_tables_of(options.koota_tables));
     orvanel::ReportOptions report;
     report.letterhead = options.letterhead;
+    report.dosha_exceptions = !options.no_dosha_exceptions;
     if (const auto style = drawing::chart_style_named(options.charts)) {
       report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
                                          birth_chart_of(match.girl, NodeType::MEAN_NODE)};
@@ -60,6 +62,8 @@ void add_report_commands(CLI::App& app) {
   report->add_option("--letterhead", options->letterhead,
                      "Lines above the title for this run, the first in bold");
   add_koota_tables_option(report, options->koota_tables);
+  report->add_flag("--no-dosha-exceptions", options->no_dosha_exceptions,
+                   "Leave out the Dosha Exceptions section");
   report->callback([options]() { write_report(*options); });
 }
 

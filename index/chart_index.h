@@ -32,6 +32,8 @@ inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
 // "classical" (the default) or "document": the Nadi and Rajju tables of the
 // scores ("document": those of Orvanel 0.1).
 inline constexpr const char* KOOTA_TABLES_KEY = "koota_tables";
+// "0" leaves the report's Dosha Exceptions section out; on otherwise.
+inline constexpr const char* REPORT_DOSHA_EXCEPTIONS_KEY = "report_dosha_exceptions";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

@@ -6,6 +6,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "match/dosha_exceptions.h"
 #include "report/page_layout.h"
 
 namespace orvanel {
@@ -96,6 +97,44 @@ Paragraph person_block(const ParagraphStyle& body, const MatchResult& match, Sid
   block.bold("Birth:").text(" " + format_birth(person.dt_local)).line_break();
   block.bold("Loc:").text(" " + format_location(person.raw_data));
   return block;
+}
+
+// Each dosha found with its status and the exceptions that apply to it.
+void add_dosha_exceptions(std::vector<layout::Block>& blocks, const Styles& styles,
+                          const MatchResult& match) {
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(styles.remarks_heading).text("Dosha Exceptions"));
+  const std::vector<DoshaFinding> findings = dosha_findings(match.boy, match.girl, match.tables);
+  if (findings.empty()) {
+    blocks.push_back(Paragraph(styles.body).text("No dosha found."));
+    return;
+  }
+  layout::Table table({mm(30), mm(30), mm(130)});
+  table.add_row(
+      {std::string("Dosha"), std::string("Status"), std::string("Exceptions that apply")});
+  for (const DoshaFinding& finding : findings) {
+    Paragraph exceptions(styles.body);
+    if (finding.exceptions.empty()) exceptions.text("None");
+    for (std::size_t i = 0; i < finding.exceptions.size(); ++i) {
+      if (i > 0) exceptions.line_break();
+      exceptions.bold(std::string(finding.exceptions[i].rule) + ":")
+          .text(" " + std::string(finding.exceptions[i].text));
+    }
+    table.add_row({std::string(dosha_name(finding.dosha)), std::string(finding.status()),
+                   std::move(exceptions)});
+  }
+  table.background(layout::row_range(0), Color::hex(0x34495E))
+      .text_color(layout::row_range(0), layout::WHITESMOKE)
+      .font(layout::row_range(0), Font::HELVETICA_BOLD)
+      .font_size(layout::ALL_CELLS, 7.5)
+      .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
+      .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
+      .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
+      .box(layout::ALL_CELLS, 0.5, layout::LIGHTGREY);
+  blocks.push_back(std::move(table));
+  blocks.push_back(
+      Paragraph(styles.body)
+          .text("Listed for the astrologer to weigh; they change no score or verdict."));
 }
 
 layout::Table details_table(const Styles& styles, const MatchResult& match) {
@@ -203,6 +242,7 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
   blocks.push_back(details_table(styles, match));
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(grid_table(styles, match.grid_data));
+  if (options.dosha_exceptions) add_dosha_exceptions(blocks, styles, match);
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(Paragraph(styles.heading).text("Overall Professional Verdict"));
   blocks.push_back(Paragraph(styles.body)

@@ -23,6 +23,9 @@ struct ReportOptions {
   // With birth charts, their section follows the remarks on a page of its
   // own; without, nothing else changes.
   std::optional<BirthChartsSection> charts;
+  // The "Dosha Exceptions" section after the grid: each dosha found and the
+  // classical exceptions that apply to it.
+  bool dosha_exceptions = true;
 };
 
 // Writes the report of a match with the astrologer's remarks (replacing any

@@ -15,6 +15,7 @@
 #include "chart/birth_chart.h"
 #include "chart/tables.h"
 #include "drawing/birth_chart_view.h"
+#include "match/dosha_exceptions.h"
 #include "report/page_layout.h"
 #include "report/pdf_probe.h"
 #include "testing/chart_builder.h"
@@ -78,6 +79,20 @@ std::string expected_text(const PersonChart& boy, const PersonChart& girl,
   for (const GridRow& row : match.grid_data) {
     text += " " + (row.is_category() ? row.category
                                      : row.parameter + " " + row.value + " " + row.interpretation);
+  }
+  text += " Dosha Exceptions";
+  const std::vector<DoshaFinding> findings = dosha_findings(boy, girl);
+  if (findings.empty()) text += " No dosha found.";
+  if (!findings.empty()) text += " Dosha Status Exceptions that apply";
+  for (const DoshaFinding& finding : findings) {
+    text += " " + std::string(dosha_name(finding.dosha)) + " " + std::string(finding.status());
+    if (finding.exceptions.empty()) text += " None";
+    for (const DoshaException& e : finding.exceptions) {
+      text += " " + std::string(e.rule) + ": " + std::string(e.text);
+    }
+  }
+  if (!findings.empty()) {
+    text += " Listed for the astrologer to weigh; they change no score or verdict.";
   }
   text += " Overall Professional Verdict Master Compatibility Score: " +
           format_one_decimal(match.final_score) + " / 100 Assessment: " + match.assessment;
@@ -245,6 +260,23 @@ TEST_F(ReportFile, OlderTablesAreNamedUnderTheTitle) {
                       "Orvanel 0.1 Boy: Ravi Kumar"),
             std::string::npos);
   EXPECT_EQ(write(BOY, GIRL, "").raw_text.find("Orvanel 0.1"), std::string::npos);
+}
+
+TEST_F(ReportFile, DoshaExceptionsFollowTheGridUnlessLeftOut) {
+  const MatchResult match = match_charts(BOY, GIRL);
+  ReportOptions without;
+  without.dosha_exceptions = false;
+  generate_pdf_report(match, "", path("without.pdf"), without);
+  const std::string text = probe_pdf_file(path("without.pdf")).raw_text;
+  EXPECT_EQ(text.find("Dosha Exceptions"), std::string::npos);
+  EXPECT_NE(text.find("Overall Professional Verdict"), std::string::npos);
+
+  // A couple with no dosha at all says so.
+  const PersonChart calm = testing::ChartBuilder().moon(5).at(Body::MARS, 70).build();
+  const PersonChart calm_girl = testing::ChartBuilder().moon(20).at(Body::MARS, 70).build();
+  ASSERT_TRUE(dosha_findings(calm, calm_girl).empty());
+  EXPECT_NE(write(calm, calm_girl, "").raw_text.find("Dosha Exceptions No dosha found. Overall"),
+            std::string::npos);
 }
 
 TEST_F(ReportFile, RemarksAreTrimmedAndLeftOutWhenThereAreNone) {
