@@ -163,11 +163,15 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   doshas_frame->setObjectName(QStringLiteral("dosha_exceptions_frame"));
   auto* doshas_layout = new QVBoxLayout(doshas_frame);
   doshas_layout->setContentsMargins(5, 2, 5, 2);
-  dosha_exceptions_ = new QLabel;
+  dosha_exceptions_ = new QPlainTextEdit;
   dosha_exceptions_->setObjectName(QStringLiteral("dosha_exceptions"));
-  dosha_exceptions_->setTextFormat(Qt::PlainText);
-  dosha_exceptions_->setWordWrap(true);
-  dosha_exceptions_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  dosha_exceptions_->setReadOnly(true);
+  dosha_exceptions_->setTabChangesFocus(true);
+  dosha_exceptions_->ensurePolished();
+  // Four lines at a time, so that the result table keeps its room.
+  dosha_exceptions_->setFixedHeight(
+      dosha_exceptions_->fontMetrics().lineSpacing() * 4 + 2 * dosha_exceptions_->frameWidth() +
+      2 * static_cast<int>(dosha_exceptions_->document()->documentMargin()) + 2);
   doshas_layout->addWidget(dosha_exceptions_);
   page->addWidget(doshas_frame);
   page->addSpacing(5);
@@ -268,8 +272,8 @@ void MatchmakingTab::show_result(const MatchResult& result,
       dosha_lines << (i == 0 ? q(lines[i]) : QStringLiteral("    ") + q(lines[i]));
     }
   }
-  dosha_exceptions_->setText(dosha_lines.isEmpty() ? QStringLiteral("No dosha found.")
-                                                   : dosha_lines.join(QLatin1Char('\n')));
+  dosha_exceptions_->setPlainText(dosha_lines.isEmpty() ? QStringLiteral("No dosha found.")
+                                                        : dosha_lines.join(QLatin1Char('\n')));
 
   const std::string_view notice = koota_tables_notice(result.tables);
   tables_notice_->setText(q(std::string(notice)));

@@ -772,18 +772,18 @@ class MatchmakingTabTest : public QObject {
   void dosha_exceptions_are_listed_under_the_table() {
     WorkingDirectory cwd;
     Window w;
-    auto* box = w.find<QLabel>("dosha_exceptions");
-    QVERIFY(box->text().isEmpty());
+    auto* box = w.find<QPlainTextEdit>("dosha_exceptions");
+    QVERIFY(box->toPlainText().isEmpty());
     // Ashwini and Ardra, both Adi: the Nadi dosha stands; both have Mars in
     // the 4th from an Aries Lagna.
     w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 5);
     w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 70);
     calculate(w, "boy.jhd", "girl.jhd");
-    QCOMPARE(box->text(), QStringLiteral("Nadi: stands\n"
-                                         "Mangal (boy): exceptions apply\n"
-                                         "    K1: Both partners have Mangal dosha.\n"
-                                         "Mangal (girl): exceptions apply\n"
-                                         "    K1: Both partners have Mangal dosha."));
+    QCOMPARE(box->toPlainText(), QStringLiteral("Nadi: stands\n"
+                                                "Mangal (boy): exceptions apply\n"
+                                                "    K1: Both partners have Mangal dosha.\n"
+                                                "Mangal (girl): exceptions apply\n"
+                                                "    K1: Both partners have Mangal dosha."));
   }
 
   void settings_choose_the_tables_and_rescore_the_result_on_show() {
