@@ -241,11 +241,13 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
   repolish(summary_label_);
 }
 
-void MatchmakingTab::show_result(const MatchResult& result,
-                                 const std::vector<DoshaFinding>& doshas) {
+void MatchmakingTab::show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,
+                                 const std::vector<GridRow>& more_rows) {
   result_table_->clear();
   QFont category_font(QStringLiteral("Helvetica"), 10, QFont::Bold);
-  for (const GridRow& row : result.grid_data) {
+  std::vector<GridRow> rows = result.grid_data;
+  rows.insert(rows.end(), more_rows.begin(), more_rows.end());
+  for (const GridRow& row : rows) {
     auto* item = new QTreeWidgetItem(result_table_);
     item->setTextAlignment(1, Qt::AlignCenter);
     if (row.is_category()) {

@@ -33,9 +33,11 @@ class MatchmakingTab : public QFrame {
   // says so until the next calculation.
   void choose_chart_file(Side side, const std::string& path);
 
-  // Fills the table, the couple above it, the dosha exceptions below it and
-  // the summary from a calculation and enables the report buttons.
-  void show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas);
+  // Fills the table (the grid, then `more_rows` such as the Poruthams), the
+  // couple above it, the dosha exceptions below it and the summary from a
+  // calculation and enables the report buttons.
+  void show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,
+                   const std::vector<GridRow>& more_rows = {});
 
   // True while the result on show is that of the chosen charts: only then
   // may a report be made of it.

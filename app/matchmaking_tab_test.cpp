@@ -804,7 +804,9 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.dialogs.settings_requests[0].koota_tables, KootaTables::CLASSICAL);
     QVERIFY(!read_setting(w.app->database(), KOOTA_TABLES_KEY));
 
-    w.dialogs.settings_answers.push_back(WindowSettings{KootaTables::ORVANEL_0_1});
+    WindowSettings older_tables;
+    older_tables.koota_tables = KootaTables::ORVANEL_0_1;
+    w.dialogs.settings_answers.push_back(older_tables);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), KOOTA_TABLES_KEY),
              std::optional<std::string>("document"));
@@ -818,7 +820,7 @@ class MatchmakingTabTest : public QObject {
 
     w.click("settings_btn");  // opens on what is stored
     QCOMPARE(w.dialogs.settings_requests.back().koota_tables, KootaTables::ORVANEL_0_1);
-    w.dialogs.settings_answers.push_back(WindowSettings{KootaTables::CLASSICAL});
+    w.dialogs.settings_answers.push_back(WindowSettings{});
     w.click("settings_btn");
     QVERIFY(notice->isHidden());
     QCOMPARE(w.find<QLabel>("summary_lbl")->text().split(QLatin1Char('\n'))[0],

@@ -202,8 +202,17 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Settings", [this] { edit_settings(); }); });
 }
 
-std::vector<DoshaFinding> OrvanelApp::current_doshas() const {
-  return dosha_findings(current_->boy, current_->girl, current_->tables);
+void OrvanelApp::show_current_result() {
+  const WindowSettings settings = read_window_settings(*database_);
+  std::vector<GridRow> porutham;
+  if (settings.tradition != MatchingTradition::NORTH) {
+    porutham = porutham_rows(
+        compute_porutham(current_->boy.moon_sign, current_->boy.nakshatra_idx,
+                         current_->girl.moon_sign, current_->girl.nakshatra_idx, settings.porutham),
+        settings.porutham);
+  }
+  matchmaking_tab_->show_result(
+      *current_, dosha_findings(current_->boy, current_->girl, current_->tables), porutham);
 }
 
 void OrvanelApp::edit_settings() {
@@ -211,11 +220,10 @@ void OrvanelApp::edit_settings() {
   const std::optional<WindowSettings> chosen = dialogs_.edit_settings(current);
   if (!chosen || *chosen == current) return;
   write_window_settings(*database_, *chosen);
-  // A result on show was scored with the old tables: score its charts again.
-  if (current_ && chosen->koota_tables != current.koota_tables &&
-      matchmaking_tab_->result_is_current()) {
+  // A result on show was scored with the old settings: score its charts again.
+  if (current_ && matchmaking_tab_->result_is_current()) {
     current_ = match_charts(current_->boy, current_->girl, chosen->koota_tables);
-    matchmaking_tab_->show_result(*current_, current_doshas());
+    show_current_result();
   }
 }
 
@@ -273,7 +281,7 @@ void OrvanelApp::match() {
     return;
   }
   current_ = std::move(result);
-  matchmaking_tab_->show_result(*current_, current_doshas());
+  show_current_result();
   show_birth_charts();
 }
 

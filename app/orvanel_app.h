@@ -75,8 +75,9 @@ class OrvanelApp : public QObject {
   std::optional<BirthChartsSection> report_charts() const;
   void edit_letterhead();
   void edit_settings();
-  // The dosha exceptions of the result on show.
-  std::vector<DoshaFinding> current_doshas() const;
+  // The result on show, with its dosha exceptions and, by the settings, its
+  // Poruthams.
+  void show_current_result();
 
   // Database & Search tab.
   void load_as_boy();

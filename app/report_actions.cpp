@@ -38,7 +38,9 @@ void OrvanelApp::write_report(const std::string& path) {
   std::vector<char32_t> unprintable;
   options.unprintable = &unprintable;
   options.charts = report_charts();
-  options.dosha_exceptions = read_window_settings(*database_).report_dosha_exceptions;
+  const WindowSettings settings = read_window_settings(*database_);
+  options.dosha_exceptions = settings.report_dosha_exceptions;
+  if (settings.tradition != MatchingTradition::NORTH) options.porutham = settings.porutham;
   generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, options);
   unprintable_ = std::move(unprintable);
 }

@@ -10,12 +10,33 @@ WindowSettings read_window_settings(Database& db) {
     settings.koota_tables = koota_tables_named(*tables).value_or(KootaTables::CLASSICAL);
   }
   settings.report_dosha_exceptions = read_setting(db, REPORT_DOSHA_EXCEPTIONS_KEY) != "0";
+  if (const auto tradition = read_setting(db, MATCHING_TRADITION_KEY)) {
+    settings.tradition = matching_tradition_named(*tradition).value_or(MatchingTradition::NORTH);
+  }
+  PoruthamRules& rules = settings.porutham;
+  if (read_setting(db, PORUTHAM_DINA_KEY) == "mod9") rules.dina = DinaRule::MOD_NINE;
+  rules.manushya_rakshasa_madhyamam = read_setting(db, PORUTHAM_MANUSHYA_RAKSHASA_KEY) == "1";
+  rules.rasi_twelfth_madhyamam = read_setting(db, PORUTHAM_RASI_TWELFTH_KEY) == "1";
+  rules.vasya_either_way = read_setting(db, PORUTHAM_VASYA_EITHER_WAY_KEY) == "1";
+  rules.rajju_ascending_descending = read_setting(db, PORUTHAM_RAJJU_EXCEPTION_KEY) == "1";
+  const std::string minimum = read_setting(db, PORUTHAM_MINIMUM_KEY).value_or("");
+  if (minimum == "5" || minimum == "6" || minimum == "7") rules.minimum = minimum[0] - '0';
   return settings;
 }
 
 void write_window_settings(Database& db, const WindowSettings& settings) {
   write_setting(db, KOOTA_TABLES_KEY, std::string(koota_tables_name(settings.koota_tables)));
   write_setting(db, REPORT_DOSHA_EXCEPTIONS_KEY, settings.report_dosha_exceptions ? "1" : "0");
+  write_setting(db, MATCHING_TRADITION_KEY,
+                std::string(matching_tradition_name(settings.tradition)));
+  const PoruthamRules& rules = settings.porutham;
+  const auto flag = [](bool on) { return on ? "1" : "0"; };
+  write_setting(db, PORUTHAM_DINA_KEY, rules.dina == DinaRule::MOD_NINE ? "mod9" : "list");
+  write_setting(db, PORUTHAM_MANUSHYA_RAKSHASA_KEY, flag(rules.manushya_rakshasa_madhyamam));
+  write_setting(db, PORUTHAM_RASI_TWELFTH_KEY, flag(rules.rasi_twelfth_madhyamam));
+  write_setting(db, PORUTHAM_VASYA_EITHER_WAY_KEY, flag(rules.vasya_either_way));
+  write_setting(db, PORUTHAM_RAJJU_EXCEPTION_KEY, flag(rules.rajju_ascending_descending));
+  write_setting(db, PORUTHAM_MINIMUM_KEY, std::to_string(rules.minimum));
 }
 
 }  // namespace orvanel

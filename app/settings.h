@@ -2,6 +2,7 @@
 
 #include "index/chart_index.h"
 #include "match/ashtakoota.h"
+#include "match/porutham.h"
 
 // The settings the Settings dialog shows, as one record read from and written
 // to the index database.
@@ -10,6 +11,8 @@ namespace orvanel {
 struct WindowSettings {
   KootaTables koota_tables = KootaTables::CLASSICAL;
   bool report_dosha_exceptions = true;
+  MatchingTradition tradition = MatchingTradition::NORTH;
+  PoruthamRules porutham;
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

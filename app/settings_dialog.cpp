@@ -4,10 +4,25 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace orvanel {
+
+namespace {
+
+QCheckBox* check_box(const char* text, const char* name, bool checked) {
+  auto* box = new QCheckBox(QString::fromUtf8(text));
+  box->setObjectName(QString::fromLatin1(name));
+  box->setChecked(checked);
+  return box;
+}
+
+void select_data(QComboBox* box, int value) { box->setCurrentIndex(box->findData(value)); }
+
+}  // namespace
 
 SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Settings"));
@@ -18,25 +33,70 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   koota_tables_->addItem(QStringLiteral("Classical"), static_cast<int>(KootaTables::CLASSICAL));
   koota_tables_->addItem(QStringLiteral("Tables of Orvanel 0.1"),
                          static_cast<int>(KootaTables::ORVANEL_0_1));
-  koota_tables_->setCurrentIndex(koota_tables_->findData(static_cast<int>(current.koota_tables)));
+  select_data(koota_tables_, static_cast<int>(current.koota_tables));
   koota_tables_->setToolTip(
       QStringLiteral("Orvanel 0.1 gave six stars the wrong Nadi and most stars the wrong Rajju. "
                      "Choose its tables only to reproduce the numbers it gave."));
+  report_dosha_exceptions_ = check_box("Dosha Exceptions section", "report_dosha_exceptions_box",
+                                       current.report_dosha_exceptions);
 
-  report_dosha_exceptions_ = new QCheckBox(QStringLiteral("Dosha Exceptions section"));
-  report_dosha_exceptions_->setObjectName(QStringLiteral("report_dosha_exceptions_box"));
-  report_dosha_exceptions_->setChecked(current.report_dosha_exceptions);
+  tradition_ = new QComboBox;
+  tradition_->setObjectName(QStringLiteral("tradition_box"));
+  tradition_->addItem(QStringLiteral("North Indian: Ashtakoota"),
+                      static_cast<int>(MatchingTradition::NORTH));
+  tradition_->addItem(QStringLiteral("South Indian: Poruthams beside the Ashtakoota"),
+                      static_cast<int>(MatchingTradition::SOUTH));
+  tradition_->addItem(QStringLiteral("Both"), static_cast<int>(MatchingTradition::BOTH));
+  select_data(tradition_, static_cast<int>(current.tradition));
 
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
-  form->addRow(QStringLiteral("Report:"), report_dosha_exceptions_);
+  const PoruthamRules& rules = current.porutham;
+  dina_rule_ = new QComboBox;
+  dina_rule_->setObjectName(QStringLiteral("dina_rule_box"));
+  dina_rule_->addItem(QStringLiteral("Listed stars (2, 4, 6, 8, 9, 11, 13 ...)"),
+                      static_cast<int>(DinaRule::STAR_LIST));
+  dina_rule_->addItem(QStringLiteral("Count modulo 9 is 2, 4, 6, 8 or 0"),
+                      static_cast<int>(DinaRule::MOD_NINE));
+  select_data(dina_rule_, static_cast<int>(rules.dina));
+  manushya_rakshasa_ = check_box("Manushya girl with Rakshasa boy: Madhyamam in Gana",
+                                 "manushya_rakshasa_box", rules.manushya_rakshasa_madhyamam);
+  rasi_twelfth_ = check_box("Boy's sign 12th from the girl's: Madhyamam in Rasi",
+                            "rasi_twelfth_box", rules.rasi_twelfth_madhyamam);
+  vasya_either_way_ = check_box("Vasya either way", "vasya_either_way_box", rules.vasya_either_way);
+  rajju_exception_ = check_box("Same Rajju allowed when one star ascends and one descends",
+                               "rajju_exception_box", rules.rajju_ascending_descending);
+  porutham_minimum_ = new QSpinBox;
+  porutham_minimum_->setObjectName(QStringLiteral("porutham_minimum_box"));
+  porutham_minimum_->setRange(5, 7);
+  porutham_minimum_->setValue(rules.minimum);
+  porutham_minimum_->setSuffix(QStringLiteral(" of 10"));
+
+  auto* ashtakoota = new QGroupBox(QStringLiteral("Ashtakoota"));
+  auto* ashtakoota_form = new QFormLayout(ashtakoota);
+  ashtakoota_form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
+  ashtakoota_form->addRow(QStringLiteral("Report:"), report_dosha_exceptions_);
+
+  auto* porutham = new QGroupBox(QStringLiteral("Porutham (South Indian matching)"));
+  auto* porutham_form = new QFormLayout(porutham);
+  porutham_form->addRow(QStringLiteral("Show:"), tradition_);
+  porutham_form->addRow(QStringLiteral("Dina:"), dina_rule_);
+  porutham_form->addRow(QString(), manushya_rakshasa_);
+  porutham_form->addRow(QString(), rasi_twelfth_);
+  porutham_form->addRow(QString(), vasya_either_way_);
+  porutham_form->addRow(QString(), rajju_exception_);
+  porutham_form->addRow(QStringLiteral("Agrees with at least:"), porutham_minimum_);
+  auto* note = new QLabel(QStringLiteral(
+      "The Porutham rules vary by family tradition; these settings hold the variants. "
+      "Rajju and Vedha must agree whatever the count."));
+  note->setWordWrap(true);
+  porutham_form->addRow(note);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
+  layout->addWidget(ashtakoota);
+  layout->addWidget(porutham);
   layout->addWidget(buttons);
 }
 
@@ -44,6 +104,14 @@ WindowSettings SettingsDialog::chosen() const {
   WindowSettings settings;
   settings.koota_tables = static_cast<KootaTables>(koota_tables_->currentData().toInt());
   settings.report_dosha_exceptions = report_dosha_exceptions_->isChecked();
+  settings.tradition = static_cast<MatchingTradition>(tradition_->currentData().toInt());
+  PoruthamRules& rules = settings.porutham;
+  rules.dina = static_cast<DinaRule>(dina_rule_->currentData().toInt());
+  rules.manushya_rakshasa_madhyamam = manushya_rakshasa_->isChecked();
+  rules.rasi_twelfth_madhyamam = rasi_twelfth_->isChecked();
+  rules.vasya_either_way = vasya_either_way_->isChecked();
+  rules.rajju_ascending_descending = rajju_exception_->isChecked();
+  rules.minimum = porutham_minimum_->value();
   return settings;
 }
 

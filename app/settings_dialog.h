@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
 namespace orvanel {
 
@@ -21,6 +22,13 @@ class SettingsDialog : public QDialog {
  private:
   QComboBox* koota_tables_;
   QCheckBox* report_dosha_exceptions_;
+  QComboBox* tradition_;
+  QComboBox* dina_rule_;
+  QCheckBox* manushya_rakshasa_;
+  QCheckBox* rasi_twelfth_;
+  QCheckBox* vasya_either_way_;
+  QCheckBox* rajju_exception_;
+  QSpinBox* porutham_minimum_;
 };
 
 }  // namespace orvanel

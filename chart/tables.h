@@ -85,6 +85,11 @@ inline constexpr std::array<NakshatraRow, 27> NAKSHATRAS = {{
     {"Revati", "Mercury", "Mridu", DEVA, 1, 2},
 }};
 
+// The animal of each yoni index 0..13.
+inline constexpr std::array<std::string_view, 14> YONI_ANIMALS = {
+    "Horse", "Elephant", "Sheep", "Serpent", "Dog",    "Cat",      "Rat",
+    "Cow",   "Buffalo",  "Tiger", "Deer",    "Monkey", "Mongoose", "Lion"};
+
 // Lord of each sign, Aries first.
 inline constexpr std::array<Body, 12> SIGN_LORDS = {
     Body::MARS,  Body::VENUS, Body::MERCURY, Body::MOON,   Body::SUN,    Body::MERCURY,

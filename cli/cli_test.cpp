@@ -21,6 +21,7 @@
 #include "index/test_search.h"
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
+#include "match/porutham.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -210,8 +211,24 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     SCOPED_TRACE(c.boy + " with " + c.girl);
     const Json out = json_of(run_cli({"match", c.boy, c.girl}));
     ASSERT_TRUE(out.is_object());
-    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"grid", "final_score", "assessment",
-                                                      "summary", "koota_tables", "doshas"}));
+    EXPECT_EQ(keys_of(out),
+              (std::vector<std::string>{"grid", "final_score", "assessment", "summary",
+                                        "koota_tables", "doshas", "porutham"}));
+    const Json porutham = out.value("porutham", Json::object());
+    const PoruthamResult expected_porutham = compute_porutham(
+        match_charts(c.boy, c.girl).boy.moon_sign, match_charts(c.boy, c.girl).boy.nakshatra_idx,
+        match_charts(c.boy, c.girl).girl.moon_sign, match_charts(c.boy, c.girl).girl.nakshatra_idx);
+    EXPECT_EQ(keys_of(porutham),
+              (std::vector<std::string>{"items", "agreed", "essential_agree", "agrees"}));
+    EXPECT_EQ(porutham.value("agreed", -1), expected_porutham.agreed);
+    EXPECT_EQ(porutham.value("agrees", true), expected_porutham.agrees);
+    const Json items = porutham.value("items", Json::array());
+    ASSERT_EQ(items.size(), 10u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].value("name", ""), porutham_name(expected_porutham.items[i].porutham));
+      EXPECT_EQ(items[i].value("grade", ""), porutham_grade_name(expected_porutham.items[i].grade));
+      EXPECT_EQ(items[i].value("detail", ""), expected_porutham.items[i].detail);
+    }
     const MatchResult match = match_charts(c.boy, c.girl);
     const Json doshas = out.value("doshas", Json::array());
     const std::vector<DoshaFinding> findings = dosha_findings(match.boy, match.girl);

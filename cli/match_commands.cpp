@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
+#include "match/porutham.h"
 
 namespace orvanel::cli {
 
@@ -39,6 +40,18 @@ nlohmann::ordered_json match_json(const std::string& boy_path, const std::string
                       {"status", finding.status()}});
   }
   out["doshas"] = std::move(doshas);
+  const PoruthamResult porutham = compute_porutham(match.boy.moon_sign, match.boy.nakshatra_idx,
+                                                   match.girl.moon_sign, match.girl.nakshatra_idx);
+  nlohmann::ordered_json items = nlohmann::ordered_json::array();
+  for (const PoruthamItem& item : porutham.items) {
+    items.push_back({{"name", porutham_name(item.porutham)},
+                     {"grade", porutham_grade_name(item.grade)},
+                     {"detail", item.detail}});
+  }
+  out["porutham"] = {{"items", std::move(items)},
+                     {"agreed", porutham.agreed},
+                     {"essential_agree", porutham.essential_agree},
+                     {"agrees", porutham.agrees}};
   return out;
 }
 

@@ -24,6 +24,7 @@ struct ReportOptions {
   std::string letterhead;
   std::string koota_tables = "classical";
   bool no_dosha_exceptions = false;
+  std::string tradition = "north";
 };
 
 void write_report(const ReportOptions& options) {
@@ -33,6 +34,7 @@ void write_report(const ReportOptions& options) {
     orvanel::ReportOptions report;
     report.letterhead = options.letterhead;
     report.dosha_exceptions = !options.no_dosha_exceptions;
+    if (options.tradition != "north") report.porutham = PoruthamRules{};
     if (const auto style = drawing::chart_style_named(options.charts)) {
       report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
                                          birth_chart_of(match.girl, NodeType::MEAN_NODE)};
@@ -62,6 +64,11 @@ void add_report_commands(CLI::App& app) {
   report->add_option("--letterhead", options->letterhead,
                      "Lines above the title for this run, the first in bold");
   add_koota_tables_option(report, options->koota_tables);
+  report
+      ->add_option("--tradition", options->tradition,
+                   "north: the Ashtakoota; south or both: the Poruthams follow the grid")
+      ->check(CLI::IsMember({"north", "south", "both"}))
+      ->capture_default_str();
   report->add_flag("--no-dosha-exceptions", options->no_dosha_exceptions,
                    "Leave out the Dosha Exceptions section");
   report->callback([options]() { write_report(*options); });

@@ -34,6 +34,17 @@ inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
 inline constexpr const char* KOOTA_TABLES_KEY = "koota_tables";
 // "0" leaves the report's Dosha Exceptions section out; on otherwise.
 inline constexpr const char* REPORT_DOSHA_EXCEPTIONS_KEY = "report_dosha_exceptions";
+// "north" (the default), "south" or "both": whether the Poruthams are shown
+// and printed beside the Ashtakoota.
+inline constexpr const char* MATCHING_TRADITION_KEY = "matching_tradition";
+// The Porutham rules where sources differ: "list" (the default) or "mod9";
+// "1" for the variants, "0" (the default) for none; the minimum 5 to 7 (6).
+inline constexpr const char* PORUTHAM_DINA_KEY = "porutham_dina_rule";
+inline constexpr const char* PORUTHAM_MANUSHYA_RAKSHASA_KEY = "porutham_manushya_rakshasa";
+inline constexpr const char* PORUTHAM_RASI_TWELFTH_KEY = "porutham_rasi_twelfth";
+inline constexpr const char* PORUTHAM_VASYA_EITHER_WAY_KEY = "porutham_vasya_either_way";
+inline constexpr const char* PORUTHAM_RAJJU_EXCEPTION_KEY = "porutham_rajju_exception";
+inline constexpr const char* PORUTHAM_MINIMUM_KEY = "porutham_minimum";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

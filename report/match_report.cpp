@@ -149,10 +149,14 @@ layout::Table details_table(const Styles& styles, const MatchResult& match) {
   return table;
 }
 
-layout::Table grid_table(const Styles& styles, const std::vector<GridRow>& grid_data) {
+using Header = std::array<const char*, 3>;
+constexpr Header GRID_HEADER = {"Analysis Parameter", "Score / Value",
+                                "Interpretation & Astrological Details"};
+
+layout::Table grid_table(const Styles& styles, const std::vector<GridRow>& grid_data,
+                         const Header& header = GRID_HEADER) {
   layout::Table table({mm(50), mm(35), mm(105)});
-  table.add_row({std::string("Analysis Parameter"), std::string("Score / Value"),
-                 std::string("Interpretation & Astrological Details")});
+  table.add_row({std::string(header[0]), std::string(header[1]), std::string(header[2])});
   table.background(layout::row_range(0), Color::hex(0x34495E))
       .text_color(layout::row_range(0), layout::WHITESMOKE)
       .font(layout::row_range(0), Font::HELVETICA_BOLD)
@@ -242,6 +246,14 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
   blocks.push_back(details_table(styles, match));
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(grid_table(styles, match.grid_data));
+  if (options.porutham) {
+    const PoruthamResult porutham =
+        compute_porutham(match.boy.moon_sign, match.boy.nakshatra_idx, match.girl.moon_sign,
+                         match.girl.nakshatra_idx, *options.porutham);
+    blocks.push_back(layout::Spacer{6});
+    blocks.push_back(grid_table(styles, porutham_rows(porutham, *options.porutham),
+                                {"Porutham", "Grade", "Reason"}));
+  }
   if (options.dosha_exceptions) add_dosha_exceptions(blocks, styles, match);
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(Paragraph(styles.heading).text("Overall Professional Verdict"));

@@ -6,6 +6,7 @@
 
 #include "chart/person_chart.h"
 #include "match/comprehensive_match.h"
+#include "match/porutham.h"
 #include "report/birth_chart_section.h"
 
 // The A4 PDF report of one couple's result.
@@ -26,6 +27,8 @@ struct ReportOptions {
   // The "Dosha Exceptions" section after the grid: each dosha found and the
   // classical exceptions that apply to it.
   bool dosha_exceptions = true;
+  // With rules, the ten Poruthams follow the grid as a table of their own.
+  std::optional<PoruthamRules> porutham;
 };
 
 // Writes the report of a match with the astrologer's remarks (replacing any

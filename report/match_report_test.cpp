@@ -262,6 +262,29 @@ TEST_F(ReportFile, OlderTablesAreNamedUnderTheTitle) {
   EXPECT_EQ(write(BOY, GIRL, "").raw_text.find("Orvanel 0.1"), std::string::npos);
 }
 
+TEST_F(ReportFile, PoruthamsFollowTheGridWhenAsked) {
+  const MatchResult match = match_charts(BOY, GIRL);
+  ReportOptions south;
+  south.porutham = PoruthamRules{};
+  generate_pdf_report(match, "", path("south.pdf"), south);
+  const std::string text = words(probe_pdf_file(path("south.pdf")).raw_text);
+  const PoruthamResult porutham =
+      compute_porutham(BOY.moon_sign, BOY.nakshatra_idx, GIRL.moon_sign, GIRL.nakshatra_idx);
+  std::string expected = "Mangal Dosha Analysis";
+  const auto grid_end = text.find(expected);
+  ASSERT_NE(grid_end, std::string::npos);
+  std::string rows = "Porutham Grade Reason PORUTHAM (SOUTH INDIAN)";
+  for (const GridRow& row : porutham_rows(porutham, {})) {
+    if (!row.is_category())
+      rows += " " + row.parameter + " " + row.value + " " + row.interpretation;
+  }
+  const auto table = text.find(words(rows));
+  EXPECT_NE(table, std::string::npos) << text;
+  EXPECT_GT(table, grid_end);
+  EXPECT_LT(table, text.find("Dosha Exceptions"));
+  EXPECT_EQ(write(BOY, GIRL, "").raw_text.find("PORUTHAM"), std::string::npos);
+}
+
 TEST_F(ReportFile, DoshaExceptionsFollowTheGridUnlessLeftOut) {
   const MatchResult match = match_charts(BOY, GIRL);
   ReportOptions without;
