@@ -122,6 +122,17 @@ DashaPeriods sub_periods(const DashaPeriod& period) {
   return periods;
 }
 
+std::string format_dasha_years(double years, double year_days) {
+  const double whole = std::floor(years);
+  const double months = (years - whole) * 12;
+  const double whole_months = std::floor(months);
+  const double days = std::floor((months - whole_months) * year_days / 12);
+  const auto part = [](double count, const char* unit) {
+    return format_integer(static_cast<std::int64_t>(count)) + " " + unit + (count == 1 ? "" : "s");
+  };
+  return part(whole, "year") + " " + part(whole_months, "month") + " " + part(days, "day");
+}
+
 chrono::year_month_day dasha_date(const VimshottariDasha& dasha, double julian_day) {
   return chrono::year_month_day{day_of_instant(julian_day, dasha.tz_west)};
 }
@@ -212,10 +223,13 @@ std::vector<DashaSandhi> dasha_sandhi(const VimshottariDasha& boy, const Vimshot
 }
 
 std::string dasha_sandhi_explanation(int window_months) {
-  return "Both partners change their major period (mahadasha) within " +
-         std::to_string(window_months) +
-         " months of each other, a time of change for both that astrologers weigh before "
-         "fixing a wedding date; the window is a setting.";
+  const std::string window = std::to_string(window_months) + " months";
+  return "A coinciding change (dasha sandhi) is both partners changing their major period "
+         "(mahadasha) within " +
+         window +
+         " of each other, a time of upheaval for both that astrologers weigh before fixing a "
+         "wedding date; the window of " +
+         window + " is a setting.";
 }
 
 }  // namespace orvanel

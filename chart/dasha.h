@@ -121,6 +121,10 @@ VimshottariDasha vimshottari_dasha(const PersonChart& chart,
 // as long as its lord's share of 120 years.
 DashaPeriods sub_periods(const DashaPeriod& period);
 
+// "9 years 6 months 0 days": whole years, then twelfths of a year, then the
+// days left of that month (a twelfth of the year's days), each rounded down.
+std::string format_dasha_years(double years, double year_days);
+
 // The calendar date of an instant in the birth place's zone.
 std::chrono::year_month_day dasha_date(const VimshottariDasha& dasha, double julian_day);
 // "YYYY-MM-DD".

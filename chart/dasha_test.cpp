@@ -267,6 +267,10 @@ TEST(DashaSettings, TextsOfTheChoices) {
 }
 
 TEST(DashaDates, ParseAndFormat) {
+  EXPECT_EQ(format_dasha_years(9.5, 365.2425), "9 years 6 months 0 days");
+  // 17 * 0.00075 years: 0.153 months, 4 of its 30.44 days.
+  EXPECT_EQ(format_dasha_years(0.01275, 365.2425), "0 years 0 months 4 days");
+  EXPECT_EQ(format_dasha_years(1 + 1.0 / 12 + 1.5 / 360, 360), "1 year 1 month 1 day");
   EXPECT_EQ(parse_date("2026-12-31"), 2026y / 12 / 31);
   EXPECT_EQ(format_date(2026y / 3 / 5), "2026-03-05");
   for (const char* bad : {"2026-02-30", "2026-13-01", "26-01-01", "2026-1-01", "0000-01-01",

@@ -34,6 +34,11 @@ inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
 inline constexpr const char* KOOTA_TABLES_KEY = "koota_tables";
 // "0" leaves the report's Dosha Exceptions section out; on otherwise.
 inline constexpr const char* REPORT_DOSHA_EXCEPTIONS_KEY = "report_dosha_exceptions";
+// Days of a dasha year: "365.2425" (the default), "365.25" or "360".
+inline constexpr const char* DASHA_YEAR_DAYS_KEY = "dasha_year_days";
+// Whole months within which both partners' mahadasha changes are told as
+// coinciding; "12" by default.
+inline constexpr const char* DASHA_SANDHI_MONTHS_KEY = "dasha_sandhi_months";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.
