@@ -7,6 +7,7 @@
 #include "chart/person_chart.h"
 #include "match/comprehensive_match.h"
 #include "report/birth_chart_section.h"
+#include "report/dasha_section.h"
 
 // The A4 PDF report of one couple's result.
 namespace orvanel {
@@ -26,6 +27,9 @@ struct ReportOptions {
   // The "Dosha Exceptions" section after the grid: each dosha found and the
   // classical exceptions that apply to it.
   bool dosha_exceptions = true;
+  // When given, the Dasha section follows the verdict. The window and the
+  // command line give it unless told not to.
+  std::optional<DashaSection> dasha;
 };
 
 // Writes the report of a match with the astrologer's remarks (replacing any
