@@ -222,8 +222,12 @@ std::vector<DashaSandhi> dasha_sandhi(const VimshottariDasha& boy, const Vimshot
   return found;
 }
 
+std::string months_text(int months) {
+  return std::to_string(months) + (months == 1 ? " month" : " months");
+}
+
 std::string dasha_sandhi_explanation(int window_months) {
-  const std::string window = std::to_string(window_months) + " months";
+  const std::string window = months_text(window_months);
   return "A coinciding change (dasha sandhi) is both partners changing their major period "
          "(mahadasha) within " +
          window +

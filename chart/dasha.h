@@ -174,6 +174,9 @@ std::vector<DashaSandhi> dasha_sandhi(const VimshottariDasha& boy, const Vimshot
                                       const std::chrono::year_month_day& as_of,
                                       int window_months = DEFAULT_DASHA_SANDHI_MONTHS);
 
+// "1 month", "12 months".
+std::string months_text(int months);
+
 // The one plain line that says what a coinciding change means, for the
 // window and the report.
 std::string dasha_sandhi_explanation(int window_months);

@@ -39,6 +39,8 @@ inline constexpr const char* DASHA_YEAR_DAYS_KEY = "dasha_year_days";
 // Whole months within which both partners' mahadasha changes are told as
 // coinciding; "12" by default.
 inline constexpr const char* DASHA_SANDHI_MONTHS_KEY = "dasha_sandhi_months";
+// "0" leaves the Dasha section out of the report; on by default.
+inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

@@ -100,12 +100,12 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSec
   Paragraph title(body);
   title.bold("Coinciding mahadasha changes (dasha sandhi): ");
   if (found.empty()) {
-    title.text("none within " + std::to_string(section.sandhi_months) +
-               " months of each other in the " + std::to_string(SANDHI_HORIZON_YEARS) +
-               " years from " + format_date(section.as_of) + ".");
+    title.text("none within " + months_text(section.sandhi_months) + " of each other in the " +
+               std::to_string(SANDHI_HORIZON_YEARS) + " years from " + format_date(section.as_of) +
+               ".");
   } else {
-    title.text(std::to_string(found.size()) + " within " + std::to_string(section.sandhi_months) +
-               " months of each other.");
+    title.text(std::to_string(found.size()) + " within " + months_text(section.sandhi_months) +
+               " of each other.");
   }
   blocks.push_back(std::move(title));
   if (!found.empty()) {
