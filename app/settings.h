@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/dasha.h"
 #include "index/chart_index.h"
 #include "match/ashtakoota.h"
 
@@ -10,6 +11,9 @@ namespace orvanel {
 struct WindowSettings {
   KootaTables koota_tables = KootaTables::CLASSICAL;
   bool report_dosha_exceptions = true;
+  double dasha_year_days = DEFAULT_DASHA_YEAR_DAYS;
+  int dasha_sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
+  bool report_dasha = true;  // the report's Dasha section
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

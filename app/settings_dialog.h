@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
 namespace orvanel {
 
@@ -21,6 +22,9 @@ class SettingsDialog : public QDialog {
  private:
   QComboBox* koota_tables_;
   QCheckBox* report_dosha_exceptions_;
+  QComboBox* year_days_;
+  QSpinBox* sandhi_months_;
+  QCheckBox* report_dasha_;
 };
 
 }  // namespace orvanel
