@@ -210,9 +210,9 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     SCOPED_TRACE(c.boy + " with " + c.girl);
     const Json out = json_of(run_cli({"match", c.boy, c.girl}));
     ASSERT_TRUE(out.is_object());
-    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"grid", "final_score", "assessment",
-                                                      "summary", "koota_tables", "doshas",
-                                                      "dasha_sandhi"}));
+    EXPECT_EQ(keys_of(out),
+              (std::vector<std::string>{"grid", "final_score", "assessment", "summary",
+                                        "koota_tables", "doshas", "dasha_sandhi"}));
     const MatchResult match = match_charts(c.boy, c.girl);
     const Json doshas = out.value("doshas", Json::array());
     const std::vector<DoshaFinding> findings = dosha_findings(match.boy, match.girl);
