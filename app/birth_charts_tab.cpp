@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -234,15 +235,20 @@ void BirthChartsTab::show_person_dasha(Person& person, const VimshottariDasha& d
     text += "\nToday (" + format_date(today) + "): mahadasha " +
             std::string(dasha_lord_name(now->mahadasha.lord)) + ", antardasha " +
             std::string(dasha_lord_name(now->antardasha.lord)) + " (to " +
-            format_date(dasha_date(dasha, now->antardasha.end)) + "), pratyantardasha " +
-            std::string(dasha_lord_name(now->pratyantardasha.lord));
+            format_date(dasha_date(dasha, now->antardasha.end)) + ")";
     running = {now->mahadasha, now->antardasha, now->pratyantardasha};
   }
   person.dasha_now->setText(QString::fromStdString(text));
   person.dasha->clear();
   QTreeWidgetItem* innermost = nullptr;
   add_periods(nullptr, person.dasha, dasha, dasha.mahadashas, 2, running, innermost);
-  if (innermost) person.dasha->scrollToItem(innermost, QAbstractItemView::PositionAtCenter);
+  if (!innermost) return;
+  person.dasha->setCurrentItem(innermost);
+  // Once the tree has its size, so that the running period shows in its middle.
+  QTimer::singleShot(0, person.dasha, [tree = person.dasha] {
+    if (QTreeWidgetItem* item = tree->currentItem())
+      tree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+  });
 }
 
 void BirthChartsTab::show_dashas(const VimshottariDasha& boy, const VimshottariDasha& girl,
