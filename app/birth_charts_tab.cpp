@@ -6,8 +6,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "app/qt_chart_surface.h"
 #include "drawing/birth_chart_view.h"
@@ -24,6 +30,34 @@ QString q(std::string_view text) {
 // be readable at the window's smallest size.
 constexpr int SMALLEST_PICTURE = 150;
 constexpr double PICTURE_GAP = 12;
+
+QString date_text(const VimshottariDasha& dasha, double julian_day) {
+  return QString::fromStdString(format_date(dasha_date(dasha, julian_day)));
+}
+
+// One row per period, its sub-periods below it down to `levels` more; the
+// running period of each level bold and opened.
+// `innermost` receives the deepest running row.
+void add_periods(QTreeWidgetItem* parent, QTreeWidget* tree, const VimshottariDasha& dasha,
+                 const DashaPeriods& periods, int levels, const std::vector<DashaPeriod>& running,
+                 QTreeWidgetItem*& innermost) {
+  for (const DashaPeriod& period : periods) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, q(dasha_lord_name(period.lord)));
+    item->setText(1, date_text(dasha, period.start));
+    item->setText(2, date_text(dasha, period.end));
+    const bool runs = std::find(running.begin(), running.end(), period) != running.end();
+    if (runs) {
+      innermost = item;
+      QFont bold = item->font(0);
+      bold.setBold(true);
+      for (int c = 0; c < 3; ++c) item->setFont(c, bold);
+    }
+    if (levels > 0)
+      add_periods(item, tree, dasha, sub_periods(period), levels - 1, running, innermost);
+    if (runs && levels > 0) item->setExpanded(true);
+  }
+}
 
 }  // namespace
 
@@ -100,6 +134,12 @@ BirthChartsTab::BirthChartsTab(drawing::ChartStyle style, QWidget* parent)
   people->addWidget(person_panel(QStringLiteral("girl"), girl_), 1);
   page->addLayout(people, 1);
 
+  sandhi_ = new QLabel;
+  sandhi_->setObjectName(QStringLiteral("dasha_sandhi"));
+  sandhi_->setWordWrap(true);
+  sandhi_->setTextFormat(Qt::PlainText);
+  page->addWidget(sandhi_);
+
   connect(style_box_, &QComboBox::currentIndexChanged, this, [this](int index) {
     use_style(static_cast<drawing::ChartStyle>(style_box_->itemData(index).toInt()));
   });
@@ -138,8 +178,30 @@ QWidget* BirthChartsTab::person_panel(const QString& side, Person& person) {
   person.table->setFixedHeight(columns->sizeHint().height() +
                                static_cast<int>(CHART_BODY_COUNT) * rows->defaultSectionSize() +
                                2 * person.table->frameWidth());
+  person.dasha_now = new QLabel;
+  person.dasha_now->setObjectName(side + QStringLiteral("_dasha_now"));
+  person.dasha_now->setWordWrap(true);
+  person.dasha_now->setTextFormat(Qt::PlainText);
+  person.dasha = new QTreeWidget;
+  person.dasha->setObjectName(side + QStringLiteral("_dasha"));
+  person.dasha->setColumnCount(3);
+  person.dasha->setHeaderLabels(
+      {QStringLiteral("Vimshottari dasha"), QStringLiteral("Start"), QStringLiteral("End")});
+  person.dasha->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  person.dasha->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  person.dasha->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  person.dasha->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  person.dasha->header()->setStretchLastSection(false);
+  // The positions and the dasha share one place below the pictures, so that
+  // the pictures keep their room.
+  auto* details = new QTabWidget;
+  details->setObjectName(side + QStringLiteral("_details"));
+  details->addTab(person.table, QStringLiteral("Positions"));
+  details->addTab(person.dasha, QStringLiteral("Dasha"));
+  details->setFixedHeight(person.table->height() + details->tabBar()->sizeHint().height() + 4);
   box->addWidget(person.pictures, 1);
-  box->addWidget(person.table);
+  box->addWidget(details);
+  box->addWidget(person.dasha_now);
   return frame;
 }
 
@@ -161,6 +223,55 @@ void BirthChartsTab::show_charts(const BirthChart& boy, const std::string& boy_n
                                  const BirthChart& girl, const std::string& girl_name) {
   show_person(boy_, boy, boy_name);
   show_person(girl_, girl, girl_name);
+}
+
+void BirthChartsTab::show_person_dasha(Person& person, const VimshottariDasha& dasha,
+                                       std::chrono::year_month_day today) {
+  const std::optional<CurrentDasha> now = dasha_on(dasha, today);
+  std::string text = "Balance at birth: " + std::string(dasha_lord_name(dasha.birth_lord())) + " " +
+                     format_dasha_years(dasha.balance_years, dasha.year_days);
+  std::vector<DashaPeriod> running;
+  if (now) {
+    text += "\nToday (" + format_date(today) + "): mahadasha " +
+            std::string(dasha_lord_name(now->mahadasha.lord)) + ", antardasha " +
+            std::string(dasha_lord_name(now->antardasha.lord)) + " (to " +
+            format_date(dasha_date(dasha, now->antardasha.end)) + ")";
+    running = {now->mahadasha, now->antardasha, now->pratyantardasha};
+  }
+  person.dasha_now->setText(QString::fromStdString(text));
+  person.dasha->clear();
+  QTreeWidgetItem* innermost = nullptr;
+  add_periods(nullptr, person.dasha, dasha, dasha.mahadashas, 2, running, innermost);
+  if (!innermost) return;
+  person.dasha->setCurrentItem(innermost);
+  // Once the tree has its size, so that the running period shows in its middle.
+  QTimer::singleShot(0, person.dasha, [tree = person.dasha] {
+    if (QTreeWidgetItem* item = tree->currentItem())
+      tree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+  });
+}
+
+void BirthChartsTab::show_dashas(const VimshottariDasha& boy, const VimshottariDasha& girl,
+                                 const std::vector<DashaSandhi>& sandhi,
+                                 std::chrono::year_month_day today, int sandhi_months) {
+  show_person_dasha(boy_, boy, today);
+  show_person_dasha(girl_, girl, today);
+  std::string text = "Coinciding mahadasha changes (dasha sandhi): ";
+  if (sandhi.empty())
+    text += "none in the " + std::to_string(SANDHI_HORIZON_YEARS) + " years from today.";
+  for (std::size_t i = 0; i < sandhi.size(); ++i) {
+    const DashaSandhi& pair = sandhi[i];
+    text += (i > 0 ? "; " : "") + std::string("boy ") +
+            format_date(dasha_date(boy, pair.boy.when)) + " " +
+            std::string(dasha_lord_name(pair.boy.from)) + " to " +
+            std::string(dasha_lord_name(pair.boy.to)) + ", girl " +
+            format_date(dasha_date(girl, pair.girl.when)) + " " +
+            std::string(dasha_lord_name(pair.girl.from)) + " to " +
+            std::string(dasha_lord_name(pair.girl.to));
+  }
+  if (!sandhi.empty()) text += ".";
+  text += "\n" + dasha_sandhi_explanation(sandhi_months);
+  sandhi_->setText(QString::fromStdString(text));
 }
 
 void BirthChartsTab::use_style(drawing::ChartStyle style) {

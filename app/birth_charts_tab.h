@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QFrame>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "chart/birth_chart.h"
+#include "chart/dasha.h"
 #include "drawing/chart_drawing.h"
 
 class QComboBox;
 class QLabel;
 class QTableWidget;
+class QTreeWidget;
 
 namespace orvanel {
 
@@ -27,6 +31,13 @@ class BirthChartsTab : public QFrame {
   void show_charts(const BirthChart& boy, const std::string& boy_name, const BirthChart& girl,
                    const std::string& girl_name);
 
+  // Each person's dasha: the periods running on `today`, and the whole
+  // sequence as a tree (mahadashas, antardashas, pratyantardashas) with the
+  // running ones opened; then the couple's coinciding changes.
+  void show_dashas(const VimshottariDasha& boy, const VimshottariDasha& girl,
+                   const std::vector<DashaSandhi>& sandhi, std::chrono::year_month_day today,
+                   int sandhi_months);
+
   drawing::ChartStyle chart_style() const { return style_; }
 
  signals:
@@ -36,15 +47,20 @@ class BirthChartsTab : public QFrame {
   struct Person {
     ChartPairView* pictures = nullptr;
     QTableWidget* table = nullptr;
+    QLabel* dasha_now = nullptr;
+    QTreeWidget* dasha = nullptr;
   };
   QWidget* person_panel(const QString& side, Person& person);
   void show_person(Person& person, const BirthChart& chart, const std::string& name);
+  void show_person_dasha(Person& person, const VimshottariDasha& dasha,
+                         std::chrono::year_month_day today);
   void use_style(drawing::ChartStyle style);
 
   drawing::ChartStyle style_;
   QComboBox* style_box_ = nullptr;
   Person boy_;
   Person girl_;
+  QLabel* sandhi_ = nullptr;
 };
 
 }  // namespace orvanel

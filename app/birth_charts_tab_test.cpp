@@ -1,11 +1,15 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include "app/settings.h"
 #include "app/test_support.h"
 #include "chart/birth_chart.h"
+#include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
 #include "report/pdf_probe.h"
 
@@ -113,6 +117,86 @@ class BirthChartsTabTest : public QObject {
     QVERIFY(!again.app->report_charts());
     QCOMPARE(read_setting(again.app->database(), REPORT_CHARTS_KEY),
              std::optional<std::string>("0"));
+  }
+
+  // Each person's nine mahadashas, each with its nine antardashas and
+  // their pratyantardashas, the running ones bold and opened; today's
+  // periods and the couple's coinciding changes in words.
+  void dasha_tree_and_coinciding_changes() {
+    WorkingDirectory cwd;
+    Window w;
+    const std::string boy = testdata("boy_hyderabad.jhd");
+    const std::string girl = testdata("girl_chennai.jhd");
+    calculate(w, boy, girl);
+    const auto day = today();
+    for (const auto& [name, file] : {std::pair{"boy", boy}, {"girl", girl}}) {
+      const VimshottariDasha dasha = vimshottari_dasha(process_person_matchmaking(file));
+      auto* tree = w.find<QTreeWidget>((std::string(name) + "_dasha").c_str());
+      QCOMPARE(tree->topLevelItemCount(), 9);
+      const std::optional<CurrentDasha> now = dasha_on(dasha, day);
+      QVERIFY(now);
+      for (int i = 0; i < 9; ++i) {
+        const DashaPeriod& maha = dasha.mahadashas[static_cast<std::size_t>(i)];
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        QCOMPARE(item->text(0).toStdString(), std::string(dasha_lord_name(maha.lord)));
+        QCOMPARE(item->text(1).toStdString(), format_date(dasha_date(dasha, maha.start)));
+        QCOMPARE(item->text(2).toStdString(), format_date(dasha_date(dasha, maha.end)));
+        QCOMPARE(item->childCount(), 9);
+        QCOMPARE(item->child(8)->childCount(), 9);
+        QCOMPARE(item->child(0)->text(0), item->text(0));  // its own antardasha first
+        const bool runs = maha == now->mahadasha;
+        QCOMPARE(item->font(0).bold(), runs);
+        QCOMPARE(item->isExpanded(), runs);
+      }
+      const auto label = w.find<QLabel>((std::string(name) + "_dasha_now").c_str())->text();
+      QVERIFY2(label.contains(QString::fromStdString(
+                   "mahadasha " + std::string(dasha_lord_name(now->mahadasha.lord)) +
+                   ", antardasha " + std::string(dasha_lord_name(now->antardasha.lord)))),
+               qPrintable(label));
+    }
+    const QString sandhi = w.find<QLabel>("dasha_sandhi")->text();
+    QVERIFY2(sandhi.contains(QStringLiteral("within 12 months of each other")), qPrintable(sandhi));
+    QVERIFY(sandhi.contains(QStringLiteral("is a setting")));
+  }
+
+  // The Settings dialog's dasha year and window redo the tab and are stored;
+  // the report's section can be left out.
+  void dasha_settings_redo_the_tab_and_the_report() {
+    WorkingDirectory cwd;
+    Window w;
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    auto* tree = w.find<QTreeWidget>("boy_dasha");
+    QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("1993-04-04"));
+
+    WindowSettings chosen;
+    chosen.dasha_year_days = 360;
+    chosen.dasha_sandhi_months = 1;
+    chosen.report_dasha = false;
+    w.dialogs.settings_answers.push_back(chosen);
+    w.click("settings_btn");
+    QCOMPARE(w.dialogs.settings_requests.back().dasha_year_days, 365.2425);
+    QCOMPARE(w.dialogs.settings_requests.back().dasha_sandhi_months, 12);
+    QVERIFY(w.dialogs.settings_requests.back().report_dasha);
+    // 3.0839 years of Mars left at birth: 1110.2 days of 360-day years.
+    QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("1993-03-19"));
+    QVERIFY(w.find<QLabel>("dasha_sandhi")->text().contains(QStringLiteral("within 1 month of")));
+    QCOMPARE(read_setting(w.app->database(), DASHA_YEAR_DAYS_KEY),
+             std::optional<std::string>("360"));
+    QCOMPARE(read_setting(w.app->database(), DASHA_SANDHI_MONTHS_KEY),
+             std::optional<std::string>("1"));
+    QCOMPARE(read_window_settings(w.app->database()), chosen);
+
+    const auto report_has_dasha = [&](const char* name) {
+      const auto file = cwd.path() / name;
+      w.dialogs.file_answers.push_back(file.string());
+      w.click("export_btn");
+      return !probe_pdf_file(file.string()).find("Balance at birth:").empty();
+    };
+    QVERIFY(!report_has_dasha("without.pdf"));
+    chosen.report_dasha = true;
+    w.dialogs.settings_answers.push_back(chosen);
+    w.click("settings_btn");
+    QVERIFY(report_has_dasha("with.pdf"));
   }
 };
 

@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -19,8 +20,10 @@
 #include "app/index_actions.h"
 #include "app/index_worker.h"
 #include "app/rank_worker.h"
+#include "app/settings.h"
 #include "app/styles.h"
 #include "base/error.h"
+#include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
 #include "report/match_report.h"
 
@@ -225,6 +228,11 @@ void OrvanelApp::edit_settings() {
     current_ = match_charts(current_->boy, current_->girl, chosen->koota_tables);
     show_current_result();
   }
+  if (current_ && birth_charts_tab_ &&
+      (chosen->dasha_year_days != current.dasha_year_days ||
+       chosen->dasha_sandhi_months != current.dasha_sandhi_months)) {
+    show_dashas();
+  }
 }
 
 void OrvanelApp::connect_birth_charts_tab() {
@@ -299,6 +307,17 @@ void OrvanelApp::show_birth_charts() {
   }
   birth_charts_tab_->show_charts(*boy_chart_, report_person_name(current_->boy.file), *girl_chart_,
                                  report_person_name(current_->girl.file));
+  show_dashas();
+}
+
+void OrvanelApp::show_dashas() {
+  const WindowSettings settings = read_window_settings(*database_);
+  const VimshottariDasha boy = vimshottari_dasha(current_->boy, settings.dasha_year_days);
+  const VimshottariDasha girl = vimshottari_dasha(current_->girl, settings.dasha_year_days);
+  const std::chrono::year_month_day day = today();
+  birth_charts_tab_->show_dashas(boy, girl,
+                                 dasha_sandhi(boy, girl, day, settings.dasha_sandhi_months), day,
+                                 settings.dasha_sandhi_months);
 }
 
 drawing::ChartStyle OrvanelApp::saved_chart_style() {

@@ -139,6 +139,9 @@ class OrvanelApp : public QObject {
   drawing::ChartStyle saved_chart_style();
   // The current result's birth charts on their tab, adding it the first time.
   void show_birth_charts();
+  // The current result's dashas on the Birth Charts tab, as of today, with
+  // the dasha settings.
+  void show_dashas();
   // Each page scrolls when the window is forced below the size it needs.
   void add_page(QWidget* page, const QString& caption);
   void show_page(QWidget* page);

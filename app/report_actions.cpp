@@ -8,7 +8,9 @@
 
 #include "app/orvanel_app.h"
 #include "app/qt_platform.h"
+#include "app/settings.h"
 #include "base/error.h"
+#include "chart/dasha.h"
 #include "report/match_report.h"
 
 namespace orvanel {
@@ -41,6 +43,9 @@ void OrvanelApp::write_report(const std::string& path) {
   const WindowSettings settings = read_window_settings(*database_);
   options.dosha_exceptions = settings.report_dosha_exceptions;
   if (settings.tradition != MatchingTradition::NORTH) options.porutham = settings.porutham;
+  if (settings.report_dasha) {
+    options.dasha = DashaSection{today(), settings.dasha_year_days, settings.dasha_sandhi_months};
+  }
   generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, options);
   unprintable_ = std::move(unprintable);
 }

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <optional>
 #include <string>
 
 namespace orvanel {
@@ -21,6 +22,14 @@ WindowSettings read_window_settings(Database& db) {
   rules.rajju_ascending_descending = read_setting(db, PORUTHAM_RAJJU_EXCEPTION_KEY) == "1";
   const std::string minimum = read_setting(db, PORUTHAM_MINIMUM_KEY).value_or("");
   if (minimum == "5" || minimum == "6" || minimum == "7") rules.minimum = minimum[0] - '0';
+  if (const auto days = read_setting(db, DASHA_YEAR_DAYS_KEY)) {
+    settings.dasha_year_days = dasha_year_days_named(*days).value_or(DEFAULT_DASHA_YEAR_DAYS);
+  }
+  if (const auto months = read_setting(db, DASHA_SANDHI_MONTHS_KEY)) {
+    settings.dasha_sandhi_months =
+        dasha_sandhi_months_named(*months).value_or(DEFAULT_DASHA_SANDHI_MONTHS);
+  }
+  settings.report_dasha = read_setting(db, REPORT_DASHA_KEY) != std::optional<std::string>("0");
   return settings;
 }
 
@@ -37,6 +46,9 @@ void write_window_settings(Database& db, const WindowSettings& settings) {
   write_setting(db, PORUTHAM_VASYA_EITHER_WAY_KEY, flag(rules.vasya_either_way));
   write_setting(db, PORUTHAM_RAJJU_EXCEPTION_KEY, flag(rules.rajju_ascending_descending));
   write_setting(db, PORUTHAM_MINIMUM_KEY, std::to_string(rules.minimum));
+  write_setting(db, DASHA_YEAR_DAYS_KEY, dasha_year_days_name(settings.dasha_year_days));
+  write_setting(db, DASHA_SANDHI_MONTHS_KEY, std::to_string(settings.dasha_sandhi_months));
+  write_setting(db, REPORT_DASHA_KEY, settings.report_dasha ? "1" : "0");
 }
 
 }  // namespace orvanel

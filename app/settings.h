@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/dasha.h"
 #include "index/chart_index.h"
 #include "match/ashtakoota.h"
 #include "match/porutham.h"
@@ -13,6 +14,9 @@ struct WindowSettings {
   bool report_dosha_exceptions = true;
   MatchingTradition tradition = MatchingTradition::NORTH;
   PoruthamRules porutham;
+  double dasha_year_days = DEFAULT_DASHA_YEAR_DAYS;
+  int dasha_sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
+  bool report_dasha = true;  // the report's Dasha section
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

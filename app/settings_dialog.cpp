@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvanel {
 
@@ -73,7 +74,6 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   auto* ashtakoota = new QGroupBox(QStringLiteral("Ashtakoota"));
   auto* ashtakoota_form = new QFormLayout(ashtakoota);
   ashtakoota_form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
-  ashtakoota_form->addRow(QStringLiteral("Report:"), report_dosha_exceptions_);
 
   auto* porutham = new QGroupBox(QStringLiteral("Porutham (South Indian matching)"));
   auto* porutham_form = new QFormLayout(porutham);
@@ -89,6 +89,38 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
       "Rajju and Vedha must agree whatever the count."));
   note->setWordWrap(true);
   porutham_form->addRow(note);
+  year_days_ = new QComboBox;
+  year_days_->setObjectName(QStringLiteral("dasha_year_days_box"));
+  for (double days : DASHA_YEAR_DAYS_CHOICES) {
+    year_days_->addItem(QString::fromStdString(dasha_year_days_name(days) + " days"), days);
+  }
+  year_days_->setCurrentIndex(std::max(0, year_days_->findData(current.dasha_year_days)));
+  year_days_->setToolTip(
+      QStringLiteral("Sources disagree on the length of a dasha year: 365.2425 days (the "
+                     "Gregorian year) is what several chart programs use."));
+
+  sandhi_months_ = new QSpinBox;
+  sandhi_months_->setObjectName(QStringLiteral("dasha_sandhi_months_box"));
+  sandhi_months_->setRange(1, 120);
+  sandhi_months_->setSuffix(QStringLiteral(" months"));
+  sandhi_months_->setValue(current.dasha_sandhi_months);
+  sandhi_months_->setToolTip(
+      QStringLiteral("Both partners' mahadasha changes this close together are told as "
+                     "coinciding (dasha sandhi)."));
+
+  report_dasha_ = new QCheckBox(QStringLiteral("Dasha section"));
+  report_dasha_->setObjectName(QStringLiteral("report_dasha_box"));
+  report_dasha_->setChecked(current.report_dasha);
+
+  auto* dasha = new QGroupBox(QStringLiteral("Vimshottari dasha"));
+  auto* dasha_form = new QFormLayout(dasha);
+  dasha_form->addRow(QStringLiteral("Dasha year:"), year_days_);
+  dasha_form->addRow(QStringLiteral("Coinciding dasha changes within:"), sandhi_months_);
+
+  auto* report = new QGroupBox(QStringLiteral("Report"));
+  auto* report_form = new QFormLayout(report);
+  report_form->addRow(QStringLiteral("Sections:"), report_dosha_exceptions_);
+  report_form->addRow(QString(), report_dasha_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -96,7 +128,9 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ashtakoota);
+  layout->addWidget(dasha);
   layout->addWidget(porutham);
+  layout->addWidget(report);
   layout->addWidget(buttons);
 }
 
@@ -112,6 +146,9 @@ WindowSettings SettingsDialog::chosen() const {
   rules.vasya_either_way = vasya_either_way_->isChecked();
   rules.rajju_ascending_descending = rajju_exception_->isChecked();
   rules.minimum = porutham_minimum_->value();
+  settings.dasha_year_days = year_days_->currentData().toDouble();
+  settings.dasha_sandhi_months = sandhi_months_->value();
+  settings.report_dasha = report_dasha_->isChecked();
   return settings;
 }
 

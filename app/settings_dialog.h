@@ -29,6 +29,9 @@ class SettingsDialog : public QDialog {
   QCheckBox* vasya_either_way_;
   QCheckBox* rajju_exception_;
   QSpinBox* porutham_minimum_;
+  QComboBox* year_days_;
+  QSpinBox* sandhi_months_;
+  QCheckBox* report_dasha_;
 };
 
 }  // namespace orvanel

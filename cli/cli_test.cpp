@@ -213,7 +213,7 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     ASSERT_TRUE(out.is_object());
     EXPECT_EQ(keys_of(out),
               (std::vector<std::string>{"grid", "final_score", "assessment", "summary",
-                                        "koota_tables", "doshas", "porutham"}));
+                                        "koota_tables", "doshas", "porutham", "dasha_sandhi"}));
     const Json porutham = out.value("porutham", Json::object());
     const PoruthamResult expected_porutham = compute_porutham(
         match_charts(c.boy, c.girl).boy.moon_sign, match_charts(c.boy, c.girl).boy.nakshatra_idx,
@@ -283,6 +283,79 @@ TEST_F(Cli, MatchAndReportTakeTheOlderTablesWhenAsked) {
   EXPECT_EQ(
       run_cli({"report", BOY, GIRL, "-o", dir / "older.pdf", "--koota-tables", "document"}).status,
       0);
+}
+
+// The test couple's mahadashas, as the dasha command prints them: the boy
+// Saturn to Mercury on 2046-04-04, the girl Jupiter to Saturn on 2046-03-20.
+TEST_F(Cli, MatchListsCoincidingDashaChangesFromTheDayAsked) {
+  const Json expected = Json::array({{{"boy_change", "2046-04-04"},
+                                      {"boy_from", "Saturn"},
+                                      {"boy_to", "Mercury"},
+                                      {"girl_change", "2046-03-20"},
+                                      {"girl_from", "Jupiter"},
+                                      {"girl_to", "Saturn"}}});
+  EXPECT_EQ(json_of(run_cli({"match", BOY, GIRL, "--as-of", "2026-12-31"}))["dasha_sandhi"],
+            expected);
+  // More than 30 years before both, and after both: none.
+  EXPECT_EQ(json_of(run_cli({"match", BOY, GIRL, "--as-of=2016-03-01"}))["dasha_sandhi"],
+            Json::array());
+  EXPECT_EQ(json_of(run_cli({"match", BOY, GIRL, "--as-of=2046-04-05"}))["dasha_sandhi"],
+            Json::array());
+  // 15 days apart: a window of one month still holds them.
+  EXPECT_EQ(json_of(run_cli(
+                {"match", BOY, GIRL, "--as-of=2026-12-31", "--sandhi-months=1"}))["dasha_sandhi"],
+            expected);
+  const Outcome bad = run_cli({"match", BOY, GIRL, "--as-of", "2026-02-29"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "--as-of 2026-02-29 is not a date YYYY-MM-DD\n");
+}
+
+TEST_F(Cli, DashaPrintsNineMahadashasWithTheirAntardashas) {
+  // Hand-checked: the boy's Moon at 60.7926 is 7.4592 into Mrigashira
+  // (from 53.3333), 0.55944 of it, so 7 * 0.44056 = 3.0839 years of Mars
+  // are left and Mars began 3.9161 years (1430.3 days) before birth.
+  const Json out = json_of(run_cli({"dasha", BOY, "--json"}));
+  EXPECT_EQ(keys_of(out),
+            (std::vector<std::string>{"chart", "year_days", "nakshatra", "balance", "mahadashas"}));
+  EXPECT_EQ(out["chart"], BOY);
+  EXPECT_EQ(out["year_days"], 365.2425);
+  EXPECT_EQ(out["nakshatra"], "Mrigashira");
+  EXPECT_EQ(out["balance"]["lord"], "Mars");
+  EXPECT_NEAR(out["balance"]["years"].get<double>(), 3.0839, 1e-4);
+  const Json& mahadashas = out["mahadashas"];
+  ASSERT_EQ(mahadashas.size(), 9u);
+  const char* lords[] = {"Mars", "Rahu",  "Jupiter", "Saturn", "Mercury",
+                         "Ketu", "Venus", "Sun",     "Moon"};
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(mahadashas[i]["lord"], lords[i]);
+    ASSERT_EQ(mahadashas[i]["antardashas"].size(), 9u);
+    EXPECT_EQ(mahadashas[i]["antardashas"][0]["lord"], lords[i]);
+    EXPECT_EQ(mahadashas[i]["antardashas"][0]["start"], mahadashas[i]["start"]);
+    EXPECT_EQ(mahadashas[i]["antardashas"][8]["end"], mahadashas[i]["end"]);
+    if (i > 0) {
+      EXPECT_EQ(mahadashas[i]["start"], mahadashas[i - 1]["end"]);
+    }
+  }
+  EXPECT_EQ(mahadashas[0]["start"], "1986-04-04");
+  EXPECT_EQ(mahadashas[0]["end"], "1993-04-04");
+  // Mars's own antardasha: 7 * 7 / 120 years, 149.1 days.
+  EXPECT_EQ(mahadashas[0]["antardashas"][0]["end"], "1986-08-31");
+
+  // 360-day years end Mars 1126.37 - 3.0839 * 5.2425 = 1110.2 days after birth.
+  const Json short_years = json_of(run_cli({"dasha", BOY, "--json", "--year-days", "360"}));
+  EXPECT_EQ(short_years["year_days"], 360.0);
+  EXPECT_EQ(short_years["mahadashas"][0]["end"], "1993-03-19");
+
+  const Outcome text = run_cli({"dasha", BOY});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("Balance at birth: Mars 3 years 1 month 0 days\n"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("Mars                    1986-04-04  1993-04-04\n"), std::string::npos);
+
+  const Outcome bad = run_cli({"dasha", BOY, "--year-days", "365"});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_EQ(bad.out, "");
 }
 
 // Every broken chart of the test data: status 1, nothing on stdout, and the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -17,6 +18,15 @@ void add_match_commands(CLI::App& app);   // match
 void add_index_commands(CLI::App& app);   // index, search, note
 void add_report_commands(CLI::App& app);  // report
 void add_rank_commands(CLI::App& app);    // rank
+void add_dasha_commands(CLI::App& app);   // dasha
+
+// The --as-of option's date, today (UTC) when empty; a text that is no date
+// is a failure.
+std::chrono::year_month_day as_of_date(const std::string& text);
+// --as-of, --year-days and --sandhi-months, for the commands that look at a
+// couple's dashas.
+void add_dasha_options(CLI::App& command, std::string& as_of, std::string& year_days,
+                       int& sandhi_months);
 
 // --koota-tables classical|document on a command that scores couples;
 // `tables` starts as "classical".

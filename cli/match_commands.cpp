@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "chart/dasha.h"
 #include "cli/commands.h"
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
@@ -13,10 +14,33 @@ namespace orvanel::cli {
 
 namespace {
 
+struct DashaOptions {
+  std::string as_of;  // today when empty
+  std::string year_days = "365.2425";
+  int sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
+};
+
+nlohmann::ordered_json sandhi_json(const MatchResult& match, const DashaOptions& options) {
+  const double year_days = dasha_year_days_named(options.year_days).value();
+  const VimshottariDasha boy = vimshottari_dasha(match.boy, year_days);
+  const VimshottariDasha girl = vimshottari_dasha(match.girl, year_days);
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const DashaSandhi& pair :
+       dasha_sandhi(boy, girl, as_of_date(options.as_of), options.sandhi_months)) {
+    out.push_back({{"boy_change", format_date(dasha_date(boy, pair.boy.when))},
+                   {"boy_from", std::string(dasha_lord_name(pair.boy.from))},
+                   {"boy_to", std::string(dasha_lord_name(pair.boy.to))},
+                   {"girl_change", format_date(dasha_date(girl, pair.girl.when))},
+                   {"girl_from", std::string(dasha_lord_name(pair.girl.from))},
+                   {"girl_to", std::string(dasha_lord_name(pair.girl.to))}});
+  }
+  return out;
+}
+
 // The whole object is built before anything is written, so a failure leaves
 // stdout empty.
 nlohmann::ordered_json match_json(const std::string& boy_path, const std::string& girl_path,
-                                  KootaTables tables) {
+                                  KootaTables tables, const DashaOptions& dasha) {
   const MatchResult match = match_charts(boy_path, girl_path, tables);
 
   nlohmann::ordered_json grid = nlohmann::ordered_json::array();
@@ -52,12 +76,14 @@ nlohmann::ordered_json match_json(const std::string& boy_path, const std::string
                      {"agreed", porutham.agreed},
                      {"essential_agree", porutham.essential_agree},
                      {"agrees", porutham.agrees}};
+  out["dasha_sandhi"] = sandhi_json(match, dasha);
   return out;
 }
 
-void print_match(const std::string& boy_path, const std::string& girl_path, KootaTables tables) {
+void print_match(const std::string& boy_path, const std::string& girl_path, KootaTables tables,
+                 const DashaOptions& dasha) {
   const std::string text = or_fail([&] {
-    return match_json(boy_path, girl_path, tables)
+    return match_json(boy_path, girl_path, tables, dasha)
         .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   });
   std::cout << text << '\n';
@@ -69,13 +95,15 @@ void add_match_commands(CLI::App& app) {
   auto boy_path = std::make_shared<std::string>();
   auto girl_path = std::make_shared<std::string>();
   auto tables = std::make_shared<std::string>("classical");
+  auto dasha = std::make_shared<DashaOptions>();
   CLI::App* match = app.add_subcommand(
       "match", "Match a boy's and a girl's .jhd chart and print the result grid as JSON");
   match->add_option("BOY", *boy_path, "The boy's chart file (.jhd)")->required();
   match->add_option("GIRL", *girl_path, "The girl's chart file (.jhd)")->required();
   add_koota_tables_option(match, *tables);
-  match->callback([boy_path, girl_path, tables]() {
-    print_match(*boy_path, *girl_path, koota_tables_of(*tables));
+  add_dasha_options(*match, dasha->as_of, dasha->year_days, dasha->sandhi_months);
+  match->callback([boy_path, girl_path, tables, dasha]() {
+    print_match(*boy_path, *girl_path, koota_tables_of(*tables), *dasha);
   });
 }
 

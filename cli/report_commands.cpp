@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chart/birth_chart.h"
+#include "chart/dasha.h"
 #include "cli/commands.h"
 #include "drawing/birth_chart_view.h"
 #include "match/comprehensive_match.h"
@@ -25,6 +26,10 @@ struct ReportOptions {
   std::string koota_tables = "classical";
   bool no_dosha_exceptions = false;
   std::string tradition = "north";
+  std::string as_of;  // today when empty
+  std::string year_days = "365.2425";
+  int sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
+  bool no_dasha = false;
 };
 
 void write_report(const ReportOptions& options) {
@@ -38,6 +43,11 @@ void write_report(const ReportOptions& options) {
     if (const auto style = drawing::chart_style_named(options.charts)) {
       report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
                                          birth_chart_of(match.girl, NodeType::MEAN_NODE)};
+    }
+    if (!options.no_dasha) {
+      report.dasha =
+          DashaSection{as_of_date(options.as_of), dasha_year_days_named(options.year_days).value(),
+                       options.sandhi_months};
     }
     return std::filesystem::absolute(
                generate_pdf_report(match, options.remarks, options.output, report))
@@ -71,6 +81,8 @@ void add_report_commands(CLI::App& app) {
       ->capture_default_str();
   report->add_flag("--no-dosha-exceptions", options->no_dosha_exceptions,
                    "Leave out the Dosha Exceptions section");
+  add_dasha_options(*report, options->as_of, options->year_days, options->sandhi_months);
+  report->add_flag("--no-dasha", options->no_dasha, "Leave the Dasha section out");
   report->callback([options]() { write_report(*options); });
 }
 

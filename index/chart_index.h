@@ -45,6 +45,13 @@ inline constexpr const char* PORUTHAM_RASI_TWELFTH_KEY = "porutham_rasi_twelfth"
 inline constexpr const char* PORUTHAM_VASYA_EITHER_WAY_KEY = "porutham_vasya_either_way";
 inline constexpr const char* PORUTHAM_RAJJU_EXCEPTION_KEY = "porutham_rajju_exception";
 inline constexpr const char* PORUTHAM_MINIMUM_KEY = "porutham_minimum";
+// Days of a dasha year: "365.2425" (the default), "365.25" or "360".
+inline constexpr const char* DASHA_YEAR_DAYS_KEY = "dasha_year_days";
+// Whole months within which both partners' mahadasha changes are told as
+// coinciding; "12" by default.
+inline constexpr const char* DASHA_SANDHI_MONTHS_KEY = "dasha_sandhi_months";
+// "0" leaves the Dasha section out of the report; on by default.
+inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

@@ -265,6 +265,12 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
   blocks.push_back(
       Paragraph(styles.verdict).bold("Assessment:", band).text(" " + match.assessment, band));
 
+  if (options.dasha) {
+    blocks.push_back(layout::Spacer{6});
+    for (auto& block : dasha_blocks(match, *options.dasha, styles.heading, styles.body))
+      blocks.push_back(std::move(block));
+  }
+
   if (!remarks.empty()) {
     blocks.push_back(layout::Spacer{6});
     blocks.push_back(

@@ -8,6 +8,7 @@
 #include "match/comprehensive_match.h"
 #include "match/porutham.h"
 #include "report/birth_chart_section.h"
+#include "report/dasha_section.h"
 
 // The A4 PDF report of one couple's result.
 namespace orvanel {
@@ -29,6 +30,9 @@ struct ReportOptions {
   bool dosha_exceptions = true;
   // With rules, the ten Poruthams follow the grid as a table of their own.
   std::optional<PoruthamRules> porutham;
+  // When given, the Dasha section follows the verdict. The window and the
+  // command line give it unless told not to.
+  std::optional<DashaSection> dasha;
 };
 
 // Writes the report of a match with the astrologer's remarks (replacing any

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -714,6 +715,69 @@ TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
         dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_NE(reason(path("locked.pdf")).find("Permission denied"), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace orvanel
+
+namespace orvanel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Both Moons at Ashwini's start, born half a year apart at Greenwich: both
+// begin with Ketu's whole 7 years, so every change of the one falls half a
+// year from the same change of the other.
+TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
+  const PersonChart boy = testing::ChartBuilder()
+                              .file("Ravi.jhd")
+                              .moon(0)
+                              .place(51.5, 0, 0)
+                              .born({2000, 1, 1, 12, 0, 0})
+                              .build();
+  const PersonChart girl = testing::ChartBuilder()
+                               .file("Priya.jhd")
+                               .moon(0)
+                               .place(51.5, 0, 0)
+                               .born({2000, 7, 1, 12, 0, 0})
+                               .build();
+  const std::string remarks = "Mind the sandhi.";
+  const std::string file = path("dasha.pdf");
+  ReportOptions options;
+  options.dasha = DashaSection{2026y / 12 / 31, 365.2425, 12};
+  generate_pdf_report(match_charts(boy, girl), remarks, file, options);
+  const PdfProbe probe = probe_pdf_file(file);
+  expect_clean_page_layout(probe);
+
+  const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
+  const std::string before = expected_text(boy, girl, match, "");
+  ASSERT_TRUE(probe.raw_text.starts_with(before)) << probe.raw_text;
+  const std::string section = probe.raw_text.substr(before.size());
+  // Ketu 2000-2007, Venus to 2027, Sun to 2033, Moon to 2043: on the day
+  // asked the boy is in Venus's last antardasha (Ketu's, 426 days), the
+  // girl too; the changes at 27, 33, 43 and 50 years lie within 30 years.
+  const std::string expected_start = words(
+      " Dasha Vimshottari dasha on 2026-12-31; dates in each birth place's zone, a dasha year of "
+      "365.2425 days. Boy: Ravi Balance at birth: Ketu 7 years 0 months 0 days (Moon in Ashwini) "
+      "Mahadasha: Venus (2007-01-01 to 2027-01-01) Antardasha: Ketu (2025-10-31 to 2027-01-01) "
+      "Next mahadasha changes: 2027-01-01 Venus to Sun 2032-12-31 Sun to Moon 2042-12-31 Moon to "
+      "Mars Girl: Priya");
+  EXPECT_TRUE(section.starts_with(" " + expected_start)) << section;
+  for (const char* phrase :
+       {"Coinciding mahadasha changes (dasha sandhi): 4 within 12 months",
+        "Boy's change Girl's change 2027-01-01 Venus to Sun 2027-07-02 Venus to Sun",
+        "2049-12-31 Mars to Rahu 2050-07-01 Mars to Rahu A coinciding change (dasha sandhi) is "
+        "both partners changing",
+        "Astrologer's Remarks & Recommendations Mind the sandhi."}) {
+    EXPECT_NE(section.find(phrase), std::string::npos) << phrase << "\n" << section;
+  }
+  // After the last of the eight changes (103 years on) there is none.
+  options.dasha->as_of = 2104y / 1 / 1;
+  generate_pdf_report(match_charts(boy, girl), "", file, options);
+  EXPECT_NE(probe_pdf_file(file).raw_text.find(
+                "Coinciding mahadasha changes (dasha sandhi): none within 12 months of each other "
+                "in the 30 years from 2104-01-01."),
+            std::string::npos);
 }
 
 }  // namespace
