@@ -434,4 +434,23 @@ std::string format_utc_offset(std::int64_t seconds_east) {
   return text;
 }
 
+std::optional<std::int64_t> parse_utc_offset(std::string_view text) {
+  const bool west = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3) {
+    return std::nullopt;
+  }
+  std::int64_t hours = 0;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    hours = hours * 10 + (text[i] - '0');
+  }
+  const char tens = text[colon + 1];
+  const char ones = text[colon + 2];
+  if (tens < '0' || tens > '5' || ones < '0' || ones > '9') return std::nullopt;
+  const std::int64_t seconds = hours * 3600 + ((tens - '0') * 10 + (ones - '0')) * 60;
+  return west ? -seconds : seconds;
+}
+
 }  // namespace orvanel

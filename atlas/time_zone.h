@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,9 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
 // "+05:30", "-04:00", "+05:21:10": the offset east of Greenwich, with seconds
 // only when it has some.
 std::string format_utc_offset(std::int64_t seconds_east);
+
+// The other way: "+05:30", "-4:00", "5:30" (hours and minutes east of
+// Greenwich) in seconds; nothing for any other text.
+std::optional<std::int64_t> parse_utc_offset(std::string_view text);
 
 }  // namespace orvanel

@@ -109,6 +109,12 @@ TEST(TimeZone, OffsetsAreWrittenEastOfGreenwich) {
   EXPECT_EQ(format_utc_offset(-4 * H), "-04:00");
   EXPECT_EQ(format_utc_offset(19270), "+05:21:10");
   EXPECT_EQ(format_utc_offset(0), "+00:00");
+  EXPECT_EQ(parse_utc_offset("+05:30"), 19800);
+  EXPECT_EQ(parse_utc_offset("-4:00"), -4 * H);
+  EXPECT_EQ(parse_utc_offset("5:45"), 20700);
+  for (const char* bad : {"", "+5", "5:3", "5:60", "+005:00", "a:00", "5:30:00", "--5:00"}) {
+    EXPECT_EQ(parse_utc_offset(bad), std::nullopt) << bad;
+  }
 }
 
 }  // namespace

@@ -73,21 +73,12 @@ double parse_degrees(const std::string& text, const char* what) {
   return *value;
 }
 
-// "+05:30", "-4:00", "5:30": hours and minutes east of Greenwich, in seconds.
 std::int64_t parse_zone(const std::string& text) {
-  std::string_view t = text;
-  const bool west = !t.empty() && t.front() == '-';
-  if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-  const std::size_t colon = t.find(':');
-  const std::optional<int> hours =
-      colon == std::string_view::npos ? std::nullopt : digits(t.substr(0, colon), 1, 2);
-  const std::optional<int> minutes =
-      colon == std::string_view::npos ? std::nullopt : digits(t.substr(colon + 1), 2, 2);
-  if (!hours || !minutes || *minutes > 59) {
+  const std::optional<std::int64_t> seconds = parse_utc_offset(text);
+  if (!seconds) {
     throw Error("The zone \"" + text + "\" is not written ±HH:MM (east of Greenwich positive).");
   }
-  const std::int64_t seconds = std::int64_t{*hours} * 3600 + std::int64_t{*minutes} * 60;
-  return west ? -seconds : seconds;
+  return *seconds;
 }
 
 std::string zone_text(const ZoneOffset& offset) {
