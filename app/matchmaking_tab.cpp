@@ -55,6 +55,7 @@ QGroupBox* side_frame(const QString& caption, const QString& side, QLabel*& labe
   browse_box->addWidget(browse);
   new_chart = new QPushButton(QStringLiteral("New Chart..."));
   new_chart->setObjectName(side + QStringLiteral("_new_chart"));
+  browse_box->addSpacing(5);
   browse_box->addWidget(new_chart);
   row->addLayout(browse_box);
   label = new QLabel(QStringLiteral("No file selected"));

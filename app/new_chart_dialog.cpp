@@ -119,6 +119,7 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
                            "\nType the latitude, the longitude and the zone."));
   }
   form->addRow(QString(), place_note_);
+  place_note_->setVisible(!place_note_->text().isEmpty());
 
   lat_edit_ = new QLineEdit;
   lat_edit_->setObjectName(QStringLiteral("lat_edit"));
@@ -133,6 +134,8 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   zone_label_->setObjectName(QStringLiteral("zone_label"));
   zone_label_->setTextFormat(Qt::PlainText);
   zone_label_->setWordWrap(true);
+  // Room for a change's two offsets, so the dialog need not grow as it is typed in.
+  zone_label_->setMinimumHeight(2 * zone_label_->fontMetrics().lineSpacing());
   form->addRow(QStringLiteral("Zone:"), zone_label_);
   auto* by_hand = new QHBoxLayout;
   zone_by_hand_ = new QCheckBox(QStringLiteral("Set by hand:"));
@@ -224,6 +227,11 @@ void NewChartDialog::take_place(const QString& text) {
   const Place* place = chosen ? chosen->place : nullptr;
   if (!chosen && sources_.atlas && !typed.empty()) place = find_place(*sources_.atlas, typed);
   file_tz_west_.reset();
+  // The note row shows only while it says something.
+  struct ShowNote {
+    QLabel* note;
+    ~ShowNote() { note->setVisible(!note->text().isEmpty()); }
+  } show_note{place_note_};
   if (place != nullptr) {
     place_name_ = place->name;
     country_ = place->country;

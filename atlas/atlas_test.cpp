@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "atlas/data_folders.h"
 #include "base/error.h"
+#include "base/file_system.h"
+#include "base/test_files.h"
 
 namespace orvanel {
 namespace {
@@ -96,6 +99,21 @@ TEST(Atlas, TheBuiltAtlasHasTheCitiesOfTheGeoNamesList) {
   ASSERT_NE(new_york, nullptr);
   EXPECT_EQ(new_york->zone, "America/New_York");
 }
+
+#ifdef _WIN32
+TEST(Atlas, OnWindowsTheDataIsBesideTheProgramOrNextToItsBinFolder) {
+  test::TempFolder root;
+  test::make_folder(root / "bin");
+  test::make_folder(root / "share");
+  test::make_folder(test::child(root / "share", "orvanel"));
+  test::write_file(test::child(test::child(root / "share", "orvanel"), ATLAS_FILE_NAME), "");
+  const PlaceData installed = place_data_for(root / "bin");
+  EXPECT_TRUE(path_exists(installed.atlas_file)) << installed.atlas_file;
+  EXPECT_EQ(installed.zoneinfo_folder, root / "bin" + "/../share/zoneinfo");
+  const PlaceData beside = place_data_for(root.path());
+  EXPECT_EQ(beside.zoneinfo_folder, root.path() + "/share/zoneinfo");
+}
+#endif
 
 }  // namespace
 }  // namespace orvanel

@@ -11,7 +11,8 @@ struct PlaceData {
 };
 
 // For a program in `program_folder`: on Windows both beside the program
-// (share/orvanel/cities.tsv and share/zoneinfo); elsewhere the atlas in the
+// (share/orvanel/cities.tsv and share/zoneinfo), or next to its bin folder
+// when only that holds them; elsewhere the atlas in the
 // share/orvanel folder next to the program's bin folder (as installed, and as
 // the build lays it out) and the system's time-zone data.
 PlaceData place_data_for(const std::string& program_folder);
