@@ -61,8 +61,9 @@ bool starts_with(std::string_view text, std::string_view start) {
 bool qualifier_fits(const Atlas& atlas, std::size_t i, std::string_view qualifier, bool begun) {
   if (qualifier.empty()) return begun;
   std::string code = atlas.places[i].country_code;
-  std::transform(code.begin(), code.end(), code.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(code.begin(), code.end(), code.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   // The names people write for two countries whose list names are long.
   if ((qualifier == "usa" && code == "us") || (qualifier == "uk" && code == "gb")) return true;
   if (qualifier == code) return true;
@@ -238,8 +239,8 @@ const Place* nearest_place(const Atlas& atlas, double lat, double lon) {
     const double dlat = (place.lat - lat) * RADIANS;
     const double dlon = (place.lon - lon) * RADIANS;
     const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
-                     std::cos(lat * RADIANS) * std::cos(place.lat * RADIANS) *
-                         std::sin(dlon / 2) * std::sin(dlon / 2);
+                     std::cos(lat * RADIANS) * std::cos(place.lat * RADIANS) * std::sin(dlon / 2) *
+                         std::sin(dlon / 2);
     if (h < best) {
       best = h;
       nearest = &place;

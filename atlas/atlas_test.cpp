@@ -57,7 +57,8 @@ TEST(Atlas, SuggestsPlacesAsTheyAreTyped) {
   const Atlas atlas = parse_atlas(SMALL_ATLAS, "test");
   auto labels = [&](std::string_view typed, std::size_t limit = 10) {
     std::vector<std::string> out;
-    for (const Place* place : suggest_places(atlas, typed, limit)) out.push_back(place_label(*place));
+    for (const Place* place : suggest_places(atlas, typed, limit))
+      out.push_back(place_label(*place));
     return out;
   };
   EXPECT_EQ(labels("hy"), (std::vector<std::string>{"Hyderabad, Telangana, India",

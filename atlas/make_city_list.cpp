@@ -23,7 +23,8 @@ struct Row {
 std::string text(const char* value) {
   std::string out = value == nullptr ? "" : value;
   // Tabs and line breaks would split the row.
-  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return out;
 }
 

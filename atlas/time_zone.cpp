@@ -40,7 +40,8 @@ class Bytes {
   Bytes(std::string_view data, const std::string& name) : data_(data), name_(name) {}
 
   void need(std::size_t count) const {
-    if (data_.size() - pos_ < count) throw Error("The time-zone file of " + name_ + " is cut short");
+    if (data_.size() - pos_ < count)
+      throw Error("The time-zone file of " + name_ + " is cut short");
   }
   std::int64_t signed_number(std::size_t width) {
     need(width);
@@ -54,7 +55,8 @@ class Bytes {
   }
   std::size_t count() {
     const std::int64_t value = signed_number(4);
-    if (value < 0 || value > 1'000'000) throw Error("The time-zone file of " + name_ + " is damaged");
+    if (value < 0 || value > 1'000'000)
+      throw Error("The time-zone file of " + name_ + " is damaged");
     return static_cast<std::size_t>(value);
   }
   unsigned char byte() {
@@ -254,8 +256,7 @@ std::int64_t local_moment(const RuleDate& date, std::int64_t year) {
 
 ZoneOffset offset_by_rule(const Rule& rule, std::int64_t utc_seconds) {
   if (!rule.summer) return rule.standard;
-  const std::int64_t year =
-      year_of_day(floor_div(utc_seconds + rule.standard.utc_offset, DAY));
+  const std::int64_t year = year_of_day(floor_div(utc_seconds + rule.standard.utc_offset, DAY));
   const std::int64_t start = local_moment(rule.start, year) - rule.standard.utc_offset;
   const std::int64_t end = local_moment(rule.end, year) - rule.summer->utc_offset;
   const bool summer = start < end ? (utc_seconds >= start && utc_seconds < end)
@@ -405,10 +406,9 @@ LocalTimeZone zone_at_local_time(const ZoneHistory& zone, std::int64_t local_sec
 
 LocalTimeZone zone_at_birth(const ZoneHistory& zone, int year, int month, int day, int hour,
                             int minute, int second, double lon_east) {
-  const std::int64_t local = days_from_civil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) *
-                                 DAY +
-                             std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+  const std::int64_t local =
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * DAY +
+      std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   LocalTimeZone result = zone_at_local_time(zone, local);
   const auto own_mean_time = [lon_east](ZoneOffset& offset) {
     if (offset.local_mean_time()) offset.utc_offset = std::llround(lon_east * 240);

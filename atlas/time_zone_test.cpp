@@ -27,19 +27,19 @@ TEST(TimeZone, OffsetInForceAtAPlaceAndDate) {
     std::int64_t offset;
     bool summer;
   } cases[] = {
-      {"Asia/Kolkata", 1943, 6, 1, 12, 6 * H + 30 * M, true},    // war time
-      {"Asia/Kolkata", 1942, 7, 1, 12, 5 * H + 30 * M, false},   // between the war times
-      {"Asia/Kolkata", 1935, 1, 1, 12, 5 * H + 30 * M, false},   // IST before independence
+      {"Asia/Kolkata", 1943, 6, 1, 12, 6 * H + 30 * M, true},        // war time
+      {"Asia/Kolkata", 1942, 7, 1, 12, 5 * H + 30 * M, false},       // between the war times
+      {"Asia/Kolkata", 1935, 1, 1, 12, 5 * H + 30 * M, false},       // IST before independence
       {"Asia/Kolkata", 1900, 1, 1, 12, 5 * H + 21 * M + 10, false},  // Madras time
       {"Asia/Kolkata", 1990, 3, 5, 3, 5 * H + 30 * M, false},
       {"America/New_York", 1990, 7, 1, 12, -4 * H, true},
       {"America/New_York", 1990, 1, 1, 12, -5 * H, false},
-      {"America/New_York", 1943, 1, 1, 12, -4 * H, true},  // war time all year
-      {"Australia/Sydney", 2020, 1, 15, 12, 11 * H, true},   // southern summer
+      {"America/New_York", 1943, 1, 1, 12, -4 * H, true},   // war time all year
+      {"Australia/Sydney", 2020, 1, 15, 12, 11 * H, true},  // southern summer
       {"Australia/Sydney", 2020, 7, 15, 12, 10 * H, false},
       {"America/Sao_Paulo", 2015, 1, 10, 12, -2 * H, true},
       {"America/Sao_Paulo", 2021, 1, 10, 12, -3 * H, false},  // summer time ended in 2019
-      {"Europe/London", 1941, 6, 1, 12, 2 * H, true},  // double summer time
+      {"Europe/London", 1941, 6, 1, 12, 2 * H, true},         // double summer time
       // Beyond the file's list of changes: its rule for later years.
       {"America/New_York", 2070, 7, 1, 12, -4 * H, true},
       {"Australia/Sydney", 2070, 1, 1, 12, 11 * H, true},
@@ -89,8 +89,8 @@ TEST(TimeZone, BeforeStandardTimeThePlaceKeepsItsOwnMeanTime) {
 }
 
 TEST(TimeZone, NamesAndFilesThatAreRefused) {
-  for (const char* name : {"../etc/passwd", "/etc/passwd", "Asia/../Kolkata", "", "Asia//Kolkata",
-                           "Asia/Kolkata/"}) {
+  for (const char* name :
+       {"../etc/passwd", "/etc/passwd", "Asia/../Kolkata", "", "Asia//Kolkata", "Asia/Kolkata/"}) {
     EXPECT_FALSE(is_zone_name(name)) << name;
   }
   EXPECT_TRUE(is_zone_name("America/Argentina/Buenos_Aires"));
