@@ -117,6 +117,43 @@ class NewChartDialogTest : public QObject {
     QVERIFY(part<QLabel>(dialog, "zone_label")->text().endsWith("(Asia/Kolkata)"));
   }
 
+  // Without an atlas an index place still gives coordinates and its chart's
+  // zone, and a place typed by hand needs its zone set by hand.
+  void without_an_atlas() {
+    const fs::path chart = fs::path(folder()) / "old.jhd";
+    write_chart_file(chart, 1, 2, 1980, "10.0", "Hyderabad", "India");
+    NewChartSources s = sources({{"Hyderabad", "India", chart.string()}});
+    s.atlas.reset();
+    s.atlas_problem = "The atlas of places is missing: /nowhere/cities.tsv";
+    NewChartDialog dialog(std::move(s), dialogs_);
+    QVERIFY(part<QLabel>(dialog, "place_note")->text().startsWith("No atlas: The atlas of places"));
+    QCOMPARE(dialog.suggestions(QStringLiteral("hy")),
+             QStringList{"Hyderabad, India (from your charts)"});
+    Details d;
+    d.name = QStringLiteral("From Index");
+    d.place = QStringLiteral("Hyderabad, India (from your charts)");
+    fill(dialog, d);
+    QCOMPARE(part<QLabel>(dialog, "zone_label")->text(),
+             QStringLiteral("UTC+05:30 (from the chart)"));
+    dialog.create();
+    QCOMPARE(read_birth_data(dialog.written_path()).tz_west, -5.5);
+
+    NewChartSources bare = sources();
+    bare.atlas.reset();
+    NewChartDialog typed(std::move(bare), dialogs_);
+    d.name = QStringLiteral("By Hand");
+    d.place = QStringLiteral("Somewhere");
+    d.lat = QStringLiteral("10");
+    d.lon = QStringLiteral("20");
+    fill(typed, d);
+    typed.create();
+    QCOMPARE(dialogs_.messages.size(), std::size_t{1});
+    QCOMPARE(
+        dialogs_.messages[0].text,
+        std::string("Set the zone by hand: without an atlas the zone of the place is not known."));
+    QVERIFY(typed.written_path().empty());
+  }
+
   void a_repeated_clock_time_asks_which_is_meant() {
     NewChartDialog dialog(sources(), dialogs_);
     Details d;
