@@ -42,7 +42,7 @@ const char* band_name(ScoreBand band) {
 }
 
 QGroupBox* side_frame(const QString& caption, const QString& side, QLabel*& label,
-                      QPushButton*& browse) {
+                      QPushButton*& browse, QPushButton*& new_chart) {
   auto* frame = new QGroupBox(caption);
   frame->setObjectName(side + QStringLiteral("_frame"));
   auto* row = new QHBoxLayout(frame);
@@ -53,6 +53,10 @@ QGroupBox* side_frame(const QString& caption, const QString& side, QLabel*& labe
   auto* browse_box = new QHBoxLayout;
   browse_box->setContentsMargins(10, 8, 10, 8);
   browse_box->addWidget(browse);
+  new_chart = new QPushButton(QStringLiteral("New Chart..."));
+  new_chart->setObjectName(side + QStringLiteral("_new_chart"));
+  browse_box->addSpacing(5);
+  browse_box->addWidget(new_chart);
   row->addLayout(browse_box);
   label = new QLabel(QStringLiteral("No file selected"));
   label->setTextFormat(Qt::PlainText);
@@ -78,11 +82,15 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   files->setSpacing(0);
   QPushButton* boy_browse = nullptr;
   QPushButton* girl_browse = nullptr;
-  QGroupBox* boy_frame = side_frame(QStringLiteral(" Boy's Horoscope (JHD) "),
-                                    QStringLiteral("boy"), boy_file_label_, boy_browse);
+  QPushButton* boy_new_chart = nullptr;
+  QPushButton* girl_new_chart = nullptr;
+  QGroupBox* boy_frame =
+      side_frame(QStringLiteral(" Boy's Horoscope (JHD) "), QStringLiteral("boy"), boy_file_label_,
+                 boy_browse, boy_new_chart);
   boy_file_label_->setObjectName(QStringLiteral("lbl1"));
-  QGroupBox* girl_frame = side_frame(QStringLiteral(" Girl's Horoscope (JHD) "),
-                                     QStringLiteral("girl"), girl_file_label_, girl_browse);
+  QGroupBox* girl_frame =
+      side_frame(QStringLiteral(" Girl's Horoscope (JHD) "), QStringLiteral("girl"),
+                 girl_file_label_, girl_browse, girl_new_chart);
   girl_file_label_->setObjectName(QStringLiteral("lbl2"));
   files->addWidget(boy_frame, 1);
   files->addSpacing(10);
@@ -208,6 +216,10 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
 
   connect(boy_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::BOY); });
   connect(girl_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::GIRL); });
+  connect(boy_new_chart, &QPushButton::clicked, this,
+          [this] { emit new_chart_clicked(Side::BOY); });
+  connect(girl_new_chart, &QPushButton::clicked, this,
+          [this] { emit new_chart_clicked(Side::GIRL); });
   connect(calculate, &QPushButton::clicked, this, &MatchmakingTab::calculate_clicked);
   connect(save_pdf_button_, &QPushButton::clicked, this, &MatchmakingTab::save_pdf_clicked);
   connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);

@@ -52,6 +52,7 @@ class MatchmakingTab : public QFrame {
 
  signals:
   void browse_clicked(orvanel::Side side);
+  void new_chart_clicked(orvanel::Side side);
   void calculate_clicked();
   void save_pdf_clicked();
   void print_clicked();

@@ -190,6 +190,8 @@ void OrvanelApp::connect_matchmaking_tab() {
   MatchmakingTab* tab = matchmaking_tab_;
   connect(tab, &MatchmakingTab::browse_clicked, this,
           [this](Side side) { guarded("Browse", [this, side] { select_file(side); }); });
+  connect(tab, &MatchmakingTab::new_chart_clicked, this,
+          [this](Side side) { guarded("New Chart", [this, side] { new_chart(side); }); });
   connect(tab, &MatchmakingTab::calculate_clicked, this,
           [this] { guarded("Calculate Professional Match", [this] { match(); }); });
   connect(tab, &MatchmakingTab::save_pdf_clicked, this,
@@ -246,6 +248,8 @@ void OrvanelApp::connect_search_tab() {
   SearchTab* tab = search_tab_;
   connect(tab, &SearchTab::index_clicked, this,
           [this] { guarded("Index Charts", [this] { index_folder(false); }); });
+  connect(tab, &SearchTab::new_chart_clicked, this,
+          [this] { guarded("New Chart", [this] { new_chart(std::nullopt); }); });
   connect(tab, &SearchTab::rebuild_clicked, this,
           [this] { guarded("Rebuild Index", [this] { rebuild_index(); }); });
   connect(tab, &SearchTab::jhora_path_clicked, this,

@@ -12,6 +12,7 @@
 #include "app/partner_ranking_tab.h"
 #include "app/platform.h"
 #include "app/search_tab.h"
+#include "atlas/atlas.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
@@ -25,6 +26,8 @@ class QTabWidget;
 namespace orvanel {
 
 class CreditLabel;
+class NewChartDialog;
+struct NewChartSources;
 class IndexProgress;
 class IndexRun;
 class RankWorker;
@@ -78,6 +81,12 @@ class OrvanelApp : public QObject {
   // The result on show, with its dosha exceptions and, by the settings, its
   // Poruthams.
   void show_current_result();
+
+  // New Chart (beside each file choice, and on the search tab): the chart
+  // written is added to the index at once and, for a side, chosen for it.
+  void new_chart(std::optional<Side> side);
+  // Runs the New Chart dialog; tests replace it to fill the dialog in.
+  std::function<int(NewChartDialog&)> run_new_chart_dialog;
 
   // Database & Search tab.
   void load_as_boy();
@@ -166,6 +175,10 @@ class OrvanelApp : public QObject {
   std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
   std::vector<char32_t> unprintable_;  // of the report just written
+  // Read at the first New Chart; the problem is kept when it can't be read.
+  std::shared_ptr<const Atlas> atlas_;
+  std::optional<std::string> atlas_problem_;
+  std::string new_chart_folder_;  // the last one written to
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ class Dialogs {
   virtual void show_error(const std::string& title, const std::string& text) = 0;
   virtual bool ask_yes_no(const std::string& title, const std::string& text,
                           DefaultAnswer default_answer) = 0;
+  // A question with one button per choice (in that order) and Cancel: the
+  // index of the choice pressed, nothing for Cancel.
+  virtual std::optional<std::size_t> ask_choice(const std::string& title, const std::string& text,
+                                                const std::vector<std::string>& choices) = 0;
 };
 
 // start_program's failure when the program needs a tool that is not

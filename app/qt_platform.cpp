@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 #include <filesystem>
@@ -115,6 +116,22 @@ bool QtDialogs::ask_yes_no(const std::string& title, const std::string& text,
       run_box(parent_, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
               default_answer == DefaultAnswer::YES ? QMessageBox::Yes : QMessageBox::No);
   return chosen == QMessageBox::Yes;
+}
+
+std::optional<std::size_t> QtDialogs::ask_choice(const std::string& title, const std::string& text,
+                                                 const std::vector<std::string>& choices) {
+  QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Cancel, parent_);
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QAbstractButton*> buttons;
+  for (const std::string& choice : choices) {
+    buttons.push_back(box.addButton(q(choice), QMessageBox::AcceptRole));
+  }
+  if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return i;
+  }
+  return std::nullopt;
 }
 
 QtSystemHandoff::QtSystemHandoff()

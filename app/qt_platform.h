@@ -37,6 +37,8 @@ class QtDialogs : public Dialogs {
   void show_error(const std::string& title, const std::string& text) override;
   bool ask_yes_no(const std::string& title, const std::string& text,
                   DefaultAnswer default_answer) override;
+  std::optional<std::size_t> ask_choice(const std::string& title, const std::string& text,
+                                        const std::vector<std::string>& choices) override;
 
  private:
   QWidget* parent_;

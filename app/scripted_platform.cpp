@@ -70,6 +70,17 @@ bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& te
   return answer;
 }
 
+std::optional<std::size_t> ScriptedDialogs::ask_choice(const std::string& title,
+                                                       const std::string& text,
+                                                       const std::vector<std::string>& choices) {
+  messages.push_back({"choice", title, text});
+  choices_offered.push_back(choices);
+  if (choice_answers.empty()) return std::nullopt;
+  const std::optional<std::size_t> answer = choice_answers.front();
+  choice_answers.pop_front();
+  return answer;
+}
+
 void ScriptedSystemHandoff::open_url(const std::string& url) { opened_urls.push_back(url); }
 
 void ScriptedSystemHandoff::open_in_viewer(const std::string& path) {

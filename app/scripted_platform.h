@@ -30,9 +30,11 @@ struct FileDialogRequest {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  std::deque<std::optional<std::string>> file_answers;  // open, save and folder dialogs
-  std::deque<bool> yes_no_answers;                      // "no" when empty
-  std::deque<std::optional<std::string>> text_answers;  // text dialogs
+  std::deque<std::optional<std::string>> file_answers;    // open, save and folder dialogs
+  std::deque<bool> yes_no_answers;                        // "no" when empty
+  std::deque<std::optional<std::string>> text_answers;    // text dialogs
+  std::deque<std::optional<std::size_t>> choice_answers;  // Cancel when empty
+  std::vector<std::vector<std::string>> choices_offered;  // one per ask_choice, in order
 
   struct TextRequest {
     std::string title;
@@ -60,6 +62,9 @@ class ScriptedDialogs : public Dialogs {
   void show_error(const std::string& title, const std::string& text) override;
   bool ask_yes_no(const std::string& title, const std::string& text,
                   DefaultAnswer default_answer) override;
+  // Recorded as a message of kind "choice".
+  std::optional<std::size_t> ask_choice(const std::string& title, const std::string& text,
+                                        const std::vector<std::string>& choices) override;
 
  private:
   std::optional<std::string> next_file_answer();

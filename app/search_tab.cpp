@@ -88,6 +88,11 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   commands->addWidget(rebuild_btn);
   commands->addSpacing(25);
   commands->addWidget(jhora_btn);
+  auto* new_chart_btn = new QPushButton(QStringLiteral("New Chart..."));
+  new_chart_btn->setObjectName(QStringLiteral("new_chart_btn"));
+  commands->addSpacing(10);
+  commands->addWidget(new_chart_btn);
+  connect(new_chart_btn, &QPushButton::clicked, this, &SearchTab::new_chart_clicked);
   commands->addSpacing(20);
   commands->addStretch(1);
   page->addLayout(commands);

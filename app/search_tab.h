@@ -50,6 +50,7 @@ class SearchTab : public QFrame {
 
  signals:
   void index_clicked();
+  void new_chart_clicked();
   void rebuild_clicked();
   void jhora_path_clicked();
   void search_clicked();

@@ -81,6 +81,8 @@ class Window {
       return found != charts.end() ? found->second : process_person_matchmaking(path);
     });
     app->use_index_progress(progress);
+    // New Chart is cancelled unless a test fills it in, as an unanswered dialog is.
+    app->run_new_chart_dialog = [](NewChartDialog&) { return 0; };
     root.show();
     if (!QTest::qWaitForWindowExposed(&root)) qFatal("window not exposed");
   }

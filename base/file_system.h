@@ -95,4 +95,20 @@ class FolderListing {
 // Whether anything (a file, a folder, a device) is there.
 bool path_exists(const std::string& path);
 
+// How writing a new file ended.
+enum class CreateResult {
+  CREATED,  // written whole
+  EXISTS,   // something of that name was there already: it was left untouched
+};
+
+// Creates the file only when nothing of that name exists, in one step, so a
+// file made meanwhile by someone else is never overwritten, and writes the
+// bytes. Throws orvanel::Error (with the system's words) when it can't be
+// created or written; a file that could not be written whole is removed.
+CreateResult create_new_file(const std::string& path, std::string_view bytes);
+
+// The folder of the running program's executable (UTF-8); empty when the
+// system can't tell.
+std::string running_program_folder();
+
 }  // namespace orvanel

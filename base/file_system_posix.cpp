@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
+#include "base/error.h"
 #include "base/file_system.h"
 
 namespace orvanel {
@@ -138,6 +140,38 @@ InputFile FolderListing::open_file(const std::string& name) const {
 bool path_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+CreateResult create_new_file(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return CreateResult::EXISTS;
+    throw Error("Can't create " + path + ": " + std::generic_category().message(errno));
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = got < 0 ? errno : EIO;
+      ::close(fd);
+      ::unlink(path.c_str());
+      throw Error("Can't write " + path + ": " + std::generic_category().message(error));
+    }
+    written += static_cast<std::size_t>(got);
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    throw Error("Can't write " + path + ": " + std::generic_category().message(error));
+  }
+  return CreateResult::CREATED;
+}
+
+std::string running_program_folder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : program.parent_path().string();
 }
 
 }  // namespace orvanel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/error.h"
 #include "base/file_system.h"
 #include "base/windows_path.h"
 
@@ -214,6 +215,58 @@ bool path_exists(const std::string& path) {
   if (path.empty()) return false;
   const std::optional<std::wstring> long_form = long_path(path);
   return long_form && ::GetFileAttributesW(long_form->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+CreateResult create_new_file(const std::string& path, std::string_view bytes) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) throw Error("Can't create " + path + ": the name is not valid UTF-8");
+  // A device name (CON, NUL) is never created as a file.
+  if (windows_path::is_reserved_device_name(last_name_of(path))) {
+    throw Error("Can't create " + path + ": the name belongs to a device");
+  }
+  const HANDLE handle = ::CreateFileW(long_form->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const std::error_code error = last_error();
+    if (error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS) {
+      return CreateResult::EXISTS;
+    }
+    throw Error("Can't create " + path + ": " + error.message());
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    DWORD got = 0;
+    if (!::WriteFile(handle, bytes.data() + written, chunk, &got, nullptr) || got == 0) {
+      const std::error_code error = last_error();
+      ::CloseHandle(handle);
+      ::DeleteFileW(long_form->c_str());
+      throw Error("Can't write " + path + ": " + error.message());
+    }
+    written += got;
+  }
+  if (!::CloseHandle(handle)) {
+    const std::error_code error = last_error();
+    ::DeleteFileW(long_form->c_str());
+    throw Error("Can't write " + path + ": " + error.message());
+  }
+  return CreateResult::CREATED;
+}
+
+std::string running_program_folder() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (got == 0) return {};
+    if (got < name.size()) {
+      name.resize(got);
+      break;
+    }
+    name.resize(name.size() * 2);
+  }
+  const std::string utf8 = windows_path::to_utf8(std::u16string(name.begin(), name.end()));
+  const std::size_t separator = utf8.find_last_of("/\\");
+  return separator == std::string::npos ? std::string() : utf8.substr(0, separator);
 }
 
 }  // namespace orvanel

@@ -13,12 +13,13 @@
 // which ends the program with that status.
 namespace orvanel::cli {
 
-void add_chart_commands(CLI::App& app);   // chart, index-record
-void add_match_commands(CLI::App& app);   // match
-void add_index_commands(CLI::App& app);   // index, search, note
-void add_report_commands(CLI::App& app);  // report
-void add_rank_commands(CLI::App& app);    // rank
-void add_dasha_commands(CLI::App& app);   // dasha
+void add_chart_commands(CLI::App& app);      // chart, index-record
+void add_match_commands(CLI::App& app);      // match
+void add_index_commands(CLI::App& app);      // index, search, note
+void add_report_commands(CLI::App& app);     // report
+void add_rank_commands(CLI::App& app);       // rank
+void add_dasha_commands(CLI::App& app);      // dasha
+void add_new_chart_commands(CLI::App& app);  // new-chart
 
 // The --as-of option's date, today (UTC) when empty; a text that is no date
 // is a failure.

@@ -1,6 +1,7 @@
 # The part of Orvanel that needs no third-party library but GoogleTest: the
-# base library (with the file layer and the folder walk) and the chart file
-# readers, with their tests. The Windows cross build (preset "windows") builds
+# base library (with the file layer and the folder walk), the chart file
+# readers and writer, and the atlas of places with their time zones, with
+# their tests. The Windows cross build (preset "windows") builds
 # this, runs the tests under Wine, and checks that every other Qt-free source
 # and the command-line companion compile for Windows.
 
@@ -40,6 +41,7 @@ endif()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/base ${CMAKE_BINARY_DIR}/base)
 add_subdirectory(${CMAKE_SOURCE_DIR}/chart ${CMAKE_BINARY_DIR}/chart)
+add_subdirectory(${CMAKE_SOURCE_DIR}/atlas ${CMAKE_BINARY_DIR}/atlas)
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/OrvanelWindowsCompileCheck.cmake)

@@ -36,9 +36,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see: the ephemeris files the library reads at run
-# time, the Qt platform plugins the window loads (only recommended by Qt), and
-# the Noto fonts that names, places and remarks in other scripts print in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "swe-basic-data, qt6-qpa-plugins, fonts-noto-core")
+# time, the Qt platform plugins the window loads (only recommended by Qt), the
+# Noto fonts that names, places and remarks in other scripts print in, and the
+# time-zone files a new chart's zone is read from.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "swe-basic-data, qt6-qpa-plugins, fonts-noto-core, tzdata")
 # The search tab's caption has an emoji; without this font it shows as a box.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-color-emoji)
 if(WIN32)

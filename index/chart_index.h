@@ -144,6 +144,25 @@ class IndexInUse : public Error {
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
                               const IndexingHooks& hooks = {});
 
+// Adds one chart file, and the note beside it, as an indexing pass would, and
+// commits. False when the index reader can't use the file (nothing is added);
+// a chart already in the index is kept as it is. Throws IndexInUse when
+// another copy holds the write lock.
+bool add_chart_file(Database& db, const std::string& path);
+
+// A place that charts of the index were born in, with one of those charts,
+// whose file gives its coordinates and zone.
+struct IndexedPlace {
+  std::string place;
+  std::string country;
+  std::string fullpath;
+
+  friend bool operator==(const IndexedPlace&, const IndexedPlace&) = default;
+};
+
+// Each place and country of the indexed charts once, the most charts first.
+std::vector<IndexedPlace> indexed_places(Database& db);
+
 // The eleven filter texts exactly as typed.
 struct SearchFilters {
   std::string year_from;

@@ -1,0 +1,53 @@
+#include <QCoreApplication>
+#include <QMainWindow>
+
+#include "app/new_chart_dialog.h"
+#include "app/orvanel_app.h"
+#include "atlas/data_folders.h"
+
+namespace orvanel {
+
+void OrvanelApp::new_chart(std::optional<Side> side) {
+  const PlaceData data = place_data_for(QCoreApplication::applicationDirPath().toStdString());
+  if (!atlas_ && !atlas_problem_) {
+    try {
+      atlas_ = std::make_shared<const Atlas>(read_atlas(data.atlas_file));
+    } catch (const Error& error) {
+      atlas_problem_ = error.what();
+    }
+  }
+  NewChartSources sources;
+  sources.atlas = atlas_;
+  sources.atlas_problem = atlas_problem_.value_or(std::string());
+  sources.indexed = indexed_places(*database_);
+  sources.zoneinfo_folder = data.zoneinfo_folder;
+  // The search tab's default folder first, then the one written to last.
+  sources.folder = read_setting(*database_, DEFAULT_FOLDER_KEY).value_or(new_chart_folder_);
+
+  NewChartDialog dialog(std::move(sources), dialogs_, root_);
+  if (side) {
+    dialog.setWindowTitle(side == Side::BOY ? QStringLiteral("New Chart: Boy")
+                                            : QStringLiteral("New Chart: Girl"));
+  }
+  const int result = run_new_chart_dialog ? run_new_chart_dialog(dialog) : dialog.exec();
+  if (result != QDialog::Accepted || dialog.written_path().empty()) return;
+  const std::string& path = dialog.written_path();
+  new_chart_folder_ = dialog.folder();
+
+  std::string indexed = "It is in the index now.";
+  try {
+    if (!add_chart_file(*database_, path)) indexed = "The index could not read it.";
+  } catch (const Error& error) {
+    indexed = std::string("It could not be added to the index: ") + error.what();
+  }
+  if (side) {
+    matchmaking_tab_->choose_chart_file(*side, path);
+    if (indexed != "It is in the index now.") {
+      dialogs_.show_warning("New Chart", "The chart " + path + " was written. " + indexed);
+    }
+  } else {
+    dialogs_.show_info("New Chart", "The chart was written to " + path + ".\n" + indexed);
+  }
+}
+
+}  // namespace orvanel

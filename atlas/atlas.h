@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The atlas of birth places: the cities of the GeoNames list (15,000 people or
+// more) that the build turns into a data file of ours, one city a line.
+namespace orvanel {
+
+inline constexpr const char* ATLAS_FILE_NAME = "cities.tsv";
+
+struct Place {
+  std::string name;          // "Chennai"
+  std::string state;         // "Tamil Nadu"; may be empty
+  std::string country;       // "India"
+  std::string country_code;  // "IN"
+  double lat = 0;            // degrees, positive north
+  double lon = 0;            // degrees, positive east
+  std::int64_t population = 0;
+  std::string zone;  // IANA time-zone name, "Asia/Kolkata"
+
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+// "Chennai, Tamil Nadu, India" (the state left out when empty or the same as the city).
+std::string place_label(const Place& place);
+
+struct Atlas {
+  std::vector<Place> places;  // most populous first
+  // Per place: name, state and country as compared (folded, see fold_name).
+  std::vector<std::string> folded_names, folded_states, folded_countries;
+};
+
+// One place a line: name, state, country, country code, latitude, longitude,
+// population, time zone, separated by tabs; lines starting with '#' are
+// comments. Throws orvanel::Error when the file can't be read or a line is
+// malformed. The places are put in order of population.
+Atlas read_atlas(const std::string& path);
+Atlas parse_atlas(std::string_view text, const std::string& origin);
+
+// Lower case, accents dropped ("São Paulo" -> "sao paulo"), runs of white space
+// one space, so that what is typed meets the atlas's spelling.
+std::string fold_name(std::string_view text);
+
+// Places for what is typed so far: "Chen" or "Chennai, Ind" (each part after
+// a comma narrows by the start of the state, the country or the country
+// code). Exact names before names that only start so; most populous first.
+std::vector<const Place*> suggest_places(const Atlas& atlas, std::string_view typed,
+                                         std::size_t limit);
+
+// The most populous place named exactly so ("City", "City, Country" or
+// "City, State, Country"; case and accents don't matter); nullptr when none.
+const Place* find_place(const Atlas& atlas, std::string_view text);
+
+// The labels of the places whose names are closest to the city part of
+// `text`, for telling the user what the atlas has instead.
+std::vector<std::string> nearest_place_names(const Atlas& atlas, std::string_view text,
+                                             std::size_t count);
+
+// The place nearest to a point; nullptr for an empty atlas.
+const Place* nearest_place(const Atlas& atlas, double lat, double lon);
+
+}  // namespace orvanel

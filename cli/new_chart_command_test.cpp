@@ -1,0 +1,127 @@
+// orvanel-cli new-chart as its users run it: the built program, its atlas
+// beside it, the system's time-zone data.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chart/chart_file.h"
+#include "testing/temp_dir.h"
+
+namespace orvanel {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome run_cli(std::vector<std::string> args) {
+  const TempDir dir;
+  const std::string out_path = dir / "stdout";
+  const std::string err_path = dir / "stderr";
+  std::string program = ORVANEL_PROGRAM;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : args) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  Outcome run;
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
+TEST(NewChartCommand, WritesTheChartOfAnAtlasPlaceWithTheZoneThenInForce) {
+  const TempDir dir;
+  const std::string file = dir / "Lakshmi.jhd";
+  const Outcome run = run_cli({"new-chart", "--name", "Lakshmi Iyer", "--date", "1943-06-01",
+                               "--time", "04:07:09", "--place", "Chennai, India", "-o", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Written " + file +
+                "\nPlace: Chennai, Tamil Nadu, India\nCoordinates: 13.08784 N, 80.27847 E\n"
+                "Zone: +06:30 +0630, summer time (Asia/Kolkata)\n");
+  const BirthData birth = read_birth_data(file);
+  EXPECT_EQ(birth.tz_west, -6.5);
+  EXPECT_EQ(birth.lon_west, -80.27847);
+  EXPECT_EQ(birth.clock, (ClockTime{4, 7, 9}));
+  EXPECT_EQ(process_file_indexing(file)->place, "Chennai");
+}
+
+TEST(NewChartCommand, TypedCoordinatesAndZone) {
+  const TempDir dir;
+  const std::string file = dir / "west.jhd";
+  const Outcome run =
+      run_cli({"new-chart", "--name", "W", "--date", "1990-07-01", "--time", "12:00", "--lat",
+               "-33.9", "--lon", "-70.5", "--zone", "-04:00", "-o", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const BirthData birth = read_birth_data(file);
+  EXPECT_EQ(birth.tz_west, 4.0);
+  EXPECT_EQ(birth.lon_west, 70.5);
+  EXPECT_EQ(birth.lat, -33.9);
+}
+
+TEST(NewChartCommand, RefusalsGiveAReasonAndWriteNothing) {
+  const TempDir dir;
+  const std::string file = dir / "x.jhd";
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--date", "2001-02-29", "--time", "10:00", "--place", "Chennai"},
+       "2001-02-29 is not a date: February 2001 has 28 days.\n"},
+      {{"--date", "2001-02-28", "--time", "24:00", "--place", "Chennai"},
+       "The time 24:00:00 is not a time of day (00:00:00 to 23:59:59).\n"},
+      {{"--date", "2001-02-28", "--time", "10:00", "--place", "Chenai"},
+       "The atlas has no place \"Chenai\". The nearest names:\n  Chennai, Tamil Nadu, India\n"},
+      {{"--date", "2001-02-28", "--time", "10:00", "--lat", "90.5", "--lon", "10"},
+       "The latitude 90.5 is beyond ±90 degrees.\n"},
+      {{"--date", "2001-02-28", "--time", "10:00", "--lat", "9", "--lon", "-180.5"},
+       "The longitude -180.5 is beyond ±180 degrees.\n"},
+      {{"--date", "2001-02-28", "--time", "10:00", "--lat", "9", "--lon", "9", "--zone", "+15:30"},
+       "The zone of 15.5 hours is beyond ±15 hours of Greenwich.\n"},
+      {{"--date", "2021-03-14", "--time", "02:30", "--place", "New York, USA"},
+       "2021-03-14 02:30:00 did not exist in America/New_York: the clocks went from -05:00 to "
+       "-04:00. Give --zone -05:00 or --zone -04:00 for the time meant.\n"},
+      {{"--date", "2021-11-07", "--time", "01:30", "--place", "New York"},
+       "2021-11-07 01:30:00 came twice in America/New_York: first at -04:00 EDT, summer time, "
+       "then at -05:00 EST. Give --zone -04:00 or --zone -05:00 for the one meant.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"new-chart", "--name", "X", "-o", file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = run_cli(args);
+    EXPECT_EQ(run.status, 1);
+    // The nearest names go on past the first: compare what the case gives.
+    EXPECT_EQ(run.err.substr(0, std::string(c.reason).size()), c.reason);
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.reason;
+  }
+
+  testing::write_file(file, "kept");
+  const Outcome again = run_cli({"new-chart", "--name", "X", "--date", "2001-02-28", "--time",
+                                 "10:00", "--place", "Chennai", "-o", file});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
+  EXPECT_EQ(read_file(file), "kept");
+}
+
+}  // namespace
+}  // namespace orvanel
