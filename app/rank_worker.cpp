@@ -33,8 +33,9 @@ void RankWorker::run() {
   // fresh_charts tells the progress every 50 ms at most.
   work.progress = [this](std::size_t done, std::size_t total) { emit progressed(done, total); };
   try {
-    outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work,
-                                     read_window_settings(database_).koota_tables);
+    const WindowSettings settings = read_window_settings(database_);
+    outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work, settings.koota_tables,
+                                     settings.porutham);
     outcome_.kind = outcome_.ranking.cancelled ? RankOutcome::CANCELLED : RankOutcome::DONE;
   } catch (const SearchError& failure) {
     outcome_.kind = RankOutcome::SEARCH_FAILED;

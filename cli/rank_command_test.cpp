@@ -19,6 +19,7 @@
 #include "index/kept_charts.h"
 #include "index/test_tree.h"
 #include "match/comprehensive_match.h"
+#include "match/porutham.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;
@@ -131,10 +132,11 @@ TEST_F(RankCommand, JsonHasTheKeysInOrderAndCalculatesScores) {
     const PersonChart& me = std::string(side) == "boy" ? boy : girl;
     double previous = 101;
     for (const ordered_json& entry : out["ranking"]) {
-      EXPECT_EQ(keys_of(entry), (std::vector<std::string>{
-                                    "fullpath", "filename", "place", "country", "date",
-                                    "ashtakoota_total", "nakshatra_score", "navamsa_score",
-                                    "mangal_boy", "mangal_girl", "final_score", "assessment"}));
+      EXPECT_EQ(keys_of(entry),
+                (std::vector<std::string>{"fullpath", "filename", "place", "country", "date",
+                                          "ashtakoota_total", "nakshatra_score", "navamsa_score",
+                                          "mangal_boy", "mangal_girl", "final_score", "assessment",
+                                          "porutham_agreed", "porutham_grave_fault"}));
       const std::string path = entry["fullpath"];
       SCOPED_TRACE(path);
       const PersonChart other = process_person_matchmaking(dir_ / path);
@@ -144,6 +146,12 @@ TEST_F(RankCommand, JsonHasTheKeysInOrderAndCalculatesScores) {
       // The exact double, through the JSON text.
       EXPECT_EQ(entry["final_score"].get<double>(), match.final_score);
       EXPECT_EQ(entry["assessment"], match.assessment);
+      const PersonChart& b = std::string(side) == "boy" ? me : other;
+      const PersonChart& g = std::string(side) == "boy" ? other : me;
+      const PoruthamResult porutham =
+          compute_porutham(b.moon_sign, b.nakshatra_idx, g.moon_sign, g.nakshatra_idx);
+      EXPECT_EQ(entry["porutham_agreed"], porutham.agreed);
+      EXPECT_EQ(entry["porutham_grave_fault"], !porutham.essential_agree);
       EXPECT_EQ(entry["filename"], fs::path(path).filename().string());
       EXPECT_EQ(entry["date"], format_date_time(other.dt_local, ' ').substr(0, 10));
       EXPECT_TRUE(entry["ashtakoota_total"].is_number());

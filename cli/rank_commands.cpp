@@ -46,6 +46,8 @@ nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& 
     entry["mangal_girl"] = p.girl_mangal == MangalDosha::PRESENT;
     entry["final_score"] = p.final_score;  // written as the shortest text of the exact double
     entry["assessment"] = p.assessment;
+    entry["porutham_agreed"] = p.porutham.agreed;
+    entry["porutham_grave_fault"] = p.porutham.grave_fault;
     ranked.push_back(std::move(entry));
   }
   nlohmann::ordered_json failed = nlohmann::ordered_json::array();
@@ -89,8 +91,8 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
   enum Align { LEFT, RIGHT };
   const std::vector<std::pair<std::string, Align>> header = {
       {"Rank", RIGHT},      {"Score", RIGHT},   {"Assessment", LEFT}, {"Ashtakoota", RIGHT},
-      {"Nakshatra", RIGHT}, {"Navamsa", RIGHT}, {"Mangal B/G", LEFT}, {"Born", LEFT},
-      {"Place", LEFT},      {"Country", LEFT},  {"File", LEFT}};
+      {"Nakshatra", RIGHT}, {"Navamsa", RIGHT}, {"Porutham", LEFT},   {"Mangal B/G", LEFT},
+      {"Born", LEFT},       {"Place", LEFT},    {"Country", LEFT},    {"File", LEFT}};
   std::vector<std::vector<std::string>> rows;
   rows.reserve(shown + 1);
   std::vector<std::string> titles;
@@ -101,7 +103,7 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
     rows.push_back({format_integer(static_cast<std::int64_t>(i + 1)),
                     format_one_decimal(p.final_score), std::string(verdict(p.assessment)),
                     ashtakoota_text(p.ashtakoota_total), format_one_decimal(p.nakshatra_score),
-                    format_integer(p.navamsa_score),
+                    format_integer(p.navamsa_score), porutham_text(p.porutham),
                     std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
                         std::string(mangal_dosha_text(p.girl_mangal)),
                     birth_date_text(p.born), p.place, p.country, p.fullpath});

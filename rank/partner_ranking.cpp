@@ -27,8 +27,9 @@ class ScoresByMoon {
  public:
   static constexpr std::size_t SLOTS = 27 * 12 * 9;
 
-  ScoresByMoon(const MatchFactors& chosen, Side chosen_side, KootaTables tables)
-      : scores_(SLOTS), groups_(SLOTS) {
+  ScoresByMoon(const MatchFactors& chosen, Side chosen_side, KootaTables tables,
+               const PoruthamRules& porutham_rules)
+      : scores_(SLOTS), poruthams_(SLOTS), groups_(SLOTS) {
     for (int nakshatra = 0; nakshatra < 27; ++nakshatra) {
       for (int sign = 1; sign <= 12; ++sign) {
         for (int navamsa = 1; navamsa <= 9; ++navamsa) {
@@ -36,6 +37,11 @@ class ScoresByMoon {
           scores_[*slot(candidate)] = chosen_side == Side::BOY
                                           ? score_pair(chosen, candidate, tables)
                                           : score_pair(candidate, chosen, tables);
+          const MatchFactors& boy = chosen_side == Side::BOY ? chosen : candidate;
+          const MatchFactors& girl = chosen_side == Side::BOY ? candidate : chosen;
+          const PoruthamResult porutham = compute_porutham(
+              boy.moon_sign, boy.nakshatra_idx, girl.moon_sign, girl.nakshatra_idx, porutham_rules);
+          poruthams_[*slot(candidate)] = {porutham.agreed, !porutham.essential_agree};
         }
       }
     }
@@ -61,12 +67,14 @@ class ScoresByMoon {
                                     1);
   }
   const PairScore& score(std::size_t slot) const { return scores_[slot]; }
+  const PoruthamCount& porutham(std::size_t slot) const { return poruthams_[slot]; }
   // Slots of one group share the final score; group 0 has the highest.
   std::size_t group(std::size_t slot) const { return groups_[slot]; }
   std::size_t group_count() const { return group_count_; }
 
  private:
   std::vector<PairScore> scores_;
+  std::vector<PoruthamCount> poruthams_;
   std::vector<std::size_t> groups_;
   std::size_t group_count_ = 0;
 };
@@ -176,10 +184,10 @@ Bytes16 key_from(const PathBits& bits, std::size_t from, Bytes16 reference_bytes
 
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work,
-                             KootaTables tables) {
+                             KootaTables tables, const PoruthamRules& porutham_rules) {
   const std::optional<FileId> chosen_file = file_id_of(chosen.file);
   const MatchFactors chosen_factors = match_factors(chosen);
-  const ScoresByMoon scores(chosen_factors, chosen_side, tables);
+  const ScoresByMoon scores(chosen_factors, chosen_side, tables, porutham_rules);
   const MangalDosha chosen_mangal = chosen_factors.mangal;
   const bool chosen_is_boy = chosen_side == Side::BOY;
 
@@ -368,6 +376,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
       entry.boy_mangal = chosen_is_boy ? chosen_mangal : candidate.mangal;
       entry.girl_mangal = chosen_is_boy ? candidate.mangal : chosen_mangal;
       entry.final_score = score.final_score;
+      entry.porutham = scores.porutham(candidate.slot);
       entry.assessment = assessment_for(score.final_score);
     }
   };
@@ -381,6 +390,14 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
 }
 
 std::string ashtakoota_text(ScoreValue total) { return format_score(total) + " / 36"; }
+
+std::string porutham_text(const PoruthamCount& count) {
+  return format_integer(count.agreed) + " / 10" + (count.grave_fault ? " (grave fault)" : "");
+}
+
+int porutham_order(const PoruthamCount& count) {
+  return count.grave_fault ? count.agreed - 11 : count.agreed;
+}
 
 std::string birth_date_text(const LocalDateTime& born) {
   return format_integer(born.year, 4) + "-" + format_integer(born.month, 2) + "-" +

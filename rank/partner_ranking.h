@@ -10,10 +10,20 @@
 #include "index/kept_charts.h"
 #include "match/comprehensive_match.h"
 #include "match/pair_score.h"
+#include "match/porutham.h"
 
 // One chart matched against every chart of a pool from the index, best
 // partner first, with the scores Calculate gives for each pair.
 namespace orvanel {
+
+// The Poruthams of a pair: how many of the ten agree, and whether Rajju or
+// Vedha (the grave faults) does not.
+struct PoruthamCount {
+  int agreed = 0;
+  bool grave_fault = false;
+
+  friend bool operator==(const PoruthamCount&, const PoruthamCount&) = default;
+};
 
 // A candidate of the pool and the numbers of their match with the chosen
 // chart; texts are made only for what is shown.
@@ -29,6 +39,7 @@ struct RankedPartner {
   MangalDosha boy_mangal = MangalDosha::ABSENT;
   MangalDosha girl_mangal = MangalDosha::ABSENT;
   double final_score = 0;
+  PoruthamCount porutham;
   std::string_view assessment;  // one of assessment_for's texts, which live for good
 };
 
@@ -53,10 +64,18 @@ struct PartnerRanking {
 // empty), less the chosen chart's own file, however its path is written.
 // Charts not kept or changed since are computed on `work.threads` threads and
 // kept (see settle_charts). Throws orvanel::Error when the search fails.
-// `tables` are the Nadi and Rajju tables of every pair's score.
+// `tables` are the Nadi and Rajju tables of every pair's score, and
+// `porutham_rules` the rules its Poruthams are counted by.
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work = {},
-                             KootaTables tables = KootaTables::CLASSICAL);
+                             KootaTables tables = KootaTables::CLASSICAL,
+                             const PoruthamRules& porutham_rules = {});
+
+// "7 / 10", and "3 / 10 (grave fault)" when Rajju or Vedha does not agree.
+std::string porutham_text(const PoruthamCount& count);
+// For sorting by the Poruthams: a pair with a grave fault below every pair
+// without, then by the count.
+int porutham_order(const PoruthamCount& count);
 
 // "18.5 / 36", as the result grid writes the total.
 std::string ashtakoota_text(ScoreValue total);

@@ -99,6 +99,9 @@ void expect_calculate_scores(const PersonChart& chosen, Side side, const Partner
     const ComprehensiveMatch match = compute_comprehensive_match(boy, girl, tables);
     EXPECT_EQ(partner.final_score, match.final_score);
     EXPECT_EQ(partner.assessment, match.assessment);
+    const PoruthamResult porutham =
+        compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign, girl.nakshatra_idx);
+    EXPECT_EQ(partner.porutham, (PoruthamCount{porutham.agreed, !porutham.essential_agree}));
     EXPECT_EQ(ashtakoota_text(partner.ashtakoota_total),
               grid_value(match, "Total Ashtakoota Points"));
     EXPECT_EQ(format_one_decimal(partner.nakshatra_score) + " / 100",
@@ -155,6 +158,14 @@ TEST_F(PartnerRankingTest, ScoresFollowTheTablesInUse) {
     }
   }
   EXPECT_GT(differ, 0u);  // the library has stars whose Nadi or Rajju the tables differ on
+}
+
+TEST(PoruthamCount, TextAndOrder) {
+  EXPECT_EQ(porutham_text({7, false}), "7 / 10");
+  EXPECT_EQ(porutham_text({8, true}), "8 / 10 (grave fault)");
+  EXPECT_LT(porutham_order({10, true}), porutham_order({0, false}));
+  EXPECT_LT(porutham_order({5, false}), porutham_order({6, false}));
+  EXPECT_LT(porutham_order({5, true}), porutham_order({6, true}));
 }
 
 TEST_F(PartnerRankingTest, BestFirstThenByPathBytes) {
