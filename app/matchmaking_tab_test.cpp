@@ -786,6 +786,42 @@ class MatchmakingTabTest : public QObject {
                                                 "    K1: Both partners have Mangal dosha."));
   }
 
+  void the_south_indian_tradition_adds_the_poruthams_under_the_grid() {
+    WorkingDirectory cwd;
+    Window w;
+    w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 5);
+    w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 70);
+    calculate(w, "boy.jhd", "girl.jhd");
+    auto* tree = w.find<QTreeWidget>("tree");
+    const int grid_rows = tree->topLevelItemCount();
+    QCOMPARE(grid_rows, 23);
+
+    WindowSettings south;
+    south.tradition = MatchingTradition::SOUTH;
+    south.porutham.minimum = 5;
+    w.dialogs.settings_answers.push_back(south);
+    w.click("settings_btn");
+    QCOMPARE(read_setting(w.app->database(), MATCHING_TRADITION_KEY),
+             std::optional<std::string>("south"));
+    QCOMPARE(read_setting(w.app->database(), PORUTHAM_MINIMUM_KEY),
+             std::optional<std::string>("5"));
+    const PersonChart& boy = w.charts["boy.jhd"];
+    const PersonChart& girl = w.charts["girl.jhd"];
+    const std::vector<GridRow> rows =
+        porutham_rows(compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign,
+                                       girl.nakshatra_idx, south.porutham),
+                      south.porutham);
+    QCOMPARE(tree->topLevelItemCount(), grid_rows + static_cast<int>(rows.size()));
+    QCOMPARE(tree->topLevelItem(grid_rows)->text(0),
+             QStringLiteral("==== PORUTHAM (SOUTH INDIAN) ===="));
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const QTreeWidgetItem* item = tree->topLevelItem(grid_rows + static_cast<int>(i));
+      QCOMPARE(item->text(0).toStdString(), rows[i].parameter);
+      QCOMPARE(item->text(1).toStdString(), rows[i].value);
+      QCOMPARE(item->text(2).toStdString(), rows[i].interpretation);
+    }
+  }
+
   void settings_choose_the_tables_and_rescore_the_result_on_show() {
     WorkingDirectory cwd;
     Window w;
