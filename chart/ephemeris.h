@@ -35,7 +35,7 @@ double julian_day_ut(int year, int month, int day, double hour);
 
 // Sidereal ecliptic longitude of a planet in degrees; throws orvanel::Error
 // with the library's text when it reports a failure, and for the Ascendant,
-// which placidus_ascendant gives.
+// which `ascendant` gives.
 double sidereal_longitude(Body body, double julian_day);
 
 // Speed in longitude of a planet in degrees per day, from a call of its own

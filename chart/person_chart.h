@@ -41,8 +41,8 @@ struct PersonChart {
 // "YYYY-MM-DD{separator}HH:MM:SS".
 std::string format_date_time(const LocalDateTime& date_time, char separator);
 
-// Once at program start, before any window: empty ephemeris path (the library
-// then looks in its own data folders) and the Lahiri sidereal mode.
+// Once at program start, before any window: the ephemeris files from the
+// installed data folder only, and the Lahiri sidereal mode.
 void setup_ephemeris();
 
 // The ephemeris keeps its state per thread: a worker thread calls

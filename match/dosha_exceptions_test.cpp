@@ -96,7 +96,7 @@ TEST(DoshaExceptions, MangalRulesForEachPerson) {
       {"Mars in Aries, 1st", 5, 40, 5, Rules{"K1", "K2"}},
       {"Mars in Capricorn, 4th from Libra", 280, 250, 185, Rules{"K1", "K2"}},
       // Jupiter in Aquarius: Mars in Libra is its 9th sign.
-      {"Jupiter aspects by its 5th", 200, 310, 5, Rules{"K1", "K3"}},
+      {"Jupiter aspects by its 9th", 200, 310, 5, Rules{"K1", "K3"}},
       // Jupiter in Taurus, the 8th from Mars: Mars is its 6th sign.
       {"Jupiter in the 8th from Mars", 200, 40, 5, Rules{"K1"}},
       {"Jupiter with Mars", 200, 205, 5, Rules{"K1", "K3"}},

@@ -161,9 +161,9 @@ PoruthamItem rasi_adhipathi(int boy_sign, int girl_sign) {
   }
   const Body boy_lord = sign_lord(boy_sign);
   const Body girl_lord = sign_lord(girl_sign);
-  const std::string lords = boy_lord == girl_lord
-                                ? "both " + text(body_name(boy_lord))
-                                : text(body_name(girl_lord)) + " and " + text(body_name(boy_lord));
+  const std::string lords = boy_lord == girl_lord ? "both " + text(body_name(boy_lord))
+                                                  : "girl's " + text(body_name(girl_lord)) +
+                                                        ", boy's " + text(body_name(boy_lord));
   return {Porutham::RASI_ADHIPATHI, grade,
           lords + ": " + format_score(score) + " of 5 in Graha Maitri"};
 }
@@ -187,7 +187,7 @@ PoruthamItem rajju(int boy_star, int girl_star, const PoruthamRules& rules) {
   const int girl_group = rajju_group(girl_star);
   if (boy_group != girl_group) {
     return {Porutham::RAJJU, PoruthamGrade::UTTAMAM,
-            text(rajju_of(girl_star)) + " and " + text(rajju_of(boy_star))};
+            "girl's " + text(rajju_of(girl_star)) + ", boy's " + text(rajju_of(boy_star))};
   }
   const std::string both = "both " + text(rajju_of(boy_star));
   if (rules.rajju_ascending_descending && ascending(boy_star) != ascending(girl_star)) {
@@ -200,8 +200,8 @@ PoruthamItem rajju(int boy_star, int girl_star, const PoruthamRules& rules) {
 PoruthamItem vedha(int boy_star, int girl_star) {
   if (in_vedha(boy_star, girl_star)) {
     return {Porutham::VEDHA, PoruthamGrade::NONE,
-            text(nakshatra_row(girl_star).name) + " and " + text(nakshatra_row(boy_star).name) +
-                " are in vedha: a grave fault"};
+            "girl's " + text(nakshatra_row(girl_star).name) + " and boy's " +
+                text(nakshatra_row(boy_star).name) + " are in vedha: a grave fault"};
   }
   return {Porutham::VEDHA, PoruthamGrade::UTTAMAM, "no vedha"};
 }
@@ -279,10 +279,10 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
     result.items[4] = {Porutham::YONI, PoruthamGrade::UTTAMAM, "both " + boy_animal};
   } else if (sworn_enemies(boy_star.yoni, girl_star.yoni)) {
     result.items[4] = {Porutham::YONI, PoruthamGrade::NONE,
-                       girl_animal + " and " + boy_animal + ": sworn enemies"};
+                       "girl's " + girl_animal + ", boy's " + boy_animal + ": sworn enemies"};
   } else {
     result.items[4] = {Porutham::YONI, PoruthamGrade::MADHYAMAM,
-                       girl_animal + " and " + boy_animal};
+                       "girl's " + girl_animal + ", boy's " + boy_animal};
   }
   result.items[5] = rasi(r, boy_sign, girl_sign, rules);
   result.items[6] = rasi_adhipathi(boy_sign, girl_sign);
