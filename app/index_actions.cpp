@@ -21,11 +21,9 @@ std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,
 
 IndexReport index_report(const IndexCounts& counts) {
   if (counts.total == 0) {
-    return {true, "Indexing", "No .jhd files found in the selected folder."};
+    return {true, "Indexing", index_summary(counts)};
   }
-  return {false, "Indexing Complete",
-          "Total .jhd files: " + format_integer(counts.total) + "\nSuccessfully indexed: " +
-              format_integer(counts.indexed) + "\nFailed: " + format_integer(counts.failed)};
+  return {false, "Indexing Complete", index_summary(counts)};
 }
 
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts) {

@@ -70,9 +70,11 @@ class DefaultFolder : public ::testing::Test {
   const std::string one_ = dir_ / "one";
   const std::string two_ = dir_ / "two";
   const std::string INFO_1 =
-      "info Indexing Complete: Total .jhd files: 1\nSuccessfully indexed: 1\nFailed: 0";
+      "info Indexing Complete: Total .jhd files: 1\nIndexed: 1 new, 0 updated, 0 removed, 0 "
+      "unchanged; Failed: 0";
   const std::string INFO_2 =
-      "info Indexing Complete: Total .jhd files: 2\nSuccessfully indexed: 2\nFailed: 0";
+      "info Indexing Complete: Total .jhd files: 2\nIndexed: 2 new, 0 updated, 0 removed, 0 "
+      "unchanged; Failed: 0";
   const std::string QUESTION =
       "question Rebuild Index: This will clear the current search database and rebuild it. Are you "
       "sure?";
@@ -172,20 +174,31 @@ TEST_F(DefaultFolder, TheRebuildQuestionDefaultsToNoAndTellsWhetherAPassRan) {
   EXPECT_TRUE(index_folder(db_, dialogs_, false));
 }
 
-TEST(IndexReport, NoChartIsAWarningAndAnyChartGivesTheThreeCounts) {
-  const IndexReport none = index_report({0, 0, 0});
+TEST(IndexReport, NoChartIsAWarningAndAnyChartGivesWhatThePassDid) {
+  const IndexReport none = index_report(IndexCounts{});
   EXPECT_TRUE(none.warning);
   EXPECT_EQ(none.title, "Indexing");
   EXPECT_EQ(none.text, "No .jhd files found in the selected folder.");
 
-  const IndexReport done = index_report({12, 10, 2});
+  IndexCounts counts;
+  counts.total = 18254;
+  counts.indexed = 18249;
+  counts.failed = 5;
+  counts.added = 1242;
+  counts.updated = 3;
+  counts.removed = 2;
+  counts.unchanged = 17004;
+  counts.not_calculable = 8;
+  counts.failures.assign(5, IndexFailure{"a.jhd", "not a chart file that can be read"});
+  counts.failures.push_back({"deep", "the folder can't be opened"});
+  const IndexReport done = index_report(counts);
   EXPECT_FALSE(done.warning);
   EXPECT_EQ(done.title, "Indexing Complete");
-  EXPECT_EQ(done.text, "Total .jhd files: 12\nSuccessfully indexed: 10\nFailed: 2");
-
-  const IndexReport all_failed = index_report({1, 0, 1});
-  EXPECT_FALSE(all_failed.warning);
-  EXPECT_EQ(all_failed.text, "Total .jhd files: 1\nSuccessfully indexed: 0\nFailed: 1");
+  EXPECT_EQ(done.text,
+            "Total .jhd files: 18254\n"
+            "Indexed: 1242 new, 3 updated, 2 removed, 17004 unchanged; Failed: 5\n"
+            "8 indexed but can't be calculated\n"
+            "Folders that can't be opened: 1");
 }
 
 }  // namespace

@@ -99,12 +99,11 @@ void IndexWorker::run(std::stop_token stop) {
     last_report = now;
     emit progressed(charts_seen, path_from_std(folder));
   };
-  IndexCounts counts;
   IndexOutcome::Kind kind = IndexOutcome::DONE;
   QString message;
   try {
-    counts = run_indexing_pass(database_, folder_, rebuild_, hooks);
-    if (counts.cancelled) kind = IndexOutcome::CANCELLED;
+    counts_ = run_indexing_pass(database_, folder_, rebuild_, hooks);
+    if (counts_.cancelled) kind = IndexOutcome::CANCELLED;
   } catch (const IndexInUse& e) {
     kind = IndexOutcome::IN_USE;
     message = q(e.what());
@@ -112,7 +111,7 @@ void IndexWorker::run(std::stop_token stop) {
     kind = IndexOutcome::FAILED;
     message = q(e.what());
   }
-  emit ended(counts.total, counts.indexed, counts.failed, kind, message);
+  emit ended(kind, message);
 }
 
 IndexRun::IndexRun(const std::string& database_path, const std::string& folder, bool rebuild,
@@ -133,11 +132,11 @@ IndexRun::IndexRun(const std::string& database_path, const std::string& folder, 
       Qt::QueuedConnection);
   connect(
       worker_.get(), &IndexWorker::ended, this,
-      [this](qlonglong total, qlonglong indexed, qlonglong failed, int kind,
-             const QString& message) {
+      [this](int kind, const QString& message) {
         IndexOutcome outcome;
         outcome.kind = static_cast<IndexOutcome::Kind>(kind);
-        outcome.counts = {total, indexed, failed, kind == IndexOutcome::CANCELLED};
+        outcome.counts = worker_->counts();
+        outcome.counts.cancelled = kind == IndexOutcome::CANCELLED;
         outcome.message = message.toStdString();
         end(outcome);
       },

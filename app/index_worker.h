@@ -79,11 +79,14 @@ class IndexWorker : public QObject {
   void start();
   // Asks the pass to stop before its next chart; `ended` follows.
   void cancel();
+  // The pass's counts, once `ended` has been received.
+  const IndexCounts& counts() const { return counts_; }
 
  signals:
   // A few times a second at most, from the worker thread.
   void progressed(qlonglong charts_seen, QString folder);
-  void ended(qlonglong total, qlonglong indexed, qlonglong failed, int kind, QString message);
+  // The counts are counts() by then.
+  void ended(int kind, QString message);
 
  private:
   void run(std::stop_token stop);
@@ -91,6 +94,7 @@ class IndexWorker : public QObject {
   Database database_;
   std::string folder_;
   bool rebuild_;
+  IndexCounts counts_;     // written by the thread before `ended`
   std::stop_source stop_;  // may be asked before the thread starts
   std::thread thread_;
 };

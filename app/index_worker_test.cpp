@@ -75,8 +75,8 @@ class IndexWorkerTest : public QObject {
 
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{{"info", "Indexing Complete",
-                                         "Total .jhd files: 4000\nSuccessfully indexed: "
-                                         "4000\nFailed: 0"}}));
+                                         "Total .jhd files: 4000\nIndexed: 4000 new, 0 "
+                                         "updated, 0 removed, 0 unchanged; Failed: 0"}}));
     QVERIFY(w.app->search_tab().isEnabled());
     QCOMPARE(w.progress.closed, 1);
     QCOMPARE(w.progress.updates_while_closed, 0);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <tuple>
 
 #include "app/qt_platform.h"
 #include "app/test_support.h"
@@ -115,7 +116,8 @@ class SearchTabTest : public QObject {
       QCOMPARE(w.dialogs.file_requests[0].kind, std::string("folder"));
       QCOMPARE(w.dialogs.messages.back(),
                (ShownMessage{"info", "Indexing Complete",
-                             "Total .jhd files: 3\nSuccessfully indexed: 3\nFailed: 0"}));
+                             "Total .jhd files: 3\nIndexed: 3 new, 0 updated, 0 removed, 0 "
+                             "unchanged; Failed: 0"}));
       QVERIFY(!read_setting(w.app->database(), DEFAULT_FOLDER_KEY));
 
       // Ticked without a stored folder: asked once, then stored and used.
@@ -555,13 +557,17 @@ class SearchTabTest : public QObject {
     const std::vector<ShownMessage> shown(w.dialogs.messages.begin() + std::ptrdiff_t(before),
                                           w.dialogs.messages.end());
     QCOMPARE(shown.size(), std::size_t{4});
-    const std::pair<std::size_t, const char*> errors[] = {
-        {0, "Index Charts"}, {2, "Rebuild Index"}, {3, "Set JHora EXE Path"}};
-    for (const auto& [at, title] : errors) {
+    // A pass says that the index was left as it was.
+    const std::tuple<std::size_t, const char*, const char*> errors[] = {
+        {0, "Index Charts", "Index database: "},
+        {2, "Rebuild Index", "The index file could not be written (Index database: "},
+        {3, "Set JHora EXE Path", "Index database: "}};
+    for (const auto& [at, title, start] : errors) {
       QCOMPARE(shown[at].kind, std::string("error"));
       QCOMPARE(shown[at].title, std::string(title));
-      QVERIFY2(shown[at].text.starts_with("Index database: "), shown[at].text.c_str());
+      QVERIFY2(shown[at].text.starts_with(start), shown[at].text.c_str());
     }
+    QVERIFY(shown[2].text.ends_with("): the index was left as it was."));
     QCOMPARE(shown[1].kind, std::string("question"));
     QVERIFY(!read_setting(w.app->database(), DEFAULT_FOLDER_KEY));
     QVERIFY(!w.app->get_jhora_path());

@@ -46,8 +46,9 @@ class InputFile {
   // Reads up to `size` bytes, as many as the file still holds: fewer only at
   // its end, 0 there. Nothing when the read fails.
   std::optional<std::size_t> read(char* buffer, std::size_t size);
-  // The rest of the file; nothing when a read fails.
-  std::optional<std::string> read_rest();
+  // The rest of the file, or its next `at_most` bytes when it holds more;
+  // nothing when a read fails. Reads and holds no more than that.
+  std::optional<std::string> read_rest(std::size_t at_most = SIZE_MAX);
 
  private:
   friend struct FileSystemAccess;  // each implementation's opening code
@@ -110,5 +111,17 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes);
 // The folder of the running program's executable (UTF-8); empty when the
 // system can't tell.
 std::string running_program_folder();
+
+// What tells a file's version apart without reading it.
+struct FileStat {
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
+
+  friend bool operator==(const FileStat&, const FileStat&) = default;
+};
+
+// The stat of a regular file (links followed); nothing for anything else or
+// when it can't be had.
+std::optional<FileStat> stat_file(const std::string& path);
 
 }  // namespace orvanel

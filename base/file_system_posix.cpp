@@ -137,6 +137,18 @@ InputFile FolderListing::open_file(const std::string& name) const {
   return FileSystemAccess::open(::dirfd(state_->dir), name.c_str());
 }
 
+std::optional<FileStat> stat_file(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+#ifdef __APPLE__
+  const struct timespec& mtime = info.st_mtimespec;
+#else
+  const struct timespec& mtime = info.st_mtim;
+#endif
+  return FileStat{static_cast<std::int64_t>(info.st_size),
+                  static_cast<std::int64_t>(mtime.tv_sec) * 1'000'000'000 + mtime.tv_nsec};
+}
+
 bool path_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

@@ -211,6 +211,24 @@ InputFile FolderListing::open_file(const std::string& name) const {
   return FileSystemAccess::open(state_->folder + wide(*utf16), name);
 }
 
+std::optional<FileStat> stat_file(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const std::optional<std::wstring> long_form = long_path(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!long_form || !::GetFileAttributesExW(long_form->c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t size =
+      (std::uint64_t{data.nFileSizeHigh} << 32) | std::uint64_t{data.nFileSizeLow};
+  // 100-nanosecond ticks since 1601.
+  const std::uint64_t ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                              std::uint64_t{data.ftLastWriteTime.dwLowDateTime};
+  constexpr std::int64_t TICKS_1601_TO_1970 = 116444736000000000;
+  return FileStat{static_cast<std::int64_t>(size),
+                  (static_cast<std::int64_t>(ticks) - TICKS_1601_TO_1970) * 100};
+}
+
 bool path_exists(const std::string& path) {
   if (path.empty()) return false;
   const std::optional<std::wstring> long_form = long_path(path);

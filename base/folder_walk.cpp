@@ -45,7 +45,11 @@ bool FolderWalk::enter_next_folder() {
   if (!started_) {
     started_ = true;
     FolderListing listing(top_);
-    if (!listing.is_open()) return false;
+    if (!listing.is_open()) {
+      unlisted_.push_back(top_);
+      return false;
+    }
+    listed_.push_back(top_);
     stack_.push_back(Frame{top_, {}, 0});
     listing_.emplace(std::move(listing));
     return true;
@@ -58,11 +62,14 @@ bool FolderWalk::enter_next_folder() {
     }
     std::string path = join_path(frame.path, frame.subfolders[frame.next++]);
     FolderListing listing(path);
-    if (listing.is_open()) {
-      stack_.push_back(Frame{std::move(path), {}, 0});
-      listing_.emplace(std::move(listing));
-      return true;
+    if (!listing.is_open()) {
+      unlisted_.push_back(std::move(path));
+      continue;
     }
+    listed_.push_back(path);
+    stack_.push_back(Frame{std::move(path), {}, 0});
+    listing_.emplace(std::move(listing));
+    return true;
   }
   return false;
 }

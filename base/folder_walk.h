@@ -35,6 +35,11 @@ class FolderWalk {
   // Opens a file of the folder being listed (a note beside a chart, say).
   InputFile open_in_folder(const std::string& name) const { return listing_->open_file(name); }
 
+  // The folders listed so far, and those found that could not be listed (the
+  // top among them when it can't be).
+  const std::vector<std::string>& listed_folders() const { return listed_; }
+  const std::vector<std::string>& unlisted_folders() const { return unlisted_; }
+
  private:
   struct Frame {
     std::string path;
@@ -49,6 +54,8 @@ class FolderWalk {
   std::vector<Frame> stack_;
   std::optional<FolderListing> listing_;  // of the folder on top of the stack
   std::string_view name_;
+  std::vector<std::string> listed_;
+  std::vector<std::string> unlisted_;
 };
 
 }  // namespace orvanel

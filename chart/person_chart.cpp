@@ -187,7 +187,15 @@ BodyPositions all_positions(const std::string& path, const BirthData& data, doub
 
 }  // namespace
 
-BirthMoment birth_moment(const std::string& path, const BirthData& data) {
+namespace {
+
+struct CheckedTimes {
+  LocalDateTime local;
+  LocalDateTime universal;
+};
+
+// Every refusal of the computation that needs no ephemeris.
+CheckedTimes checked_times(const std::string& path, const BirthData& data) {
   check_place(path, data);
   LocalDateTime local = checked_local_time(path, data);
   auto ut = universal_time_of(local, data.tz_west);
@@ -196,13 +204,29 @@ BirthMoment birth_moment(const std::string& path, const BirthData& data) {
                 format_shortest(data.tz_west) +
                 " hours west falls outside the years 1 to 9999 in Universal Time");
   }
-  const double julian_day = julian_day_of(*ut);
+  return {local, *ut};
+}
+
+}  // namespace
+
+BirthMoment birth_moment(const std::string& path, const BirthData& data) {
+  const CheckedTimes times = checked_times(path, data);
+  const double julian_day = julian_day_of(times.universal);
   try {
-    ephemeris::check_covered(julian_day, local.year, format_date_time(*ut, ' '));
+    ephemeris::check_covered(julian_day, times.local.year, format_date_time(times.universal, ' '));
   } catch (const Error& error) {
     throw Error(path + ": " + error.what());
   }
-  return BirthMoment{local, julian_day};
+  return BirthMoment{times.local, julian_day};
+}
+
+std::optional<std::string> calculation_refusal(const std::string& path, const BirthData& data) {
+  try {
+    checked_times(path, data);
+    return std::nullopt;
+  } catch (const Error& error) {
+    return std::string(error.what());
+  }
 }
 
 PersonChart process_person_matchmaking(const std::string& path) {

@@ -76,6 +76,12 @@ struct BirthMoment {
 // same data.
 BirthMoment birth_moment(const std::string& path, const BirthData& data);
 
+// Nothing when a chart can be computed from `data` as far as can be told
+// without the ephemeris; else the reason process_person_matchmaking would
+// give. The very checks birth_moment makes, all but whether the installed
+// ephemeris files cover the date.
+std::optional<std::string> calculation_refusal(const std::string& path, const BirthData& data);
+
 // All that a match score takes from a chart.
 struct MatchLongitudes {
   double moon = 0;

@@ -429,7 +429,12 @@ class CliSearch : public Cli {
     const IndexCounts expected = run_indexing_pass(db, TESTDATA, false);
     EXPECT_EQ(counts, (Json{{"total", expected.total},
                             {"indexed", expected.indexed},
-                            {"failed", expected.failed}}));
+                            {"failed", expected.failed},
+                            {"new", expected.added},
+                            {"updated", expected.updated},
+                            {"removed", expected.removed},
+                            {"unchanged", expected.unchanged},
+                            {"not_calculable", expected.not_calculable}}));
   }
 
   // The same search in the library, as the [filename, fullpath] pairs the program prints.

@@ -18,6 +18,7 @@ struct IndexOptions {
   bool rebuild = false;
   std::string db = DB_NAME;
   bool json = false;
+  bool list_failures = false;
 };
 
 struct SearchOptions {
@@ -42,14 +43,6 @@ auto with_database(const std::string& path, Work work) {
   });
 }
 
-// The same lines as the window's message after a pass.
-std::string counts_text(const IndexCounts& counts) {
-  if (counts.total == 0) return "No .jhd files found in the selected folder.";
-  return "Total .jhd files: " + format_integer(counts.total) +
-         "\nSuccessfully indexed: " + format_integer(counts.indexed) +
-         "\nFailed: " + format_integer(counts.failed);
-}
-
 std::string json_text(const nlohmann::ordered_json& value) {
   // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -63,9 +56,27 @@ void run_index(const IndexOptions& o) {
     out["total"] = counts.total;
     out["indexed"] = counts.indexed;
     out["failed"] = counts.failed;
+    out["new"] = counts.added;
+    out["updated"] = counts.updated;
+    out["removed"] = counts.removed;
+    out["unchanged"] = counts.unchanged;
+    out["not_calculable"] = counts.not_calculable;
+    if (o.list_failures) {
+      nlohmann::ordered_json failures = nlohmann::ordered_json::array();
+      for (const IndexFailure& failure : counts.failures) {
+        failures.push_back({{"path", failure.path}, {"reason", failure.reason}});
+      }
+      out["failures"] = std::move(failures);
+    }
     std::cout << json_text(out) << '\n';
   } else {
-    std::cout << counts_text(counts) << '\n';
+    // The same lines as the window's message after a pass.
+    std::cout << index_summary(counts) << '\n';
+    if (o.list_failures) {
+      for (const IndexFailure& failure : counts.failures) {
+        std::cout << failure.path << ": " << failure.reason << '\n';
+      }
+    }
   }
 }
 
@@ -102,6 +113,8 @@ void add_index_commands(CLI::App& app) {
   index_cmd->add_flag("--rebuild", index->rebuild, "Empty the index first");
   index_cmd->add_option("--db", index->db, "Index database file")->capture_default_str();
   index_cmd->add_flag("--json", index->json, "Print the counts as JSON");
+  index_cmd->add_flag("--list-failures", index->list_failures,
+                      "Also print each file that failed and each folder that can't be opened");
   index_cmd->callback([index]() { run_index(*index); });
 
   auto find = std::make_shared<SearchOptions>();

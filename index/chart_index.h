@@ -88,7 +88,10 @@ std::string set_aside_damaged_database(const std::string& path);
 // Opens (or creates) the database file with a 5-second busy timeout.
 Database open_index_database(const std::string& path = DB_NAME);
 
-// charts, notes_fts and app_config, each only when missing; then commit.
+// charts, notes_fts and app_config, each only when missing (the file stamps
+// of an older index's charts table added); then commit. Throws
+// DamagedDatabase when a table that is there lacks a column or constraint
+// the index relies on.
 void create_db_tables(Database& db);
 
 // At least as many as the charts in the index, and as many while none was
@@ -100,15 +103,48 @@ std::optional<std::string> read_setting(Database& db, const std::string& key);
 // Replaces any row with the same key and commits at once.
 void write_setting(Database& db, const std::string& key, const std::string& value);
 
+// A chart file, a note or a folder that a pass could not read or use, and why.
+struct IndexFailure {
+  std::string path;
+  std::string reason;
+
+  friend bool operator==(const IndexFailure&, const IndexFailure&) = default;
+};
+
 struct IndexCounts {
-  long long total = 0;
-  long long indexed = 0;
-  long long failed = 0;
+  long long total = 0;    // chart files found
+  long long indexed = 0;  // added + updated + unchanged
+  long long failed = 0;   // chart files whose chart or note could not be read or used
+  long long added = 0;    // charts new to the index
+  long long updated = 0;  // charts whose file or note changed, read again
+  long long removed = 0;  // rows whose chart file is gone
+  long long unchanged = 0;
+  // Of the charts indexed, those whose date, time or zone no chart can be
+  // computed from (a month 13, an hour 24, a year 1 before Universal Time).
+  long long not_calculable = 0;
   // Stopped before its end: the counts are of the charts seen until then, and
   // none of their rows was kept.
   bool cancelled = false;
+  // The files behind `failed`, and the folders that could not be listed.
+  std::vector<IndexFailure> failures;
 
   friend bool operator==(const IndexCounts&, const IndexCounts&) = default;
+};
+
+// What a pass did, in the lines the window and the command line show:
+//   Total .jhd files: 18254
+//   Indexed: 1240 new, 3 updated, 2 removed, 18004 unchanged; Failed: 5
+//   8 indexed but can't be calculated
+std::string index_summary(const IndexCounts& counts);
+
+// How much of a note's text is indexed and shown; the rest is never read.
+inline constexpr std::size_t NOTE_TEXT_LIMIT = 1024 * 1024;
+
+// The database could not be written during a pass (a full disk, a read-only
+// file or folder, an I/O error): the pass ended there and kept nothing.
+class IndexNotSaved : public Error {
+ public:
+  using Error::Error;
 };
 
 // How a pass tells where it is, and how it is stopped.
@@ -138,9 +174,14 @@ class IndexInUse : public Error {
 // One indexing pass over a folder tree, without any dialog, in one
 // transaction: the write lock is taken once at the start (throws IndexInUse
 // when it can't be had), a rebuild empties both tables and the kept charts
-// inside it, and one commit at the end saves the clearing and every row the
-// walk adds together.
-// Stopped, failed or killed, the pass leaves the index as it was.
+// inside it, and one commit at the end saves the clearing and every change
+// of the walk together. The pass brings the tree's rows up to date: a chart
+// file or note whose size or modification time changed is read again and its
+// row replaced (keeping its id), an unchanged one is not read, and a row whose
+// file is gone from a folder the walk listed is removed with its note and
+// kept chart; a folder that can't be listed removes nothing.
+// Stopped, failed or killed, the pass leaves the index as it was; a database
+// that can't be written ends it with IndexNotSaved.
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
                               const IndexingHooks& hooks = {});
 
@@ -219,5 +260,9 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& filters);
 
 // The note of the first notes row whose path equals `fullpath` exactly.
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath);
+
+// Whether the chart's note file held more than NOTE_TEXT_LIMIT bytes when it
+// was indexed, so that only its beginning is in the index.
+bool note_cut_short(Database& db, const std::string& fullpath);
 
 }  // namespace orvanel

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "base/error.h"
 #include "index/chart_index.h"
@@ -71,6 +75,89 @@ std::string set_aside_damaged_database(const std::string& path) {
   return aside.string();
 }
 
+namespace {
+
+// The columns a pass keeps to tell a changed file from an unchanged one; an
+// index made before them gets them empty, so that its charts are read again.
+constexpr std::array<const char*, 5> STAMP_COLUMNS = {"file_size", "file_mtime_ns", "note_size",
+                                                      "note_mtime_ns", "can_calculate"};
+
+std::vector<std::string> columns_of(sqlite::Connection& sql, const std::string& table) {
+  std::vector<std::string> columns;
+  sqlite::Statement info = sql.prepare("SELECT name FROM pragma_table_info(?)");
+  info.bind(1, table);
+  while (info.step()) columns.push_back(info.column_text(0));
+  return columns;
+}
+
+bool has_all(const std::vector<std::string>& columns, std::initializer_list<const char*> wanted) {
+  return std::all_of(wanted.begin(), wanted.end(), [&](const char* name) {
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+  });
+}
+
+// Whether one of the table's unique indexes (a UNIQUE column or constraint,
+// or a unique index made apart) covers exactly `column`.
+bool is_unique(sqlite::Connection& sql, const std::string& table, const std::string& column) {
+  sqlite::Statement indexes = sql.prepare(
+      "SELECT i.name FROM pragma_index_list(?) AS i WHERE i.\"unique\" = 1 AND i.partial = 0");
+  indexes.bind(1, table);
+  while (indexes.step()) {
+    sqlite::Statement parts = sql.prepare("SELECT name FROM pragma_index_info(?)");
+    parts.bind(1, indexes.column_text(0));
+    std::vector<std::string> names;
+    while (parts.step()) names.push_back(parts.column_text(0));
+    if (names.size() == 1 && names[0] == column) return true;
+  }
+  return false;
+}
+
+bool is_integer_key(sqlite::Connection& sql, const std::string& table, const std::string& column) {
+  sqlite::Statement info = sql.prepare("SELECT type, pk FROM pragma_table_info(?) WHERE name = ?");
+  info.bind(1, table).bind(2, column);
+  return info.step() && info.column_text(0) == "INTEGER" && info.column_int(1) == 1;
+}
+
+std::string table_sql(sqlite::Connection& sql, const std::string& table) {
+  sqlite::Statement query = sql.prepare("SELECT sql FROM sqlite_master WHERE name = ?");
+  query.bind(1, table);
+  return query.step() ? query.column_text(0) : std::string();
+}
+
+[[noreturn]] void wrong_layout(sqlite::Connection& sql, const std::string& what) {
+  throw DamagedDatabase("The index file " + sql.file_name() +
+                        " is not laid out as an Orvanel index: " + what);
+}
+
+// A table that lacks what the pass and the search rely on would quietly give
+// wrong results (without UNIQUE(fullpath) every pass adds every row again).
+void check_layout(sqlite::Connection& sql) {
+  const std::vector<std::string> charts = columns_of(sql, "charts");
+  if (!has_all(charts, {"id", "filename", "fullpath", "chartname", "day", "month", "year", "hour",
+                        "minute", "place", "country"})) {
+    wrong_layout(sql, "the charts table lacks a column");
+  }
+  if (!is_integer_key(sql, "charts", "id")) {
+    wrong_layout(sql, "the charts table's id is not its integer key");
+  }
+  if (!is_unique(sql, "charts", "fullpath")) {
+    wrong_layout(sql, "the charts table's paths are not unique");
+  }
+  std::string notes = table_sql(sql, "notes_fts");
+  std::transform(notes.begin(), notes.end(), notes.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (notes.find("using fts5") == std::string::npos ||
+      columns_of(sql, "notes_fts") != std::vector<std::string>{"fullpath", "note_content"}) {
+    wrong_layout(sql, "the notes table is not a full-text table of paths and notes");
+  }
+  if (!has_all(columns_of(sql, CONFIG_TABLE), {"key", "value"}) ||
+      !is_unique(sql, CONFIG_TABLE, "key")) {
+    wrong_layout(sql, "the settings table lacks its unique key");
+  }
+}
+
+}  // namespace
+
 void create_db_tables(Database& db) {
   sqlite::Connection& sql = db.connection();
   sql.exec(
@@ -85,11 +172,31 @@ void create_db_tables(Database& db) {
       "hour INTEGER, "
       "minute INTEGER, "
       "place TEXT, "
-      "country TEXT)");
+      "country TEXT, "
+      "file_size INTEGER, "
+      "file_mtime_ns INTEGER, "
+      "note_size INTEGER, "
+      "note_mtime_ns INTEGER, "
+      "can_calculate INTEGER)");
   sql.exec("CREATE VIRTUAL TABLE IF NOT EXISTS notes_fts USING fts5(fullpath, note_content)");
   sql.exec(std::string("CREATE TABLE IF NOT EXISTS ") + CONFIG_TABLE +
            " (key TEXT PRIMARY KEY, value TEXT)");
+  check_layout(sql);
+  const std::vector<std::string> charts = columns_of(sql, "charts");
+  for (const char* column : STAMP_COLUMNS) {
+    if (std::find(charts.begin(), charts.end(), column) == charts.end()) {
+      sql.exec(std::string("ALTER TABLE charts ADD COLUMN ") + column + " INTEGER");
+    }
+  }
   sql.commit();
+}
+
+bool note_cut_short(Database& db, const std::string& fullpath) {
+  sqlite::Statement query =
+      db.connection().prepare("SELECT note_size FROM charts WHERE fullpath = ?");
+  query.bind(1, fullpath);
+  return query.step() && !query.column_is_null(0) &&
+         query.column_int(0) > static_cast<std::int64_t>(NOTE_TEXT_LIMIT);
 }
 
 std::size_t charts_at_most(Database& db) {

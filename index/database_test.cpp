@@ -45,10 +45,12 @@ TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
     columns.push_back(info.column_text(1) + " " + info.column_text(2) +
                       (info.column_int(5) != 0 ? " pk" : ""));
   }
-  EXPECT_EQ(columns, (std::vector<std::string>{"id INTEGER pk", "filename TEXT", "fullpath TEXT",
-                                               "chartname TEXT", "day INTEGER", "month INTEGER",
-                                               "year INTEGER", "hour INTEGER", "minute INTEGER",
-                                               "place TEXT", "country TEXT"}));
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{
+                "id INTEGER pk", "filename TEXT", "fullpath TEXT", "chartname TEXT", "day INTEGER",
+                "month INTEGER", "year INTEGER", "hour INTEGER", "minute INTEGER", "place TEXT",
+                "country TEXT", "file_size INTEGER", "file_mtime_ns INTEGER", "note_size INTEGER",
+                "note_mtime_ns INTEGER", "can_calculate INTEGER"}));
   // The only index of charts is the unique one on fullpath.
   EXPECT_EQ(column_strings(db,
                            "SELECT name FROM pragma_index_info("

@@ -176,11 +176,16 @@ TEST_F(HostileLibrary, PassIndexesOnlyTheUsableChartsAndStoresNotesIntact) {
 
   const std::string notes = lib + "/notes/";
   const std::optional<std::string> huge = lookup_note(db, notes + "huge_note.jhd");
-  EXPECT_TRUE(huge && *huge == huge_note_)
+  // Only its first MiB is read, indexed and shown.
+  EXPECT_TRUE(huge && *huge == huge_note_.substr(0, NOTE_TEXT_LIMIT))
       << "the 8 MB note came back as " << (huge ? huge->size() : 0) << " bytes";
-  SearchFilters last_word;
-  last_word.notes = "lastword";
-  EXPECT_EQ(names_of(search(db, last_word)), std::set<std::string>{"huge_note.jhd"});
+  EXPECT_TRUE(note_cut_short(db, notes + "huge_note.jhd"));
+  EXPECT_FALSE(note_cut_short(db, notes + "binary_note.jhd"));
+  SearchFilters word;
+  word.notes = "lastword";
+  EXPECT_TRUE(search(db, word).empty());
+  word.notes = "word17";
+  EXPECT_EQ(names_of(search(db, word)), std::set<std::string>{"huge_note.jhd"});
   const std::optional<std::string> binary = lookup_note(db, notes + "binary_note.jhd");
   ASSERT_TRUE(binary);
   EXPECT_EQ(*binary, normalize_line_ends(decode_utf8_lossy(binary_note_)));
@@ -203,7 +208,7 @@ TEST(HostileSearch, TextsThatLookLikeQueriesNeverChangeTheIndex) {
   write_tricky_charts(dir / "tricky", tricky);
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
-  EXPECT_EQ(run_indexing_pass(db, dir / "tricky", false), (IndexCounts{4, 4, 0}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db, dir / "tricky", false)), (test::Totals{4, 4, 0}));
   EXPECT_EQ(names_of(search(db, {})), tricky);
   const std::int64_t charts = count(db, "SELECT count(*) FROM charts");
   const std::int64_t notes = count(db, "SELECT count(*) FROM notes_fts");

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/error.h"
@@ -15,6 +17,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
+#include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "index/kept_charts.h"
 #include "index/row_writer.h"
@@ -36,8 +39,8 @@ bool is_chart_file_name(std::string_view name) {
   return true;
 }
 
-// A note beside a chart: missing, present and read whole, or present but
-// unreadable.
+// A note beside a chart: missing, present and read (its first
+// NOTE_TEXT_LIMIT bytes), or present but unreadable.
 struct NoteFile {
   bool exists = false;
   std::optional<std::string> bytes;
@@ -54,7 +57,7 @@ NoteFile note_of(InputFile file, const std::string& path) {
     case OpenResult::FAILED:
       return {path_exists(path), std::nullopt};
     case OpenResult::OPENED:
-      return {true, file.read_rest()};
+      return {true, file.read_rest(NOTE_TEXT_LIMIT)};
     case OpenResult::FOLDER:
     case OpenResult::NOT_A_FILE:
     case OpenResult::UNREADABLE:
@@ -63,22 +66,120 @@ NoteFile note_of(InputFile file, const std::string& path) {
   return {true, std::nullopt};
 }
 
-// Opened relative to the folder being listed, which spares walking the whole path.
-NoteFile read_note(const FolderWalk& walk, const std::string& name, const std::string& path) {
-  return note_of(walk.open_in_folder(name), path);
+NoteFile read_note_at(const std::string& path) { return note_of(InputFile(path), path); }
+
+// A note's text cut at NOTE_TEXT_LIMIT ends in a whole character: a sequence
+// cut in two is dropped rather than shown as a replacement character.
+std::string_view whole_characters(std::string_view bytes) {
+  if (bytes.size() < NOTE_TEXT_LIMIT) return bytes;
+  std::size_t end = bytes.size();
+  std::size_t back = 0;
+  while (back < 3 && end > back &&
+         (static_cast<unsigned char>(bytes[end - 1 - back]) & 0xC0) == 0x80) {
+    ++back;
+  }
+  if (end > back) {
+    const auto lead = static_cast<unsigned char>(bytes[end - 1 - back]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length > back + 1) end -= back + 1;
+  }
+  return bytes.substr(0, end);
 }
 
-// By the note's whole path, for the threads that read ahead of the walk (the
-// walk's open folder has moved on by then).
-NoteFile read_note_at(const std::string& path) { return note_of(InputFile(path), path); }
+// What the index holds of a chart file when the pass begins.
+struct StoredChart {
+  std::int64_t id = 0;
+  std::size_t slot = 0;  // its place among the stored charts, for the seen marks
+  std::optional<FileStat> chart;
+  std::optional<FileStat> note;
+  bool calculable = false;
+};
+using StoredCharts = std::unordered_map<std::string, StoredChart>;
+
+std::optional<FileStat> stat_columns(const sqlite::Statement& row, int first) {
+  if (row.column_is_null(first) || row.column_is_null(first + 1)) return std::nullopt;
+  return FileStat{row.column_int(first), row.column_int(first + 1)};
+}
+
+// The rows whose paths begin with `top`: the only ones the walk can meet.
+StoredCharts stored_charts_under(sqlite::Connection& db, const std::string& top) {
+  StoredCharts stored;
+  sqlite::Statement rows = db.prepare(
+      "SELECT id, fullpath, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
+      "FROM main.charts");
+  while (rows.step()) {
+    const std::string_view path = rows.column_text_view(1);
+    if (path.substr(0, top.size()) != top) continue;
+    StoredChart& chart = stored[std::string(path)];
+    chart.id = rows.column_int(0);
+    chart.slot = stored.size() - 1;
+    chart.chart = stat_columns(rows, 2);
+    chart.note = stat_columns(rows, 4);
+    chart.calculable = rows.column_int(6) != 0;
+  }
+  return stored;
+}
 
 // One chart file of the walk with what was read of it and of its note.
 struct ReadChart {
   std::string path;
   std::string folder;
+  std::optional<FileStat> stat;       // of the chart file, taken before reading it
+  std::optional<FileStat> note_stat;  // of its note
+  bool unchanged = false;             // both as the index has them: nothing read
   std::optional<ChartIndexRecord> record;
+  bool calculable = false;
   NoteFile note;  // read only when the chart was
 };
+
+// Stats the chart and its note, and reads them only when either differs from
+// what the index has (or the index has no row for the chart).
+void read_chart(ReadChart& chart, const StoredCharts& stored) {
+  const std::string note_path =
+      join_path(chart.folder, chart_name_of(file_name_of(chart.path)) + ".txt");
+  chart.stat = stat_file(chart.path);
+  chart.note_stat = stat_file(note_path);
+  chart.record.reset();
+  chart.note = {};
+  chart.calculable = false;
+  const auto found = stored.find(chart.path);
+  // A note that is there but no regular file has no stat: that is a change too.
+  chart.unchanged = found != stored.end() && chart.stat && found->second.chart == chart.stat &&
+                    found->second.note == chart.note_stat &&
+                    (chart.note_stat || !path_exists(note_path));
+  if (chart.unchanged) return;
+  // The reader yields nothing for anything but a regular file, so a named
+  // pipe or a device never blocks the pass.
+  ChartFileReading reading = read_chart_file(chart.path);
+  chart.record = std::move(reading.record);
+  if (!chart.record) return;
+  chart.calculable = reading.birth && !calculation_refusal(chart.path, *reading.birth);
+  chart.note = read_note_at(note_path);
+}
+
+// The folder part of a path as the walk writes it, without a trailing
+// separator.
+std::string_view folder_of(std::string_view path) {
+#ifdef _WIN32
+  constexpr std::string_view SEPARATORS = "\\/";
+#else
+  constexpr std::string_view SEPARATORS = "/";
+#endif
+  const std::size_t at = path.find_last_of(SEPARATORS);
+  if (at == std::string_view::npos) return {};
+  return path.substr(0, at);
+}
+
+std::string_view without_trailing_separator(std::string_view folder) {
+  while (folder.size() > 1 && (folder.back() == '/'
+#ifdef _WIN32
+                               || folder.back() == '\\'
+#endif
+                               )) {
+    folder.remove_suffix(1);
+  }
+  return folder;
+}
 
 // Reads the charts of a walk ahead of the one thread that writes them: one
 // thread walks the tree and queues the chart files in the walk's order,
@@ -87,7 +188,8 @@ struct ReadChart {
 // and not yet written, so memory stays flat whatever the library's size.
 class ReadAhead {
  public:
-  ReadAhead(const std::string& top, unsigned readers) : slots_(WINDOW) {
+  ReadAhead(const std::string& top, unsigned readers, const StoredCharts& stored)
+      : slots_(WINDOW), stored_(stored) {
     try {
       threads_.emplace_back([this, top] { guard([&] { walk_files(top); }); });
       for (unsigned i = 0; i < readers; ++i) {
@@ -131,6 +233,11 @@ class ReadAhead {
     return &slots_[next_out_ % WINDOW].chart;
   }
 
+  // Once next() has returned null: the folders the walk listed, and those it
+  // could not.
+  const std::vector<std::string>& listed_folders() const { return listed_; }
+  const std::vector<std::string>& unlisted_folders() const { return unlisted_; }
+
  private:
   static constexpr std::uint64_t WINDOW = 512;
   static constexpr std::uint64_t BATCH = 8;  // charts a reader takes at once
@@ -155,6 +262,8 @@ class ReadAhead {
       if (walked_ - claimed_ == 1) queued_.notify_one();
     }
     std::lock_guard lock(mutex_);
+    listed_ = walk.listed_folders();
+    unlisted_ = walk.unlisted_folders();
     walk_over_ = true;
     queued_.notify_all();
     ready_.notify_one();
@@ -174,21 +283,11 @@ class ReadAhead {
         if (claimed_ < walked_) queued_.notify_one();
       }
       // The slots from first to end are this thread's until marked read.
-      for (std::uint64_t i = first; i < end; ++i) read_chart(slots_[i % WINDOW].chart);
+      for (std::uint64_t i = first; i < end; ++i) read_chart(slots_[i % WINDOW].chart, stored_);
       std::lock_guard lock(mutex_);
       for (std::uint64_t i = first; i < end; ++i) slots_[i % WINDOW].read = true;
       if (first <= written_ && written_ < end) ready_.notify_one();
     }
-  }
-
-  static void read_chart(ReadChart& chart) {
-    // The reader yields nothing for anything but a regular file, so a named
-    // pipe or a device never blocks the pass.
-    chart.record = process_file_indexing(chart.path);
-    chart.note = {};
-    if (!chart.record) return;
-    chart.note =
-        read_note_at(join_path(chart.folder, chart_name_of(file_name_of(chart.path)) + ".txt"));
   }
 
   template <class Work>
@@ -213,6 +312,9 @@ class ReadAhead {
   }
 
   std::vector<Slot> slots_;
+  const StoredCharts& stored_;
+  std::vector<std::string> listed_;
+  std::vector<std::string> unlisted_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable room_;    // the walker waits for a free slot
@@ -240,10 +342,27 @@ unsigned default_readers() {
 // One pass over a folder tree: statements prepared once, one transaction.
 class IndexPass {
  public:
-  IndexPass(sqlite::Connection& db, const IndexingHooks& hooks)
-      : db_(with_note_paths_loaded(db)),
+  IndexPass(Database& db, const std::string& top, const IndexingHooks& hooks)
+      : database_(db),
+        db_(with_note_rows_loaded(db.connection())),
+        top_(top),
+        stored_(stored_charts_under(db_, top)),
+        seen_(stored_.size(), false),
         rows_(db_),
-        has_note_(db_.prepare("SELECT 1 FROM temp.pass_note_paths WHERE fullpath = ?")),
+        insert_chart_(db_.prepare(
+            "INSERT INTO main.charts (fullpath, filename, chartname, day, month, year, hour, "
+            "minute, place, country, file_size, file_mtime_ns, note_size, note_mtime_ns, "
+            "can_calculate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+            "?15)")),
+        update_chart_(db_.prepare(
+            "UPDATE main.charts SET fullpath = ?1, filename = ?2, chartname = ?3, day = ?4, "
+            "month = ?5, year = ?6, hour = ?7, minute = ?8, place = ?9, country = ?10, "
+            "file_size = ?11, file_mtime_ns = ?12, note_size = ?13, note_mtime_ns = ?14, "
+            "can_calculate = ?15 WHERE id = ?16")),
+        delete_chart_(db_.prepare("DELETE FROM main.charts WHERE id = ?")),
+        delete_notes_(
+            db_.prepare("DELETE FROM main.notes_fts WHERE rowid IN "
+                        "(SELECT note_rowid FROM temp.pass_note_rows WHERE fullpath = ?)")),
         hooks_(hooks) {}
 
   ~IndexPass() {
@@ -259,113 +378,226 @@ class IndexPass {
   IndexPass& operator=(const IndexPass&) = delete;
 
   // Reads each chart on this thread as the walk reaches it.
-  void walk_serially(const std::string& top) {
-    FolderWalk walk(top);
+  void walk_serially() {
+    FolderWalk walk(top_);
+    ReadChart chart;
     while (walk.next()) {
       if (!is_chart_file_name(walk.name())) continue;
       if (hooks_.stop.stop_requested()) {
         counts_.cancelled = true;
         break;
       }
-      const std::optional<ChartIndexRecord> record = process_file_indexing(walk.path());
-      index_chart(record, [&] {
-        const std::string note_name = chart_name_of(walk.name()) + ".txt";
-        return read_note(walk, note_name, join_path(walk.folder(), note_name));
-      });
+      chart.path = walk.path();
+      chart.folder = walk.folder();
+      read_chart(chart, stored_);
+      index_chart(chart);
       if (hooks_.progress) hooks_.progress(counts_.total, walk.folder());
     }
+    if (!counts_.cancelled) walk_listed(walk.listed_folders(), walk.unlisted_folders());
   }
 
   // The same, with the charts read ahead on `readers` threads.
-  void walk_reading_ahead(const std::string& top, unsigned readers) {
-    ReadAhead charts(top, readers);
+  void walk_reading_ahead(unsigned readers) {
+    ReadAhead charts(top_, readers, stored_);
     while (ReadChart* chart = charts.next()) {
       if (hooks_.stop.stop_requested()) {
         counts_.cancelled = true;
-        break;
+        return;
       }
-      index_chart(chart->record, [&] { return std::move(chart->note); });
+      index_chart(*chart);
       if (hooks_.progress) hooks_.progress(counts_.total, chart->folder);
     }
+    walk_listed(charts.listed_folders(), charts.unlisted_folders());
   }
 
-  // Saves the walk's rows with one commit, or takes them all back; the lookup
-  // table goes either way.
+  // Saves the walk's changes with one commit, or takes them all back; the
+  // lookup table goes either way.
   void finish(bool keep) {
     finished_ = true;
-    if (!keep) db_.rollback();
     try {
-      db_.exec("DROP TABLE IF EXISTS temp.pass_note_paths");
-    } catch (const Error&) {
+      if (keep) remove_vanished();
+      if (!keep) db_.rollback();
+      db_.exec("DROP TABLE IF EXISTS temp.pass_note_rows");
+      db_.commit();
+    } catch (...) {
+      // A commit that fails (a full disk) may leave the transaction open.
+      try {
+        db_.rollback();
+      } catch (const Error&) {
+      }
+      throw;
     }
-    db_.commit();
   }
 
   const IndexCounts& counts() const { return counts_; }
 
  private:
-  // `record` is what the index reader made of the chart file (nothing when it
-  // can't be used: the reader never blocks on a pipe or a device); `note`
-  // gives its note once its row is in.
-  template <class NoteSource>
-  void index_chart(const std::optional<ChartIndexRecord>& record, const NoteSource& note_of) {
+  void index_chart(const ReadChart& chart) {
     ++counts_.total;
-    if (!record) {
-      ++counts_.failed;
+    const auto found = stored_.find(chart.path);
+    const StoredChart* old = found == stored_.end() ? nullptr : &found->second;
+    if (old != nullptr) seen_[old->slot] = true;
+    if (chart.unchanged) {
+      ++counts_.unchanged;
+      ++counts_.indexed;
+      if (!old->calculable) ++counts_.not_calculable;
       return;
     }
-    try {
-      rows_.add_chart(*record);
-      const NoteFile note = note_of();
-      if (note.exists) {
-        if (!note.bytes) {
-          ++counts_.failed;
-          return;
-        }
-        // Paths are unique within one walk, so the lookup table needs no new row.
-        if (!note_row_exists(record->fullpath)) {
-          rows_.add_note(record->fullpath, normalize_line_ends(decode_utf8_lossy(*note.bytes)));
-        }
-      }
-      ++counts_.indexed;
-    } catch (const Error&) {
-      ++counts_.failed;
+    if (!chart.record) {
+      // An old row stays: the file may be readable again next time.
+      fail(chart.path, "not a chart file that can be read");
+      return;
+    }
+    // A database failure from here on is no failed chart: it ends the pass.
+    const bool note_failed = chart.note.exists && !chart.note.bytes;
+    const std::optional<FileStat> note_stamp =
+        chart.note.exists && !note_failed ? chart.note_stat : std::nullopt;
+    sqlite::Statement& write = old != nullptr ? update_chart_ : insert_chart_;
+    write.reset();
+    const ChartIndexRecord& r = *chart.record;
+    write.bind(1, r.fullpath)
+        .bind(2, r.filename)
+        .bind(3, r.chartname)
+        .bind(4, r.day)
+        .bind(5, r.month)
+        .bind(6, r.year)
+        .bind(7, r.hour)
+        .bind(8, r.minute)
+        .bind(9, r.place)
+        .bind(10, r.country)
+        .bind(15, std::int64_t{chart.calculable ? 1 : 0});
+    bind_stat(write, 11, chart.stat);
+    bind_stat(write, 13, note_stamp);
+    if (old != nullptr) write.bind(16, old->id);
+    write.step();
+    delete_notes(r.fullpath);
+    if (chart.note.bytes) {
+      rows_.add_note(r.fullpath,
+                     normalize_line_ends(decode_utf8_lossy(whole_characters(*chart.note.bytes))));
+    }
+    if (note_failed) {
+      fail(join_path(chart.folder, chart_name_of(r.filename) + ".txt"),
+           "the note beside the chart can't be read");
+      return;
+    }
+    ++(old != nullptr ? counts_.updated : counts_.added);
+    ++counts_.indexed;
+    if (!chart.calculable) ++counts_.not_calculable;
+  }
+
+  static void bind_stat(sqlite::Statement& statement, int first,
+                        const std::optional<FileStat>& stat) {
+    if (stat) {
+      statement.bind(first, stat->size).bind(first + 1, stat->mtime_ns);
+    } else {
+      statement.bind_null(first).bind_null(first + 1);
     }
   }
 
-  bool note_row_exists(const std::string& fullpath) {
-    has_note_.reset();
-    has_note_.bind(1, fullpath);
-    const bool found = has_note_.step();
-    has_note_.reset();
-    return found;
+  void fail(const std::string& path, const std::string& reason) {
+    ++counts_.failed;
+    counts_.failures.push_back({path, reason});
   }
 
-  // Copies once the paths that already have a note row: the full-text table
-  // has no index on them. Lives in the connection's temporary schema, never in
-  // the database file, and stays small in memory whatever the library's size.
-  static sqlite::Connection& with_note_paths_loaded(sqlite::Connection& db) {
-    db.exec("DROP TABLE IF EXISTS temp.pass_note_paths");
-    db.exec("CREATE TEMP TABLE pass_note_paths (fullpath TEXT PRIMARY KEY) WITHOUT ROWID");
+  void delete_notes(const std::string& fullpath) {
+    delete_notes_.reset();
+    delete_notes_.bind(1, fullpath);
+    delete_notes_.step();
+  }
+
+  void walk_listed(const std::vector<std::string>& listed,
+                   const std::vector<std::string>& unlisted) {
+    for (const std::string& folder : listed) {
+      listed_.emplace(without_trailing_separator(folder));
+    }
+    for (const std::string& folder : unlisted) {
+      counts_.failures.push_back({folder, "the folder can't be opened"});
+    }
+    walk_complete_ = true;
+  }
+
+  // Whether the walk would have met the chart file at `path` had it been
+  // there: its folder was listed, or is gone from a folder that was.
+  bool walk_covers(std::string_view path) {
+    const std::string_view top = without_trailing_separator(top_);
+    std::string_view folder = folder_of(path);
+    while (!folder.empty()) {
+      if (listed_.count(std::string(without_trailing_separator(folder))) > 0) return true;
+      if (folder.size() <= top.size() || path_exists(std::string(folder))) return false;
+      folder = folder_of(folder);
+    }
+    return false;
+  }
+
+  // The rows of files the walk would have found and did not, with their
+  // notes and kept charts.
+  void remove_vanished() {
+    if (!walk_complete_) return;
+    std::vector<std::string> removed;
+    for (const auto& [path, chart] : stored_) {
+      if (seen_[chart.slot] || !walk_covers(path)) continue;
+      delete_chart_.reset();
+      delete_chart_.bind(1, chart.id);
+      delete_chart_.step();
+      delete_notes(path);
+      removed.push_back(path);
+    }
+    forget_kept_charts_of_folders(database_, removed);
+    counts_.removed = static_cast<long long>(removed.size());
+  }
+
+  // Lists once the rows of the notes, by path: the full-text table has no
+  // index on them. Lives in the connection's temporary schema, never in the
+  // database file.
+  static sqlite::Connection& with_note_rows_loaded(sqlite::Connection& db) {
+    db.exec("DROP TABLE IF EXISTS temp.pass_note_rows");
     db.exec(
-        "INSERT OR IGNORE INTO temp.pass_note_paths (fullpath) "
-        "SELECT fullpath FROM main.notes_fts WHERE fullpath IS NOT NULL");
+        "CREATE TEMP TABLE pass_note_rows (fullpath TEXT NOT NULL, note_rowid INTEGER NOT NULL, "
+        "PRIMARY KEY (fullpath, note_rowid)) WITHOUT ROWID");
+    db.exec(
+        "INSERT OR IGNORE INTO temp.pass_note_rows (fullpath, note_rowid) "
+        "SELECT fullpath, rowid FROM main.notes_fts WHERE fullpath IS NOT NULL");
     return db;
   }
 
+  Database& database_;
   sqlite::Connection& db_;
+  std::string top_;
+  const StoredCharts stored_;
+  std::vector<bool> seen_;
+  std::unordered_set<std::string> listed_;
+  bool walk_complete_ = false;
   RowWriter rows_;
-  sqlite::Statement has_note_;
+  sqlite::Statement insert_chart_;
+  sqlite::Statement update_chart_;
+  sqlite::Statement delete_chart_;
+  sqlite::Statement delete_notes_;
   const IndexingHooks& hooks_;
   IndexCounts counts_;
   bool finished_ = false;
 };
 
-}  // namespace
+// The reason a database failure of a pass gives the user.
+std::string not_saved_text(const sqlite::Failure& failure, const std::string& file) {
+  const std::string name = file.empty() ? std::string("the index file") : file;
+  switch (failure.cause()) {
+    case sqlite::Failure::Cause::FULL:
+      return "The disk is full: the index was left as it was.";
+    case sqlite::Failure::Cause::READ_ONLY:
+      return "The index file is read-only: the index was left as it was. Make " + name +
+             " and its folder writable, then index again.";
+    case sqlite::Failure::Cause::IO:
+      return "The index file could not be written (" + std::string(failure.what()) +
+             "): the index was left as it was.";
+    case sqlite::Failure::Cause::OTHER:
+      break;
+  }
+  return "The index could not be saved (" + std::string(failure.what()) +
+         "): the index was left as it was.";
+}
 
-IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
-                              const IndexingHooks& hooks) {
-  if (hooks.stop.stop_requested()) return IndexCounts{.cancelled = true};
+IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
+                     const IndexingHooks& hooks) {
   sqlite::Connection& sql = db.connection();
   // Once for the whole pass: a lock held by another copy would otherwise make
   // every chart wait out the busy timeout and fail.
@@ -377,21 +609,43 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
       sql.exec("DELETE FROM notes_fts");
       clear_kept_charts(db);
     }
-    pass.emplace(sql, hooks);
+    pass.emplace(db, folder, hooks);
   } catch (...) {
     sql.rollback();
     throw;
   }
   const unsigned readers = hooks.readers > 0 ? hooks.readers : default_readers();
   if (readers == 1) {
-    pass->walk_serially(folder);
+    pass->walk_serially();
   } else {
-    pass->walk_reading_ahead(folder, readers);
+    pass->walk_reading_ahead(readers);
   }
-  IndexCounts counts = pass->counts();
-  if (hooks.stop.stop_requested()) counts.cancelled = true;
-  pass->finish(!counts.cancelled);
-  return counts;
+  if (hooks.stop.stop_requested()) {
+    IndexCounts counts = pass->counts();
+    counts.cancelled = true;
+    pass->finish(false);
+    return counts;
+  }
+  pass->finish(!pass->counts().cancelled);
+  return pass->counts();
+}
+
+}  // namespace
+
+IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,
+                              const IndexingHooks& hooks) {
+  if (hooks.stop.stop_requested()) {
+    IndexCounts counts;
+    counts.cancelled = true;
+    return counts;
+  }
+  try {
+    return run_pass(db, folder, rebuild, hooks);
+  } catch (const sqlite::Failure& failure) {
+    // A lock is IndexInUse (thrown before this) or a busy commit: both are
+    // the other copy's doing, and the text says so.
+    throw IndexNotSaved(not_saved_text(failure, db.connection().file_name()));
+  }
 }
 
 }  // namespace orvanel

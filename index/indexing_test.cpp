@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/kept_charts.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
@@ -99,7 +100,7 @@ TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) 
   });
 
   const IndexCounts counts = run_indexing_pass(db_, root, false);
-  EXPECT_EQ(counts, (IndexCounts{21, 19, 2}));
+  EXPECT_EQ(test::totals(counts), (test::Totals{21, 19, 2}));
   EXPECT_EQ(indexed_paths(), expected);
   EXPECT_FALSE(db_.connection().in_transaction());
   EXPECT_EQ(chart_row(root + "/m.jhd"), "m.jhd|m|5|3|1990|6|15|Chennai|India");
@@ -125,29 +126,118 @@ TEST_F(Indexing, IndexingTwiceGivesTheSameCountsAndNoDuplicateRows) {
 
   const IndexCounts first = run_indexing_pass(db_, root, false);
   const IndexCounts second = run_indexing_pass(db_, root, false);
-  EXPECT_EQ(first, (IndexCounts{4, 3, 1}));
-  EXPECT_EQ(second, first);
+  EXPECT_EQ(test::totals(first), (test::Totals{4, 3, 1}));
+  EXPECT_EQ(test::totals(second), test::totals(first));
+  EXPECT_EQ(first.added, 3);
+  EXPECT_EQ(second.added, 0);
+  // The broken file is tried again; the others are not read.
+  EXPECT_EQ(second.unchanged, 3);
+  EXPECT_EQ(second.failures, first.failures);
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 3);
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
   EXPECT_EQ(count("SELECT count(DISTINCT fullpath) FROM notes_fts"), 2);
 }
 
-TEST_F(Indexing, AChangedChartKeepsItsOldRowUntilARebuild) {
+TEST_F(Indexing, AChangedChartOrNoteIsReadAgainKeepingItsId) {
   const std::string root = dir_ / "lib";
   write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(root + "/a.txt", "old note");
+  write_file(root + "/b.jhd", chart_text(1, 2, 1991, "1"));
+  write_file(root + "/b.txt", "b note");
   run_indexing_pass(db_, root, false);
+  const std::int64_t a_id = count("SELECT id FROM charts WHERE filename = 'a.jhd'");
 
   write_file(root + "/a.jhd", chart_text(7, 8, 2001, "13.5", "Pune"));
-  write_file(root + "/a.txt", "new note");
-  EXPECT_EQ(run_indexing_pass(db_, root, false), (IndexCounts{1, 1, 0}));
-  EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|2|1|1990|1|0|Chennai|India");
-  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), "old note");
-
-  EXPECT_EQ(run_indexing_pass(db_, root, true), (IndexCounts{1, 1, 0}));
+  write_file(root + "/b.txt", "b note, longer now");
+  const IndexCounts counts = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(test::totals(counts), (test::Totals{2, 2, 0}));
+  EXPECT_EQ(counts.updated, 2);
   EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|8|7|2001|13|30|Pune|India");
-  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), "new note");
-  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 1);
+  EXPECT_EQ(count("SELECT id FROM charts WHERE filename = 'a.jhd'"), a_id);
+  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), "old note");
+  EXPECT_EQ(lookup_note(db_, root + "/b.jhd"), "b note, longer now");
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
+  SearchFilters in_year;
+  in_year.year_from = in_year.year_to = "2001";
+  EXPECT_EQ(search(db_, in_year).size(), 1u);
+  in_year.year_from = in_year.year_to = "1990";
+  EXPECT_TRUE(search(db_, in_year).empty());
+
+  // A note taken away goes from the index too.
+  std::filesystem::remove(root + "/a.txt");
+  EXPECT_EQ(run_indexing_pass(db_, root, false).updated, 1);
+  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), std::nullopt);
+
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, root, true)), (test::Totals{2, 2, 0}));
+  EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|8|7|2001|13|30|Pune|India");
+}
+
+// A database that can't take the pass's rows (here: a file not allowed to
+// grow, as on a full disk) is no chart that failed: the pass ends, keeps
+// nothing and says why.
+TEST_F(Indexing, ADatabaseThatFillsUpEndsThePassKeepingNothing) {
+  write_file(dir_ / "earlier/e.jhd", chart_text(1, 2, 1980, "1"));
+  run_indexing_pass(db_, dir_ / "earlier", false);
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = dir_ / ("lib/c" + testing::decimal_text(i));
+    write_file(name + ".jhd", chart_text(1, 2, 1990, "1"));
+    write_file(name + ".txt", std::string(2000, 'n'));
+  }
+  const std::vector<std::string> before = all_rows(db_);
+  const std::int64_t pages = count("PRAGMA page_count");
+  for (const unsigned readers : {1u, 3u}) {
+    SCOPED_TRACE("readers: " + testing::decimal_text(readers));
+    db_.connection().exec("PRAGMA max_page_count = " + testing::decimal_text(pages + 8));
+    IndexingHooks hooks;
+    hooks.readers = readers;
+    try {
+      run_indexing_pass(db_, dir_ / "lib", false, hooks);
+      ADD_FAILURE() << "the pass went on";
+    } catch (const IndexNotSaved& error) {
+      EXPECT_STREQ(error.what(), "The disk is full: the index was left as it was.");
+    }
+    EXPECT_FALSE(db_.connection().in_transaction());
+    EXPECT_EQ(all_rows(db_), before);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
+  }
+  // With room again the same pass goes through.
+  db_.connection().exec("PRAGMA max_page_count = 1000000");
+  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false).added, 300);
+}
+
+TEST_F(Indexing, AVanishedChartIsRemovedOnlyFromAFolderThatWasListed) {
+  const std::string root = dir_ / "lib";
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(root + "/a.txt", "a note");
+  write_file(root + "/gone/sub/g.jhd", chart_text(1, 2, 1991, "1"));
+  write_file(root + "/kept/k.jhd", chart_text(1, 2, 1992, "1"));
+  write_file(dir_ / "other/o.jhd", chart_text(1, 2, 1993, "1"));
+  run_indexing_pass(db_, root, false);
+  run_indexing_pass(db_, dir_ / "other", false);
+  create_kept_charts_table(db_);
+  db_.connection().exec("INSERT INTO kept_charts VALUES ('" + root + "', x'00')");
+  db_.connection().commit();
+
+  std::filesystem::remove(root + "/a.jhd");
+  std::filesystem::remove_all(root + "/gone");
+  // A folder the walk does not list keeps its rows, as one on a drive
+  // unplugged would (here a file stands in its place: as root, no permission
+  // keeps a folder from being listed).
+  std::filesystem::rename(root + "/kept", dir_ / "kept.away");
+  write_file(root + "/kept", "");
+  const IndexCounts counts = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(counts.removed, 2);
+  EXPECT_EQ(indexed_paths(),
+            (std::vector<std::string>{dir_ / "lib/kept/k.jhd", dir_ / "other/o.jhd"}));
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM kept_charts"), 0);
+
+  // The whole tree unreachable: nothing goes.
+  std::filesystem::rename(root, dir_ / "lib.unplugged");
+  const IndexCounts unplugged = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(unplugged.removed, 0);
+  EXPECT_EQ(unplugged.failures, (std::vector<IndexFailure>{{root, "the folder can't be opened"}}));
+  EXPECT_EQ(indexed_paths().size(), 2u);
 }
 
 TEST_F(Indexing, ARebuildRemovesTheRowsOfEveryFolderIndexedBefore) {
@@ -167,7 +257,7 @@ TEST_F(Indexing, UpperCaseChartNameFindsItsTxtNote) {
   write_file(dir_ / "lib/.jhd.txt", "note of the dot file");
   write_file(dir_ / "lib/old.chart.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/old.chart.txt", "note of old.chart");
-  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{3, 3, 0}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{3, 3, 0}));
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/CHART1.JHD"), "upper-case chart");
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/.jhd"), "note of the dot file");
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/old.chart.jhd"), "note of old.chart");
@@ -186,7 +276,7 @@ TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
   write_file(dir_ / "lib/readme.txt", "nothing here");
   fs::create_directories(dir_ / "lib/empty/also-empty");
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
-  EXPECT_EQ(counts, (IndexCounts{0, 0, 0}));
+  EXPECT_EQ(test::totals(counts), (test::Totals{0, 0, 0}));
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
 }
 
@@ -200,14 +290,15 @@ TEST_F(Indexing, FolderLinksAreNotFollowedAndMissingFoldersGiveNothing) {
   fs::create_symlink(dir_ / "gone.jhd", dir_ / "lib/dangling.jhd");
   fs::create_directory_symlink(dir_.path(), dir_ / "lib/loop");
 
-  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{3, 2, 1}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{3, 2, 1}));
   std::vector<std::string> paths = indexed_paths();
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths,
             (std::vector<std::string>{dir_ / "lib/linked-chart.jhd", dir_ / "lib/near.jhd"}));
 
-  EXPECT_EQ(run_indexing_pass(db_, dir_ / "no-such-folder", false), (IndexCounts{0, 0, 0}));
-  EXPECT_EQ(run_indexing_pass(db_, "", false), (IndexCounts{0, 0, 0}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "no-such-folder", false)),
+            (test::Totals{0, 0, 0}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, "", false)), (test::Totals{0, 0, 0}));
 }
 
 TEST_F(Indexing, UnlistableFoldersAreSkipped) {
@@ -217,7 +308,7 @@ TEST_F(Indexing, UnlistableFoldersAreSkipped) {
   fs::permissions(dir_ / "lib/locked", fs::perms::none);
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
   fs::permissions(dir_ / "lib/locked", fs::perms::owner_all);
-  EXPECT_EQ(counts, (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(test::totals(counts), (test::Totals{1, 1, 0}));
 }
 
 TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
@@ -230,7 +321,7 @@ TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
   write_file(dir_ / "lib/d.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/d.txt", "fine");
 
-  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{5, 2, 3}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{5, 2, 3}));
   // A chart whose note could not be read keeps the row inserted before.
   std::vector<std::string> paths = indexed_paths();
   std::sort(paths.begin(), paths.end());
@@ -250,7 +341,7 @@ TEST_F(Indexing, TheSameFileUnderTwoPathSpellingsIsStoredTwice) {
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
 }
 
-TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
+TEST_F(Indexing, ANoteLeftByAnEarlierRunIsReplacedWhateverItsRowid) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/a.txt", "fresh note");
   write_file(dir_ / "lib/b.jhd", chart_text(1, 2, 1990, "1"));
@@ -267,8 +358,9 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
   sql.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
   sql.commit();
 
-  EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false), (IndexCounts{2, 2, 0}));
-  EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "kept note");
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{2, 2, 0}));
+  // A chart new to the index brings its note as the file has it now.
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "fresh note");
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 4);
   // The pass leaves no table of its own behind.
   EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
@@ -277,7 +369,7 @@ TEST_F(Indexing, NotesFromEarlierRunsAreKeptWhateverTheirRowids) {
 TEST_F(Indexing, APassThatMeetsAnotherConnectionsLockChangesNothing) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "earlier/e.jhd", chart_text(1, 2, 1980, "1"));
-  EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "earlier", false)), (test::Totals{1, 1, 0}));
   const std::vector<std::string> before = all_rows(db_);
   Database other = open_index_database(dir_ / DB_NAME);
   other.connection().exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
@@ -295,7 +387,8 @@ TEST_F(Indexing, APassThatMeetsAnotherConnectionsLockChangesNothing) {
   }
   other.connection().commit();
   EXPECT_EQ(all_rows(db_), before);
-  EXPECT_EQ(run_indexing_pass(impatient, dir_ / "lib", true), (IndexCounts{1, 1, 0}));
+  EXPECT_EQ(test::totals(run_indexing_pass(impatient, dir_ / "lib", true)),
+            (test::Totals{1, 1, 0}));
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{dir_ / "lib/a.jhd"});
 }
 
@@ -306,7 +399,8 @@ class Hooks : public Indexing {
   Hooks() {
     write_file(dir_ / "earlier/e.jhd", chart_text(9, 9, 1979, "9"));
     write_file(dir_ / "earlier/e.txt", "earlier note");
-    EXPECT_EQ(run_indexing_pass(db_, dir_ / "earlier", false), (IndexCounts{1, 1, 0}));
+    EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "earlier", false)),
+              (test::Totals{1, 1, 0}));
     before_ = all_rows(db_);
 
     write_file(lib_ + "/a.jhd", chart_text(1, 2, 1990, "1"));
@@ -337,7 +431,7 @@ TEST_F(Hooks, ProgressFollowsEveryChartFileWithItsFolderInWalkOrder) {
     reports.emplace_back(seen, folder);
   };
   const IndexCounts counts = run_indexing_pass(db_, lib_, false, hooks);
-  EXPECT_EQ(counts, (IndexCounts{5, 4, 1}));
+  EXPECT_EQ(test::totals(counts), (test::Totals{5, 4, 1}));
 
   std::vector<std::string> walked;
   expected_walk(lib_, walked);
@@ -401,7 +495,7 @@ TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
     expect_nothing_pending();
 
     // The connection goes on as usual: the next pass keeps its rows.
-    EXPECT_EQ(run_indexing_pass(db_, lib_, false), (IndexCounts{5, 4, 1}));
+    EXPECT_EQ(test::totals(run_indexing_pass(db_, lib_, false)), (test::Totals{5, 4, 1}));
     EXPECT_EQ(lookup_note(db_, lib_ + "/a.jhd"), "note a");
     expect_nothing_pending();
   }
@@ -492,7 +586,8 @@ TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives)
   const Result serial = index_with(1);
   EXPECT_EQ(serial.first.total, 1500);
   EXPECT_GT(serial.first.failed, 20);
-  EXPECT_EQ(serial.again, serial.first);
+  EXPECT_EQ(test::totals(serial.again), test::totals(serial.first));
+  EXPECT_EQ(serial.again.unchanged, serial.first.indexed);
   for (const unsigned readers : {2u, 3u, 8u, 0u}) {
     SCOPED_TRACE("readers: " + testing::decimal_text(readers));
     const Result parallel = index_with(readers);

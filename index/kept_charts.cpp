@@ -1284,6 +1284,17 @@ void clear_kept_charts(Database& db) {
   if (has_kept_table(db)) db.connection().exec(std::string("DELETE FROM ") + KEPT_CHARTS_TABLE);
 }
 
+void forget_kept_charts_of_folders(Database& db, const std::vector<std::string>& paths) {
+  if (paths.empty() || !has_kept_table(db)) return;
+  Statement forget = db.connection().prepare(std::string("DELETE FROM ") + KEPT_CHARTS_TABLE +
+                                             " WHERE folder = ?");
+  for (const std::string& path : paths) {
+    forget.reset();
+    forget.bind(1, split_path(path).first);
+    forget.step();
+  }
+}
+
 std::vector<std::string> kept_chart_paths(Database& db) {
   std::vector<std::string> paths;
   if (!has_kept_table(db)) return paths;

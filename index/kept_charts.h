@@ -24,6 +24,10 @@ inline constexpr const char* KEPT_CHARTS_TABLE = "kept_charts";
 void create_kept_charts_table(Database& db);
 // Empties the table when there is one (a rebuild of the index does).
 void clear_kept_charts(Database& db);
+// Forgets the kept charts of the folders that hold these chart files (charts
+// gone from the index); the other charts of those folders are computed again
+// when next needed. Nothing is committed here.
+void forget_kept_charts_of_folders(Database& db, const std::vector<std::string>& paths);
 // The paths of the chart files that have a kept chart, in byte order.
 std::vector<std::string> kept_chart_paths(Database& db);
 

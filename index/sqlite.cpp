@@ -16,7 +16,11 @@ namespace {
 [[noreturn]] void throw_failure(int code, const std::string& text) {
   const int primary = code & 0xff;
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) throw DamagedDatabase(text);
-  throw Failure(text, primary == SQLITE_ERROR);
+  Failure::Cause cause = Failure::Cause::OTHER;
+  if (primary == SQLITE_FULL) cause = Failure::Cause::FULL;
+  if (primary == SQLITE_READONLY) cause = Failure::Cause::READ_ONLY;
+  if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) cause = Failure::Cause::IO;
+  throw Failure(text, primary == SQLITE_ERROR, cause);
 }
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {

@@ -22,14 +22,19 @@ class Statement;
 // Every failure of this layer but a damaged file (orvanel::DamagedDatabase).
 class Failure : public Error {
  public:
-  Failure(const std::string& text, bool rejected_statement)
-      : Error(text), rejected_statement_(rejected_statement) {}
+  enum class Cause { OTHER, FULL, READ_ONLY, IO };
+
+  Failure(const std::string& text, bool rejected_statement, Cause cause = Cause::OTHER)
+      : Error(text), rejected_statement_(rejected_statement), cause_(cause) {}
+  // What kept the file from being written, where SQLite says so.
+  Cause cause() const { return cause_; }
   // SQLite's plain "error": the statement or its query text was refused, as
   // FTS5 refuses a malformed full-text query; not a lock, I/O or full disk.
   bool rejected_statement() const { return rejected_statement_; }
 
  private:
   bool rejected_statement_;
+  Cause cause_;
 };
 
 class Connection {

@@ -1,6 +1,7 @@
 #pragma once
 
 // Helpers for the index tests that compare a database before and after.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,23 @@
 #include "index/sqlite.h"
 
 namespace orvanel::test {
+
+// The three counts every pass reports, for comparing at a glance.
+struct Totals {
+  long long total = 0;
+  long long indexed = 0;
+  long long failed = 0;
+
+  friend bool operator==(const Totals&, const Totals&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Totals& t) {
+    return out << "{total " << t.total << ", indexed " << t.indexed << ", failed " << t.failed
+               << "}";
+  }
+};
+
+inline Totals totals(const IndexCounts& counts) {
+  return {counts.total, counts.indexed, counts.failed};
+}
 
 // Every row of both tables, in a fixed order.
 inline std::vector<std::string> all_rows(Database& db) {

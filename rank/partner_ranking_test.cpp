@@ -266,7 +266,9 @@ TEST_F(PartnerRankingTest, TheChosenFileIsLeftOutHoweverItsPathIsWritten) {
     }
     // Only the copy, another file with the same chart, is a candidate.
     EXPECT_EQ(new_yorks, std::vector<std::string>{copy});
-    EXPECT_EQ(ranking.pool, 70u);  // 71 charts indexed, less the chosen one
+    // 71 charts indexed, less the vanished one the second pass removed and
+    // the chosen one.
+    EXPECT_EQ(ranking.pool, 69u);
     EXPECT_EQ(ranking.pool, ranking.ranked.size() + ranking.failed.size());
   }
 }
