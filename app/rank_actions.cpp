@@ -1,12 +1,12 @@
 // The Partner Ranking tab's operations of OrvanelApp.
 #include <QTabWidget>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "app/orvanel_app.h"
 #include "app/rank_worker.h"
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/numbers.h"
 #include "chart/chart_file.h"
 #include "index/search_fields.h"
@@ -171,10 +171,7 @@ void OrvanelApp::save_ranking_csv() {
   if (!path) return;
   if (!std::filesystem::path(*path).has_extension()) *path += ".csv";
   const std::string text = ranking_csv(ranked_->ranking.ranked);
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw Error("Could not write the ranking to " + *path + ".");
+  replace_file(*path, text);
 }
 
 }  // namespace orvanel

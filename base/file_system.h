@@ -112,6 +112,19 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes);
 // system can't tell.
 std::string running_program_folder();
 
+// Writes `bytes` as the whole file at `path` so that a failure at any point
+// (a full disk, a broken write) leaves what was there as it was: into a new
+// file beside it, renamed over it once complete. A symbolic link is followed
+// and its target replaced, the link kept; a file that was there keeps its
+// permissions (and its owner where the system allows). Anything at the path
+// that is not a regular file (a folder, a named pipe, a device, a socket) is
+// refused untouched. Throws orvanel::Error with a text that names the path.
+void replace_file(const std::string& path, std::string_view bytes);
+
+// For replace_file, on each system: gives the new file `temporary` the
+// permissions and owner of `original`, as far as allowed.
+void copy_access(const std::string& original, const std::string& temporary);
+
 // What tells a file's version apart without reading it.
 struct FileStat {
   std::int64_t size = 0;

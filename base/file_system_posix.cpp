@@ -137,6 +137,17 @@ InputFile FolderListing::open_file(const std::string& name) const {
   return FileSystemAccess::open(::dirfd(state_->dir), name.c_str());
 }
 
+void copy_access(const std::string& original, const std::string& temporary) {
+  struct stat info {};
+  if (::stat(original.c_str(), &info) != 0) return;
+  // The owner first: changing it may clear the set-user-id bits.
+  if (::chown(temporary.c_str(), info.st_uid, info.st_gid) != 0) {
+    // Only the superuser may give a file away; the group may still be kept.
+    (void)::chown(temporary.c_str(), static_cast<uid_t>(-1), info.st_gid);
+  }
+  (void)::chmod(temporary.c_str(), info.st_mode & 07777);
+}
+
 std::optional<FileStat> stat_file(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

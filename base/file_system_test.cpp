@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "base/test_files.h"
 
 #ifdef _WIN32
@@ -113,6 +114,85 @@ TEST(InputFile, ReadsARegularFileWholeOrInChunks) {
   EXPECT_EQ(empty.read(head, sizeof head), 0u);
   EXPECT_EQ(empty.read_rest(), "");
 }
+
+TEST(InputFile, ReadsAtMostWhatIsAskedFor) {
+  TempFolder dir;
+  write_file(dir / "note.txt", std::string(1000, 'a') + "tail");
+  for (const std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{999}, std::size_t{1004}, std::size_t{5000}}) {
+    InputFile file(dir / "note.txt");
+    const std::optional<std::string> read = file.read_rest(limit);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (std::string(1000, 'a') + "tail").substr(0, limit)) << limit;
+  }
+}
+
+TEST(FileStat, TellsAChangeOfSizeOrTimeAndOnlyForRegularFiles) {
+  TempFolder dir;
+  write_file(dir / "a.jhd", "one");
+  const std::optional<FileStat> first = stat_file(dir / "a.jhd");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size, 3);
+  EXPECT_EQ(stat_file(dir / "a.jhd"), first);
+  write_file(dir / "a.jhd", "four");
+  EXPECT_EQ(stat_file(dir / "a.jhd")->size, 4);
+  EXPECT_EQ(stat_file(dir / "missing.jhd"), std::nullopt);
+  make_folder(dir / "folder");
+  EXPECT_EQ(stat_file(dir / "folder"), std::nullopt);
+}
+
+TEST(ReplaceFile, WritesANewFileOrReplacesAnOldOneWhole) {
+  TempFolder dir;
+  replace_file(dir / "report.pdf", "first");
+  InputFile first(dir / "report.pdf");
+  EXPECT_EQ(first.read_rest(), "first");
+  replace_file(dir / "report.pdf", "second, longer");
+  InputFile second(dir / "report.pdf");
+  EXPECT_EQ(second.read_rest(), "second, longer");
+  EXPECT_EQ(system_order(dir.path()), std::vector<std::string>{"report.pdf"});  // nothing beside
+  make_folder(dir / "folder.pdf");
+  EXPECT_THROW(replace_file(dir / "folder.pdf", "x"), Error);
+  EXPECT_THROW(replace_file(child(dir / "missing", "a.pdf"), "x"), Error);
+}
+
+#ifndef _WIN32
+TEST(ReplaceFile, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
+  namespace fs = std::filesystem;
+  TempFolder dir;
+  make_folder(dir / "real");
+  write_file(child(dir / "real", "report.pdf"), "old");
+  ::chmod(child(dir / "real", "report.pdf").c_str(), 0600);
+  fs::create_symlink("real/report.pdf", dir / "link.pdf");
+  replace_file(dir / "link.pdf", "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  InputFile through(child(dir / "real", "report.pdf"));
+  EXPECT_EQ(through.read_rest(), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(child(dir / "real", "report.pdf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  // A link to nothing yet: the file is made where it points.
+  fs::create_symlink("real/later.pdf", dir / "dangling.pdf");
+  replace_file(dir / "dangling.pdf", "made");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.pdf"));
+  EXPECT_TRUE(fs::is_regular_file(child(dir / "real", "later.pdf")));
+
+  ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir / "null.pdf");
+  for (const std::string& path : {dir / "pipe.pdf", dir / "null.pdf", std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    try {
+      replace_file(path, "pdf");
+      ADD_FAILURE() << "written";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.pdf"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_symlink(dir / "null.pdf"));
+}
+#endif
 
 TEST(InputFile, RefusesWhatIsNotARegularFile) {
   TempFolder dir;

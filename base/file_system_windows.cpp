@@ -211,6 +211,10 @@ InputFile FolderListing::open_file(const std::string& name) const {
   return FileSystemAccess::open(state_->folder + wide(*utf16), name);
 }
 
+// A new file takes the rights its folder hands down, as the file it
+// replaces did: nothing of its own to copy.
+void copy_access(const std::string&, const std::string&) {}
+
 std::optional<FileStat> stat_file(const std::string& path) {
   if (path.empty()) return std::nullopt;
   const std::optional<std::wstring> long_form = long_path(path);

@@ -1,15 +1,14 @@
 #include "report/page_layout.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
-#include <random>
 #include <system_error>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "report/page_flow.h"
 #include "report/pdf_backend.h"
 
@@ -118,28 +117,6 @@ Table::CellStyle Table::cell_style(int col, int row) const {
   return style;
 }
 
-namespace {
-
-// A new, empty file beside `target` that no other writer uses, opened for
-// writing; its name goes to `temporary`.
-std::FILE* create_beside(const std::filesystem::path& target, std::filesystem::path& temporary) {
-  static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::random_device entropy;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix = ".";
-    for (int i = 0; i < 8; ++i) suffix += DIGITS[pick(entropy)];
-    temporary = target;
-    temporary += suffix + ".part";
-    // "x": fails when the name is taken instead of sharing the file.
-    if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx")) return file;
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 std::vector<char32_t> write_pdf(const std::vector<Block>& blocks, const PageSetup& setup,
                                 const DocumentInfo& info, const std::string& path) {
   const FontMetrics metrics;
@@ -153,33 +130,8 @@ std::vector<char32_t> write_pdf(const std::vector<Block>& blocks, const PageSetu
   });
   const std::string bytes = render_pdf(pages, setup, info, shaped ? &metrics.shaper() : nullptr);
 
-  // The report goes to a file of its own in the same folder and replaces the
-  // old one only once it is complete: a full disk or a broken write then
-  // leaves the file that was there as it was.
-  const std::filesystem::path target(path);
-  std::error_code ignored;
-  if (!target.has_filename() || std::filesystem::is_directory(target, ignored)) {
-    throw Error("Can't create the file " + path + ": " + std::strerror(EISDIR));
-  }
-  std::filesystem::path temporary;
-  std::FILE* file = create_beside(target, temporary);
-  if (file == nullptr) {
-    throw Error("Can't create the file " + path + ": " + std::strerror(errno));
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const int cause = written ? errno : write_errno;
-    std::remove(temporary.string().c_str());
-    throw Error("Can't write the file " + path + ": " + std::strerror(cause));
-  }
-  std::error_code renamed;
-  std::filesystem::rename(temporary, path, renamed);
-  if (renamed) {
-    std::remove(temporary.string().c_str());
-    throw Error("Can't write the file " + path + ": " + renamed.message());
-  }
+  // A full disk or a broken write leaves the file that was there as it was.
+  replace_file(path, bytes);
   return metrics.missing();
 }
 
