@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "index/chart_index.h"
 #include "match/ashtakoota.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
@@ -54,6 +55,23 @@ auto or_fail(Work&& work) -> decltype(work()) {
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     throw CLI::RuntimeError(1);
+  }
+}
+
+// The index database as the window opens it (created with its tables when
+// missing). A damaged file, or one that is no Orvanel index, is named with
+// what to do about it.
+inline Database open_cli_database(const std::string& path) {
+  try {
+    Database db = open_index_database(path);
+    create_db_tables(db);
+    return db;
+  } catch (const DamagedDatabase& damaged) {
+    throw Error("The index database " + path + " is damaged or is not an Orvanel index (" +
+                damaged.what() +
+                ").\nMove it aside or delete it; indexing your folders again (orvanel-cli index "
+                "FOLDER --db " +
+                path + ") then starts a new one. Settings stored in it are lost.");
   }
 }
 

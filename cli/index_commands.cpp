@@ -37,8 +37,7 @@ struct NoteOptions {
 template <typename Work>
 auto with_database(const std::string& path, Work work) {
   return or_fail([&] {
-    Database db = open_index_database(path);
-    create_db_tables(db);
+    Database db = open_cli_database(path);
     return work(db);
   });
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -217,7 +218,9 @@ TEST_F(RankCommand, FailuresEndWithStatusOneAndTheReason) {
   struct Case {
     std::vector<std::string> args;
     std::string reason;
+    int status = 1;
   };
+  const int refused = static_cast<int>(CLI::ExitCodes::ValidationError);
   const Case cases[] = {
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--year-from", "abc"},
        "The year \"abc\" is not a whole number.\n"},
@@ -227,13 +230,23 @@ TEST_F(RankCommand, FailuresEndWithStatusOneAndTheReason) {
        "lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)\n"},
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "/nonexistent/x.db"},
        "Index database: cannot open \"/nonexistent/x.db\""},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "damaged.db"},
+       "The index database damaged.db is damaged or is not an Orvanel index ("},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--limit", "-1"},
+       "--limit: give a whole number of 1 or more, as --limit 20\n",
+       refused},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--limit", "0"},
+       "--limit: give a whole number of 1 or more, as --limit 20\n",
+       refused},
   };
+  dir_.write("damaged.db", std::string(4096, 'x'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     const CliRun run = run_cli(dir_.str(), c.args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with(c.reason)) << run.err;
+    EXPECT_LT(run.err.size(), 400u) << run.err;
   }
 }
 

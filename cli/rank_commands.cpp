@@ -145,8 +145,7 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
 void run_rank(const RankOptions& o) {
   const PartnerRanking ranking = or_fail([&] {
     const PersonChart chosen = process_person_matchmaking(o.chart);
-    Database db = open_index_database(o.db);
-    create_db_tables(db);
+    Database db = open_cli_database(o.db);
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
                          koota_tables_of(o.koota_tables));
   });
@@ -177,7 +176,15 @@ void add_rank_commands(CLI::App& app) {
     // Taken exactly as given: white space and leading dashes are part of the text.
     cmd->add_option(field.cli_flag, rank->filters.*field.member, field.help)->expected(0, 1);
   }
-  cmd->add_option("--limit", rank->limit, "Show only the best N")->check(CLI::PositiveNumber);
+  cmd->add_option("--limit", rank->limit, "Show only the best N")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            const bool whole = !text.empty() && text.size() <= 18 &&
+                               text.find_first_not_of("0123456789") == std::string::npos &&
+                               text.find_first_not_of('0') != std::string::npos;
+            return whole ? std::string() : "give a whole number of 1 or more, as --limit 20";
+          },
+          "N"));
   cmd->add_flag("--json", rank->json, "Print the ranking as one JSON object");
   add_koota_tables_option(cmd, rank->koota_tables);
   cmd->callback([rank]() { run_rank(*rank); });

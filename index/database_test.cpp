@@ -79,6 +79,72 @@ TEST(IndexDatabase, SchemaHasTheThreeTablesWithTheirColumnsInOrder) {
             (std::vector<std::string>{"app_config", "charts", "notes_fts"}));
 }
 
+// Tables made by someone else, or by hand, that lack what the index relies
+// on are a damaged index; an index from before the file stamps gets them.
+TEST(IndexDatabase, TablesThatDontMatchAreADamagedIndex) {
+  const std::string charts =
+      "CREATE TABLE charts (id INTEGER PRIMARY KEY, filename TEXT, fullpath TEXT UNIQUE, "
+      "chartname TEXT, day INTEGER, month INTEGER, year INTEGER, hour INTEGER, minute INTEGER, "
+      "place TEXT, country TEXT)";
+  const std::string notes = "CREATE VIRTUAL TABLE notes_fts USING fts5(fullpath, note_content)";
+  const std::string config = "CREATE TABLE app_config (key TEXT PRIMARY KEY, value TEXT)";
+  struct Case {
+    std::string name;
+    std::string schema;
+  };
+  const std::vector<Case> bad = {
+      {"no unique paths",
+       "CREATE TABLE charts (id INTEGER PRIMARY KEY, filename TEXT, fullpath TEXT, chartname TEXT, "
+       "day INTEGER, month INTEGER, year INTEGER, hour INTEGER, minute INTEGER, place TEXT, "
+       "country TEXT)"},
+      {"no place",
+       "CREATE TABLE charts (id INTEGER PRIMARY KEY, filename TEXT, fullpath TEXT UNIQUE, "
+       "chartname TEXT, day INTEGER, month INTEGER, year INTEGER, hour INTEGER, minute INTEGER, "
+       "country TEXT)"},
+      {"id no key",
+       "CREATE TABLE charts (id TEXT, filename TEXT, fullpath TEXT UNIQUE, chartname TEXT, day "
+       "INTEGER, month INTEGER, year INTEGER, hour INTEGER, minute INTEGER, place TEXT, country "
+       "TEXT)"},
+      {"notes a plain table",
+       charts + "; CREATE TABLE notes_fts (fullpath TEXT, note_content TEXT)"},
+      {"notes another column",
+       charts + "; CREATE VIRTUAL TABLE notes_fts USING fts5(fullpath, body)"},
+      {"settings without a key", charts + "; " + notes + "; CREATE TABLE app_config (key, value)"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      Database db = open_index_database(dir / DB_NAME);
+      db.connection().exec(c.schema);
+      db.connection().commit();
+    }
+    Database db = open_index_database(dir / DB_NAME);
+    try {
+      create_db_tables(db);
+      ADD_FAILURE() << "accepted";
+    } catch (const DamagedDatabase& error) {
+      EXPECT_NE(std::string(error.what()).find("is not laid out as an Orvanel index"),
+                std::string::npos)
+          << error.what();
+    }
+  }
+
+  TempDir dir;
+  {
+    Database db = open_index_database(dir / DB_NAME);
+    db.connection().exec(charts + "; " + notes + "; " + config +
+                         "; INSERT INTO charts (fullpath) VALUES ('a.jhd')");
+    db.connection().commit();
+  }
+  Database db = open_index_database(dir / DB_NAME);
+  create_db_tables(db);
+  EXPECT_EQ(column_strings(db, "SELECT name FROM pragma_table_info('charts') WHERE cid >= 11"),
+            (std::vector<std::string>{"file_size", "file_mtime_ns", "note_size", "note_mtime_ns",
+                                      "can_calculate"}));
+  EXPECT_EQ(single_int(db, "SELECT count(*) FROM charts WHERE file_size IS NULL"), 1);
+}
+
 TEST(IndexDatabase, BusyTimeoutIsFiveSeconds) {
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);
