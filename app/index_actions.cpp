@@ -26,9 +26,21 @@ IndexReport index_report(const IndexCounts& counts) {
   return {false, "Indexing Complete", index_summary(counts)};
 }
 
+std::string failures_text(const IndexCounts& counts) {
+  std::string text;
+  for (const IndexFailure& failure : counts.failures) {
+    text += failure.path + ": " + failure.reason + "\n";
+  }
+  return text;
+}
+
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts) {
   const IndexReport report = index_report(counts);
-  if (report.warning) {
+  if (!counts.failures.empty()) {
+    if (dialogs.show_info_offering(report.title, report.text, "Show Failed Files")) {
+      dialogs.show_text("Failed Files", failures_text(counts));
+    }
+  } else if (report.warning) {
     dialogs.show_warning(report.title, report.text);
   } else {
     dialogs.show_info(report.title, report.text);

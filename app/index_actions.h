@@ -24,7 +24,11 @@ struct IndexReport {
   std::string text;
 };
 IndexReport index_report(const IndexCounts& counts);
+// After a pass with failures, the message offers "Show Failed Files", which
+// lists each with its reason.
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts);
+// One line for each file or folder that failed: "path: reason".
+std::string failures_text(const IndexCounts& counts);
 
 // The rebuild question, with No as the answer Enter gives; true on yes.
 bool confirm_rebuild(Dialogs& dialogs);

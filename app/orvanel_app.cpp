@@ -411,7 +411,11 @@ void OrvanelApp::search() {
 void OrvanelApp::show_note() {
   auto path = search_tab_->selected_path();
   if (!path) return;
-  search_tab_->show_note(lookup_note(*database_, *path));
+  std::optional<std::string> note = lookup_note(*database_, *path);
+  if (note && note_cut_short(*database_, *path)) {
+    *note += "\n\nOnly the first 1 MiB of this note is indexed.";
+  }
+  search_tab_->show_note(note);
 }
 
 void OrvanelApp::set_jhora_path() {

@@ -49,6 +49,11 @@ class Dialogs {
   virtual void show_info(const std::string& title, const std::string& text) = 0;
   virtual void show_warning(const std::string& title, const std::string& text) = 0;
   virtual void show_error(const std::string& title, const std::string& text) = 0;
+  // An information box with a button `offer` beside OK; true when it was pressed.
+  virtual bool show_info_offering(const std::string& title, const std::string& text,
+                                  const std::string& offer) = 0;
+  // A long text, read only, in a window of its own that scrolls.
+  virtual void show_text(const std::string& title, const std::string& text) = 0;
   virtual bool ask_yes_no(const std::string& title, const std::string& text,
                           DefaultAnswer default_answer) = 0;
   // A question with one button per choice (in that order) and Cancel: the

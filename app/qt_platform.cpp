@@ -1,14 +1,18 @@
 #include "app/qt_platform.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +108,32 @@ void QtDialogs::show_info(const std::string& title, const std::string& text) {
 
 void QtDialogs::show_warning(const std::string& title, const std::string& text) {
   run_box(parent_, QMessageBox::Warning, title, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::show_info_offering(const std::string& title, const std::string& text,
+                                   const std::string& offer) {
+  QMessageBox box(QMessageBox::Information, q(title), q(text), QMessageBox::Ok, parent_);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* offered = box.addButton(q(offer), QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == offered;
+}
+
+void QtDialogs::show_text(const std::string& title, const std::string& text) {
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(q(title));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* view = new QPlainTextEdit(q(text), &dialog);
+  view->setObjectName(QStringLiteral("shown_text"));
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout->addWidget(view);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(720, 420);
+  dialog.exec();
 }
 
 void QtDialogs::show_error(const std::string& title, const std::string& text) {

@@ -34,6 +34,9 @@ class QtDialogs : public Dialogs {
   std::optional<WindowSettings> edit_settings(const WindowSettings& current) override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
+  bool show_info_offering(const std::string& title, const std::string& text,
+                          const std::string& offer) override;
+  void show_text(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
   bool ask_yes_no(const std::string& title, const std::string& text,
                   DefaultAnswer default_answer) override;

@@ -56,6 +56,19 @@ void ScriptedDialogs::show_warning(const std::string& title, const std::string& 
   messages.push_back({"warning", title, text});
 }
 
+bool ScriptedDialogs::show_info_offering(const std::string& title, const std::string& text,
+                                         const std::string& offer) {
+  messages.push_back({"info", title, text + " [" + offer + "]"});
+  if (offer_answers.empty()) return false;
+  const bool pressed = offer_answers.front();
+  offer_answers.pop_front();
+  return pressed;
+}
+
+void ScriptedDialogs::show_text(const std::string& title, const std::string& text) {
+  messages.push_back({"text", title, text});
+}
+
 void ScriptedDialogs::show_error(const std::string& title, const std::string& text) {
   messages.push_back({"error", title, text});
 }

@@ -35,6 +35,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> text_answers;    // text dialogs
   std::deque<std::optional<std::size_t>> choice_answers;  // Cancel when empty
   std::vector<std::vector<std::string>> choices_offered;  // one per ask_choice, in order
+  std::deque<bool> offer_answers;  // OK when empty
 
   struct TextRequest {
     std::string title;
@@ -59,6 +60,12 @@ class ScriptedDialogs : public Dialogs {
   std::optional<WindowSettings> edit_settings(const WindowSettings& current) override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_warning(const std::string& title, const std::string& text) override;
+  // Recorded as "info" with the offer after the text, in brackets; pressed
+  // when offer_answers says so.
+  bool show_info_offering(const std::string& title, const std::string& text,
+                          const std::string& offer) override;
+  // Recorded as "text".
+  void show_text(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
   bool ask_yes_no(const std::string& title, const std::string& text,
                   DefaultAnswer default_answer) override;

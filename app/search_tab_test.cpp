@@ -237,6 +237,37 @@ class SearchTabTest : public QObject {
     QCOMPARE(w.system.started_programs[1].arguments, std::vector<std::string>{north});
   }
 
+  // A pass with failures offers their list; a note beyond what is indexed
+  // says so in the preview.
+  void failed_files_are_offered_and_a_cut_note_says_so() {
+    WorkingDirectory cwd;
+    const fs::path library = make_library(cwd.path());
+    write_text_file(library / "broken.jhd", "not a chart");
+    std::string long_note;
+    while (long_note.size() <= NOTE_TEXT_LIMIT) long_note += "many more words ";  // 16 bytes
+    write_text_file(library / "plain.txt", long_note);
+    Window w;
+    w.dialogs.offer_answers.push_back(true);
+    index_library(w, library);
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{2});
+    QVERIFY2(w.dialogs.messages[0].text.ends_with("Failed: 1 [Show Failed Files]"),
+             w.dialogs.messages[0].text.c_str());
+    QCOMPARE(w.dialogs.messages[1], (ShownMessage{"text", "Failed Files",
+                                                  (library / "broken.jhd").string() +
+                                                      ": the chart file has only 1 lines "
+                                                      "that are not blank; 7 are needed (month, "
+                                                      "day, year, time of birth, time zone, "
+                                                      "longitude, latitude)\n"}));
+
+    w.click("search_btn");
+    auto* list = w.find<QListWidget>("results");
+    select_row(list, row_of(w, (library / "plain.jhd").string()));
+    QVERIFY(note_preview(w).endsWith(
+        QStringLiteral("more words \n\nOnly the first 1 MiB of this note is indexed.")));
+    select_row(list, row_of(w, (library / "south" / "x.jhd").string()));
+    QCOMPARE(note_preview(w), QStringLiteral("South note"));
+  }
+
   void set_as_boy_switches_to_matchmaking_and_keeps_the_result() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path());

@@ -451,6 +451,45 @@ class CliSearch : public Cli {
   const std::string db_path_ = dir_ / "cli.db";
 };
 
+// The charts indexed that no chart can be computed from are counted by the
+// computation's own checks, and the files that failed are listed on request.
+TEST_F(CliSearch, IndexCountsChartsThatCantBeCalculatedAndListsFailures) {
+  std::vector<std::string> refused;
+  std::size_t indexed = 0;
+  for (const SearchRow& row : [&] {
+         Database db = open_index_database(db_path_);
+         return search(db, {});
+       }()) {
+    ++indexed;
+    try {
+      process_person_matchmaking(row.fullpath);
+    } catch (const Error&) {
+      refused.push_back(row.filename);
+    }
+  }
+  ASSERT_GT(refused.size(), 3u);
+  const Outcome again = run_cli({"index", TESTDATA, "--db", db_path_, "--list-failures"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(
+      again.out.find("\n" + std::to_string(refused.size()) + " indexed but can't be calculated\n"),
+      std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("Indexed: 0 new, 0 updated, 0 removed, " + std::to_string(indexed) +
+                           " unchanged; Failed: 5\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find(TESTDATA + "/broken_three_lines.jhd: "), std::string::npos) << again.out;
+
+  const Json json =
+      json_of(run_cli({"index", TESTDATA, "--db", db_path_, "--json", "--list-failures"}));
+  EXPECT_EQ(json["not_calculable"], refused.size());
+  ASSERT_EQ(json["failures"].size(), 5u);
+  for (const Json& failure : json["failures"]) {
+    EXPECT_TRUE(failure["path"].get<std::string>().ends_with(".jhd")) << failure;
+    EXPECT_FALSE(failure["reason"].get<std::string>().empty()) << failure;
+  }
+}
+
 TEST_F(CliSearch, SearchPrintsTheMatchingCharts) {
   struct Case {
     std::vector<std::string> options;

@@ -128,6 +128,7 @@ struct ReadChart {
   std::optional<FileStat> note_stat;  // of its note
   bool unchanged = false;             // both as the index has them: nothing read
   std::optional<ChartIndexRecord> record;
+  std::string error;  // why there is no record, when the reader says
   bool calculable = false;
   NoteFile note;  // read only when the chart was
 };
@@ -140,6 +141,7 @@ void read_chart(ReadChart& chart, const StoredCharts& stored) {
   chart.stat = stat_file(chart.path);
   chart.note_stat = stat_file(note_path);
   chart.record.reset();
+  chart.error.clear();
   chart.note = {};
   chart.calculable = false;
   const auto found = stored.find(chart.path);
@@ -152,7 +154,14 @@ void read_chart(ReadChart& chart, const StoredCharts& stored) {
   // pipe or a device never blocks the pass.
   ChartFileReading reading = read_chart_file(chart.path);
   chart.record = std::move(reading.record);
-  if (!chart.record) return;
+  if (!chart.record) {
+    // The reading's words, without the path they begin with.
+    const std::string prefix = chart.path + ": ";
+    chart.error = reading.birth_error.starts_with(prefix)
+                      ? reading.birth_error.substr(prefix.size())
+                      : reading.birth_error;
+    return;
+  }
   chart.calculable = reading.birth && !calculation_refusal(chart.path, *reading.birth);
   chart.note = read_note_at(note_path);
 }
@@ -445,7 +454,7 @@ class IndexPass {
     }
     if (!chart.record) {
       // An old row stays: the file may be readable again next time.
-      fail(chart.path, "not a chart file that can be read");
+      fail(chart.path, chart.error.empty() ? "not a chart file that can be read" : chart.error);
       return;
     }
     // A database failure from here on is no failed chart: it ends the pass.
