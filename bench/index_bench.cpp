@@ -175,7 +175,9 @@ void BM_indexing_pass_first(benchmark::State& state) {
   state.counters["failed"] = static_cast<double>(last_counts.failed);
 }
 
-// Over the database the first pass left: every chart and note is already there.
+// Over the database the first pass left, nothing changed since: each chart
+// and note is stat'ed and compared, none is read (the goal: well under half
+// the first pass's time).
 void BM_indexing_pass_second(benchmark::State& state) {
   const std::string path = temp_root + "/pass.db";
   if (!fs::exists(path)) {
@@ -188,6 +190,7 @@ void BM_indexing_pass_second(benchmark::State& state) {
       static_cast<double>(last_counts.total) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
   state.counters["indexed"] = static_cast<double>(last_counts.indexed);
+  state.counters["unchanged"] = static_cast<double>(last_counts.unchanged);
 }
 
 // The index the searches run on, made by one pass on first use.

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "cli/commands.h"
+#include "cli/text_output.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 
@@ -63,7 +64,10 @@ void run_index(const IndexOptions& o) {
     if (o.list_failures) {
       nlohmann::ordered_json failures = nlohmann::ordered_json::array();
       for (const IndexFailure& failure : counts.failures) {
-        failures.push_back({{"path", failure.path}, {"reason", failure.reason}});
+        nlohmann::ordered_json entry = {{"path", failure.path}};
+        if (auto bytes = escaped_bytes(failure.path)) entry["path_bytes"] = *bytes;
+        entry["reason"] = failure.reason;
+        failures.push_back(std::move(entry));
       }
       out["failures"] = std::move(failures);
     }
@@ -73,7 +77,7 @@ void run_index(const IndexOptions& o) {
     std::cout << index_summary(counts) << '\n';
     if (o.list_failures) {
       for (const IndexFailure& failure : counts.failures) {
-        std::cout << failure.path << ": " << failure.reason << '\n';
+        std::cout << escaped_for_terminal(failure.path + ": " + failure.reason) << '\n';
       }
     }
   }
@@ -84,10 +88,18 @@ void run_search(const SearchOptions& o) {
       with_database(o.db, [&](auto& db) { return search(db, o.filters); });
   if (o.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const SearchRow& row : rows) out.push_back({row.filename, row.fullpath});
+    for (const SearchRow& row : rows) {
+      nlohmann::ordered_json pair = {row.filename, row.fullpath};
+      // A path that is no UTF-8 comes back exactly from its third element.
+      if (auto bytes = escaped_bytes(row.fullpath)) pair.push_back(*bytes);
+      out.push_back(std::move(pair));
+    }
     std::cout << json_text(out) << '\n';
   } else {
-    for (const SearchRow& row : rows) std::cout << row.filename << '\t' << row.fullpath << '\n';
+    for (const SearchRow& row : rows) {
+      std::cout << cut_to_width(escaped_for_terminal(row.filename)) << '\t'
+                << escaped_for_terminal(row.fullpath) << '\n';
+    }
   }
 }
 

@@ -281,5 +281,43 @@ TEST_F(RankCommand, WithoutJsonATableBestFirst) {
   EXPECT_EQ(lines[8], "  lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)");
 }
 
+// What the files say reaches the terminal escaped and cut to a column's
+// width; --json keeps it whole, and a path that is no UTF-8 exactly.
+TEST_F(RankCommand, HostileTextsAreEscapedAndCutInTheTable) {
+  const std::string place = "=HYPERLINK(\"x\")\x1B]0;retitled\x07\t" + std::string(100'000, 'P');
+  dir_.write("lib/evil/odd\x1B[2J\tname.jhd", chart_text(4, 9, 1988, "7.5", place, "India"));
+  dir_.write("lib/evil/caf\xE9.jhd", chart_text(4, 10, 1988, "7.5", "Pune", "India"));
+  ASSERT_EQ(run_cli(dir_.str(), {"index", "lib"}).status, 0);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"rank", "lib/given/girl_chennai.jhd", "--as", "girl"},
+        std::vector<std::string>{"search", "--year-from", "1988", "--year-to", "1988"}}) {
+    SCOPED_TRACE(args[0]);
+    const CliRun run = run_cli(dir_.str(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+    EXPECT_LT(run.out.size(), 5000u);
+    EXPECT_NE(run.out.find("odd\\e[2J\\tname.jhd"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("caf\\xE9.jhd"), std::string::npos) << run.out;
+  }
+  const CliRun table = run_cli(dir_.str(), {"rank", "lib/given/girl_chennai.jhd", "--as", "girl"});
+  EXPECT_NE(table.out.find("=HYPERLINK(\"x\")\\e]0;retitled\\x07\\tPPPP"), std::string::npos);
+  EXPECT_NE(table.out.find("PPP\u2026  India"), std::string::npos);
+
+  const ordered_json json = rank_json({"lib/given/girl_chennai.jhd", "--as", "girl"});
+  bool whole = false;
+  bool bytes = false;
+  for (const ordered_json& entry : json["ranking"]) {
+    whole = whole || entry["place"] == place;
+    if (entry.contains("fullpath_bytes")) {
+      bytes = true;
+      EXPECT_EQ(entry["fullpath_bytes"], "lib/evil/caf\\xE9.jhd");
+    }
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(bytes);
+}
+
 }  // namespace
 }  // namespace orvanel

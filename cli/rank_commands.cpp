@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "cli/text_output.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 #include "match/indicators.h"
@@ -35,6 +36,7 @@ nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& 
     const RankedPartner& p = ranking.ranked[i];
     nlohmann::ordered_json entry;
     entry["fullpath"] = p.fullpath;
+    if (auto bytes = escaped_bytes(p.fullpath)) entry["fullpath_bytes"] = *bytes;
     entry["filename"] = p.filename;
     entry["place"] = p.place;
     entry["country"] = p.country;
@@ -52,7 +54,10 @@ nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& 
   }
   nlohmann::ordered_json failed = nlohmann::ordered_json::array();
   for (const UnrankedChart& f : ranking.failed) {
-    failed.push_back({{"fullpath", f.fullpath}, {"error", f.error}});
+    nlohmann::ordered_json entry = {{"fullpath", f.fullpath}};
+    if (auto bytes = escaped_bytes(f.fullpath)) entry["fullpath_bytes"] = *bytes;
+    entry["error"] = f.error;
+    failed.push_back(std::move(entry));
   }
   nlohmann::ordered_json out;
   out["chart"] = o.chart;
@@ -63,27 +68,14 @@ nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& 
   return out;
 }
 
-// Characters as a terminal shows them, near enough: one for each code point
-// and one for each byte that is not UTF-8.
-std::size_t shown_width(std::string_view text) {
-  std::size_t width = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t invalid_length = 0;
-    if (!decode_code_point(text, pos, invalid_length)) pos += invalid_length;
-    ++width;
-  }
-  return width;
-}
-
 // The verdict without its explanation: "VERY GOOD MATCH".
 std::string_view verdict(std::string_view assessment) {
   return assessment.substr(0, assessment.find(" - "));
 }
 
 void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_t shown) {
-  std::cout << "Partners for " << o.chart << " as the " << o.side << ": " << ranking.pool
-            << " in the pool, " << ranking.ranked.size() << " ranked";
+  std::cout << "Partners for " << escaped_for_terminal(o.chart) << " as the " << o.side << ": "
+            << ranking.pool << " in the pool, " << ranking.ranked.size() << " ranked";
   if (shown < ranking.ranked.size()) std::cout << " (the best " << shown << " shown)";
   std::cout << ", " << ranking.failed.size() << " not ranked\n";
 
@@ -107,6 +99,13 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
                     std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
                         std::string(mangal_dosha_text(p.girl_mangal)),
                     birth_date_text(p.born), p.place, p.country, p.fullpath});
+    // What the files say is shown escaped, and no cell but the path wider
+    // than a column may be: one long place would pad every row to its width.
+    std::vector<std::string>& row = rows.back();
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      row[c] = escaped_for_terminal(row[c]);
+      if (c + 1 < row.size()) row[c] = cut_to_width(row[c]);
+    }
   }
   std::vector<std::size_t> widths(header.size(), 0);
   for (const auto& row : rows) {
@@ -136,7 +135,9 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
     std::cout << "\nNot ranked:\n";
     for (const UnrankedChart& f : ranking.failed) {
       // The reading errors begin with the path already.
-      std::cout << "  " << (f.error.starts_with(f.fullpath) ? "" : f.fullpath + ": ") << f.error
+      std::cout << "  "
+                << escaped_for_terminal((f.error.starts_with(f.fullpath) ? "" : f.fullpath + ": ") +
+                                        f.error)
                 << '\n';
     }
   }
