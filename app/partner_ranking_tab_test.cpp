@@ -329,7 +329,7 @@ class PartnerRankingTabTest : public QObject {
     QCOMPARE(request.initial_name, std::string("Partners of c2.csv"));
     const std::string text = read_file(cwd.path() / "partners.csv");
     QCOMPARE(text, ranking_csv(w.app->shown_ranking()->ranking.ranked));
-    QVERIFY(text.starts_with("Rank,File,"));
+    QVERIFY(text.starts_with("\xEF\xBB\xBFRank,File,"));
 
     // A file that can't be written is said so.
     w.dialogs.file_answers.push_back((cwd.path() / "no such folder" / "x.csv").string());

@@ -21,6 +21,7 @@
 #include "index/test_tree.h"
 #include "match/comprehensive_match.h"
 #include "match/porutham.h"
+#include "rank/ranking_csv.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;
@@ -317,6 +318,38 @@ TEST_F(RankCommand, HostileTextsAreEscapedAndCutInTheTable) {
   }
   EXPECT_TRUE(whole);
   EXPECT_TRUE(bytes);
+}
+
+TEST_F(RankCommand, CsvWritesTheWindowsFileOfTheWholeRanking) {
+  const CliRun run = run_cli(dir_.str(), {"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy",
+                                          "--limit", "2", "--csv", "partners.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string csv = testing::read_file(dir_ / "partners.csv");
+  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBFRank,File,")) << csv;
+  // Every ranked chart, whatever --limit shows, best first as --json has them.
+  const ordered_json json = rank_json({"lib/given/boy_hyderabad.jhd", "--as", "boy"});
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < csv.size();) {
+    const std::size_t end = csv.find("\r\n", start);
+    lines.push_back(csv.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), json["ranking"].size() + 1);
+  for (std::size_t i = 0; i < json["ranking"].size(); ++i) {
+    const ordered_json& entry = json["ranking"][i];
+    EXPECT_TRUE(lines[i + 1].starts_with(format_integer(static_cast<std::int64_t>(i + 1)) + "," +
+                                         entry["filename"].get<std::string>() + ","))
+        << lines[i + 1];
+    EXPECT_TRUE(lines[i + 1].ends_with("," + format_one_decimal(entry["final_score"]) + "," +
+                                       csv_field(entry["assessment"].get<std::string>()) + "," +
+                                       csv_field(entry["fullpath"].get<std::string>())))
+        << lines[i + 1];
+  }
+
+  const CliRun refused =
+      run_cli(dir_.str(), {"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--csv", "lib"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.err.starts_with("Can't create the file lib: ")) << refused.err;
 }
 
 }  // namespace

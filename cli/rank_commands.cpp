@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "cli/commands.h"
@@ -14,6 +15,7 @@
 #include "index/search_fields.h"
 #include "match/indicators.h"
 #include "rank/partner_ranking.h"
+#include "rank/ranking_csv.h"
 
 namespace orvanel::cli {
 
@@ -27,6 +29,7 @@ struct RankOptions {
   std::optional<std::size_t> limit;
   bool json = false;
   std::string koota_tables = "classical";
+  std::string csv;  // where to write the whole ranking as CSV; none when empty
 };
 
 nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& ranking,
@@ -150,6 +153,7 @@ void run_rank(const RankOptions& o) {
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
                          koota_tables_of(o.koota_tables));
   });
+  if (!o.csv.empty()) or_fail([&] { replace_file(o.csv, ranking_csv(ranking.ranked)); });
   const std::size_t shown =
       std::min(ranking.ranked.size(), o.limit.value_or(ranking.ranked.size()));
   if (o.json) {
@@ -188,6 +192,9 @@ void add_rank_commands(CLI::App& app) {
           "N"));
   cmd->add_flag("--json", rank->json, "Print the ranking as one JSON object");
   add_koota_tables_option(cmd, rank->koota_tables);
+  cmd->add_option("--csv", rank->csv,
+                  "Also write the whole ranking to FILE as CSV, as the window's Save as CSV does")
+      ->type_name("FILE");
   cmd->callback([rank]() { run_rank(*rank); });
 }
 

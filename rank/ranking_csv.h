@@ -25,12 +25,15 @@ inline constexpr std::array<std::string_view, 13> RANKING_CSV_COLUMNS = {"Rank",
                                                                          "Assessment",
                                                                          "Full Path"};
 
-// The numbers as numbers a spreadsheet reads ("18.5", the final score as the
-// shortest text of its exact double); bytes that are not UTF-8 (a path may
-// hold them) become U+FFFD.
+// Begins with a UTF-8 byte-order mark. The numbers as the window shows them,
+// with one decimal ("18.5", "27.0"), which a spreadsheet reads as numbers;
+// bytes that are not UTF-8 (a path may hold them) become U+FFFD.
 std::string ranking_csv(const std::vector<RankedPartner>& ranked);
 
-// One field, quoted when it holds a comma, a double quote or a line break.
+// One field, quoted when it holds a comma, a double quote or a line break;
+// one that begins with "=", "+", "-", "@", a tab or a carriage return and is
+// no plain number gets a leading apostrophe, so that no spreadsheet runs it
+// as a formula.
 std::string csv_field(std::string_view text);
 
 }  // namespace orvanel

@@ -46,6 +46,18 @@ TEST(RankingCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
        "bad\xEF\xBF\xBD"
        "byte"},
       {"cut\xE0\xA4", "cut\xEF\xBF\xBD"},
+      // What would start a formula is made text; numbers stay numbers.
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+91 Pune", "'+91 Pune"},
+      {"-cmd", "'-cmd"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rCR", "\"'\rCR\""},
+      {"-12.5", "-12.5"},
+      {"+3", "+3"},
+      {"-", "'-"},
+      {"-1.", "'-1."},
+      {"a=b", "a=b"},
   };
   for (const Case& c : cases) EXPECT_EQ(csv_field(c.text), c.field) << c.text;
 }
@@ -56,25 +68,28 @@ TEST(RankingCsv, HeaderThenOneLineForEachPartnerWithCrLf) {
       partner("/charts/Meera.jhd", "Meera.jhd", "New Delhi"),
   };
   EXPECT_EQ(ranking_csv(ranked),
-            "Rank,File,Place,Country,Birth Date,Ashtakoota (of 36),Nakshatra Score,"
+            "\xEF\xBB\xBFRank,File,Place,Country,Birth Date,Ashtakoota (of 36),Nakshatra Score,"
             "Navamsa Score,Mangal Dosha (Boy),Mangal Dosha (Girl),Final Score,Assessment,"
             "Full Path\r\n"
-            "1,\"Ravi \"\"R\"\".jhd\",Pune,India,1992-07-04,18.5,58.333333333333336,80,Yes,No,"
+            "1,\"Ravi \"\"R\"\".jhd\",Pune,India,1992-07-04,18.5,58.3,80,Yes,No,"
             "70.0,VERY GOOD MATCH - Strong compatibility with minor considerations,"
             "\"/charts/a,b/Ravi \"\"R\"\".jhd\"\r\n"
-            "2,Meera.jhd,New Delhi,India,1992-07-04,18.5,58.333333333333336,80,Yes,No,70.0,"
+            "2,Meera.jhd,New Delhi,India,1992-07-04,18.5,58.3,80,Yes,No,70.0,"
             "VERY GOOD MATCH - Strong compatibility with minor considerations,"
             "/charts/Meera.jhd\r\n");
 }
 
-TEST(RankingCsv, FinalScoreIsTheExactDoubleAndWholeTotalsHaveNoDecimals) {
+TEST(RankingCsv, NumbersAreWrittenAsShownWithOneDecimal) {
   RankedPartner p = partner("/c/x.jhd", "x.jhd", "Pune");
-  p.final_score = 73.14814814814815;
-  p.ashtakoota_total = ScoreValue::whole(25);
+  p.final_score = 89.58333333333333;
+  p.ashtakoota_total = ScoreValue::whole(27);
+  p.nakshatra_score = 100.0;
   const std::string csv = ranking_csv({p});
-  EXPECT_NE(csv.find(",25,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",73.14814814814815,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",27.0,100.0,80,Yes,No,89.6,"), std::string::npos) << csv;
+  p.ashtakoota_total = ScoreValue::whole(17);
+  EXPECT_NE(ranking_csv({p}).find(",17.0,"), std::string::npos);
   EXPECT_EQ(ranking_csv({}), csv.substr(0, csv.find("\r\n") + 2));
+  EXPECT_TRUE(ranking_csv({}).starts_with("\xEF\xBB\xBFRank,"));
 }
 
 }  // namespace
