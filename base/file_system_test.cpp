@@ -141,14 +141,14 @@ TEST(FileStat, TellsAChangeOfSizeOrTimeAndOnlyForRegularFiles) {
   EXPECT_EQ(stat_file(dir / "folder"), std::nullopt);
 }
 
-TEST(ReplaceFile, WritesANewFileOrReplacesAnOldOneWhole) {
+TEST(FileReplacement, WritesANewFileOrReplacesAnOldOneWhole) {
   TempFolder dir;
+  // Closed before the next write: Windows replaces no file that is open.
+  const auto contents = [&] { return InputFile(dir / "report.pdf").read_rest(); };
   replace_file(dir / "report.pdf", "first");
-  InputFile first(dir / "report.pdf");
-  EXPECT_EQ(first.read_rest(), "first");
+  EXPECT_EQ(contents(), "first");
   replace_file(dir / "report.pdf", "second, longer");
-  InputFile second(dir / "report.pdf");
-  EXPECT_EQ(second.read_rest(), "second, longer");
+  EXPECT_EQ(contents(), "second, longer");
   EXPECT_EQ(system_order(dir.path()), std::vector<std::string>{"report.pdf"});  // nothing beside
   make_folder(dir / "folder.pdf");
   EXPECT_THROW(replace_file(dir / "folder.pdf", "x"), Error);
@@ -156,7 +156,7 @@ TEST(ReplaceFile, WritesANewFileOrReplacesAnOldOneWhole) {
 }
 
 #ifndef _WIN32
-TEST(ReplaceFile, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
+TEST(FileReplacement, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
   namespace fs = std::filesystem;
   TempFolder dir;
   make_folder(dir / "real");

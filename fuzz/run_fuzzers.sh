@@ -10,9 +10,12 @@ build="${1:?build folder}"
 seconds="${2:?seconds per target}"
 shift 2
 targets=("$@")
-if [ "${#targets[@]}" -eq 0 ]; then targets=(index_reader birth_data_reader search report); fi
+if [ "${#targets[@]}" -eq 0 ]; then
+  targets=(index_reader birth_data_reader search report indexing_pass chart_file chart_computation
+    kept_chart ranking_csv settings)
+fi
 
-declare -A max_len=([report]=16384)
+declare -A max_len=([report]=16384 [indexing_pass]=8192)
 status=0
 for t in "${targets[@]}"; do
   bin="$build/fuzz/orvanel_fuzz_$t"
@@ -20,7 +23,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
   dirs=("$work/corpus/$t" "$here/corpus/$t")
   [ -d "$here/regressions/$t" ] && dirs+=("$here/regressions/$t")
-  case "$t" in index_reader | birth_data_reader) dirs+=("$here/../testdata") ;; esac
+  case "$t" in index_reader | birth_data_reader | chart_file) dirs+=("$here/../testdata") ;; esac
   log="$work/$t.log"
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LC_ALL=C.UTF-8 \
     "$bin" -max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=30 -rss_limit_mb=3072 \
