@@ -413,7 +413,8 @@ void OrvanelApp::show_note() {
   if (!path) return;
   std::optional<std::string> note = lookup_note(*database_, *path);
   if (note && note_cut_short(*database_, *path)) {
-    *note += "\n\nOnly the first 1 MiB of this note is indexed.";
+    // First, where it is seen: the text goes on for a megabyte.
+    note->insert(0, "Only the first 1 MiB of this note is indexed.\n\n");
   }
   search_tab_->show_note(note);
 }

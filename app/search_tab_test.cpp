@@ -262,8 +262,10 @@ class SearchTabTest : public QObject {
     w.click("search_btn");
     auto* list = w.find<QListWidget>("results");
     select_row(list, row_of(w, (library / "plain.jhd").string()));
-    QVERIFY(note_preview(w).endsWith(
-        QStringLiteral("more words \n\nOnly the first 1 MiB of this note is indexed.")));
+    const QString preview = note_preview(w);
+    QVERIFY(preview.startsWith(
+        QStringLiteral("Only the first 1 MiB of this note is indexed.\n\nmany more words")));
+    QVERIFY(preview.endsWith(QStringLiteral("many more words ")));
     select_row(list, row_of(w, (library / "south" / "x.jhd").string()));
     QCOMPARE(note_preview(w), QStringLiteral("South note"));
   }
