@@ -172,10 +172,10 @@ TEST_F(Indexing, AChangedChartOrNoteIsReadAgainKeepingItsId) {
   EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|8|7|2001|13|30|Pune|India");
 }
 
-// A database that can't take the pass's rows (here: a file not allowed to
-// grow, as on a full disk) is no chart that failed: the pass ends, keeps
-// nothing and says why.
-TEST_F(Indexing, ADatabaseThatFillsUpEndsThePassKeepingNothing) {
+// A database that can't take the pass's rows (a file not allowed to grow, as
+// on a full disk; one that takes no writes, as a read-only file) is no chart
+// that failed: the pass ends, keeps nothing and says why.
+TEST_F(Indexing, ADatabaseThatCantBeWrittenEndsThePassKeepingNothing) {
   write_file(dir_ / "earlier/e.jhd", chart_text(1, 2, 1980, "1"));
   run_indexing_pass(db_, dir_ / "earlier", false);
   for (int i = 0; i < 300; ++i) {
@@ -200,8 +200,20 @@ TEST_F(Indexing, ADatabaseThatFillsUpEndsThePassKeepingNothing) {
     EXPECT_EQ(all_rows(db_), before);
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
   }
-  // With room again the same pass goes through.
+  // A file that can't be written at all says so.
   db_.connection().exec("PRAGMA max_page_count = 1000000");
+  db_.connection().exec("PRAGMA query_only = 1");
+  try {
+    run_indexing_pass(db_, dir_ / "lib", false);
+    ADD_FAILURE() << "the pass went on";
+  } catch (const IndexNotSaved& error) {
+    EXPECT_TRUE(std::string(error.what())
+                    .starts_with("The index file is read-only: the index was left as it was."))
+        << error.what();
+  }
+  EXPECT_EQ(all_rows(db_), before);
+  db_.connection().exec("PRAGMA query_only = 0");
+  // With room again the same pass goes through.
   EXPECT_EQ(run_indexing_pass(db_, dir_ / "lib", false).added, 300);
 }
 
