@@ -35,7 +35,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> text_answers;    // text dialogs
   std::deque<std::optional<std::size_t>> choice_answers;  // Cancel when empty
   std::vector<std::vector<std::string>> choices_offered;  // one per ask_choice, in order
-  std::deque<bool> offer_answers;  // OK when empty
+  std::deque<bool> offer_answers;                         // OK when empty
 
   struct TextRequest {
     std::string title;

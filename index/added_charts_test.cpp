@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "index/chart_index.h"
+#include "index/sqlite.h"
 #include "index/test_db.h"
 #include "testing/temp_dir.h"
 
@@ -25,6 +26,18 @@ TEST(AddedCharts, AChartAndItsNoteGoInAsAPassWouldPutThem) {
   create_db_tables(added);
   EXPECT_TRUE(add_chart_file(added, chart));
   EXPECT_EQ(test::all_rows(added), test::all_rows(by_pass));
+  // With the stamps a pass keeps, so that the next pass need not read it.
+  const auto stamps = [](Database& db) {
+    sqlite::Statement query = db.connection().prepare(
+        "SELECT file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate FROM charts");
+    std::string text;
+    while (query.step()) {
+      for (int i = 0; i < 5; ++i) text += query.column_text(i) + "|";
+    }
+    return text;
+  };
+  EXPECT_EQ(stamps(added), stamps(by_pass));
+  EXPECT_EQ(run_indexing_pass(added, dir / "library", false).unchanged, 1);
   // A second time changes nothing.
   EXPECT_TRUE(add_chart_file(added, chart));
   EXPECT_EQ(test::all_rows(added), test::all_rows(by_pass));
