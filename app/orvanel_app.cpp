@@ -379,7 +379,7 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
   switch (outcome.kind) {
     case IndexOutcome::DONE:
       // The old list and preview show charts of the index that is gone.
-      if (rebuild) search_tab_->clear_results();
+      if (rebuild) clear_search_results();
       show_index_report(dialogs_, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
@@ -396,16 +396,19 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
 }
 
 void OrvanelApp::search() {
-  search_tab_->clear_results();
+  clear_search_results();
+  SearchFilters filters = search_tab_->filters();
   std::vector<SearchRow> rows;
   try {
-    rows = orvanel::search(*database_, search_tab_->filters());
+    rows = orvanel::search(*database_, filters);
   } catch (const SearchError& failure) {
     // An unusable filter leaves an empty list, and the status line says why.
     search_tab_->show_search_failure(failure);
     return;
   }
+  listed_search_ = ListedSearch{std::move(filters), rows.size()};
   search_tab_->show_results(std::move(rows));
+  show_pool();
 }
 
 void OrvanelApp::show_note() {

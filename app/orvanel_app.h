@@ -106,8 +106,9 @@ class OrvanelApp : public QObject {
   void open_chart();
 
   // Partner Ranking tab. A ranking runs in the background, one at a time,
-  // with the chosen chart on its side and each chart of the search form's
-  // pool (the whole index when the form is empty) on the other.
+  // with the chosen chart on its side and on the other each chart the last
+  // search found, the one whose results are listed (the whole index while
+  // none are). Cancel holds until the ranking is shown.
   void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
   void rank_selected(Side side);  // the selected search result
   void cancel_ranking();
@@ -119,8 +120,9 @@ class OrvanelApp : public QObject {
   struct ShownRanking {
     std::string chosen_file;
     Side side = Side::BOY;
-    SearchFilters pool_filters;
-    PartnerRanking ranking;
+    std::optional<SearchFilters> pool_filters;  // nothing: the whole index
+    std::shared_ptr<const PartnerRanking> ranking;
+    std::size_t charts = 0;  // of the pool, the chosen chart's own file included
   };
   const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
 
@@ -142,9 +144,10 @@ class OrvanelApp : public QObject {
   void connect_partner_ranking_tab();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
-  // The pool the search form now makes, and its size when the ranking on
-  // show was made from the same filters.
+  // The pool the next ranking takes, and its size when known.
   void show_pool();
+  // The search results are gone: the pool is the whole index again.
+  void clear_search_results();
   drawing::ChartStyle saved_chart_style();
   // The current result's birth charts on their tab, adding it the first time.
   void show_birth_charts();
@@ -187,6 +190,12 @@ class OrvanelApp : public QObject {
   BirthChartsTab* birth_charts_tab_ = nullptr;
   PartnerRankingTab* ranking_tab_ = nullptr;
   std::optional<ShownRanking> ranked_;
+  // The search whose results are listed, and how many it found: the pool.
+  struct ListedSearch {
+    SearchFilters filters;
+    std::size_t charts = 0;
+  };
+  std::optional<ListedSearch> listed_search_;
 
   std::unique_ptr<IndexProgress> own_index_progress_;
   IndexProgress* index_progress_ = nullptr;
