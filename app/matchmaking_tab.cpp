@@ -267,7 +267,7 @@ void MatchmakingTab::show_result(const MatchResult& result, const std::vector<Do
       item->setData(0, Qt::UserRole, QStringLiteral("category"));
       for (int column = 0; column < 3; ++column) {
         item->setBackground(column, QColor(CATEGORY_BACKGROUND));
-        item->setForeground(column, QColor(CATEGORY_TEXT));
+        item->setForeground(column, QColor(HEADING_TEXT));
         item->setFont(column, category_font);
       }
       // The banner is wider than the first column; let it run across the row.
