@@ -302,7 +302,9 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(request.filter.label, std::string("PDF files"));
     QCOMPARE(request.filter.pattern, std::string("*.pdf"));
     QCOMPARE(request.default_suffix, std::string(".pdf"));
-    QCOMPARE(request.initial_name, std::string("Professional_Match_Report.pdf"));
+    // Named after the couple, in the folder the charts were chosen from.
+    QCOMPARE(request.initial_name, std::string("boy_hyderabad & girl_chennai - Match Report.pdf"));
+    QCOMPARE(request.folder, std::filesystem::absolute(testdata("")).parent_path().string());
 
     const std::filesystem::path written = cwd.path() / "couple report.pdf";
     QVERIFY(is_pdf(written));
@@ -311,6 +313,46 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"info", "Success", "Professional PDF Report saved:\n" + absolute}));
     QCOMPARE(w.system.viewed_files, std::vector<std::string>{absolute});
+
+    // No viewer: the report is there all the same, and only that is said.
+    w.system.viewer_failure = "The system could not open it in a PDF viewer.";
+    w.dialogs.messages.clear();
+    w.dialogs.file_answers.push_back("second");
+    w.click("export_btn");
+    const std::string second = std::filesystem::absolute("second.pdf").string();
+    QVERIFY(is_pdf(second));
+    QCOMPARE(w.dialogs.messages,
+             (std::vector<ShownMessage>{
+                 {"info", "Success", "Professional PDF Report saved:\n" + second},
+                 {"warning", "No PDF Viewer",
+                  "No PDF viewer could be opened for the report. It is saved as:\n" + second}}));
+  }
+
+  // Each file dialog starts in the folder of the last choice, also after a
+  // restart; the remarks typed are there again after a restart.
+  void dialogs_start_where_the_user_last_was_and_remarks_survive_a_restart() {
+    WorkingDirectory cwd;
+    const std::filesystem::path charts = cwd.path() / "charts of 2024";
+    std::filesystem::create_directories(charts);
+    {
+      Window w;
+      w.charts[(charts / "a.jhd").string()] = chart_with_moon("a.jhd", 61.0);
+      w.dialogs.file_answers.push_back((charts / "a.jhd").string());
+      w.click("boy_browse");
+      QCOMPARE(w.dialogs.file_requests.back().folder, std::string());
+      w.click("girl_browse");  // cancelled: nothing changes
+      QCOMPARE(w.dialogs.file_requests.back().folder, charts.string());
+      QTest::keyClicks(w.find<QPlainTextEdit>("notes_text"), "Rahu in the 7th: see again");
+    }
+    Window w;
+    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(),
+             QStringLiteral("Rahu in the 7th: see again"));
+    w.click("girl_browse");
+    QCOMPARE(w.dialogs.file_requests.back().folder, charts.string());
+    // A pause in typing saves the draft too, before any close.
+    w.find<QPlainTextEdit>("notes_text")->setPlainText(QStringLiteral("changed"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return read_setting(w.app->database(), REMARKS_DRAFT_KEY) == "changed"; }, 5000));
   }
 
   void saving_into_a_folder_that_cannot_be_written_shows_export_error() {
@@ -373,7 +415,14 @@ class MatchmakingTabTest : public QObject {
     QTest::newRow("the tool is missing")
         << QString() << "error"
         << "Print Error"
-        << "Failed to print the document:\nThe print tool TOOL could not be started: ";
+        << "Failed to print the document:\nNo printing tool was found: Orvanel hands reports to "
+           "the printer with \"TOOL\", which is not installed. Install the CUPS client programs "
+           "(the package cups-client on Debian and Ubuntu) and try again. (";
+    QTest::newRow("the tool hangs")
+        << QStringLiteral("sleep 30") << "error"
+        << "Print Error"
+        << "Failed to print the document:\nThe print tool TOOL had not finished after 3 seconds "
+           "and was stopped; the report may not have been printed.";
   }
 
   void printing() {
@@ -396,13 +445,22 @@ class MatchmakingTabTest : public QObject {
       std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     }
 
-    QtSystemHandoff handoff(QString::fromStdString(tool.string()));
+    QtSystemHandoff handoff(QString::fromStdString(tool.string()), std::chrono::seconds(3));
     Window w(&handoff);
     w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 61.0);
     w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 77.67);
     calculate(w, "boy.jhd", "girl.jhd");
     w.click("print_btn");
     qputenv("TMPDIR", old_tmpdir);
+    // The window answers while the tool runs; the button says it is busy.
+    QVERIFY(w.app->printing());
+    QVERIFY(w.dialogs.messages.empty());
+    auto* print = w.find<QPushButton>("print_btn");
+    QVERIFY(!print->isEnabled());
+    QCOMPARE(print->text(), QStringLiteral("Printing..."));
+    w.wait_for_printing();
+    QVERIFY(print->isEnabled());
+    QCOMPARE(print->text(), QStringLiteral("Print Directly"));
 
     QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
     const ShownMessage& shown = w.dialogs.messages[0];
@@ -412,7 +470,7 @@ class MatchmakingTabTest : public QObject {
         QString(text).replace(QStringLiteral("TOOL"), QString::fromStdString(tool.string()));
     QVERIFY2(QString::fromStdString(shown.text).startsWith(expected), shown.text.c_str());
     // The missing tool's case ends with the system's reason.
-    QVERIFY(QString::fromStdString(shown.text).size() > expected.size() || !expected.endsWith(' '));
+    QVERIFY(QString::fromStdString(shown.text).size() > expected.size() || !expected.endsWith('('));
     // Whatever the outcome, no report is left behind in the temporary folder.
     QCOMPARE(pdf_count(QString::fromStdString(tmp.string())), std::size_t{0});
     QVERIFY(w.app->current_result());
@@ -437,6 +495,7 @@ class MatchmakingTabTest : public QObject {
     calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
     w.system.print_handoff = PrintHandoff::READ_LATER;
     w.click("print_btn");
+    w.wait_for_printing();
     QCOMPARE(w.system.printed_files.size(), std::size_t{1});
     QVERIFY(is_pdf(w.system.printed_files[0]));
     std::filesystem::remove(w.system.printed_files[0]);
@@ -444,6 +503,7 @@ class MatchmakingTabTest : public QObject {
     w.system.print_handoff = PrintHandoff::TAKEN;
     w.system.print_failure = "The system could not print it.";
     w.click("print_btn");
+    w.wait_for_printing();
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"error", "Print Error",
                            "Failed to print the document:\nThe system could not print it."}));
@@ -650,6 +710,7 @@ class MatchmakingTabTest : public QObject {
         QSignalSpy pressed(button, &QPushButton::clicked);
         QTest::keyClick(button, key);
         QVERIFY2(pressed.count() == 1, name);
+        w.wait_for_printing();  // the print button is busy until then
       }
     }
     auto* remarks = w.find<QPlainTextEdit>("notes_text");
@@ -919,6 +980,7 @@ class MatchmakingTabTest : public QObject {
 
     w.dialogs.messages.clear();
     w.click("print_btn");
+    w.wait_for_printing();
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{
                  {"info", "Print Job Sent", "The report has been sent to your default printer."},

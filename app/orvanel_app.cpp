@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <chrono>
@@ -49,7 +50,24 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   create_widgets();
 }
 
-OrvanelApp::~OrvanelApp() = default;
+OrvanelApp::~OrvanelApp() {
+  // Typed since the last pause: saved as the window goes.
+  if (remarks_timer_ && remarks_timer_->isActive()) {
+    guarded("Astrologer's Remarks", [this] { save_remarks_draft(); });
+  }
+}
+
+void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
+  const std::filesystem::path chosen = std::filesystem::absolute(path);
+  const std::string folder = (is_folder ? chosen : chosen.parent_path()).string();
+  dialogs_.start_in(folder);
+  write_setting(*database_, LAST_FOLDER_KEY, folder);
+}
+
+void OrvanelApp::save_remarks_draft() {
+  remarks_timer_->stop();
+  write_setting(*database_, REMARKS_DRAFT_KEY, matchmaking_tab_->remarks_as_typed());
+}
 
 std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialogs,
                                               SystemHandoff& system, ChartLoader load_chart) {
@@ -139,6 +157,8 @@ void OrvanelApp::create_widgets() {
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
+  matchmaking_tab_->set_remarks(read_setting(*database_, REMARKS_DRAFT_KEY).value_or(""));
+  if (auto folder = read_setting(*database_, LAST_FOLDER_KEY)) dialogs_.start_in(*folder);
   root_->setCentralWidget(central);
 
   // Enter and Return press a focused button, as Space does: outside a dialog
@@ -205,6 +225,13 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Report Letterhead", [this] { edit_letterhead(); }); });
   connect(tab, &MatchmakingTab::settings_clicked, this,
           [this] { guarded("Settings", [this] { edit_settings(); }); });
+  remarks_timer_ = new QTimer(this);
+  remarks_timer_->setSingleShot(true);
+  remarks_timer_->setInterval(800);
+  connect(remarks_timer_, &QTimer::timeout, this,
+          [this] { guarded("Astrologer's Remarks", [this] { save_remarks_draft(); }); });
+  connect(tab, &MatchmakingTab::remarks_changed, remarks_timer_,
+          static_cast<void (QTimer::*)()>(&QTimer::start));
 }
 
 void OrvanelApp::show_current_result() {
@@ -271,6 +298,7 @@ void OrvanelApp::select_file(Side side) {
       "Select " + std::string(side == Side::BOY ? "Boy's" : "Girl's") + " Horoscope",
       {"JHD files", "*.jhd"});
   if (!path) return;
+  remember_folder(*path);
   matchmaking_tab_->choose_chart_file(side, *path);
 }
 
@@ -365,6 +393,7 @@ void OrvanelApp::index_folder(bool rebuild) {
   const std::optional<std::string> folder =
       choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
   if (!folder) return;
+  remember_folder(*folder, true);
   index_run_ = std::make_unique<IndexRun>(
       database_path_, *folder, rebuild, *index_progress_,
       [this, rebuild](const IndexOutcome& outcome) { index_ended(outcome, rebuild); });
@@ -420,6 +449,7 @@ void OrvanelApp::show_note() {
 void OrvanelApp::set_jhora_path() {
   auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
   if (!path) return;
+  remember_folder(*path);
   write_setting(*database_, JHORA_PATH_KEY, *path);
   dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
 }

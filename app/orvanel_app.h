@@ -22,6 +22,7 @@
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
+class QTimer;
 
 namespace orvanel {
 
@@ -36,6 +37,10 @@ struct IndexOutcome;
 // Turns a chart file into a PersonChart; the window uses
 // process_person_matchmaking.
 using ChartLoader = std::function<PersonChart(const std::string& path)>;
+
+// "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
+// for the couple of the chart files.
+std::string report_file_name(const std::string& boy_file, const std::string& girl_file);
 
 // The application: the window with its tabs, the database connection and the
 // current result, with one operation per user action.
@@ -68,7 +73,10 @@ class OrvanelApp : public QObject {
   void select_file(Side side);
   void match();
   void export_pdf();
+  // Writes the report and hands it to the printer; the print tool runs
+  // without blocking the window, one at a time, and its end is reported.
   void print_directly();
+  bool printing() const { return matchmaking_tab_->printing(); }
   // Saves the "Include birth charts" box as a setting.
   void set_include_birth_charts(bool include);
 
@@ -164,8 +172,14 @@ class OrvanelApp : public QObject {
   void index_ended(const IndexOutcome& outcome, bool rebuild);
   // Writes the current result's report with the stored letterhead.
   void write_report(const std::string& path);
+  void print_ended(const std::string& path, const PrintOutcome& outcome);
   // Once per report: which characters it printed as "?".
   void tell_unprintable();
+  // The next file dialogs start where `path` is (a file's folder, or the
+  // folder itself), from now on and after a restart.
+  void remember_folder(const std::string& path, bool is_folder = false);
+  // The remarks as typed, kept for the next start.
+  void save_remarks_draft();
 
   QMainWindow* root_;
   Dialogs& dialogs_;
@@ -182,6 +196,7 @@ class OrvanelApp : public QObject {
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;
   std::string new_chart_folder_;  // the last one written to
+  QTimer* remarks_timer_ = nullptr;    // a pause in typing saves the draft
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;
@@ -202,6 +217,7 @@ class OrvanelApp : public QObject {
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
   std::unique_ptr<RankWorker> rank_worker_;  // likewise a running ranking
+  std::unique_ptr<PrintJob> print_job_;      // and a print tool still running
 };
 
 }  // namespace orvanel

@@ -190,6 +190,7 @@ void OrvanelApp::save_ranking_csv() {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   if (!out) throw Error("Could not write the ranking to " + *path + ".");
+  remember_folder(*path);
   dialogs_.show_info("Save as CSV",
                      "The ranking was saved as:\n" + std::filesystem::absolute(*path).string());
 }
