@@ -252,6 +252,7 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
                      "Calculate to match the charts now chosen."));
   summary_label_->setProperty("band", QStringLiteral("stale"));
   repolish(summary_label_);
+  emit result_withdrawn();
 }
 
 void MatchmakingTab::show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,

@@ -67,6 +67,7 @@ class MatchmakingTab : public QFrame {
   void letterhead_clicked();
   void settings_clicked();
   void remarks_changed();
+  void result_withdrawn();  // a chart chosen since: the result on show is out of date
 
  private:
   std::string boy_file_;

@@ -154,6 +154,8 @@ void OrvanelApp::create_widgets() {
   add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
   ranking_tab_ = new PartnerRankingTab;
   add_page(ranking_tab_, literal_caption(" Partner Ranking "));
+  birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
+  add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
@@ -168,6 +170,7 @@ void OrvanelApp::create_widgets() {
   connect_matchmaking_tab();
   connect_search_tab();
   connect_partner_ranking_tab();
+  connect_birth_charts_tab();
   show_pool();
   set_minimum_window_size();
 }
@@ -225,6 +228,8 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Report Letterhead", [this] { edit_letterhead(); }); });
   connect(tab, &MatchmakingTab::settings_clicked, this,
           [this] { guarded("Settings", [this] { edit_settings(); }); });
+  connect(tab, &MatchmakingTab::result_withdrawn, this,
+          [this] { birth_charts_tab_->mark_out_of_date(); });
   remarks_timer_ = new QTimer(this);
   remarks_timer_->setSingleShot(true);
   remarks_timer_->setInterval(800);
@@ -332,11 +337,6 @@ void OrvanelApp::show_birth_charts() {
       node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));
   boy_chart_ = birth_chart_of(current_->boy, node);
   girl_chart_ = birth_chart_of(current_->girl, node);
-  if (!birth_charts_tab_) {
-    birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
-    add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
-    connect_birth_charts_tab();
-  }
   birth_charts_tab_->show_charts(*boy_chart_, report_person_name(current_->boy.file), *girl_chart_,
                                  report_person_name(current_->girl.file));
   show_dashas();
@@ -367,8 +367,7 @@ void OrvanelApp::set_include_birth_charts(bool include) {
 
 std::optional<BirthChartsSection> OrvanelApp::report_charts() const {
   if (!matchmaking_tab_->include_birth_charts() || !boy_chart_ || !girl_chart_) return std::nullopt;
-  const drawing::ChartStyle style =
-      birth_charts_tab_ ? birth_charts_tab_->chart_style() : drawing::ChartStyle::SOUTH_INDIAN;
+  const drawing::ChartStyle style = birth_charts_tab_->chart_style();
   return BirthChartsSection{style, *boy_chart_, *girl_chart_};
 }
 
@@ -393,10 +392,15 @@ void OrvanelApp::index_folder(bool rebuild) {
   const std::optional<std::string> folder =
       choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
   if (!folder) return;
-  remember_folder(*folder, true);
+  // Stored once the pass is over: another window may hold the index's lock.
+  dialogs_.start_in(*folder);
   index_run_ = std::make_unique<IndexRun>(
       database_path_, *folder, rebuild, *index_progress_,
-      [this, rebuild](const IndexOutcome& outcome) { index_ended(outcome, rebuild); });
+      [this, rebuild, folder = *folder](const IndexOutcome& outcome) {
+        index_ended(outcome, rebuild);
+        if (outcome.kind != IndexOutcome::DONE) return;
+        guarded("Index Charts", [&] { remember_folder(folder, true); });
+      });
   // Everything on the search tab reads or writes the index.
   search_tab_->setEnabled(false);
 }

@@ -80,7 +80,7 @@ class OrvanelApp : public QObject {
   // Saves the "Include birth charts" box as a setting.
   void set_include_birth_charts(bool include);
 
-  // Birth Charts tab, there after the first successful calculation.
+  // Birth Charts tab: the current result's charts.
   void set_chart_style(drawing::ChartStyle style);
   // The charts of the current result for the report, when the box is on.
   std::optional<BirthChartsSection> report_charts() const;
@@ -140,7 +140,7 @@ class OrvanelApp : public QObject {
 
   MatchmakingTab& matchmaking_tab() { return *matchmaking_tab_; }
   SearchTab& search_tab() { return *search_tab_; }
-  BirthChartsTab* birth_charts_tab() { return birth_charts_tab_; }
+  BirthChartsTab& birth_charts_tab() { return *birth_charts_tab_; }
   PartnerRankingTab& partner_ranking_tab() { return *ranking_tab_; }
   const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
@@ -157,7 +157,7 @@ class OrvanelApp : public QObject {
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
-  // The current result's birth charts on their tab, adding it the first time.
+  // The current result's birth charts on their tab.
   void show_birth_charts();
   // The current result's dashas on the Birth Charts tab, as of today, with
   // the dasha settings.
