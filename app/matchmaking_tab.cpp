@@ -253,6 +253,7 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
   summary_label_->setProperty("band", QStringLiteral("stale"));
   repolish(summary_label_);
   emit result_withdrawn();
+  emit report_state_changed();
 }
 
 void MatchmakingTab::show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,
@@ -306,6 +307,7 @@ void MatchmakingTab::show_result(const MatchResult& result, const std::vector<Do
   result_is_current_ = true;
   save_pdf_button_->setEnabled(true);
   print_button_->setEnabled(!printing_);
+  emit report_state_changed();
 }
 
 void MatchmakingTab::set_printing(bool printing) {
@@ -313,6 +315,7 @@ void MatchmakingTab::set_printing(bool printing) {
   print_button_->setText(printing ? QStringLiteral("Printing...")
                                   : QStringLiteral("Print Directly"));
   print_button_->setEnabled(!printing && result_is_current_);
+  emit report_state_changed();
 }
 
 bool MatchmakingTab::include_birth_charts() const { return include_charts_box_->isChecked(); }

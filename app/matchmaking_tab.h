@@ -68,6 +68,8 @@ class MatchmakingTab : public QFrame {
   void settings_clicked();
   void remarks_changed();
   void result_withdrawn();  // a chart chosen since: the result on show is out of date
+  // Whether a report can be made or printed now has changed.
+  void report_state_changed();
 
  private:
   std::string boy_file_;

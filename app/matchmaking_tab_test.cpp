@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QAction>
 #include <QtTest>
 #include <iterator>
 #include <optional>
@@ -579,8 +580,12 @@ class MatchmakingTabTest : public QObject {
                                 "database:\nIndex database: "),
                text.c_str());
       QVERIFY(text.find("file is not a database") != std::string::npos);
-      QVERIFY(text.find("The default folder and the Jagannatha Hora path stored in it are lost") !=
-              std::string::npos);
+      // Every setting lost is named.
+      for (const char* lost :
+           {"Every setting stored in it is lost", "the default folder", "the Jagannatha Hora path",
+            "the report letterhead", "the chart style", "the remarks typed for a report"}) {
+        QVERIFY2(text.find(lost) != std::string::npos, lost);
+      }
       QCOMPARE(dialogs.question_defaults, std::vector<DefaultAnswer>{DefaultAnswer::YES});
       QCOMPARE(read(db), junk);  // "no" leaves it alone
     }
@@ -693,6 +698,56 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(text_seen, QStringLiteral("Cannot read <u>Ravi<i>.jhd"));
   }
 
+  // The menu bar's actions and their standard keys; Save and Print only
+  // while a report can be made.
+  void the_menu_bar_and_its_shortcuts() {
+    WorkingDirectory cwd;
+    Window w;
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    auto* save = w.root.findChild<QAction*>(QStringLiteral("action_save_pdf"));
+    auto* print = w.root.findChild<QAction*>(QStringLiteral("action_print"));
+    auto* quit = w.root.findChild<QAction*>(QStringLiteral("action_quit"));
+    QVERIFY(save && print && quit);
+    QVERIFY(w.root.findChild<QAction*>(QStringLiteral("action_index_folder")));
+    QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!print->isEnabled());
+
+    QTest::keyClick(&w.root, Qt::Key_F1);
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages[0].title, std::string("About Orvanel"));
+    for (const char* part : {"Orvanel " ORVANEL_VERSION, "AGPL-3.0-or-later", "Swiss Ephemeris",
+                             "Astrodienst AG"}) {
+      QVERIFY2(w.dialogs.messages[0].text.find(part) != std::string::npos, part);
+    }
+    w.dialogs.messages.clear();
+
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    QVERIFY(save->isEnabled());
+    QTest::keyClick(&w.root, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.dialogs.file_requests.back().title, std::string("Save Professional Report"));
+    QTest::keyClick(&w.root, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!print->isEnabled());  // busy
+    w.wait_for_printing();
+    QVERIFY(print->isEnabled());
+    QCOMPARE(w.system.printed_files.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Print Job Sent"));
+
+    // Another chart chosen: no report of the old couple from the menu either.
+    w.dialogs.file_answers.push_back("a.jhd");
+    w.click("girl_browse");
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!print->isEnabled());
+
+    QTest::keyClick(&w.root, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.root.isVisible());
+  }
+
   // Enter and Return press a focused button; Tab leaves the remarks box.
   void keyboard_presses_buttons_and_tab_leaves_the_remarks() {
     WorkingDirectory cwd;
@@ -723,8 +778,9 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(remarks->toPlainText(), QStringLiteral("Gem: pearl"));
   }
 
-  // Every button of the tabs looks different with the keyboard focus on it.
-  void every_button_shows_a_focus_mark() {
+  // Every control that Tab reaches looks different with the keyboard focus
+  // on it, and Tab reaches nothing that does not show.
+  void every_tab_stop_shows_a_focus_ring() {
     WorkingDirectory cwd;
     Window w;
     w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
@@ -736,20 +792,29 @@ class MatchmakingTabTest : public QObject {
     for (int tab = 0; tab < notebook->count(); ++tab) {
       notebook->setCurrentIndex(tab);
       settle();
-      for (QPushButton* button : notebook->widget(tab)->findChildren<QPushButton*>()) {
-        // Partner Ranking's Cancel, Match and CSV buttons wait for a ranking;
-        // a disabled button takes no focus.
-        if (!button->isEnabled() && notebook->widget(tab)->findChild<QWidget*>("tab_rank")) {
-          continue;
-        }
-        notebook->setFocus(Qt::TabFocusReason);
+      QWidget* page = static_cast<QScrollArea*>(notebook->widget(tab))->widget();
+      notebook->tabBar()->setFocus(Qt::TabFocusReason);
+      std::vector<QWidget*> stops;
+      for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == notebook->tabBar() || std::find(stops.begin(), stops.end(), now) != stops.end())
+          break;
+        QVERIFY2(page->isAncestorOf(now) && now->isVisible(),
+                 qPrintable(QString::fromLatin1(now->metaObject()->className()) + QLatin1Char(' ') +
+                            now->objectName()));
+        stops.push_back(now);
+      }
+      QVERIFY(!stops.empty());
+      for (QWidget* control : stops) {
+        notebook->tabBar()->setFocus(Qt::TabFocusReason);
         settle();
-        const QImage without = button->grab().toImage();
-        button->setFocus(Qt::TabFocusReason);
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
         settle();
-        QVERIFY2(button->hasFocus(), qPrintable(button->objectName()));
-        const QImage with = button->grab().toImage();
-        QVERIFY2(with != without, qPrintable(button->objectName()));
+        QVERIFY2(control->hasFocus(), qPrintable(control->objectName()));
+        const QImage with = control->grab().toImage();
+        QVERIFY2(with != without, qPrintable(control->objectName()));
       }
     }
   }

@@ -1,9 +1,12 @@
 #include "app/orvanel_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,6 +32,36 @@
 #include "report/match_report.h"
 
 namespace orvanel {
+
+namespace {
+
+// What the settings stored in the index are, as the user knows them.
+struct StoredSetting {
+  const char* key;
+  const char* meaning;
+};
+constexpr StoredSetting STORED_SETTINGS[] = {
+    {DEFAULT_FOLDER_KEY, "the default folder"},
+    {JHORA_PATH_KEY, "the Jagannatha Hora path"},
+    {REPORT_LETTERHEAD_KEY, "the report letterhead"},
+    {CHART_STYLE_KEY, "the chart style"},
+    {NODE_TYPE_KEY, "the node taken for Rahu"},
+    {REPORT_CHARTS_KEY, "whether reports include the birth charts"},
+    {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
+    {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
+};
+
+}  // namespace
+
+std::string lost_settings_text() {
+  std::string text;
+  const std::size_t count = std::size(STORED_SETTINGS);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += i + 1 == count ? " and " : ", ";
+    text += STORED_SETTINGS[i].meaning;
+  }
+  return text;
+}
 
 OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& system,
                        ChartLoader load_chart)
@@ -86,14 +119,14 @@ std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialog
         return nullptr;
       }
       // The index is derived from the chart files: a new one loses only the
-      // two settings, and the damaged file is kept for whoever wants it.
+      // settings, and the damaged file is kept for whoever wants it.
       const std::string question =
           std::string("The index database ") + DB_NAME + " is damaged or is not a database:\n" +
           e.what() +
           "\n\nOrvanel can move it aside, keeping it under a name that says it is damaged "
           "and when, and start a new, empty index. Your charts are then indexed again from "
-          "their folders. The default folder and the Jagannatha Hora path stored in it are "
-          "lost and must be set again.\n\nMove it aside and start a new index?";
+          "their folders. Every setting stored in it is lost and must be made again: " +
+          lost_settings_text() + ".\n\nMove it aside and start a new index?";
       if (!dialogs.ask_yes_no("Damaged Index Database", question, DefaultAnswer::YES)) {
         std::cerr << "orvanel: " << e.what() << '\n';
         return nullptr;
@@ -171,8 +204,60 @@ void OrvanelApp::create_widgets() {
   connect_search_tab();
   connect_partner_ranking_tab();
   connect_birth_charts_tab();
+  create_menus();
   show_pool();
   set_minimum_window_size();
+}
+
+void OrvanelApp::create_menus() {
+  QMenuBar* bar = root_->menuBar();
+  bar->setObjectName(QStringLiteral("menu_bar"));
+  const auto add = [this](QMenu* menu, const char* name, const QString& text,
+                          const QKeySequence& keys, const char* title, auto run) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, [this, title, run] { guarded(title, run); });
+    return action;
+  };
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  add(file, "action_index_folder", QStringLiteral("&Index Folder..."), {}, "Index Charts",
+      [this] { index_folder(false); });
+  file->addSeparator();
+  QAction* save = add(file, "action_save_pdf", QStringLiteral("&Save as PDF..."),
+                      QKeySequence::Save, "Save as PDF", [this] { export_pdf(); });
+  QAction* print = add(file, "action_print", QStringLiteral("&Print..."), QKeySequence::Print,
+                       "Print Directly", [this] { print_directly(); });
+  file->addSeparator();
+  // Windows has no standard key for Quit; Ctrl+Q is what people expect.
+  QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
+                      [this] { root_->close(); });
+  quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  quit->setMenuRole(QAction::QuitRole);
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  QAction* about = add(help, "action_about", QStringLiteral("&About Orvanel"),
+                       QKeySequence(Qt::Key_F1), "About Orvanel", [this] { show_about(); });
+  about->setMenuRole(QAction::AboutRole);
+
+  // As the buttons: only a current result makes a report, one print at a time.
+  const auto follow = [this, save, print] {
+    save->setEnabled(matchmaking_tab_->result_is_current());
+    print->setEnabled(matchmaking_tab_->result_is_current() && !matchmaking_tab_->printing());
+  };
+  connect(matchmaking_tab_, &MatchmakingTab::report_state_changed, this, follow);
+  follow();
+}
+
+void OrvanelApp::show_about() {
+  dialogs_.show_info(
+      "About Orvanel",
+      std::string("Orvanel ") + ORVANEL_VERSION +
+          "\nVedic matchmaking and chart library.\n\n"
+          "Licence: GNU Affero General Public License, version 3 or later "
+          "(AGPL-3.0-or-later). Orvanel comes with no warranty.\n\n"
+          "Planetary positions are computed with the Swiss Ephemeris, Copyright (C) "
+          "1997-2022 Astrodienst AG, Switzerland, used under the GNU Affero General Public "
+          "License, version 3.");
 }
 
 void OrvanelApp::add_page(QWidget* page, const QString& caption) {
@@ -180,6 +265,7 @@ void OrvanelApp::add_page(QWidget* page, const QString& caption) {
   area->setObjectName(page->objectName() + QStringLiteral("_scroll"));
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);  // a Tab stop that shows nothing; the page's controls scroll it
   area->setWidget(page);
   // The tab's own background shows through, as it does without the area.
   area->viewport()->setAutoFillBackground(false);

@@ -38,6 +38,11 @@ struct IndexOutcome;
 // process_person_matchmaking.
 using ChartLoader = std::function<PersonChart(const std::string& path)>;
 
+// "the default folder, the Jagannatha Hora path, ... and the remarks typed
+// for a report": every setting the index database holds, as a new index
+// loses them.
+std::string lost_settings_text();
+
 // "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
 // for the couple of the chart files.
 std::string report_file_name(const std::string& boy_file, const std::string& girl_file);
@@ -68,6 +73,9 @@ class OrvanelApp : public QObject {
 
   void setup_styles();
   void create_widgets();
+
+  // Help > About: the version, the licence and the ephemeris' notice.
+  void show_about();
 
   // Matchmaking tab.
   void select_file(Side side);
@@ -146,6 +154,8 @@ class OrvanelApp : public QObject {
   Database& database() { return *database_; }
 
  private:
+  // File, Edit and Help, with the standard shortcuts.
+  void create_menus();
   void connect_matchmaking_tab();
   void connect_search_tab();
   void connect_birth_charts_tab();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <chrono>
@@ -44,6 +45,12 @@ struct Window {
   Window() {
     root.show();
     if (!QTest::qWaitForWindowExposed(&root)) qFatal("window not exposed");
+    // The ranking's tab in front, as after pressing Rank on it; its page
+    // sits in a scroll area, which is the notebook's page.
+    auto* notebook = root.findChild<QTabWidget*>(QStringLiteral("notebook"));
+    notebook->setCurrentWidget(app.partner_ranking_tab().parentWidget()->parentWidget());
+    QApplication::processEvents();
+    if (!table().isVisible()) qFatal("the ranking's table is not on screen");
   }
 
   QTableView& table() { return *root.findChild<QTableView*>(QStringLiteral("rank_table")); }
@@ -79,7 +86,6 @@ void BM_rank_to_table_drawn(benchmark::State& state) {
         pass.push_back(seconds_of([&] { run_indexing_pass(db, library.root, false); }));
       }
       Window w;
-      w.app.partner_ranking_tab().show();
       w.app.matchmaking_tab().choose_chart_file(Side::BOY, library.chart_paths.front());
       cold.push_back(w.rank_until_drawn());
       warm.push_back(w.rank_until_drawn());
