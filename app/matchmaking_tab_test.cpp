@@ -716,6 +716,10 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(!save->isEnabled());
     QVERIFY(!print->isEnabled());
 
+    // Edit > Settings is the Settings button's dialog.
+    w.root.findChild<QAction*>(QStringLiteral("action_settings"))->trigger();
+    QCOMPARE(w.dialogs.settings_requests.size(), std::size_t{1});
+
     QTest::keyClick(&w.root, Qt::Key_F1);
     QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
     QCOMPARE(w.dialogs.messages[0].title, std::string("About Orvanel"));

@@ -47,6 +47,8 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {CHART_STYLE_KEY, "the chart style"},
     {NODE_TYPE_KEY, "the node taken for Rahu"},
     {REPORT_CHARTS_KEY, "whether reports include the birth charts"},
+    {REPORT_DOSHA_EXCEPTIONS_KEY, "whether reports list the dosha exceptions"},
+    {KOOTA_TABLES_KEY, "the Nadi and Rajju tables chosen"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
@@ -234,6 +236,11 @@ void OrvanelApp::create_menus() {
                       [this] { root_->close(); });
   quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
   quit->setMenuRole(QAction::QuitRole);
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  QAction* settings = add(edit, "action_settings", QStringLiteral("&Settings..."),
+                          QKeySequence(QKeySequence::Preferences), "Settings",
+                          [this] { edit_settings(); });
+  settings->setMenuRole(QAction::PreferencesRole);
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   QAction* about = add(help, "action_about", QStringLiteral("&About Orvanel"),
                        QKeySequence(Qt::Key_F1), "About Orvanel", [this] { show_about(); });

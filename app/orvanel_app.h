@@ -154,7 +154,8 @@ class OrvanelApp : public QObject {
   Database& database() { return *database_; }
 
  private:
-  // File, Edit and Help, with the standard shortcuts.
+  // File, Edit and Help, with the standard shortcuts; Edit > Settings is
+  // the Matchmaking tab's Settings button.
   void create_menus();
   void connect_matchmaking_tab();
   void connect_search_tab();
