@@ -102,11 +102,13 @@ bool save(QWidget& window, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::cerr << "usage: orvanel-screenshots <output folder>\n";
+  // --smallest: the window at its least size, to see that nothing is cut.
+  const bool smallest = argc == 3 && std::string(argv[1]) == "--smallest";
+  if (argc != 2 && !smallest) {
+    std::cerr << "usage: orvanel-screenshots [--smallest] <output folder>\n";
     return 2;
   }
-  const fs::path out = fs::absolute(argv[1]);
+  const fs::path out = fs::absolute(argv[argc - 1]);
   setup_ephemeris();
   QApplication application(argc, argv);
   QTemporaryDir work;
@@ -117,6 +119,7 @@ int main(int argc, char* argv[]) {
   ScriptedDialogs dialogs;
   ScriptedSystemHandoff system;
   OrvanelApp app(root, dialogs, system);
+  if (smallest) root.resize(root.minimumSize());
   root.show();
   if (!QTest::qWaitForWindowExposed(&root)) return 1;
 
