@@ -685,17 +685,32 @@ class MatchmakingTabTest : public QObject {
     QtDialogs dialogs(&parent);
     QString format_seen;
     QString text_seen;
+    int width = 0;
+    int title_width = 0;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       format_seen =
           box->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("other");
       text_seen = box->text();
+      width = box->width();
+      title_width = box->fontMetrics().horizontalAdvance(box->windowTitle());
       box->accept();
     });
     dialogs.show_error("Processing Error", "Cannot read <u>Ravi<i>.jhd");
     QCOMPARE(format_seen, QStringLiteral("plain"));
     QCOMPARE(text_seen, QStringLiteral("Cannot read <u>Ravi<i>.jhd"));
+
+    // A title longer than the text still fits the box's title bar.
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      width = box->width();
+      title_width = box->fontMetrics().horizontalAdvance(box->windowTitle());
+      box->accept();
+    });
+    dialogs.show_info("Indexing Complete of a Long Title", "Failed: 0");
+    QVERIFY2(width > title_width + 100, qPrintable(QStringLiteral("%1 %2").arg(width).arg(title_width)));
   }
 
   // The menu bar's actions and their standard keys; Save and Print only

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -76,6 +77,9 @@ std::optional<std::string> QtDialogs::choose_folder(const std::string& title) {
 
 namespace {
 
+// The title bar's icon and buttons, beside the title.
+constexpr int TITLE_BAR_EXTRA = 160;
+
 // A message box that shows its text as plain text: Qt would read a file name
 // such as "<u>Ravi<i>.jhd" in it as markup.
 int run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
@@ -83,6 +87,13 @@ int run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
             QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
   QMessageBox box(icon, q(title), q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  // A short text makes a box narrower than its title, which the title bar
+  // then cuts ("Indexin... mplete"): room for the title and its buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int title_width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_EXTRA;
+    grid->addItem(new QSpacerItem(title_width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
   return box.exec();
 }
