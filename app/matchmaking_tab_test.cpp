@@ -713,6 +713,23 @@ class MatchmakingTabTest : public QObject {
     QVERIFY2(width > title_width + 100, qPrintable(QStringLiteral("%1 %2").arg(width).arg(title_width)));
   }
 
+  // A disabled accent button does not look pressable.
+  void a_disabled_accent_button_is_grey() {
+    WorkingDirectory cwd;
+    Window w;
+    auto* calculate = w.find<QPushButton>("calculate_btn");
+    const auto middle = [calculate] {
+      const QImage image = calculate->grab().toImage();
+      return image.pixelColor(4, image.height() / 2);
+    };
+    const QColor enabled = middle();
+    calculate->setEnabled(false);
+    settle();
+    const QColor disabled = middle();
+    QVERIFY(enabled.green() > enabled.red() + 60);  // the accent green
+    QVERIFY2(std::abs(disabled.green() - disabled.red()) < 30, qPrintable(disabled.name()));
+  }
+
   // The menu bar's actions and their standard keys; Save and Print only
   // while a report can be made.
   void the_menu_bar_and_its_shortcuts() {

@@ -357,6 +357,20 @@ class PartnerRankingTabTest : public QObject {
     }
   }
 
+  // Once every chart is read the bar turns busy and says the ranking is being sorted.
+  void the_last_phase_is_shown_too() {
+    PartnerRankingTab tab;
+    tab.ranking_started("/charts/a.jhd", Side::BOY);
+    auto* bar = tab.findChild<QProgressBar*>(QStringLiteral("rank_progress"));
+    auto* status = tab.findChild<QLabel*>(QStringLiteral("rank_status"));
+    tab.show_progress(40, 100);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 40);
+    tab.show_progress(100, 100);
+    QCOMPARE(bar->maximum(), 0);  // busy
+    QCOMPARE(status->text(), QStringLiteral("Sorting the ranking of 100 charts..."));
+  }
+
   // "Save as CSV" writes the phase's CSV text, adding the extension.
   void the_ranking_is_saved_as_csv() {
     WorkingDirectory cwd;
