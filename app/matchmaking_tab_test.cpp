@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/qt_platform.h"
+#include "app/new_chart_dialog.h"
 #include "app/test_support.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
@@ -742,6 +743,18 @@ class MatchmakingTabTest : public QObject {
     auto* quit = w.root.findChild<QAction*>(QStringLiteral("action_quit"));
     QVERIFY(save && print && quit);
     QVERIFY(w.root.findChild<QAction*>(QStringLiteral("action_index_folder")));
+    auto* new_chart = w.root.findChild<QAction*>(QStringLiteral("action_new_chart"));
+    QVERIFY(new_chart);
+    QCOMPARE(new_chart->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    // The New Chart dialog, as the search tab's button opens it.
+    QString new_chart_title;
+    w.app->run_new_chart_dialog = [&](NewChartDialog& dialog) {
+      new_chart_title = dialog.windowTitle();
+      return int(QDialog::Rejected);
+    };
+    new_chart->trigger();
+    QVERIFY(!new_chart_title.isEmpty());
+    QVERIFY(!new_chart_title.contains(QStringLiteral("Boy")));
     QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));

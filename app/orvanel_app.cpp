@@ -49,6 +49,10 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {REPORT_CHARTS_KEY, "whether reports include the birth charts"},
     {REPORT_DOSHA_EXCEPTIONS_KEY, "whether reports list the dosha exceptions"},
     {KOOTA_TABLES_KEY, "the Nadi and Rajju tables chosen"},
+    {MATCHING_TRADITION_KEY, "whether the Poruthams are shown"},
+    {PORUTHAM_DINA_KEY, "the Porutham rules chosen"},
+    {DASHA_YEAR_DAYS_KEY, "the dasha settings"},
+    {REPORT_DASHA_KEY, "whether reports include the dasha"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
@@ -223,6 +227,9 @@ void OrvanelApp::create_menus() {
     return action;
   };
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  // As the search tab's New Chart: for neither side.
+  add(file, "action_new_chart", QStringLiteral("&New Chart..."), QKeySequence::New, "New Chart",
+      [this] { new_chart(std::nullopt); });
   add(file, "action_index_folder", QStringLiteral("&Index Folder..."), {}, "Index Charts",
       [this] { index_folder(false); });
   file->addSeparator();

@@ -154,8 +154,8 @@ class OrvanelApp : public QObject {
   Database& database() { return *database_; }
 
  private:
-  // File, Edit and Help, with the standard shortcuts; Edit > Settings is
-  // the Matchmaking tab's Settings button.
+  // File, Edit and Help, with the standard shortcuts; File > New Chart is
+  // the search tab's New Chart, Edit > Settings the Matchmaking tab's button.
   void create_menus();
   void connect_matchmaking_tab();
   void connect_search_tab();
