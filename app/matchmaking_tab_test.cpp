@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,13 +12,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QAction>
 #include <QtTest>
 #include <iterator>
 #include <optional>
 
-#include "app/qt_platform.h"
 #include "app/new_chart_dialog.h"
+#include "app/qt_platform.h"
 #include "app/test_support.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
@@ -711,7 +711,8 @@ class MatchmakingTabTest : public QObject {
       box->accept();
     });
     dialogs.show_info("Indexing Complete of a Long Title", "Failed: 0");
-    QVERIFY2(width > title_width + 100, qPrintable(QStringLiteral("%1 %2").arg(width).arg(title_width)));
+    QVERIFY2(width > title_width + 100,
+             qPrintable(QStringLiteral("%1 %2").arg(width).arg(title_width)));
   }
 
   // A disabled accent button does not look pressable.
@@ -768,8 +769,8 @@ class MatchmakingTabTest : public QObject {
     QTest::keyClick(&w.root, Qt::Key_F1);
     QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
     QCOMPARE(w.dialogs.messages[0].title, std::string("About Orvanel"));
-    for (const char* part : {"Orvanel " ORVANEL_VERSION, "AGPL-3.0-or-later", "Swiss Ephemeris",
-                             "Astrodienst AG"}) {
+    for (const char* part :
+         {"Orvanel " ORVANEL_VERSION, "AGPL-3.0-or-later", "Swiss Ephemeris", "Astrodienst AG"}) {
       QVERIFY2(w.dialogs.messages[0].text.find(part) != std::string::npos, part);
     }
     w.dialogs.messages.clear();

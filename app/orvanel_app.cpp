@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <exception>
@@ -244,9 +244,9 @@ void OrvanelApp::create_menus() {
   quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-  QAction* settings = add(edit, "action_settings", QStringLiteral("&Settings..."),
-                          QKeySequence(QKeySequence::Preferences), "Settings",
-                          [this] { edit_settings(); });
+  QAction* settings =
+      add(edit, "action_settings", QStringLiteral("&Settings..."),
+          QKeySequence(QKeySequence::Preferences), "Settings", [this] { edit_settings(); });
   settings->setMenuRole(QAction::PreferencesRole);
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   QAction* about = add(help, "action_about", QStringLiteral("&About Orvanel"),
@@ -279,7 +279,8 @@ void OrvanelApp::add_page(QWidget* page, const QString& caption) {
   area->setObjectName(page->objectName() + QStringLiteral("_scroll"));
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
-  area->setFocusPolicy(Qt::NoFocus);  // a Tab stop that shows nothing; the page's controls scroll it
+  area->setFocusPolicy(
+      Qt::NoFocus);  // a Tab stop that shows nothing; the page's controls scroll it
   area->setWidget(page);
   // The tab's own background shows through, as it does without the area.
   area->viewport()->setAutoFillBackground(false);
@@ -494,13 +495,13 @@ void OrvanelApp::index_folder(bool rebuild) {
   if (!folder) return;
   // Stored once the pass is over: another window may hold the index's lock.
   dialogs_.start_in(*folder);
-  index_run_ = std::make_unique<IndexRun>(
-      database_path_, *folder, rebuild, *index_progress_,
-      [this, rebuild, folder = *folder](const IndexOutcome& outcome) {
-        index_ended(outcome, rebuild);
-        if (outcome.kind != IndexOutcome::DONE) return;
-        guarded("Index Charts", [&] { remember_folder(folder, true); });
-      });
+  index_run_ =
+      std::make_unique<IndexRun>(database_path_, *folder, rebuild, *index_progress_,
+                                 [this, rebuild, folder = *folder](const IndexOutcome& outcome) {
+                                   index_ended(outcome, rebuild);
+                                   if (outcome.kind != IndexOutcome::DONE) return;
+                                   guarded("Index Charts", [&] { remember_folder(folder, true); });
+                                 });
   // Everything on the search tab reads or writes the index.
   search_tab_->setEnabled(false);
 }

@@ -287,10 +287,9 @@ void PartnerRankingTab::set_status(const QString& text) {
 }
 
 QString ranking_status_text(const PartnerRanking& ranking, std::size_t charts) {
-  QString text = count_text(ranking.ranked.size()) + QStringLiteral(" ranked of ") +
-                 count_text(charts) +
-                 (charts == 1 ? QStringLiteral(" chart in the pool")
-                              : QStringLiteral(" charts in the pool"));
+  QString text =
+      count_text(ranking.ranked.size()) + QStringLiteral(" ranked of ") + count_text(charts) +
+      (charts == 1 ? QStringLiteral(" chart in the pool") : QStringLiteral(" charts in the pool"));
   if (!ranking.failed.empty()) {
     text += QStringLiteral("; ") + count_text(ranking.failed.size()) +
             QStringLiteral(" could not be computed");

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <thread>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/styles.h"
 #include "app/test_support.h"
@@ -272,9 +272,9 @@ class PartnerRankingTabTest : public QObject {
     QCOMPARE(shown->charts, std::size_t{4});
     for (const RankedPartner& p : shown->ranking->ranked) QCOMPARE(p.place, std::string("Pune"));
     QCOMPARE(text_of(w, "rank_pool"), pool);
-    QCOMPARE(text_of(w, "rank_status"),
-             QStringLiteral(
-                 "3 ranked of 4 charts in the pool; the chosen chart itself is left out."));
+    QCOMPARE(
+        text_of(w, "rank_status"),
+        QStringLiteral("3 ranked of 4 charts in the pool; the chosen chart itself is left out."));
 
     // The search that fails lists nothing: the pool is every chart again.
     notebook->setCurrentIndex(1);
@@ -287,8 +287,7 @@ class PartnerRankingTabTest : public QObject {
     w.click("rank_girl_btn");
     wait_for_ranking(w);
     QCOMPARE(w.app->shown_ranking()->ranking->pool, std::size_t{11});
-    QCOMPARE(text_of(w, "rank_pool"),
-             QStringLiteral("Pool: every chart of the index (12 charts)"));
+    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index (12 charts)"));
 
     // Nothing chosen: the user is told where to choose.
     w.app->search_tab().clear_results();
@@ -387,9 +386,9 @@ class PartnerRankingTabTest : public QObject {
     w.click("rank_csv_btn");
     // The user is told where the file went.
     QCOMPARE(w.dialogs.messages,
-             (std::vector<ShownMessage>{{"info", "Save as CSV",
-                                         "The ranking was saved as:\n" +
-                                             (cwd.path() / "partners.csv").string()}}));
+             (std::vector<ShownMessage>{
+                 {"info", "Save as CSV",
+                  "The ranking was saved as:\n" + (cwd.path() / "partners.csv").string()}}));
     w.dialogs.messages.clear();
     const FileDialogRequest& request = w.dialogs.file_requests.back();
     QCOMPARE(request.kind, std::string("save"));

@@ -90,7 +90,8 @@ int run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
   // A short text makes a box narrower than its title, which the title bar
   // then cuts ("Indexin... mplete"): room for the title and its buttons.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    const int title_width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_EXTRA;
+    const int title_width =
+        box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_EXTRA;
     grid->addItem(new QSpacerItem(title_width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
@@ -240,8 +241,8 @@ class ShellPrintJob : public PrintJobBase {
         ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE));
     PrintOutcome outcome{PrintHandoff::READ_LATER, {}};
     if (result <= 32) {
-      outcome.failure = "The system could not print " + path + ": " +
-                        windows_error_text(GetLastError());
+      outcome.failure =
+          "The system could not print " + path + ": " + windows_error_text(GetLastError());
     }
     finish(std::move(outcome));
   }
@@ -256,8 +257,8 @@ class ToolPrintJob : public PrintJobBase {
       : PrintJobBase(std::move(done)), name_(tool.toStdString()), timeout_(timeout) {
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
       if (error == QProcess::FailedToStart) {
-        finish({PrintHandoff::TAKEN, no_print_tool_text(name_) + " (" +
-                                         process_.errorString().toStdString() + ")"});
+        finish({PrintHandoff::TAKEN,
+                no_print_tool_text(name_) + " (" + process_.errorString().toStdString() + ")"});
       }
     });
     connect(&process_, &QProcess::finished, this,
@@ -284,10 +285,11 @@ class ToolPrintJob : public PrintJobBase {
   void ended(int code, QProcess::ExitStatus status) {
     timer_.stop();
     if (timed_out_) {
-      finish({PrintHandoff::TAKEN,
-              "The print tool " + name_ + " had not finished after " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()) +
-                  " seconds and was stopped; the report may not have been printed."});
+      finish(
+          {PrintHandoff::TAKEN,
+           "The print tool " + name_ + " had not finished after " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()) +
+               " seconds and was stopped; the report may not have been printed."});
       return;
     }
     // lp and lpr have copied the file to the spooler.
@@ -296,10 +298,10 @@ class ToolPrintJob : public PrintJobBase {
     const QString words = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
     std::string failure = words.toStdString();
     if (failure.empty()) {
-      failure = status != QProcess::NormalExit
-                    ? "The print tool " + name_ + " crashed."
-                    : "The print tool " + name_ + " ended with exit status " +
-                          std::to_string(code) + ".";
+      failure =
+          status != QProcess::NormalExit
+              ? "The print tool " + name_ + " crashed."
+              : "The print tool " + name_ + " ended with exit status " + std::to_string(code) + ".";
     }
     finish({PrintHandoff::TAKEN, std::move(failure)});
   }

@@ -58,10 +58,10 @@ void OrvanelApp::connect_partner_ranking_tab() {
 void OrvanelApp::show_pool() {
   if (listed_search_) {
     const QString filled = filled_filters(listed_search_->filters);
-    ranking_tab_->show_pool(QStringLiteral("the ") + charts_text(listed_search_->charts) +
-                            QStringLiteral(" the last search found") +
-                            (filled.isEmpty() ? QStringLiteral(", with no filters")
-                                              : QStringLiteral(": ") + filled));
+    ranking_tab_->show_pool(
+        QStringLiteral("the ") + charts_text(listed_search_->charts) +
+        QStringLiteral(" the last search found") +
+        (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled));
     return;
   }
   QString text = QStringLiteral("every chart of the index");

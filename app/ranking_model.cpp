@@ -177,7 +177,8 @@ void RankingModel::sort(int column, Qt::SortOrder order) {
   const QModelIndexList before = persistentIndexList();
   std::vector<std::uint32_t> entries;
   entries.reserve(static_cast<std::size_t>(before.size()));
-  for (const QModelIndex& index : before) entries.push_back(order_[static_cast<std::size_t>(index.row())]);
+  for (const QModelIndex& index : before)
+    entries.push_back(order_[static_cast<std::size_t>(index.row())]);
   sort_rows();
   std::vector<int> row_of(order_.size());
   for (std::size_t row = 0; row < order_.size(); ++row) row_of[order_[row]] = static_cast<int>(row);

@@ -97,9 +97,9 @@ void OrvanelApp::export_pdf() {
       system_.open_in_viewer(absolute);
     } catch (const std::exception&) {
       // The report is written: only the viewer is missing.
-      dialogs_.show_warning("No PDF Viewer",
-                            "No PDF viewer could be opened for the report. It is saved as:\n" +
-                                absolute);
+      dialogs_.show_warning(
+          "No PDF Viewer",
+          "No PDF viewer could be opened for the report. It is saved as:\n" + absolute);
     }
   } catch (const std::exception& e) {
     dialogs_.show_error("Export Error", std::string("PDF generation failed:\n") + e.what());

@@ -99,8 +99,8 @@ void BM_rank_to_table_drawn(benchmark::State& state) {
   }
   state.counters["pass_ms"] = median(pass) * 1000;
   state.counters["cold_ms"] = median(cold) * 1000;
-  state.counters["warm_ms"] = median(warm) * 1000;          // goal: under 250
-  state.counters["cold_per_pass"] = median(cold_ratio);      // goal: at most 1
+  state.counters["warm_ms"] = median(warm) * 1000;       // goal: under 250
+  state.counters["cold_per_pass"] = median(cold_ratio);  // goal: at most 1
   state.counters["rows"] = static_cast<double>(rows);
 }
 
