@@ -54,7 +54,7 @@ bench: build-release
 
 # The C++ sources that `make format` formats and `make test` checks: one list
 # for both, so that what passes the check is what formatting leaves.
-FORMAT_DIRS := $(wildcard base atlas chart match index drawing rank report app cli bench fuzz testing)
+FORMAT_DIRS := $(wildcard base atlas chart match index drawing rank report app cli bench fuzz testing tools)
 FORMAT_FILES = find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -type f -print0
 
 format:

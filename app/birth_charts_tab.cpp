@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -66,7 +67,7 @@ class ChartPairView : public QWidget {
  public:
   ChartPairView() {
     setObjectName(QStringLiteral("chart_pictures"));
-    setMinimumSize(2 * SMALLEST_PICTURE + static_cast<int>(PICTURE_GAP), SMALLEST_PICTURE);
+    setMinimumSize(SMALLEST_PICTURE, SMALLEST_PICTURE);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
 
@@ -93,10 +94,20 @@ class ChartPairView : public QWidget {
     drawing::ChartLook look;
     look.smallest_text = 8;
     look.thinnest_line = 1;
-    const double width = (this->width() - PICTURE_GAP) / 2;
-    drawing::draw_chart(surface, {0, 0, width, static_cast<double>(height())}, rasi_, style_, look);
-    drawing::draw_chart(surface, {width + PICTURE_GAP, 0, width, static_cast<double>(height())},
-                        navamsa_, style_, look);
+    // Side by side or one above the other, whichever draws them larger.
+    const double w = width();
+    const double h = height();
+    const double beside = std::min((w - PICTURE_GAP) / 2, h);
+    const double above = std::min(w, (h - PICTURE_GAP) / 2);
+    if (beside >= above) {
+      const double half = (w - PICTURE_GAP) / 2;
+      drawing::draw_chart(surface, {0, 0, half, h}, rasi_, style_, look);
+      drawing::draw_chart(surface, {half + PICTURE_GAP, 0, half, h}, navamsa_, style_, look);
+    } else {
+      const double half = (h - PICTURE_GAP) / 2;
+      drawing::draw_chart(surface, {0, 0, w, half}, rasi_, style_, look);
+      drawing::draw_chart(surface, {0, half + PICTURE_GAP, w, half}, navamsa_, style_, look);
+    }
   }
 
  private:
@@ -127,6 +138,15 @@ BirthChartsTab::BirthChartsTab(drawing::ChartStyle style, QWidget* parent)
   switch_row->addWidget(style_box_);
   switch_row->addStretch(1);
   page->addLayout(switch_row);
+  hint_ = new QLabel;
+  hint_->setObjectName(QStringLiteral("charts_hint"));
+  hint_->setTextFormat(Qt::PlainText);
+  // A long couple's names must not widen the window.
+  hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  hint_->setText(
+      QStringLiteral("Choose the boy's and the girl's charts on the Matchmaking tab and press "
+                     "Calculate to see their charts here."));
+  page->addWidget(hint_);
 
   auto* people = new QHBoxLayout;
   people->setSpacing(10);
@@ -164,11 +184,12 @@ QWidget* BirthChartsTab::person_panel(const QString& side, Person& person) {
   person.table->setSelectionMode(QAbstractItemView::NoSelection);
   person.table->setFocusPolicy(Qt::NoFocus);
   person.table->setWordWrap(false);
-  person.table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A narrow window scrolls the columns rather than cutting a name short.
+  person.table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   person.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QHeaderView* columns = person.table->horizontalHeader();
   columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-  columns->setSectionResizeMode(3, QHeaderView::Stretch);  // the nakshatra names are the longest
+  columns->setStretchLastSection(true);
   columns->setMinimumSectionSize(10);
   // One line per row, all ten rows shown: only the pictures give way in a small window.
   QHeaderView* rows = person.table->verticalHeader();
@@ -177,7 +198,8 @@ QWidget* BirthChartsTab::person_panel(const QString& side, Person& person) {
   person.table->setRowCount(static_cast<int>(CHART_BODY_COUNT));
   person.table->setFixedHeight(columns->sizeHint().height() +
                                static_cast<int>(CHART_BODY_COUNT) * rows->defaultSectionSize() +
-                               2 * person.table->frameWidth());
+                               person.table->horizontalScrollBar()->sizeHint().height() +
+                               2 * person.table->frameWidth() + 4);
   person.dasha_now = new QLabel;
   person.dasha_now->setObjectName(side + QStringLiteral("_dasha_now"));
   person.dasha_now->setWordWrap(true);
@@ -223,6 +245,8 @@ void BirthChartsTab::show_charts(const BirthChart& boy, const std::string& boy_n
                                  const BirthChart& girl, const std::string& girl_name) {
   show_person(boy_, boy, boy_name);
   show_person(girl_, girl, girl_name);
+  couple_ = q(boy_name) + QStringLiteral(" and ") + q(girl_name);
+  hint_->setText(QStringLiteral("The charts of ") + couple_ + QLatin1Char('.'));
 }
 
 void BirthChartsTab::show_person_dasha(Person& person, const VimshottariDasha& dasha,
@@ -273,6 +297,13 @@ void BirthChartsTab::show_dashas(const VimshottariDasha& boy, const VimshottariD
   text += "\n" + dasha_sandhi_explanation(sandhi_months);
   sandhi_->setText(QString::fromStdString(text));
 }
+void BirthChartsTab::mark_out_of_date() {
+  if (couple_.isEmpty()) return;
+  hint_->setText(QStringLiteral("Out of date: these are the charts of ") + couple_ +
+                 QStringLiteral(". Calculate to see the charts now chosen."));
+}
+
+QString BirthChartsTab::hint() const { return hint_->text(); }
 
 void BirthChartsTab::use_style(drawing::ChartStyle style) {
   if (style == style_) return;

@@ -30,6 +30,10 @@ class BirthChartsTab : public QFrame {
   // Replaces both persons' pictures and tables; names are as the report has them.
   void show_charts(const BirthChart& boy, const std::string& boy_name, const BirthChart& girl,
                    const std::string& girl_name);
+  // Another chart is chosen: the charts on show are no longer the couple's.
+  void mark_out_of_date();
+  // What the line above the charts says.
+  QString hint() const;
 
   // Each person's dasha: the periods running on `today`, and the whole
   // sequence as a tree (mahadashas, antardashas, pratyantardashas) with the
@@ -58,6 +62,8 @@ class BirthChartsTab : public QFrame {
 
   drawing::ChartStyle style_;
   QComboBox* style_box_ = nullptr;
+  QLabel* hint_ = nullptr;
+  QString couple_;  // of the charts on show
   Person boy_;
   Person girl_;
   QLabel* sandhi_ = nullptr;

@@ -40,21 +40,26 @@ class BirthChartsTabTest : public QObject {
  private slots:
   void init() { setup_ephemeris(); }
 
-  void appears_after_a_calculation_with_both_tables() {
+  // There from the start with a line saying what to do; filled by a
+  // calculation, marked out of date when another chart is chosen.
+  void is_there_from_the_start_and_filled_by_a_calculation() {
     WorkingDirectory cwd;
     Window w;
     auto* tabs = w.find<QTabWidget>("notebook");
-    const int before = tabs->count();
-    QVERIFY(w.app->birth_charts_tab() == nullptr);
+    const int count = tabs->count();
+    QCOMPARE(tabs->tabText(count - 1), QStringLiteral(" Birth Charts "));
+    QVERIFY(w.app->birth_charts_tab().hint().startsWith(
+        QStringLiteral("Choose the boy's and the girl's charts on the Matchmaking tab")));
     w.click("calculate_btn");  // nothing chosen: a warning, no charts
-    QVERIFY(w.app->birth_charts_tab() == nullptr);
+    QVERIFY(w.app->birth_charts_tab().hint().startsWith(QStringLiteral("Choose")));
 
     const std::string boy = testdata("boy_hyderabad.jhd");
     const std::string girl = testdata("girl_chennai.jhd");
     calculate(w, boy, girl);
-    QCOMPARE(tabs->count(), before + 1);
-    QCOMPARE(tabs->tabText(before), QStringLiteral(" Birth Charts "));
+    QCOMPARE(tabs->count(), count);
     QCOMPARE(tabs->currentIndex(), 0);  // the result stays in view
+    QCOMPARE(w.app->birth_charts_tab().hint(),
+             QStringLiteral("The charts of boy_hyderabad and girl_chennai."));
     for (const auto& [name, file] : {std::pair{"boy_positions", boy}, {"girl_positions", girl}}) {
       const BirthChart chart =
           birth_chart_of(process_person_matchmaking(file), NodeType::MEAN_NODE);
@@ -68,9 +73,16 @@ class BirthChartsTabTest : public QObject {
         }
       }
     }
-    // A second calculation reuses the tab.
+    // Another chart chosen: out of date until the next calculation.
+    w.dialogs.file_answers.push_back(girl);
+    w.click("boy_browse");
+    QCOMPARE(w.app->birth_charts_tab().hint(),
+             QStringLiteral("Out of date: these are the charts of boy_hyderabad and "
+                            "girl_chennai. Calculate to see the charts now chosen."));
     calculate(w, girl, boy);
-    QCOMPARE(tabs->count(), before + 1);
+    QCOMPARE(tabs->count(), count);
+    QCOMPARE(w.app->birth_charts_tab().hint(),
+             QStringLiteral("The charts of girl_chennai and boy_hyderabad."));
     QCOMPARE(w.find<QTableWidget>("boy_positions")->item(0, 2)->text().toStdString(),
              format_degree_in_sign(process_person_matchmaking(girl).positions[Body::ASCENDANT]));
   }
@@ -97,13 +109,13 @@ class BirthChartsTabTest : public QObject {
       calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
       auto* style = w.find<QComboBox>("chart_style");
       QCOMPARE(style->currentText(), QStringLiteral("South Indian"));
-      QCOMPARE(w.app->birth_charts_tab()->chart_style(), drawing::ChartStyle::SOUTH_INDIAN);
+      QCOMPARE(w.app->birth_charts_tab().chart_style(), drawing::ChartStyle::SOUTH_INDIAN);
 
       QCOMPARE(report_pages(w, cwd.path() / "plain.pdf"), 1);
       w.click("include_charts");
       QCOMPARE(report_pages(w, cwd.path() / "charts.pdf"), 2);
       style->setCurrentIndex(1);
-      QCOMPARE(w.app->birth_charts_tab()->chart_style(), drawing::ChartStyle::NORTH_INDIAN);
+      QCOMPARE(w.app->birth_charts_tab().chart_style(), drawing::ChartStyle::NORTH_INDIAN);
       QCOMPARE(w.app->report_charts()->style, drawing::ChartStyle::NORTH_INDIAN);
       QCOMPARE(read_setting(w.app->database(), CHART_STYLE_KEY),
                std::optional<std::string>("north"));

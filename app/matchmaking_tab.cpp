@@ -227,6 +227,7 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
           &MatchmakingTab::include_birth_charts_toggled);
   connect(letterhead_button_, &QPushButton::clicked, this, &MatchmakingTab::letterhead_clicked);
   connect(settings_button, &QPushButton::clicked, this, &MatchmakingTab::settings_clicked);
+  connect(remarks_box_, &QPlainTextEdit::textChanged, this, &MatchmakingTab::remarks_changed);
 }
 
 const std::string& MatchmakingTab::chart_file(Side side) const {
@@ -251,6 +252,8 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
                      "Calculate to match the charts now chosen."));
   summary_label_->setProperty("band", QStringLiteral("stale"));
   repolish(summary_label_);
+  emit result_withdrawn();
+  emit report_state_changed();
 }
 
 void MatchmakingTab::show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,
@@ -267,7 +270,7 @@ void MatchmakingTab::show_result(const MatchResult& result, const std::vector<Do
       item->setData(0, Qt::UserRole, QStringLiteral("category"));
       for (int column = 0; column < 3; ++column) {
         item->setBackground(column, QColor(CATEGORY_BACKGROUND));
-        item->setForeground(column, QColor(CATEGORY_TEXT));
+        item->setForeground(column, QColor(HEADING_TEXT));
         item->setFont(column, category_font);
       }
       // The banner is wider than the first column; let it run across the row.
@@ -303,7 +306,16 @@ void MatchmakingTab::show_result(const MatchResult& result, const std::vector<Do
 
   result_is_current_ = true;
   save_pdf_button_->setEnabled(true);
-  print_button_->setEnabled(true);
+  print_button_->setEnabled(!printing_);
+  emit report_state_changed();
+}
+
+void MatchmakingTab::set_printing(bool printing) {
+  printing_ = printing;
+  print_button_->setText(printing ? QStringLiteral("Printing...")
+                                  : QStringLiteral("Print Directly"));
+  print_button_->setEnabled(!printing && result_is_current_);
+  emit report_state_changed();
 }
 
 bool MatchmakingTab::include_birth_charts() const { return include_charts_box_->isChecked(); }
@@ -311,6 +323,15 @@ bool MatchmakingTab::include_birth_charts() const { return include_charts_box_->
 void MatchmakingTab::set_include_birth_charts(bool include) {
   const QSignalBlocker quiet(include_charts_box_);  // showing the setting is not a change
   include_charts_box_->setChecked(include);
+}
+
+std::string MatchmakingTab::remarks_as_typed() const {
+  return remarks_box_->toPlainText().toStdString();
+}
+
+void MatchmakingTab::set_remarks(const std::string& text) {
+  const QSignalBlocker quiet(remarks_box_);  // showing the draft is not typing
+  remarks_box_->setPlainText(QString::fromStdString(text));
 }
 
 std::string MatchmakingTab::remarks() const {

@@ -43,8 +43,15 @@ class MatchmakingTab : public QFrame {
   // may a report be made of it.
   bool result_is_current() const { return result_is_current_; }
 
+  // While a print runs its button is busy and disabled.
+  void set_printing(bool printing);
+  bool printing() const { return printing_; }
+
   // The remarks box without leading and trailing white space.
   std::string remarks() const;
+  // The remarks box as it stands, for the draft kept across a restart.
+  std::string remarks_as_typed() const;
+  void set_remarks(const std::string& text);
 
   // The "Include birth charts" box, for the report.
   bool include_birth_charts() const;
@@ -59,11 +66,16 @@ class MatchmakingTab : public QFrame {
   void include_birth_charts_toggled(bool include);
   void letterhead_clicked();
   void settings_clicked();
+  void remarks_changed();
+  void result_withdrawn();  // a chart chosen since: the result on show is out of date
+  // Whether a report can be made or printed now has changed.
+  void report_state_changed();
 
  private:
   std::string boy_file_;
   std::string girl_file_;
   bool result_is_current_ = false;
+  bool printing_ = false;
 
   QLabel* boy_file_label_ = nullptr;
   QLabel* girl_file_label_ = nullptr;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <optional>
 
+#include "app/new_chart_dialog.h"
 #include "app/qt_platform.h"
 #include "app/test_support.h"
 #include "index/chart_index.h"
@@ -91,11 +93,12 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.root.windowTitle(), QStringLiteral("Orvanel"));
     QCOMPARE(w.root.size(), QSize(1150, 850));
     auto* notebook = w.find<QTabWidget>("notebook");
-    QCOMPARE(notebook->count(), 3);
+    QCOMPARE(notebook->count(), 4);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
     // "&&" is how Qt writes a literal "&" in a caption.
     QCOMPARE(notebook->tabText(1), QString::fromUtf8(" \U0001F50D  JHD Database && Search "));
     QCOMPARE(notebook->tabText(2), QStringLiteral(" Partner Ranking "));
+    QCOMPARE(notebook->tabText(3), QStringLiteral(" Birth Charts "));
     QVERIFY(std::filesystem::exists(cwd.path() / "jhd_index.db"));
 
     auto* calculate = w.find<QPushButton>("calculate_btn");
@@ -302,7 +305,9 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(request.filter.label, std::string("PDF files"));
     QCOMPARE(request.filter.pattern, std::string("*.pdf"));
     QCOMPARE(request.default_suffix, std::string(".pdf"));
-    QCOMPARE(request.initial_name, std::string("Professional_Match_Report.pdf"));
+    // Named after the couple, in the folder the charts were chosen from.
+    QCOMPARE(request.initial_name, std::string("boy_hyderabad & girl_chennai - Match Report.pdf"));
+    QCOMPARE(request.folder, std::filesystem::absolute(testdata("")).parent_path().string());
 
     const std::filesystem::path written = cwd.path() / "couple report.pdf";
     QVERIFY(is_pdf(written));
@@ -311,6 +316,46 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"info", "Success", "Professional PDF Report saved:\n" + absolute}));
     QCOMPARE(w.system.viewed_files, std::vector<std::string>{absolute});
+
+    // No viewer: the report is there all the same, and only that is said.
+    w.system.viewer_failure = "The system could not open it in a PDF viewer.";
+    w.dialogs.messages.clear();
+    w.dialogs.file_answers.push_back("second");
+    w.click("export_btn");
+    const std::string second = std::filesystem::absolute("second.pdf").string();
+    QVERIFY(is_pdf(second));
+    QCOMPARE(w.dialogs.messages,
+             (std::vector<ShownMessage>{
+                 {"info", "Success", "Professional PDF Report saved:\n" + second},
+                 {"warning", "No PDF Viewer",
+                  "No PDF viewer could be opened for the report. It is saved as:\n" + second}}));
+  }
+
+  // Each file dialog starts in the folder of the last choice, also after a
+  // restart; the remarks typed are there again after a restart.
+  void dialogs_start_where_the_user_last_was_and_remarks_survive_a_restart() {
+    WorkingDirectory cwd;
+    const std::filesystem::path charts = cwd.path() / "charts of 2024";
+    std::filesystem::create_directories(charts);
+    {
+      Window w;
+      w.charts[(charts / "a.jhd").string()] = chart_with_moon("a.jhd", 61.0);
+      w.dialogs.file_answers.push_back((charts / "a.jhd").string());
+      w.click("boy_browse");
+      QCOMPARE(w.dialogs.file_requests.back().folder, std::string());
+      w.click("girl_browse");  // cancelled: nothing changes
+      QCOMPARE(w.dialogs.file_requests.back().folder, charts.string());
+      QTest::keyClicks(w.find<QPlainTextEdit>("notes_text"), "Rahu in the 7th: see again");
+    }
+    Window w;
+    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(),
+             QStringLiteral("Rahu in the 7th: see again"));
+    w.click("girl_browse");
+    QCOMPARE(w.dialogs.file_requests.back().folder, charts.string());
+    // A pause in typing saves the draft too, before any close.
+    w.find<QPlainTextEdit>("notes_text")->setPlainText(QStringLiteral("changed"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return read_setting(w.app->database(), REMARKS_DRAFT_KEY) == "changed"; }, 5000));
   }
 
   void saving_into_a_folder_that_cannot_be_written_shows_export_error() {
@@ -373,7 +418,14 @@ class MatchmakingTabTest : public QObject {
     QTest::newRow("the tool is missing")
         << QString() << "error"
         << "Print Error"
-        << "Failed to print the document:\nThe print tool TOOL could not be started: ";
+        << "Failed to print the document:\nNo printing tool was found: Orvanel hands reports to "
+           "the printer with \"TOOL\", which is not installed. Install the CUPS client programs "
+           "(the package cups-client on Debian and Ubuntu) and try again. (";
+    QTest::newRow("the tool hangs")
+        << QStringLiteral("sleep 30") << "error"
+        << "Print Error"
+        << "Failed to print the document:\nThe print tool TOOL had not finished after 3 seconds "
+           "and was stopped; the report may not have been printed.";
   }
 
   void printing() {
@@ -396,13 +448,22 @@ class MatchmakingTabTest : public QObject {
       std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     }
 
-    QtSystemHandoff handoff(QString::fromStdString(tool.string()));
+    QtSystemHandoff handoff(QString::fromStdString(tool.string()), std::chrono::seconds(3));
     Window w(&handoff);
     w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 61.0);
     w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 77.67);
     calculate(w, "boy.jhd", "girl.jhd");
     w.click("print_btn");
     qputenv("TMPDIR", old_tmpdir);
+    // The window answers while the tool runs; the button says it is busy.
+    QVERIFY(w.app->printing());
+    QVERIFY(w.dialogs.messages.empty());
+    auto* print = w.find<QPushButton>("print_btn");
+    QVERIFY(!print->isEnabled());
+    QCOMPARE(print->text(), QStringLiteral("Printing..."));
+    w.wait_for_printing();
+    QVERIFY(print->isEnabled());
+    QCOMPARE(print->text(), QStringLiteral("Print Directly"));
 
     QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
     const ShownMessage& shown = w.dialogs.messages[0];
@@ -412,7 +473,7 @@ class MatchmakingTabTest : public QObject {
         QString(text).replace(QStringLiteral("TOOL"), QString::fromStdString(tool.string()));
     QVERIFY2(QString::fromStdString(shown.text).startsWith(expected), shown.text.c_str());
     // The missing tool's case ends with the system's reason.
-    QVERIFY(QString::fromStdString(shown.text).size() > expected.size() || !expected.endsWith(' '));
+    QVERIFY(QString::fromStdString(shown.text).size() > expected.size() || !expected.endsWith('('));
     // Whatever the outcome, no report is left behind in the temporary folder.
     QCOMPARE(pdf_count(QString::fromStdString(tmp.string())), std::size_t{0});
     QVERIFY(w.app->current_result());
@@ -437,6 +498,7 @@ class MatchmakingTabTest : public QObject {
     calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
     w.system.print_handoff = PrintHandoff::READ_LATER;
     w.click("print_btn");
+    w.wait_for_printing();
     QCOMPARE(w.system.printed_files.size(), std::size_t{1});
     QVERIFY(is_pdf(w.system.printed_files[0]));
     std::filesystem::remove(w.system.printed_files[0]);
@@ -444,6 +506,7 @@ class MatchmakingTabTest : public QObject {
     w.system.print_handoff = PrintHandoff::TAKEN;
     w.system.print_failure = "The system could not print it.";
     w.click("print_btn");
+    w.wait_for_printing();
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"error", "Print Error",
                            "Failed to print the document:\nThe system could not print it."}));
@@ -518,8 +581,12 @@ class MatchmakingTabTest : public QObject {
                                 "database:\nIndex database: "),
                text.c_str());
       QVERIFY(text.find("file is not a database") != std::string::npos);
-      QVERIFY(text.find("The default folder and the Jagannatha Hora path stored in it are lost") !=
-              std::string::npos);
+      // Every setting lost is named.
+      for (const char* lost :
+           {"Every setting stored in it is lost", "the default folder", "the Jagannatha Hora path",
+            "the report letterhead", "the chart style", "the remarks typed for a report"}) {
+        QVERIFY2(text.find(lost) != std::string::npos, lost);
+      }
       QCOMPARE(dialogs.question_defaults, std::vector<DefaultAnswer>{DefaultAnswer::YES});
       QCOMPARE(read(db), junk);  // "no" leaves it alone
     }
@@ -619,17 +686,116 @@ class MatchmakingTabTest : public QObject {
     QtDialogs dialogs(&parent);
     QString format_seen;
     QString text_seen;
+    int width = 0;
+    int title_width = 0;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       format_seen =
           box->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("other");
       text_seen = box->text();
+      width = box->width();
+      title_width = box->fontMetrics().horizontalAdvance(box->windowTitle());
       box->accept();
     });
     dialogs.show_error("Processing Error", "Cannot read <u>Ravi<i>.jhd");
     QCOMPARE(format_seen, QStringLiteral("plain"));
     QCOMPARE(text_seen, QStringLiteral("Cannot read <u>Ravi<i>.jhd"));
+
+    // A title longer than the text still fits the box's title bar.
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      width = box->width();
+      title_width = box->fontMetrics().horizontalAdvance(box->windowTitle());
+      box->accept();
+    });
+    dialogs.show_info("Indexing Complete of a Long Title", "Failed: 0");
+    QVERIFY2(width > title_width + 100,
+             qPrintable(QStringLiteral("%1 %2").arg(width).arg(title_width)));
+  }
+
+  // A disabled accent button does not look pressable.
+  void a_disabled_accent_button_is_grey() {
+    WorkingDirectory cwd;
+    Window w;
+    auto* calculate = w.find<QPushButton>("calculate_btn");
+    const auto middle = [calculate] {
+      const QImage image = calculate->grab().toImage();
+      return image.pixelColor(4, image.height() / 2);
+    };
+    const QColor enabled = middle();
+    calculate->setEnabled(false);
+    settle();
+    const QColor disabled = middle();
+    QVERIFY(enabled.green() > enabled.red() + 60);  // the accent green
+    QVERIFY2(std::abs(disabled.green() - disabled.red()) < 30, qPrintable(disabled.name()));
+  }
+
+  // The menu bar's actions and their standard keys; Save and Print only
+  // while a report can be made.
+  void the_menu_bar_and_its_shortcuts() {
+    WorkingDirectory cwd;
+    Window w;
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    auto* save = w.root.findChild<QAction*>(QStringLiteral("action_save_pdf"));
+    auto* print = w.root.findChild<QAction*>(QStringLiteral("action_print"));
+    auto* quit = w.root.findChild<QAction*>(QStringLiteral("action_quit"));
+    QVERIFY(save && print && quit);
+    QVERIFY(w.root.findChild<QAction*>(QStringLiteral("action_index_folder")));
+    auto* new_chart = w.root.findChild<QAction*>(QStringLiteral("action_new_chart"));
+    QVERIFY(new_chart);
+    QCOMPARE(new_chart->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    // The New Chart dialog, as the search tab's button opens it.
+    QString new_chart_title;
+    w.app->run_new_chart_dialog = [&](NewChartDialog& dialog) {
+      new_chart_title = dialog.windowTitle();
+      return int(QDialog::Rejected);
+    };
+    new_chart->trigger();
+    QVERIFY(!new_chart_title.isEmpty());
+    QVERIFY(!new_chart_title.contains(QStringLiteral("Boy")));
+    QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!print->isEnabled());
+
+    // Edit > Settings is the Settings button's dialog.
+    w.root.findChild<QAction*>(QStringLiteral("action_settings"))->trigger();
+    QCOMPARE(w.dialogs.settings_requests.size(), std::size_t{1});
+
+    QTest::keyClick(&w.root, Qt::Key_F1);
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages[0].title, std::string("About Orvanel"));
+    for (const char* part :
+         {"Orvanel " ORVANEL_VERSION, "AGPL-3.0-or-later", "Swiss Ephemeris", "Astrodienst AG"}) {
+      QVERIFY2(w.dialogs.messages[0].text.find(part) != std::string::npos, part);
+    }
+    w.dialogs.messages.clear();
+
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    QVERIFY(save->isEnabled());
+    QTest::keyClick(&w.root, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.dialogs.file_requests.back().title, std::string("Save Professional Report"));
+    QTest::keyClick(&w.root, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!print->isEnabled());  // busy
+    w.wait_for_printing();
+    QVERIFY(print->isEnabled());
+    QCOMPARE(w.system.printed_files.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Print Job Sent"));
+
+    // Another chart chosen: no report of the old couple from the menu either.
+    w.dialogs.file_answers.push_back("a.jhd");
+    w.click("girl_browse");
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!print->isEnabled());
+
+    QTest::keyClick(&w.root, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.root.isVisible());
   }
 
   // Enter and Return press a focused button; Tab leaves the remarks box.
@@ -650,6 +816,7 @@ class MatchmakingTabTest : public QObject {
         QSignalSpy pressed(button, &QPushButton::clicked);
         QTest::keyClick(button, key);
         QVERIFY2(pressed.count() == 1, name);
+        w.wait_for_printing();  // the print button is busy until then
       }
     }
     auto* remarks = w.find<QPlainTextEdit>("notes_text");
@@ -661,8 +828,9 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(remarks->toPlainText(), QStringLiteral("Gem: pearl"));
   }
 
-  // Every button of the tabs looks different with the keyboard focus on it.
-  void every_button_shows_a_focus_mark() {
+  // Every control that Tab reaches looks different with the keyboard focus
+  // on it, and Tab reaches nothing that does not show.
+  void every_tab_stop_shows_a_focus_ring() {
     WorkingDirectory cwd;
     Window w;
     w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
@@ -674,20 +842,29 @@ class MatchmakingTabTest : public QObject {
     for (int tab = 0; tab < notebook->count(); ++tab) {
       notebook->setCurrentIndex(tab);
       settle();
-      for (QPushButton* button : notebook->widget(tab)->findChildren<QPushButton*>()) {
-        // Partner Ranking's Cancel, Match and CSV buttons wait for a ranking;
-        // a disabled button takes no focus.
-        if (!button->isEnabled() && notebook->widget(tab)->findChild<QWidget*>("tab_rank")) {
-          continue;
-        }
-        notebook->setFocus(Qt::TabFocusReason);
+      QWidget* page = static_cast<QScrollArea*>(notebook->widget(tab))->widget();
+      notebook->tabBar()->setFocus(Qt::TabFocusReason);
+      std::vector<QWidget*> stops;
+      for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == notebook->tabBar() || std::find(stops.begin(), stops.end(), now) != stops.end())
+          break;
+        QVERIFY2(page->isAncestorOf(now) && now->isVisible(),
+                 qPrintable(QString::fromLatin1(now->metaObject()->className()) + QLatin1Char(' ') +
+                            now->objectName()));
+        stops.push_back(now);
+      }
+      QVERIFY(!stops.empty());
+      for (QWidget* control : stops) {
+        notebook->tabBar()->setFocus(Qt::TabFocusReason);
         settle();
-        const QImage without = button->grab().toImage();
-        button->setFocus(Qt::TabFocusReason);
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
         settle();
-        QVERIFY2(button->hasFocus(), qPrintable(button->objectName()));
-        const QImage with = button->grab().toImage();
-        QVERIFY2(with != without, qPrintable(button->objectName()));
+        QVERIFY2(control->hasFocus(), qPrintable(control->objectName()));
+        const QImage with = control->grab().toImage();
+        QVERIFY2(with != without, qPrintable(control->objectName()));
       }
     }
   }
@@ -919,6 +1096,7 @@ class MatchmakingTabTest : public QObject {
 
     w.dialogs.messages.clear();
     w.click("print_btn");
+    w.wait_for_printing();
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{
                  {"info", "Print Job Sent", "The report has been sent to your default printer."},

@@ -1,14 +1,18 @@
 #include "app/orvanel_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <exception>
@@ -28,6 +32,42 @@
 #include "report/match_report.h"
 
 namespace orvanel {
+
+namespace {
+
+// What the settings stored in the index are, as the user knows them.
+struct StoredSetting {
+  const char* key;
+  const char* meaning;
+};
+constexpr StoredSetting STORED_SETTINGS[] = {
+    {DEFAULT_FOLDER_KEY, "the default folder"},
+    {JHORA_PATH_KEY, "the Jagannatha Hora path"},
+    {REPORT_LETTERHEAD_KEY, "the report letterhead"},
+    {CHART_STYLE_KEY, "the chart style"},
+    {NODE_TYPE_KEY, "the node taken for Rahu"},
+    {REPORT_CHARTS_KEY, "whether reports include the birth charts"},
+    {REPORT_DOSHA_EXCEPTIONS_KEY, "whether reports list the dosha exceptions"},
+    {KOOTA_TABLES_KEY, "the Nadi and Rajju tables chosen"},
+    {MATCHING_TRADITION_KEY, "whether the Poruthams are shown"},
+    {PORUTHAM_DINA_KEY, "the Porutham rules chosen"},
+    {DASHA_YEAR_DAYS_KEY, "the dasha settings"},
+    {REPORT_DASHA_KEY, "whether reports include the dasha"},
+    {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
+    {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
+};
+
+}  // namespace
+
+std::string lost_settings_text() {
+  std::string text;
+  const std::size_t count = std::size(STORED_SETTINGS);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += i + 1 == count ? " and " : ", ";
+    text += STORED_SETTINGS[i].meaning;
+  }
+  return text;
+}
 
 OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& system,
                        ChartLoader load_chart)
@@ -49,7 +89,24 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   create_widgets();
 }
 
-OrvanelApp::~OrvanelApp() = default;
+OrvanelApp::~OrvanelApp() {
+  // Typed since the last pause: saved as the window goes.
+  if (remarks_timer_ && remarks_timer_->isActive()) {
+    guarded("Astrologer's Remarks", [this] { save_remarks_draft(); });
+  }
+}
+
+void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
+  const std::filesystem::path chosen = std::filesystem::absolute(path);
+  const std::string folder = (is_folder ? chosen : chosen.parent_path()).string();
+  dialogs_.start_in(folder);
+  write_setting(*database_, LAST_FOLDER_KEY, folder);
+}
+
+void OrvanelApp::save_remarks_draft() {
+  remarks_timer_->stop();
+  write_setting(*database_, REMARKS_DRAFT_KEY, matchmaking_tab_->remarks_as_typed());
+}
 
 std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialogs,
                                               SystemHandoff& system, ChartLoader load_chart) {
@@ -68,14 +125,14 @@ std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialog
         return nullptr;
       }
       // The index is derived from the chart files: a new one loses only the
-      // two settings, and the damaged file is kept for whoever wants it.
+      // settings, and the damaged file is kept for whoever wants it.
       const std::string question =
           std::string("The index database ") + DB_NAME + " is damaged or is not a database:\n" +
           e.what() +
           "\n\nOrvanel can move it aside, keeping it under a name that says it is damaged "
           "and when, and start a new, empty index. Your charts are then indexed again from "
-          "their folders. The default folder and the Jagannatha Hora path stored in it are "
-          "lost and must be set again.\n\nMove it aside and start a new index?";
+          "their folders. Every setting stored in it is lost and must be made again: " +
+          lost_settings_text() + ".\n\nMove it aside and start a new index?";
       if (!dialogs.ask_yes_no("Damaged Index Database", question, DefaultAnswer::YES)) {
         std::cerr << "orvanel: " << e.what() << '\n';
         return nullptr;
@@ -136,9 +193,13 @@ void OrvanelApp::create_widgets() {
   add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
   ranking_tab_ = new PartnerRankingTab;
   add_page(ranking_tab_, literal_caption(" Partner Ranking "));
+  birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
+  add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
+  matchmaking_tab_->set_remarks(read_setting(*database_, REMARKS_DRAFT_KEY).value_or(""));
+  if (auto folder = read_setting(*database_, LAST_FOLDER_KEY)) dialogs_.start_in(*folder);
   root_->setCentralWidget(central);
 
   // Enter and Return press a focused button, as Space does: outside a dialog
@@ -148,8 +209,69 @@ void OrvanelApp::create_widgets() {
   connect_matchmaking_tab();
   connect_search_tab();
   connect_partner_ranking_tab();
+  connect_birth_charts_tab();
+  create_menus();
   show_pool();
   set_minimum_window_size();
+}
+
+void OrvanelApp::create_menus() {
+  QMenuBar* bar = root_->menuBar();
+  bar->setObjectName(QStringLiteral("menu_bar"));
+  const auto add = [this](QMenu* menu, const char* name, const QString& text,
+                          const QKeySequence& keys, const char* title, auto run) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, [this, title, run] { guarded(title, run); });
+    return action;
+  };
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  // As the search tab's New Chart: for neither side.
+  add(file, "action_new_chart", QStringLiteral("&New Chart..."), QKeySequence::New, "New Chart",
+      [this] { new_chart(std::nullopt); });
+  add(file, "action_index_folder", QStringLiteral("&Index Folder..."), {}, "Index Charts",
+      [this] { index_folder(false); });
+  file->addSeparator();
+  QAction* save = add(file, "action_save_pdf", QStringLiteral("&Save as PDF..."),
+                      QKeySequence::Save, "Save as PDF", [this] { export_pdf(); });
+  QAction* print = add(file, "action_print", QStringLiteral("&Print..."), QKeySequence::Print,
+                       "Print Directly", [this] { print_directly(); });
+  file->addSeparator();
+  // Windows has no standard key for Quit; Ctrl+Q is what people expect.
+  QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
+                      [this] { root_->close(); });
+  quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  quit->setMenuRole(QAction::QuitRole);
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  QAction* settings =
+      add(edit, "action_settings", QStringLiteral("&Settings..."),
+          QKeySequence(QKeySequence::Preferences), "Settings", [this] { edit_settings(); });
+  settings->setMenuRole(QAction::PreferencesRole);
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  QAction* about = add(help, "action_about", QStringLiteral("&About Orvanel"),
+                       QKeySequence(Qt::Key_F1), "About Orvanel", [this] { show_about(); });
+  about->setMenuRole(QAction::AboutRole);
+
+  // As the buttons: only a current result makes a report, one print at a time.
+  const auto follow = [this, save, print] {
+    save->setEnabled(matchmaking_tab_->result_is_current());
+    print->setEnabled(matchmaking_tab_->result_is_current() && !matchmaking_tab_->printing());
+  };
+  connect(matchmaking_tab_, &MatchmakingTab::report_state_changed, this, follow);
+  follow();
+}
+
+void OrvanelApp::show_about() {
+  dialogs_.show_info(
+      "About Orvanel",
+      std::string("Orvanel ") + ORVANEL_VERSION +
+          "\nVedic matchmaking and chart library.\n\n"
+          "Licence: GNU Affero General Public License, version 3 or later "
+          "(AGPL-3.0-or-later). Orvanel comes with no warranty.\n\n"
+          "Planetary positions are computed with the Swiss Ephemeris, Copyright (C) "
+          "1997-2022 Astrodienst AG, Switzerland, used under the GNU Affero General Public "
+          "License, version 3.");
 }
 
 void OrvanelApp::add_page(QWidget* page, const QString& caption) {
@@ -157,6 +279,8 @@ void OrvanelApp::add_page(QWidget* page, const QString& caption) {
   area->setObjectName(page->objectName() + QStringLiteral("_scroll"));
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
+  area->setFocusPolicy(
+      Qt::NoFocus);  // a Tab stop that shows nothing; the page's controls scroll it
   area->setWidget(page);
   // The tab's own background shows through, as it does without the area.
   area->viewport()->setAutoFillBackground(false);
@@ -205,6 +329,15 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Report Letterhead", [this] { edit_letterhead(); }); });
   connect(tab, &MatchmakingTab::settings_clicked, this,
           [this] { guarded("Settings", [this] { edit_settings(); }); });
+  connect(tab, &MatchmakingTab::result_withdrawn, this,
+          [this] { birth_charts_tab_->mark_out_of_date(); });
+  remarks_timer_ = new QTimer(this);
+  remarks_timer_->setSingleShot(true);
+  remarks_timer_->setInterval(800);
+  connect(remarks_timer_, &QTimer::timeout, this,
+          [this] { guarded("Astrologer's Remarks", [this] { save_remarks_draft(); }); });
+  connect(tab, &MatchmakingTab::remarks_changed, remarks_timer_,
+          static_cast<void (QTimer::*)()>(&QTimer::start));
 }
 
 void OrvanelApp::show_current_result() {
@@ -271,6 +404,7 @@ void OrvanelApp::select_file(Side side) {
       "Select " + std::string(side == Side::BOY ? "Boy's" : "Girl's") + " Horoscope",
       {"JHD files", "*.jhd"});
   if (!path) return;
+  remember_folder(*path);
   matchmaking_tab_->choose_chart_file(side, *path);
 }
 
@@ -304,11 +438,6 @@ void OrvanelApp::show_birth_charts() {
       node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));
   boy_chart_ = birth_chart_of(current_->boy, node);
   girl_chart_ = birth_chart_of(current_->girl, node);
-  if (!birth_charts_tab_) {
-    birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
-    add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
-    connect_birth_charts_tab();
-  }
   birth_charts_tab_->show_charts(*boy_chart_, report_person_name(current_->boy.file), *girl_chart_,
                                  report_person_name(current_->girl.file));
   show_dashas();
@@ -339,8 +468,7 @@ void OrvanelApp::set_include_birth_charts(bool include) {
 
 std::optional<BirthChartsSection> OrvanelApp::report_charts() const {
   if (!matchmaking_tab_->include_birth_charts() || !boy_chart_ || !girl_chart_) return std::nullopt;
-  const drawing::ChartStyle style =
-      birth_charts_tab_ ? birth_charts_tab_->chart_style() : drawing::ChartStyle::SOUTH_INDIAN;
+  const drawing::ChartStyle style = birth_charts_tab_->chart_style();
   return BirthChartsSection{style, *boy_chart_, *girl_chart_};
 }
 
@@ -365,9 +493,15 @@ void OrvanelApp::index_folder(bool rebuild) {
   const std::optional<std::string> folder =
       choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
   if (!folder) return;
-  index_run_ = std::make_unique<IndexRun>(
-      database_path_, *folder, rebuild, *index_progress_,
-      [this, rebuild](const IndexOutcome& outcome) { index_ended(outcome, rebuild); });
+  // Stored once the pass is over: another window may hold the index's lock.
+  dialogs_.start_in(*folder);
+  index_run_ =
+      std::make_unique<IndexRun>(database_path_, *folder, rebuild, *index_progress_,
+                                 [this, rebuild, folder = *folder](const IndexOutcome& outcome) {
+                                   index_ended(outcome, rebuild);
+                                   if (outcome.kind != IndexOutcome::DONE) return;
+                                   guarded("Index Charts", [&] { remember_folder(folder, true); });
+                                 });
   // Everything on the search tab reads or writes the index.
   search_tab_->setEnabled(false);
 }
@@ -379,7 +513,7 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
   switch (outcome.kind) {
     case IndexOutcome::DONE:
       // The old list and preview show charts of the index that is gone.
-      if (rebuild) search_tab_->clear_results();
+      if (rebuild) clear_search_results();
       show_index_report(dialogs_, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
@@ -396,16 +530,19 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
 }
 
 void OrvanelApp::search() {
-  search_tab_->clear_results();
+  clear_search_results();
+  SearchFilters filters = search_tab_->filters();
   std::vector<SearchRow> rows;
   try {
-    rows = orvanel::search(*database_, search_tab_->filters());
+    rows = orvanel::search(*database_, filters);
   } catch (const SearchError& failure) {
     // An unusable filter leaves an empty list, and the status line says why.
     search_tab_->show_search_failure(failure);
     return;
   }
+  listed_search_ = ListedSearch{std::move(filters), rows.size()};
   search_tab_->show_results(std::move(rows));
+  show_pool();
 }
 
 void OrvanelApp::show_note() {
@@ -422,6 +559,7 @@ void OrvanelApp::show_note() {
 void OrvanelApp::set_jhora_path() {
   auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
   if (!path) return;
+  remember_folder(*path);
   write_setting(*database_, JHORA_PATH_KEY, *path);
   dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
 }

@@ -22,6 +22,7 @@
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
+class QTimer;
 
 namespace orvanel {
 
@@ -36,6 +37,15 @@ struct IndexOutcome;
 // Turns a chart file into a PersonChart; the window uses
 // process_person_matchmaking.
 using ChartLoader = std::function<PersonChart(const std::string& path)>;
+
+// "the default folder, the Jagannatha Hora path, ... and the remarks typed
+// for a report": every setting the index database holds, as a new index
+// loses them.
+std::string lost_settings_text();
+
+// "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
+// for the couple of the chart files.
+std::string report_file_name(const std::string& boy_file, const std::string& girl_file);
 
 // The application: the window with its tabs, the database connection and the
 // current result, with one operation per user action.
@@ -64,15 +74,21 @@ class OrvanelApp : public QObject {
   void setup_styles();
   void create_widgets();
 
+  // Help > About: the version, the licence and the ephemeris' notice.
+  void show_about();
+
   // Matchmaking tab.
   void select_file(Side side);
   void match();
   void export_pdf();
+  // Writes the report and hands it to the printer; the print tool runs
+  // without blocking the window, one at a time, and its end is reported.
   void print_directly();
+  bool printing() const { return matchmaking_tab_->printing(); }
   // Saves the "Include birth charts" box as a setting.
   void set_include_birth_charts(bool include);
 
-  // Birth Charts tab, there after the first successful calculation.
+  // Birth Charts tab: the current result's charts.
   void set_chart_style(drawing::ChartStyle style);
   // The charts of the current result for the report, when the box is on.
   std::optional<BirthChartsSection> report_charts() const;
@@ -106,8 +122,9 @@ class OrvanelApp : public QObject {
   void open_chart();
 
   // Partner Ranking tab. A ranking runs in the background, one at a time,
-  // with the chosen chart on its side and each chart of the search form's
-  // pool (the whole index when the form is empty) on the other.
+  // with the chosen chart on its side and on the other each chart the last
+  // search found, the one whose results are listed (the whole index while
+  // none are). Cancel holds until the ranking is shown.
   void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
   void rank_selected(Side side);  // the selected search result
   void cancel_ranking();
@@ -119,8 +136,9 @@ class OrvanelApp : public QObject {
   struct ShownRanking {
     std::string chosen_file;
     Side side = Side::BOY;
-    SearchFilters pool_filters;
-    PartnerRanking ranking;
+    std::optional<SearchFilters> pool_filters;  // nothing: the whole index
+    std::shared_ptr<const PartnerRanking> ranking;
+    std::size_t charts = 0;  // of the pool, the chosen chart's own file included
   };
   const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
 
@@ -130,23 +148,27 @@ class OrvanelApp : public QObject {
 
   MatchmakingTab& matchmaking_tab() { return *matchmaking_tab_; }
   SearchTab& search_tab() { return *search_tab_; }
-  BirthChartsTab* birth_charts_tab() { return birth_charts_tab_; }
+  BirthChartsTab& birth_charts_tab() { return *birth_charts_tab_; }
   PartnerRankingTab& partner_ranking_tab() { return *ranking_tab_; }
   const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
 
  private:
+  // File, Edit and Help, with the standard shortcuts; File > New Chart is
+  // the search tab's New Chart, Edit > Settings the Matchmaking tab's button.
+  void create_menus();
   void connect_matchmaking_tab();
   void connect_search_tab();
   void connect_birth_charts_tab();
   void connect_partner_ranking_tab();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
-  // The pool the search form now makes, and its size when the ranking on
-  // show was made from the same filters.
+  // The pool the next ranking takes, and its size when known.
   void show_pool();
+  // The search results are gone: the pool is the whole index again.
+  void clear_search_results();
   drawing::ChartStyle saved_chart_style();
-  // The current result's birth charts on their tab, adding it the first time.
+  // The current result's birth charts on their tab.
   void show_birth_charts();
   // The current result's dashas on the Birth Charts tab, as of today, with
   // the dasha settings.
@@ -161,8 +183,14 @@ class OrvanelApp : public QObject {
   void index_ended(const IndexOutcome& outcome, bool rebuild);
   // Writes the current result's report with the stored letterhead.
   void write_report(const std::string& path);
+  void print_ended(const std::string& path, const PrintOutcome& outcome);
   // Once per report: which characters it printed as "?".
   void tell_unprintable();
+  // The next file dialogs start where `path` is (a file's folder, or the
+  // folder itself), from now on and after a restart.
+  void remember_folder(const std::string& path, bool is_folder = false);
+  // The remarks as typed, kept for the next start.
+  void save_remarks_draft();
 
   QMainWindow* root_;
   Dialogs& dialogs_;
@@ -178,7 +206,8 @@ class OrvanelApp : public QObject {
   // Read at the first New Chart; the problem is kept when it can't be read.
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;
-  std::string new_chart_folder_;  // the last one written to
+  std::string new_chart_folder_;     // the last one written to
+  QTimer* remarks_timer_ = nullptr;  // a pause in typing saves the draft
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;
@@ -187,12 +216,19 @@ class OrvanelApp : public QObject {
   BirthChartsTab* birth_charts_tab_ = nullptr;
   PartnerRankingTab* ranking_tab_ = nullptr;
   std::optional<ShownRanking> ranked_;
+  // The search whose results are listed, and how many it found: the pool.
+  struct ListedSearch {
+    SearchFilters filters;
+    std::size_t charts = 0;
+  };
+  std::optional<ListedSearch> listed_search_;
 
   std::unique_ptr<IndexProgress> own_index_progress_;
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
   std::unique_ptr<RankWorker> rank_worker_;  // likewise a running ranking
+  std::unique_ptr<PrintJob> print_job_;      // and a print tool still running
 };
 
 }  // namespace orvanel

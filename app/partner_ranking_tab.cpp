@@ -7,14 +7,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/qt_platform.h"
+#include "app/ranking_model.h"
 #include "app/styles.h"
 #include "base/numbers.h"
 #include "chart/chart_file.h"
-#include "match/indicators.h"
 
 namespace orvanel {
 
@@ -27,44 +27,6 @@ QString q(std::string_view text) {
 QString count_text(std::size_t count) {
   return q(format_integer(static_cast<std::int64_t>(count)));
 }
-
-// The score and its verdict next to the name: what is weighed first stays in
-// sight in a narrow window.
-enum Column {
-  RANK,
-  FILE,
-  FINAL,
-  ASSESSMENT,
-  ASHTAKOOTA,
-  NAKSHATRA,
-  NAVAMSA,
-  MANGAL,
-  PLACE,
-  BORN,
-  COLUMNS
-};
-
-constexpr int ENTRY_ROLE = Qt::UserRole;     // the entry's place in the ranking
-constexpr int SORT_ROLE = Qt::UserRole + 1;  // what the column sorts by
-
-// Numbers sort as numbers, texts as texts; equal keys keep the rank order.
-class RankedItem : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : RANK;
-    const QVariant mine = data(column, SORT_ROLE);
-    const QVariant theirs = other.data(column, SORT_ROLE);
-    const int order = mine.typeId() == QMetaType::Double
-                          ? (mine.toDouble() < theirs.toDouble()   ? -1
-                             : theirs.toDouble() < mine.toDouble() ? 1
-                                                                   : 0)
-                          : mine.toString().localeAwareCompare(theirs.toString());
-    if (order != 0) return order < 0;
-    return data(RANK, SORT_ROLE).toDouble() < other.data(RANK, SORT_ROLE).toDouble();
-  }
-};
 
 QPushButton* button(const char* name, const QString& text) {
   auto* b = new QPushButton(text);
@@ -138,7 +100,11 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   progress_->setObjectName(QStringLiteral("rank_progress"));
   progress_->setRange(0, 1);
   progress_->setValue(0);
-  progress_->setFormat(QStringLiteral("%v of %m charts"));
+  // Nothing to show until a ranking starts; its place stays, so nothing moves then.
+  QSizePolicy keep_place = progress_->sizePolicy();
+  keep_place.setRetainSizeWhenHidden(true);
+  progress_->setSizePolicy(keep_place);
+  progress_->hide();
   cancel_button_ = button("rank_cancel_btn", QStringLiteral("Cancel"));
   progress_row->addWidget(progress_, 1);
   progress_row->addWidget(cancel_button_);
@@ -153,32 +119,27 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   auto* results_box = new QVBoxLayout(results_frame);
   results_box->setContentsMargins(5, 5, 5, 5);
   results_box->setSpacing(5);
-  table_ = new QTreeWidget;
+  model_ = new RankingModel(this);
+  table_ = new QTableView;
   table_->setObjectName(QStringLiteral("rank_table"));
-  table_->setColumnCount(COLUMNS);
-  QStringList headers;
-  headers.resize(COLUMNS);
-  headers[RANK] = QStringLiteral("#");
-  headers[FILE] = QStringLiteral("File");
-  headers[FINAL] = QStringLiteral("Final Score");
-  headers[ASSESSMENT] = QStringLiteral("Assessment");
-  headers[ASHTAKOOTA] = QStringLiteral("Ashtakoota");
-  headers[NAKSHATRA] = QStringLiteral("Nakshatra");
-  headers[NAVAMSA] = QStringLiteral("Navamsa");
-  headers[MANGAL] = QStringLiteral("Mangal Dosha (Boy / Girl)");
-  headers[PLACE] = QStringLiteral("Place");
-  headers[BORN] = QStringLiteral("Birth Date");
-  table_->setHeaderLabels(headers);
-  table_->setRootIsDecorated(false);
-  table_->setItemsExpandable(false);
-  table_->setIndentation(0);
-  table_->setUniformRowHeights(true);
+  table_->setModel(model_);
+  table_->verticalHeader()->hide();
+  // Fixed rows: the view never measures the rows it does not show.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  table_->horizontalHeader()->setHighlightSections(false);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table_->setShowGrid(false);
+  table_->setWordWrap(false);
+  table_->setAlternatingRowColors(true);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setSortingEnabled(true);
-  table_->sortByColumn(RANK, Qt::AscendingOrder);
+  table_->sortByColumn(RankingModel::RANK, Qt::AscendingOrder);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  const int widths[COLUMNS] = {40, 180, 80, 150, 80, 70, 65, 160, 120, 85};
-  for (int c = 0; c < COLUMNS; ++c) table_->setColumnWidth(c, widths[c]);
+  const int widths[RankingModel::COLUMNS] = {55, 180, 80, 150, 80, 70, 65, 160, 120, 85};
+  for (int c = 0; c < RankingModel::COLUMNS; ++c) table_->setColumnWidth(c, widths[c]);
   results_box->addWidget(table_, 1);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
@@ -219,9 +180,13 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   connect(cancel_button_, &QPushButton::clicked, this, &PartnerRankingTab::cancel_clicked);
   connect(match_button_, &QPushButton::clicked, this, &PartnerRankingTab::match_requested);
   connect(csv_button_, &QPushButton::clicked, this, &PartnerRankingTab::save_csv_clicked);
-  connect(table_, &QTreeWidget::itemDoubleClicked, this, &PartnerRankingTab::match_requested);
-  connect(table_, &QTreeWidget::itemSelectionChanged, this,
+  connect(table_, &QTableView::doubleClicked, this, &PartnerRankingTab::match_requested);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { match_button_->setEnabled(selected_entry().has_value()); });
+  // The results come before the buttons that act on them.
+  setTabOrder(cancel_button_, table_);
+  setTabOrder(table_, match_button_);
+  setTabOrder(match_button_, csv_button_);
 
   set_running(false);
   csv_button_->setEnabled(false);
@@ -241,69 +206,38 @@ void PartnerRankingTab::ranking_started(const std::string& chosen_file, Side sid
                          QStringLiteral("; every candidate is matched as the ") +
                          side_caption(other) + QStringLiteral("."));
   chosen_label_->setToolTip(plain_tooltip(path_from_std(chosen_file)));
-  table_->clear();
+  model_->show(nullptr);
   failed_list_->clear();
   failed_frame_->setTitle(QStringLiteral(" Not Ranked "));
   csv_button_->setEnabled(false);
   match_button_->setEnabled(false);
   progress_->setRange(0, 1);
   progress_->setValue(0);
-  set_status(QStringLiteral("Ranking..."));
+  progress_->setFormat(QStringLiteral("%v of %m charts"));
+  progress_->show();
+  set_status(QStringLiteral("Reading and computing the pool's charts..."));
   set_running(true);
 }
 
 void PartnerRankingTab::show_progress(std::size_t done, std::size_t total) {
+  if (total > 0 && done >= total) {
+    // Every chart is read: what is left takes no count, so the bar is busy.
+    progress_->setRange(0, 0);
+    set_status(QStringLiteral("Sorting the ranking of ") + count_text(total) +
+               (total == 1 ? QStringLiteral(" chart...") : QStringLiteral(" charts...")));
+    return;
+  }
   // A pool of none still shows a finished bar, not a busy one.
   progress_->setRange(0, static_cast<int>(std::max<std::size_t>(total, 1)));
   progress_->setValue(static_cast<int>(done));
 }
 
-void PartnerRankingTab::show_ranking(const PartnerRanking& ranking) {
+void PartnerRankingTab::show_ranking(std::shared_ptr<const PartnerRanking> shown,
+                                     std::size_t charts) {
   set_running(false);
-  progress_->setValue(progress_->maximum());
-  table_->setSortingEnabled(false);
-  table_->clear();
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(ranking.ranked.size()));
-  for (std::size_t i = 0; i < ranking.ranked.size(); ++i) {
-    const RankedPartner& p = ranking.ranked[i];
-    auto* item = new RankedItem;
-    const auto set = [item](int column, const QString& text, const QVariant& key) {
-      item->setText(column, text);
-      item->setData(column, SORT_ROLE, key);
-    };
-    const QString file = path_from_std(file_name_of(p.fullpath));
-    const QString mangal = q(mangal_dosha_text(p.boy_mangal)) + QStringLiteral(" / ") +
-                           q(mangal_dosha_text(p.girl_mangal));
-    const QString born = q(birth_date_text(p.born));
-    set(RANK, count_text(i + 1), static_cast<double>(i));
-    set(FILE, file, file);
-    set(PLACE, q(p.place), q(p.place));
-    set(BORN, born, born);
-    set(ASHTAKOOTA, q(ashtakoota_text(p.ashtakoota_total)), p.ashtakoota_total.value);
-    set(NAKSHATRA, q(format_one_decimal(p.nakshatra_score)), p.nakshatra_score);
-    set(NAVAMSA, count_text(static_cast<std::size_t>(p.navamsa_score)),
-        static_cast<double>(p.navamsa_score));
-    set(MANGAL, mangal, mangal);
-    set(FINAL, q(format_one_decimal(p.final_score)), p.final_score);
-    // The verdict alone, as the command line's table shows it; the tooltip has it whole.
-    const std::string_view verdict = p.assessment.substr(0, p.assessment.find(" - "));
-    set(ASSESSMENT, q(verdict), q(verdict));
-    item->setData(RANK, ENTRY_ROLE, static_cast<qulonglong>(i));
-    for (const int c : {RANK, ASHTAKOOTA, NAKSHATRA, NAVAMSA, FINAL}) {
-      item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    const QColor band = band_colour(score_band(p.final_score));
-    item->setForeground(FINAL, band);
-    item->setForeground(ASSESSMENT, band);
-    item->setToolTip(FILE, plain_tooltip(path_from_std(p.fullpath)));
-    item->setToolTip(ASSESSMENT, plain_tooltip(q(p.assessment)));
-    if (!p.country.empty()) item->setToolTip(PLACE, plain_tooltip(q(p.place + ", " + p.country)));
-    items.push_back(item);
-  }
-  table_->addTopLevelItems(items);
-  table_->setSortingEnabled(true);
-  table_->sortByColumn(RANK, Qt::AscendingOrder);
+  progress_->hide();
+  const PartnerRanking& ranking = *shown;
+  model_->show(shown);
 
   QString failed;
   for (const UnrankedChart& f : ranking.failed) {
@@ -317,31 +251,28 @@ void PartnerRankingTab::show_ranking(const PartnerRanking& ranking) {
   failed_frame_->setTitle(QStringLiteral(" Not Ranked (") + count_text(ranking.failed.size()) +
                           QStringLiteral(") "));
   csv_button_->setEnabled(!ranking.ranked.empty());
-  set_status(ranking_status_text(ranking));
+  set_status(ranking_status_text(ranking, charts));
 }
 
 void PartnerRankingTab::ranking_stopped(const QString& status) {
   set_running(false);
-  table_->clear();
-  progress_->setRange(0, 1);
-  progress_->setValue(0);
+  model_->show(nullptr);
+  progress_->hide();
   csv_button_->setEnabled(false);
   match_button_->setEnabled(false);
   set_status(status);
 }
 
 std::optional<std::size_t> PartnerRankingTab::selected_entry() const {
-  const QList<QTreeWidgetItem*> selected = table_->selectedItems();
+  const QModelIndexList selected = table_->selectionModel()->selectedRows();
   if (selected.isEmpty()) return std::nullopt;
-  return static_cast<std::size_t>(selected.constFirst()->data(RANK, ENTRY_ROLE).toULongLong());
+  return model_->entry_at(selected.constFirst().row());
 }
 
 std::vector<std::size_t> PartnerRankingTab::shown_order() const {
   std::vector<std::size_t> order;
-  for (int i = 0; i < table_->topLevelItemCount(); ++i) {
-    order.push_back(
-        static_cast<std::size_t>(table_->topLevelItem(i)->data(RANK, ENTRY_ROLE).toULongLong()));
-  }
+  order.reserve(static_cast<std::size_t>(model_->rowCount()));
+  for (int row = 0; row < model_->rowCount(); ++row) order.push_back(model_->entry_at(row));
   return order;
 }
 
@@ -355,12 +286,16 @@ void PartnerRankingTab::set_status(const QString& text) {
   status_->setToolTip(plain_tooltip(text));
 }
 
-QString ranking_status_text(const PartnerRanking& ranking) {
-  QString text = count_text(ranking.ranked.size()) + QStringLiteral(" ranked of a pool of ") +
-                 count_text(ranking.pool);
-  if (ranking.failed.empty()) return text + QLatin1Char('.');
-  return text + QStringLiteral("; ") + count_text(ranking.failed.size()) +
-         QStringLiteral(" could not be computed.");
+QString ranking_status_text(const PartnerRanking& ranking, std::size_t charts) {
+  QString text =
+      count_text(ranking.ranked.size()) + QStringLiteral(" ranked of ") + count_text(charts) +
+      (charts == 1 ? QStringLiteral(" chart in the pool") : QStringLiteral(" charts in the pool"));
+  if (!ranking.failed.empty()) {
+    text += QStringLiteral("; ") + count_text(ranking.failed.size()) +
+            QStringLiteral(" could not be computed");
+  }
+  if (charts > ranking.pool) text += QStringLiteral("; the chosen chart itself is left out");
+  return text + QLatin1Char('.');
 }
 
 }  // namespace orvanel

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QString>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,11 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
+class QTableView;
 
 namespace orvanel {
+
+class RankingModel;
 
 // The "Partner Ranking" tab: whose partners are ranked and from which pool,
 // the progress of a ranking with its Cancel button, the ranked candidates in
@@ -29,15 +32,19 @@ class PartnerRankingTab : public QFrame {
  public:
   explicit PartnerRankingTab(QWidget* parent = nullptr);
 
-  // Names the pool the next ranking takes, as the search form now stands.
+  // Names the pool the next ranking takes.
   void show_pool(const QString& description);
 
   // A ranking has begun: `chosen_file` on `side`, every candidate on the
-  // other. The buttons that start one are disabled until it ends.
+  // other. The buttons that start one are disabled until it ends; the
+  // progress shows from now on.
   void ranking_started(const std::string& chosen_file, Side side);
+  // `done` of the pool's `total` charts read or computed; once all are, the
+  // ranking is sorted and the bar says so.
   void show_progress(std::size_t done, std::size_t total);
-  // Fills the table (in rank order) and the list of charts not ranked.
-  void show_ranking(const PartnerRanking& ranking);
+  // Fills the table (in rank order) and the list of charts not ranked;
+  // `charts` is the pool's count, the chosen chart's own file included.
+  void show_ranking(std::shared_ptr<const PartnerRanking> ranking, std::size_t charts);
   // Ended without a ranking: the earlier one, if any, is gone too.
   void ranking_stopped(const QString& status);
 
@@ -64,14 +71,17 @@ class PartnerRankingTab : public QFrame {
   QProgressBar* progress_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QLabel* status_ = nullptr;
-  QTreeWidget* table_ = nullptr;
+  QTableView* table_ = nullptr;
+  RankingModel* model_ = nullptr;
   QPushButton* match_button_ = nullptr;
   QPushButton* csv_button_ = nullptr;
   QGroupBox* failed_frame_ = nullptr;
   QPlainTextEdit* failed_list_ = nullptr;
 };
 
-// "18 ranked of a pool of 19; 1 could not be computed."
-QString ranking_status_text(const PartnerRanking& ranking);
+// "17 ranked of 19 charts in the pool; 1 could not be computed; the chosen
+// chart itself is left out." `charts` counts the chosen chart's own file
+// when the pool holds it.
+QString ranking_status_text(const PartnerRanking& ranking, std::size_t charts);
 
 }  // namespace orvanel

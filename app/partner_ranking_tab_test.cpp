@@ -9,12 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/styles.h"
 #include "app/test_support.h"
@@ -62,6 +63,10 @@ std::string read_file(const fs::path& path) {
 
 QString text_of(Window& w, const char* label) { return w.find<QLabel>(label)->text(); }
 
+QVariant cell(QTableView* table, int row, int column, int role = Qt::DisplayRole) {
+  return table->model()->index(row, column).data(role);
+}
+
 }  // namespace
 
 class PartnerRankingTabTest : public QObject {
@@ -80,6 +85,10 @@ class PartnerRankingTabTest : public QObject {
     index_library(w, library);
     fs::remove(vanished);
     const PersonChart chosen_chart = process_person_matchmaking(chosen);
+    // Nothing is counted before a ranking starts.
+    auto* progress = w.find<QProgressBar>("rank_progress");
+    QVERIFY(!progress->isVisibleTo(&w.app->partner_ranking_tab()));
+    QCOMPARE(text_of(w, "rank_status"), QString());
 
     for (const Side side : {Side::BOY, Side::GIRL}) {
       const bool as_boy = side == Side::BOY;
@@ -89,14 +98,18 @@ class PartnerRankingTabTest : public QObject {
       QVERIFY(w.app->ranking());
       QVERIFY(!w.find<QPushButton>("rank_boy_btn")->isEnabled());
       QVERIFY(w.find<QPushButton>("rank_cancel_btn")->isEnabled());
+      QVERIFY(progress->isVisibleTo(&w.app->partner_ranking_tab()));
       wait_for_ranking(w);
+      // Done: the status line alone has the count.
+      QVERIFY(!progress->isVisibleTo(&w.app->partner_ranking_tab()));
       QCOMPARE(w.dialogs.messages, std::vector<ShownMessage>{});
       QVERIFY(!w.find<QPushButton>("rank_cancel_btn")->isEnabled());
 
       const auto& shown = w.app->shown_ranking();
       QVERIFY(shown.has_value());
       QCOMPARE(shown->chosen_file, chosen);
-      const PartnerRanking& ranking = shown->ranking;
+      const PartnerRanking& ranking = *shown->ranking;
+      QCOMPARE(shown->charts, std::size_t{30});
       // The chosen chart is left out; the vanished one is counted, apart.
       QCOMPARE(ranking.pool, std::size_t{29});
       QCOMPARE(ranking.ranked.size(), std::size_t{28});
@@ -120,37 +133,42 @@ class PartnerRankingTabTest : public QObject {
         }
       }
 
-      // The table lists them in rank order with the texts of the grid.
-      auto* table = w.find<QTreeWidget>("rank_table");
-      QCOMPARE(table->topLevelItemCount(), 28);
-      for (int row = 0; row < table->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = table->topLevelItem(row);
+      // The table lists them in rank order with the texts of the grid, the
+      // Ashtakoota total always with one decimal.
+      auto* table = w.find<QTableView>("rank_table");
+      QCOMPARE(table->model()->rowCount(), 28);
+      for (int row = 0; row < table->model()->rowCount(); ++row) {
         const RankedPartner& p = ranking.ranked[static_cast<std::size_t>(row)];
-        QCOMPARE(item->text(0), QString::number(row + 1));
-        QCOMPARE(item->text(1).toStdString(), file_name_of(p.fullpath));
-        QCOMPARE(item->text(8).toStdString(), p.place);
-        QCOMPARE(item->text(9).toStdString(), birth_date_text(p.born));
-        QCOMPARE(item->text(4).toStdString(), ashtakoota_text(p.ashtakoota_total));
-        QVERIFY(item->text(4).endsWith(QStringLiteral(" / 36")));
-        QCOMPARE(item->text(5).toStdString(), format_one_decimal(p.nakshatra_score));
-        QCOMPARE(item->text(6), QString::number(p.navamsa_score));
-        QCOMPARE(item->text(7).toStdString(), std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
-                                                  std::string(mangal_dosha_text(p.girl_mangal)));
-        QCOMPARE(item->text(2).toStdString(), format_one_decimal(p.final_score));
-        QVERIFY(!item->text(3).isEmpty());
-        QVERIFY(p.assessment.starts_with(item->text(3).toStdString()));
-        QVERIFY(item->toolTip(3).contains(QString::fromStdString(std::string(p.assessment))));
-        QCOMPARE(item->foreground(3).color(), band_colour(score_band(p.final_score)));
+        const auto text = [&](int column) { return cell(table, row, column).toString(); };
+        QCOMPARE(text(0), QString::number(row + 1));
+        QCOMPARE(text(1).toStdString(), file_name_of(p.fullpath));
+        QCOMPARE(text(8).toStdString(), p.place);
+        QCOMPARE(text(9).toStdString(), birth_date_text(p.born));
+        QCOMPARE(text(4).toStdString(), format_one_decimal(p.ashtakoota_total.value) + " / 36");
+        QCOMPARE(text(5).toStdString(), format_one_decimal(p.nakshatra_score));
+        QCOMPARE(text(6), QString::number(p.navamsa_score));
+        QCOMPARE(text(7).toStdString(), std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
+                                            std::string(mangal_dosha_text(p.girl_mangal)));
+        QCOMPARE(text(2).toStdString(), format_one_decimal(p.final_score));
+        QVERIFY(!text(3).isEmpty());
+        QVERIFY(p.assessment.starts_with(text(3).toStdString()));
+        QVERIFY(cell(table, row, 3, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromStdString(std::string(p.assessment))));
+        QCOMPARE(cell(table, row, 3, Qt::ForegroundRole).value<QColor>(),
+                 band_colour(score_band(p.final_score)));
       }
       QVERIFY(w.find<QPlainTextEdit>("rank_failed")
                   ->toPlainText()
                   .contains(QString::fromStdString(vanished)));
-      QVERIFY(text_of(w, "rank_status").startsWith(QStringLiteral("28 ranked of a pool of 29")));
+      QCOMPARE(text_of(w, "rank_status"),
+               QStringLiteral("28 ranked of 30 charts in the pool; 1 could not be computed; "
+                              "the chosen chart itself is left out."));
       QVERIFY(text_of(w, "rank_chosen")
                   .contains(QStringLiteral("c4.jhd as the ") +
                             (as_boy ? QStringLiteral("Boy") : QStringLiteral("Girl"))));
       QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("every chart of the index")));
-      QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("(29 candidates)")));
+      QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("(30 charts)")));
     }
   }
 
@@ -166,10 +184,10 @@ class PartnerRankingTabTest : public QObject {
     w.click("girl_browse");
     w.click("rank_girl_btn");
     wait_for_ranking(w);
-    const PartnerRanking& ranking = w.app->shown_ranking()->ranking;
+    const PartnerRanking& ranking = *w.app->shown_ranking()->ranking;
     QCOMPARE(ranking.ranked.size(), std::size_t{11});
 
-    auto* table = w.find<QTreeWidget>("rank_table");
+    auto* table = w.find<QTableView>("rank_table");
     const auto order = [&] { return w.app->partner_ranking_tab().shown_order(); };
     std::vector<std::size_t> ranked_order(11);
     for (std::size_t i = 0; i < ranked_order.size(); ++i) ranked_order[i] = i;
@@ -186,12 +204,19 @@ class PartnerRankingTabTest : public QObject {
     }
     table->sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(order(), ranked_order);
+    table->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(order(), std::vector<std::size_t>(ranked_order.rbegin(), ranked_order.rend()));
+
+    // The selection follows its entry through a sort.
+    table->selectRow(0);
+    const std::size_t selected = *w.app->partner_ranking_tab().selected_entry();
+    table->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(*w.app->partner_ranking_tab().selected_entry(), selected);
 
     // The third entry shown after sorting by score, double-clicked.
     table->sortByColumn(2, Qt::AscendingOrder);
-    QTreeWidgetItem* item = table->topLevelItem(2);
     const RankedPartner& picked = ranking.ranked[order()[2]];
-    const QRect place = table->visualItemRect(item);
+    const QRect place = table->visualRect(table->model()->index(2, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, place.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, place.center());
     QCOMPARE(w.dialogs.messages, std::vector<ShownMessage>{});
@@ -205,52 +230,64 @@ class PartnerRankingTabTest : public QObject {
 
     // "Match These Two" does the same for the selected entry.
     notebook->setCurrentIndex(2);
-    table->setCurrentItem(table->topLevelItem(0));
+    table->selectRow(0);
     const RankedPartner& first = ranking.ranked[order()[0]];
     w.click("rank_match_btn");
     QCOMPARE(w.app->matchmaking_tab().chart_file(Side::BOY), first.fullpath);
     QCOMPARE(w.app->current_result()->final_score, first.final_score);
   }
 
-  // The pool is what the search form finds; the selected search result can
-  // be the chosen chart; a filter that is no number leaves no ranking.
-  void the_pool_is_the_search_form_and_a_search_result_can_be_chosen() {
+  // The pool is the search whose results are listed, not what the form
+  // holds since; its count is said before and after; a failed search lists
+  // nothing and leaves the whole index as the pool.
+  void the_pool_is_the_listed_search_and_a_search_result_can_be_chosen() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path(), 12);
     Window w;
     index_library(w, library);
     auto* notebook = w.find<QTabWidget>("notebook");
+    notebook->setCurrentIndex(2);
+    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index"));
     notebook->setCurrentIndex(1);
     QTest::keyClicks(w.find<QLineEdit>("place"), "Pune");
     w.click("search_btn");
+    QCOMPARE(w.app->search_tab().result_paths().size(), std::size_t{4});
     auto* results = w.find<QListWidget>("results");
-    QCOMPARE(results->count(), 4);
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
                       results->visualItemRect(results->item(1)).center());
     const std::string chosen = *w.app->search_tab().selected_path();
+    // Typed but not searched: not the pool.
+    QTest::keyClicks(w.find<QLineEdit>("year_from"), "19x");
 
     notebook->setCurrentIndex(2);
-    QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("Place \u201CPune\u201D")));
+    const QString pool =
+        QStringLiteral("Pool: the 4 charts the last search found: Place \u201CPune\u201D");
+    QCOMPARE(text_of(w, "rank_pool"), pool);
     w.click("rank_selected_boy_btn");
     wait_for_ranking(w);
     const auto& shown = w.app->shown_ranking();
     QCOMPARE(shown->chosen_file, chosen);
     QCOMPARE(shown->side, Side::BOY);
-    QCOMPARE(shown->ranking.pool, std::size_t{3});
-    for (const RankedPartner& p : shown->ranking.ranked) QCOMPARE(p.place, std::string("Pune"));
-    QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("(3 candidates)")));
+    QCOMPARE(shown->ranking->pool, std::size_t{3});
+    QCOMPARE(shown->charts, std::size_t{4});
+    for (const RankedPartner& p : shown->ranking->ranked) QCOMPARE(p.place, std::string("Pune"));
+    QCOMPARE(text_of(w, "rank_pool"), pool);
+    QCOMPARE(
+        text_of(w, "rank_status"),
+        QStringLiteral("3 ranked of 4 charts in the pool; the chosen chart itself is left out."));
 
-    // Another form names another pool, without the count of the one on show.
+    // The search that fails lists nothing: the pool is every chart again.
     notebook->setCurrentIndex(1);
-    QTest::keyClicks(w.find<QLineEdit>("year_from"), "19x");
+    w.click("search_btn");
+    QVERIFY(w.app->search_tab().result_paths().empty());
     notebook->setCurrentIndex(2);
-    QVERIFY(!text_of(w, "rank_pool").contains(QStringLiteral("candidates")));
-    w.click("rank_selected_girl_btn");
+    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index"));
+    w.dialogs.file_answers.push_back(chosen);
+    w.click("girl_browse");
+    w.click("rank_girl_btn");
     wait_for_ranking(w);
-    QVERIFY(!w.app->shown_ranking().has_value());
-    QCOMPARE(w.find<QTreeWidget>("rank_table")->topLevelItemCount(), 0);
-    QVERIFY(text_of(w, "rank_status").contains(QStringLiteral("Year From is not a whole number.")));
-    QVERIFY(!w.find<QPushButton>("rank_csv_btn")->isEnabled());
+    QCOMPARE(w.app->shown_ranking()->ranking->pool, std::size_t{11});
+    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index (12 charts)"));
 
     // Nothing chosen: the user is told where to choose.
     w.app->search_tab().clear_results();
@@ -280,7 +317,7 @@ class PartnerRankingTabTest : public QObject {
       QCOMPARE(w.dialogs.messages, std::vector<ShownMessage>{});
       QVERIFY(!w.app->shown_ranking().has_value());
       QCOMPARE(text_of(w, "rank_status"), QStringLiteral("Ranking cancelled."));
-      QCOMPARE(w.find<QTreeWidget>("rank_table")->topLevelItemCount(), 0);
+      QCOMPARE(w.find<QTableView>("rank_table")->model()->rowCount(), 0);
       QVERIFY(w.find<QPushButton>("rank_boy_btn")->isEnabled());
 
       // The window answers while a ranking runs, and it can run again.
@@ -291,7 +328,18 @@ class PartnerRankingTabTest : public QObject {
           [&] { return w.find<QProgressBar>("rank_progress")->value() > 0 || !w.app->ranking(); },
           120000));
       wait_for_ranking(w);
-      QCOMPARE(w.app->shown_ranking()->ranking.ranked.size(), std::size_t{3999});
+      QCOMPARE(w.app->shown_ranking()->ranking->ranked.size(), std::size_t{3999});
+
+      // Cancel after every chart is read and the ranking sorted, before the
+      // table shows: still cancelled. The event loop does not run meanwhile,
+      // so the ranking's end waits to be shown.
+      w.click("rank_boy_btn");
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      w.app->cancel_ranking();
+      wait_for_ranking(w);
+      QVERIFY(!w.app->shown_ranking().has_value());
+      QCOMPARE(text_of(w, "rank_status"), QStringLiteral("Ranking cancelled."));
+      QCOMPARE(w.find<QTableView>("rank_table")->model()->rowCount(), 0);
     }
     // Nothing kept: every chart is computed again.
     fs::remove(cwd.path() / DB_NAME);
@@ -308,6 +356,20 @@ class PartnerRankingTabTest : public QObject {
     }
   }
 
+  // Once every chart is read the bar turns busy and says the ranking is being sorted.
+  void the_last_phase_is_shown_too() {
+    PartnerRankingTab tab;
+    tab.ranking_started("/charts/a.jhd", Side::BOY);
+    auto* bar = tab.findChild<QProgressBar*>(QStringLiteral("rank_progress"));
+    auto* status = tab.findChild<QLabel*>(QStringLiteral("rank_status"));
+    tab.show_progress(40, 100);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 40);
+    tab.show_progress(100, 100);
+    QCOMPARE(bar->maximum(), 0);  // busy
+    QCOMPARE(status->text(), QStringLiteral("Sorting the ranking of 100 charts..."));
+  }
+
   // "Save as CSV" writes the phase's CSV text, adding the extension.
   void the_ranking_is_saved_as_csv() {
     WorkingDirectory cwd;
@@ -322,13 +384,18 @@ class PartnerRankingTabTest : public QObject {
     wait_for_ranking(w);
     w.dialogs.file_answers.push_back((cwd.path() / "partners").string());
     w.click("rank_csv_btn");
-    QCOMPARE(w.dialogs.messages, std::vector<ShownMessage>{});
+    // The user is told where the file went.
+    QCOMPARE(w.dialogs.messages,
+             (std::vector<ShownMessage>{
+                 {"info", "Save as CSV",
+                  "The ranking was saved as:\n" + (cwd.path() / "partners.csv").string()}}));
+    w.dialogs.messages.clear();
     const FileDialogRequest& request = w.dialogs.file_requests.back();
     QCOMPARE(request.kind, std::string("save"));
     QCOMPARE(request.filter.pattern, std::string("*.csv"));
     QCOMPARE(request.initial_name, std::string("Partners of c2.csv"));
     const std::string text = read_file(cwd.path() / "partners.csv");
-    QCOMPARE(text, ranking_csv(w.app->shown_ranking()->ranking.ranked));
+    QCOMPARE(text, ranking_csv(w.app->shown_ranking()->ranking->ranked));
     QVERIFY(text.starts_with("\xEF\xBB\xBFRank,File,"));
 
     // A file that can't be written is said so.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,21 @@ enum class PrintHandoff {
   READ_LATER  // the system reads it after the call returns: leave it
 };
 
+// How a hand-off to the printer ended.
+struct PrintOutcome {
+  PrintHandoff handoff = PrintHandoff::TAKEN;
+  // Empty when the printer has the file; else why not, in the tool's own
+  // words where it gave any.
+  std::string failure;
+};
+
+// A hand-off to the printer under way. Destroying it stops a print tool that
+// still runs; its `done` is not called then.
+class PrintJob {
+ public:
+  virtual ~PrintJob() = default;
+};
+
 struct FileFilter {
   std::string label;    // "JHD files"
   std::string pattern;  // "*.jhd"
@@ -32,6 +50,8 @@ struct FileFilter {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
+  // The folder the next open, save and folder dialogs start in.
+  virtual void start_in(const std::string& folder) = 0;
   // Each returns nothing when the user cancels.
   virtual std::optional<std::string> open_file(const std::string& title,
                                                const FileFilter& filter) = 0;
@@ -77,10 +97,11 @@ class SystemHandoff {
   // The default PDF viewer where the system has one we hand files to; throws
   // orvanel::Error only when a hand-off that reports failure fails.
   virtual void open_in_viewer(const std::string& path) = 0;
-  // The default printer. Where a print tool runs, it is waited for; throws
-  // orvanel::Error with the tool's own words when it can't be started or
-  // ends in failure (on Windows, when the shell's print action fails).
-  virtual PrintHandoff print_file(const std::string& path) = 0;
+  // The default printer, without waiting for a print tool: `done` is called
+  // later, on this thread's event loop, once the tool has ended, could not be
+  // started or has run longer than the hand-off allows it (it is stopped then).
+  virtual std::unique_ptr<PrintJob> print_file(const std::string& path,
+                                               std::function<void(const PrintOutcome&)> done) = 0;
   // Starts the program without waiting for it; throws orvanel::Error when it
   // can't be started, ToolMissing when what runs it is not installed.
   virtual void start_program(const std::string& program,

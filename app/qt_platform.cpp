@@ -5,12 +5,14 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -50,9 +52,12 @@ QString path_from_std(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+void QtDialogs::start_in(const std::string& folder) { start_folder_ = path_from_std(folder); }
+
 std::optional<std::string> QtDialogs::open_file(const std::string& title,
                                                 const FileFilter& filter) {
-  return chosen(QFileDialog::getOpenFileName(parent_, q(title), QString(), name_filter(filter)));
+  return chosen(
+      QFileDialog::getOpenFileName(parent_, q(title), start_folder_, name_filter(filter)));
 }
 
 std::optional<std::string> QtDialogs::save_file(const std::string& title, const FileFilter& filter,
@@ -64,16 +69,20 @@ std::optional<std::string> QtDialogs::save_file(const std::string& title, const 
   QString suffix = q(default_suffix);
   if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);
+  if (!start_folder_.isEmpty()) dialog.setDirectory(start_folder_);
   dialog.selectFile(q(initial_name));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return chosen(dialog.selectedFiles().constFirst());
 }
 
 std::optional<std::string> QtDialogs::choose_folder(const std::string& title) {
-  return chosen(QFileDialog::getExistingDirectory(parent_, q(title)));
+  return chosen(QFileDialog::getExistingDirectory(parent_, q(title), start_folder_));
 }
 
 namespace {
+
+// The title bar's icon and buttons, beside the title.
+constexpr int TITLE_BAR_EXTRA = 160;
 
 // A message box that shows its text as plain text: Qt would read a file name
 // such as "<u>Ravi<i>.jhd" in it as markup.
@@ -82,6 +91,14 @@ int run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
             QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
   QMessageBox box(icon, q(title), q(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  // A short text makes a box narrower than its title, which the title bar
+  // then cuts ("Indexin... mplete"): room for the title and its buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int title_width =
+        box.fontMetrics().horizontalAdvance(box.windowTitle()) + TITLE_BAR_EXTRA;
+    grid->addItem(new QSpacerItem(title_width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
   return box.exec();
 }
@@ -219,38 +236,128 @@ std::string windows_error_text(DWORD code) {
 }  // namespace
 #endif
 
-PrintHandoff QtSystemHandoff::print_file(const std::string& path) {
+namespace {
+
+// Calls `done` once, from the event loop, never from within print_file.
+class PrintJobBase : public QObject, public PrintJob {
+ public:
+  explicit PrintJobBase(std::function<void(const PrintOutcome&)> done) : done_(std::move(done)) {}
+
+ protected:
+  void finish(PrintOutcome outcome) {
+    if (finished_) return;
+    finished_ = true;
+    QTimer::singleShot(0, this, [this, outcome = std::move(outcome)] {
+      const auto done = std::move(done_);
+      done_ = nullptr;
+      if (done) done(outcome);
+    });
+  }
+
+ private:
+  std::function<void(const PrintOutcome&)> done_;
+  bool finished_ = false;
+};
+
 #ifdef Q_OS_WIN
-  const std::wstring file = path_from_std(path).toStdWString();
-  // Above 32 means the shell has taken the job; it reads the file later.
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE));
-  if (result <= 32) {
-    throw Error("The system could not print " + path + ": " + windows_error_text(GetLastError()));
+// The shell takes the job at once; it reads the file after we return.
+class ShellPrintJob : public PrintJobBase {
+ public:
+  ShellPrintJob(const std::string& path, std::function<void(const PrintOutcome&)> done)
+      : PrintJobBase(std::move(done)) {
+    const std::wstring file = path_from_std(path).toStdWString();
+    // Above 32 means the shell has taken the job.
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE));
+    PrintOutcome outcome{PrintHandoff::READ_LATER, {}};
+    if (result <= 32) {
+      outcome.failure =
+          "The system could not print " + path + ": " + windows_error_text(GetLastError());
+    }
+    finish(std::move(outcome));
   }
-  return PrintHandoff::READ_LATER;
+};
 #else
-  // An argument list, no shell: quotes, spaces and semicolons in the path are
-  // just characters.
-  QProcess tool;
-  tool.start(print_tool_, {path_from_std(path)});
-  const std::string name = print_tool_.toStdString();
-  if (!tool.waitForStarted(-1)) {
-    throw Error("The print tool " + name +
-                " could not be started: " + tool.errorString().toStdString());
+// lp or lpr, run without a shell and without blocking: quotes, spaces and
+// semicolons in the path are just characters.
+class ToolPrintJob : public PrintJobBase {
+ public:
+  ToolPrintJob(const QString& tool, const std::string& path, std::chrono::milliseconds timeout,
+               std::function<void(const PrintOutcome&)> done)
+      : PrintJobBase(std::move(done)), name_(tool.toStdString()), timeout_(timeout) {
+    connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart) {
+        finish({PrintHandoff::TAKEN,
+                no_print_tool_text(name_) + " (" + process_.errorString().toStdString() + ")"});
+      }
+    });
+    connect(&process_, &QProcess::finished, this,
+            [this](int code, QProcess::ExitStatus status) { ended(code, status); });
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      timed_out_ = true;
+      process_.kill();
+    });
+    process_.start(tool, {path_from_std(path)});
+    process_.closeWriteChannel();
+    timer_.start(timeout);
   }
-  tool.closeWriteChannel();
-  tool.waitForFinished(-1);
-  if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0) {
-    return PrintHandoff::TAKEN;  // lp and lpr have copied the file to the spooler
+
+  ~ToolPrintJob() override {
+    process_.disconnect(this);
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(1000);
+    }
   }
-  // The tool's own words, or how it ended when it said nothing.
-  const QString words = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
-  if (!words.isEmpty()) throw Error(words.toStdString());
-  if (tool.exitStatus() != QProcess::NormalExit)
-    throw Error("The print tool " + name + " crashed.");
-  throw Error("The print tool " + name + " ended with exit status " +
-              std::to_string(tool.exitCode()) + ".");
+
+ private:
+  void ended(int code, QProcess::ExitStatus status) {
+    timer_.stop();
+    if (timed_out_) {
+      finish(
+          {PrintHandoff::TAKEN,
+           "The print tool " + name_ + " had not finished after " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()) +
+               " seconds and was stopped; the report may not have been printed."});
+      return;
+    }
+    // lp and lpr have copied the file to the spooler.
+    if (status == QProcess::NormalExit && code == 0) return finish({PrintHandoff::TAKEN, {}});
+    // The tool's own words, or how it ended when it said nothing.
+    const QString words = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+    std::string failure = words.toStdString();
+    if (failure.empty()) {
+      failure =
+          status != QProcess::NormalExit
+              ? "The print tool " + name_ + " crashed."
+              : "The print tool " + name_ + " ended with exit status " + std::to_string(code) + ".";
+    }
+    finish({PrintHandoff::TAKEN, std::move(failure)});
+  }
+
+  std::string name_;
+  std::chrono::milliseconds timeout_;
+  QProcess process_;
+  QTimer timer_;
+  bool timed_out_ = false;
+};
+#endif
+
+}  // namespace
+
+std::string no_print_tool_text(const std::string& tool) {
+  return "No printing tool was found: Orvanel hands reports to the printer with \"" + tool +
+         "\", which is not installed. Install the CUPS client programs (the package "
+         "cups-client on Debian and Ubuntu) and try again.";
+}
+
+std::unique_ptr<PrintJob> QtSystemHandoff::print_file(
+    const std::string& path, std::function<void(const PrintOutcome&)> done) {
+#ifdef Q_OS_WIN
+  return std::make_unique<ShellPrintJob>(path, std::move(done));
+#else
+  return std::make_unique<ToolPrintJob>(print_tool_, path, print_timeout_, std::move(done));
 #endif
 }
 

@@ -24,6 +24,7 @@ class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
+  void start_in(const std::string& folder) override;
   std::optional<std::string> open_file(const std::string& title, const FileFilter& filter) override;
   std::optional<std::string> save_file(const std::string& title, const FileFilter& filter,
                                        const std::string& default_suffix,
@@ -45,22 +46,34 @@ class QtDialogs : public Dialogs {
 
  private:
   QWidget* parent_;
+  QString start_folder_;  // empty: the working folder
 };
 
 class QtSystemHandoff : public SystemHandoff {
  public:
+  // How long a print tool may run before it is stopped and the print reported
+  // as failed: lp and lpr only hand the file to the spooler.
+  static constexpr std::chrono::milliseconds PRINT_TIMEOUT{60000};
+
   // The print tool of this system ("lp", or "lpr" on macOS); tests pass their own.
   QtSystemHandoff();
-  explicit QtSystemHandoff(QString print_tool) : print_tool_(std::move(print_tool)) {}
+  explicit QtSystemHandoff(QString print_tool,
+                           std::chrono::milliseconds print_timeout = PRINT_TIMEOUT)
+      : print_tool_(std::move(print_tool)), print_timeout_(print_timeout) {}
 
   void open_url(const std::string& url) override;
   void open_in_viewer(const std::string& path) override;
-  PrintHandoff print_file(const std::string& path) override;
+  std::unique_ptr<PrintJob> print_file(const std::string& path,
+                                       std::function<void(const PrintOutcome&)> done) override;
   void start_program(const std::string& program,
                      const std::vector<std::string>& arguments) override;
 
  private:
   QString print_tool_;
+  std::chrono::milliseconds print_timeout_ = PRINT_TIMEOUT;
 };
+
+// What a user is told when the system has no print tool to run.
+std::string no_print_tool_text(const std::string& tool);
 
 }  // namespace orvanel

@@ -16,15 +16,16 @@ namespace orvanel {
 
 namespace {
 
-bool same_filters(const SearchFilters& a, const SearchFilters& b) {
-  for (const SearchField& field : SEARCH_FIELDS) {
-    if (a.*field.member != b.*field.member) return false;
-  }
-  return true;
+QString count_of(std::size_t count) {
+  return QString::fromStdString(format_integer(static_cast<long long>(count)));
 }
 
-// "the whole index", or the filled filters as the form names them.
-QString pool_text(const SearchFilters& filters) {
+QString charts_text(std::size_t count) {
+  return count_of(count) + (count == 1 ? QStringLiteral(" chart") : QStringLiteral(" charts"));
+}
+
+// The filled filters as the form names them: Place “Pune”, Year From “1990”.
+QString filled_filters(const SearchFilters& filters) {
   QString filled;
   for (const SearchField& field : SEARCH_FIELDS) {
     const std::string& value = filters.*field.member;
@@ -33,8 +34,7 @@ QString pool_text(const SearchFilters& filters) {
     filled += QString::fromUtf8(field.label) + QStringLiteral(" \u201C") +
               QString::fromStdString(value) + QStringLiteral("\u201D");
   }
-  if (filled.isEmpty()) return QStringLiteral("every chart of the index");
-  return QStringLiteral("the charts the search filters find: ") + filled;
+  return filled;
 }
 
 }  // namespace
@@ -53,21 +53,28 @@ void OrvanelApp::connect_partner_ranking_tab() {
           [this] { guarded("Match These Two", [this] { match_ranked(); }); });
   connect(tab, &PartnerRankingTab::save_csv_clicked, this,
           [this] { guarded("Save as CSV", [this] { save_ranking_csv(); }); });
-  // The pool follows the search form: it is named afresh each time the tab shows.
-  connect(tabs_, &QTabWidget::currentChanged, this,
-          [this] { guarded("Partner Ranking", [this] { show_pool(); }); });
 }
 
 void OrvanelApp::show_pool() {
-  const SearchFilters filters = search_tab_->filters();
-  QString text = pool_text(filters);
-  if (ranked_ && same_filters(ranked_->pool_filters, filters)) {
-    const std::size_t pool = ranked_->ranking.pool;
-    text += QStringLiteral(" (") +
-            QString::fromStdString(format_integer(static_cast<long long>(pool))) +
-            (pool == 1 ? QStringLiteral(" candidate)") : QStringLiteral(" candidates)"));
+  if (listed_search_) {
+    const QString filled = filled_filters(listed_search_->filters);
+    ranking_tab_->show_pool(
+        QStringLiteral("the ") + charts_text(listed_search_->charts) +
+        QStringLiteral(" the last search found") +
+        (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled));
+    return;
+  }
+  QString text = QStringLiteral("every chart of the index");
+  if (ranked_ && ranked_->ranking && !ranked_->pool_filters) {
+    text += QStringLiteral(" (") + charts_text(ranked_->charts) + QStringLiteral(")");
   }
   ranking_tab_->show_pool(text);
+}
+
+void OrvanelApp::clear_search_results() {
+  search_tab_->clear_results();
+  listed_search_.reset();
+  show_pool();
 }
 
 void OrvanelApp::rank_chosen(Side side) {
@@ -96,13 +103,15 @@ void OrvanelApp::rank_selected(Side side) {
 void OrvanelApp::start_ranking(const std::string& chosen_file, Side side) {
   if (ranking()) return;
   PersonChart chosen = load_chart_(chosen_file);
-  SearchFilters filters = search_tab_->filters();
-  rank_worker_ = std::make_unique<RankWorker>(database_path_, std::move(chosen), side, filters);
+  std::optional<SearchFilters> pool;
+  if (listed_search_) pool = listed_search_->filters;
+  rank_worker_ = std::make_unique<RankWorker>(database_path_, std::move(chosen), side,
+                                              pool.value_or(SearchFilters{}));
   ranked_.reset();
   ranked_.emplace();
   ranked_->chosen_file = chosen_file;
   ranked_->side = side;
-  ranked_->pool_filters = std::move(filters);
+  ranked_->pool_filters = std::move(pool);
   RankWorker* worker = rank_worker_.get();
   // The worker is the connections' context: pending reports go with it.
   connect(
@@ -129,10 +138,16 @@ void OrvanelApp::ranking_ended() {
   RankWorker* worker = rank_worker_.release();
   worker->deleteLater();
   RankOutcome& outcome = worker->outcome();
+  // A Cancel pressed while the ranking was sorted still counts: until the
+  // table shows, the user can take it back.
+  if (worker->cancel_requested() && outcome.kind == RankOutcome::DONE) {
+    outcome.kind = RankOutcome::CANCELLED;
+  }
   switch (outcome.kind) {
     case RankOutcome::DONE:
-      ranked_->ranking = std::move(outcome.ranking);
-      ranking_tab_->show_ranking(ranked_->ranking);
+      ranked_->ranking = std::make_shared<const PartnerRanking>(std::move(outcome.ranking));
+      ranked_->charts = outcome.charts;
+      ranking_tab_->show_ranking(ranked_->ranking, ranked_->charts);
       break;
     case RankOutcome::CANCELLED:
       ranked_.reset();
@@ -152,26 +167,29 @@ void OrvanelApp::ranking_ended() {
 }
 
 void OrvanelApp::match_ranked() {
-  if (!ranked_ || ranking()) return;
+  if (!ranked_ || !ranked_->ranking || ranking()) return;
   const std::optional<std::size_t> entry = ranking_tab_->selected_entry();
-  if (!entry || *entry >= ranked_->ranking.ranked.size()) return;
+  if (!entry || *entry >= ranked_->ranking->ranked.size()) return;
   const Side other = ranked_->side == Side::BOY ? Side::GIRL : Side::BOY;
   matchmaking_tab_->choose_chart_file(ranked_->side, ranked_->chosen_file);
-  matchmaking_tab_->choose_chart_file(other, ranked_->ranking.ranked[*entry].fullpath);
+  matchmaking_tab_->choose_chart_file(other, ranked_->ranking->ranked[*entry].fullpath);
   show_page(matchmaking_tab_);
   match();
 }
 
 void OrvanelApp::save_ranking_csv() {
-  if (!ranked_ || ranking()) return;
+  if (!ranked_ || !ranked_->ranking || ranking()) return;
   const std::string stem =
       std::filesystem::path(file_name_of(ranked_->chosen_file)).stem().string();
   std::optional<std::string> path = dialogs_.save_file(
       "Save Ranking as CSV", {"CSV files", "*.csv"}, ".csv", "Partners of " + stem + ".csv");
   if (!path) return;
   if (!std::filesystem::path(*path).has_extension()) *path += ".csv";
-  const std::string text = ranking_csv(ranked_->ranking.ranked);
+  const std::string text = ranking_csv(ranked_->ranking->ranked);
   replace_file(*path, text);
+  remember_folder(*path);
+  dialogs_.show_info("Save as CSV",
+                     "The ranking was saved as:\n" + std::filesystem::absolute(*path).string());
 }
 
 }  // namespace orvanel

@@ -31,7 +31,10 @@ void RankWorker::run() {
   ChartWork work;
   work.cancel = &cancel_;
   // fresh_charts tells the progress every 50 ms at most.
-  work.progress = [this](std::size_t done, std::size_t total) { emit progressed(done, total); };
+  work.progress = [this](std::size_t done, std::size_t total) {
+    outcome_.charts = total;  // the last report has the whole pool
+    emit progressed(done, total);
+  };
   try {
     const WindowSettings settings = read_window_settings(database_);
     outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work, settings.koota_tables,

@@ -19,6 +19,7 @@ namespace orvanel {
 struct RankOutcome {
   enum Kind { DONE, CANCELLED, SEARCH_FAILED, FAILED } kind = DONE;
   PartnerRanking ranking;  // for DONE
+  std::size_t charts = 0;  // the pool's charts, the chosen chart's own file included
   std::string message;     // the failure's text otherwise
 };
 
@@ -37,6 +38,7 @@ class RankWorker : public QObject {
   void start();
   // Asks the ranking to begin no further chart; `ended` follows.
   void cancel();
+  bool cancel_requested() const { return cancel_; }
   // Valid once `ended` has been received.
   RankOutcome& outcome() { return outcome_; }
 

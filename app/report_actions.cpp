@@ -34,6 +34,16 @@ std::string describe_character(char32_t c) {
 
 }  // namespace
 
+std::string report_file_name(const std::string& boy_file, const std::string& girl_file) {
+  std::string name =
+      report_person_name(boy_file) + " & " + report_person_name(girl_file) + " - Match Report.pdf";
+  // Names from one system may hold what another's file names can't.
+  for (char& c : name) {
+    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+  }
+  return name;
+}
+
 void OrvanelApp::write_report(const std::string& path) {
   ReportOptions options;
   options.letterhead = read_setting(*database_, REPORT_LETTERHEAD_KEY).value_or("");
@@ -75,49 +85,70 @@ void OrvanelApp::export_pdf() {
   if (!current_ || !matchmaking_tab_->result_is_current()) return;
   try {
     auto chosen = dialogs_.save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
-                                     DEFAULT_REPORT_NAME);
+                                     report_file_name(current_->boy.file, current_->girl.file));
     if (!chosen) return;
     const std::string path = with_default_suffix(*chosen, ".pdf");
     write_report(path);
+    remember_folder(path);
     const std::string absolute = std::filesystem::absolute(path).string();
     dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
     tell_unprintable();
-    system_.open_in_viewer(absolute);
+    try {
+      system_.open_in_viewer(absolute);
+    } catch (const std::exception&) {
+      // The report is written: only the viewer is missing.
+      dialogs_.show_warning(
+          "No PDF Viewer",
+          "No PDF viewer could be opened for the report. It is saved as:\n" + absolute);
+    }
   } catch (const std::exception& e) {
     dialogs_.show_error("Export Error", std::string("PDF generation failed:\n") + e.what());
   }
 }
 
 void OrvanelApp::print_directly() {
-  if (!current_ || !matchmaking_tab_->result_is_current()) return;
+  if (!current_ || !matchmaking_tab_->result_is_current() || printing()) return;
+  std::string path;
   try {
-    std::string path;
-    std::error_code ignored;
     {
       QTemporaryFile file(QDir::tempPath() + QStringLiteral("/orvanel_report_XXXXXX.pdf"));
-      file.setAutoRemove(false);  // removed below once the printer has it
+      file.setAutoRemove(false);  // removed once the printer has it
       if (!file.open()) {
         throw Error("Could not create a temporary file: " + file.errorString().toStdString());
       }
       path = path_to_std(file.fileName());
       file.close();
     }
-    PrintHandoff handoff = PrintHandoff::TAKEN;
-    try {
-      write_report(path);
-      handoff = system_.print_file(path);
-    } catch (...) {
-      std::filesystem::remove(path, ignored);  // nothing will read it
-      throw;
-    }
-    // Once the tool has taken its copy the file is of no more use; the
-    // Windows shell reads it after we return, so it stays there.
-    if (handoff == PrintHandoff::TAKEN) std::filesystem::remove(path, ignored);
-    dialogs_.show_info("Print Job Sent", "The report has been sent to your default printer.");
-    tell_unprintable();
+    write_report(path);
   } catch (const std::exception& e) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);  // nothing will read it
     dialogs_.show_error("Print Error", std::string("Failed to print the document:\n") + e.what());
+    return;
   }
+  // The print tool runs on its own; the window answers meanwhile.
+  matchmaking_tab_->set_printing(true);
+  print_job_.reset();
+  print_job_ = system_.print_file(path, [this, path](const PrintOutcome& outcome) {
+    guarded("Print Directly", [&] { print_ended(path, outcome); });
+  });
+}
+
+void OrvanelApp::print_ended(const std::string& path, const PrintOutcome& outcome) {
+  matchmaking_tab_->set_printing(false);
+  // Once the tool has taken its copy the file is of no more use; the
+  // Windows shell reads it after we return, so it stays there.
+  std::error_code ignored;
+  if (!outcome.failure.empty() || outcome.handoff == PrintHandoff::TAKEN) {
+    std::filesystem::remove(path, ignored);
+  }
+  if (!outcome.failure.empty()) {
+    unprintable_.clear();
+    dialogs_.show_error("Print Error", "Failed to print the document:\n" + outcome.failure);
+    return;
+  }
+  dialogs_.show_info("Print Job Sent", "The report has been sent to your default printer.");
+  tell_unprintable();
 }
 
 }  // namespace orvanel

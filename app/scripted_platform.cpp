@@ -1,5 +1,9 @@
 #include "app/scripted_platform.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <utility>
+
 #include "base/error.h"
 
 namespace orvanel {
@@ -13,7 +17,7 @@ std::optional<std::string> ScriptedDialogs::next_file_answer() {
 
 std::optional<std::string> ScriptedDialogs::open_file(const std::string& title,
                                                       const FileFilter& filter) {
-  file_requests.push_back({"open", title, filter, "", ""});
+  file_requests.push_back({"open", title, filter, "", "", start_folder});
   return next_file_answer();
 }
 
@@ -21,12 +25,12 @@ std::optional<std::string> ScriptedDialogs::save_file(const std::string& title,
                                                       const FileFilter& filter,
                                                       const std::string& default_suffix,
                                                       const std::string& initial_name) {
-  file_requests.push_back({"save", title, filter, default_suffix, initial_name});
+  file_requests.push_back({"save", title, filter, default_suffix, initial_name, start_folder});
   return next_file_answer();
 }
 
 std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title) {
-  file_requests.push_back({"folder", title, {}, "", ""});
+  file_requests.push_back({"folder", title, {}, "", "", start_folder});
   return next_file_answer();
 }
 
@@ -98,12 +102,35 @@ void ScriptedSystemHandoff::open_url(const std::string& url) { opened_urls.push_
 
 void ScriptedSystemHandoff::open_in_viewer(const std::string& path) {
   viewed_files.push_back(path);
+  if (viewer_failure) throw Error(*viewer_failure);
 }
 
-PrintHandoff ScriptedSystemHandoff::print_file(const std::string& path) {
+namespace {
+
+// Ends when told to; destroyed first, it never calls back.
+class ScriptedPrintJob : public QObject, public PrintJob {};
+
+}  // namespace
+
+std::unique_ptr<PrintJob> ScriptedSystemHandoff::print_file(
+    const std::string& path, std::function<void(const PrintOutcome&)> done) {
   printed_files.push_back(path);
-  if (print_failure) throw Error(*print_failure);
-  return print_handoff;
+  auto job = std::make_unique<ScriptedPrintJob>();
+  const PrintOutcome outcome{print_handoff, print_failure.value_or("")};
+  QPointer<ScriptedPrintJob> alive(job.get());
+  auto end = [alive, outcome, done = std::move(done)] {
+    if (alive) done(outcome);
+  };
+  if (hold_print) {
+    held_print_ = std::move(end);
+  } else {
+    QTimer::singleShot(0, job.get(), std::move(end));
+  }
+  return job;
+}
+
+void ScriptedSystemHandoff::finish_print() {
+  if (auto end = std::exchange(held_print_, nullptr)) end();
 }
 
 void ScriptedSystemHandoff::start_program(const std::string& program,

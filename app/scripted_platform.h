@@ -26,6 +26,7 @@ struct FileDialogRequest {
   FileFilter filter;
   std::string default_suffix;
   std::string initial_name;
+  std::string folder;  // the folder it started in; empty: the working folder
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -49,7 +50,9 @@ class ScriptedDialogs : public Dialogs {
   std::vector<ShownMessage> messages;
   std::vector<FileDialogRequest> file_requests;
   std::vector<DefaultAnswer> question_defaults;  // one per question, in order
+  std::string start_folder;                      // as last set by start_in
 
+  void start_in(const std::string& folder) override { start_folder = folder; }
   std::optional<std::string> open_file(const std::string& title, const FileFilter& filter) override;
   std::optional<std::string> save_file(const std::string& title, const FileFilter& filter,
                                        const std::string& default_suffix,
@@ -91,15 +94,25 @@ class ScriptedSystemHandoff : public SystemHandoff {
   bool fail_to_start = false;  // start_program throws, as a program that is gone does
   // start_program throws ToolMissing with this text, as without Wine.
   std::optional<std::string> tool_missing;
-  // print_file throws this text, as a print tool that fails does.
+  // A print ends with this failure, as a print tool that fails does.
   std::optional<std::string> print_failure;
   PrintHandoff print_handoff = PrintHandoff::TAKEN;
+  // open_in_viewer throws this text, as on a system without a viewer.
+  std::optional<std::string> viewer_failure;
+  // A print then runs until finish_print(), as a slow print tool does;
+  // otherwise it ends on the event loop's next turn.
+  bool hold_print = false;
+  void finish_print();
 
   void open_url(const std::string& url) override;
   void open_in_viewer(const std::string& path) override;
-  PrintHandoff print_file(const std::string& path) override;
+  std::unique_ptr<PrintJob> print_file(const std::string& path,
+                                       std::function<void(const PrintOutcome&)> done) override;
   void start_program(const std::string& program,
                      const std::vector<std::string>& arguments) override;
+
+ private:
+  std::function<void()> held_print_;
 };
 
 struct ProgressUpdate {

@@ -11,12 +11,17 @@ namespace orvanel {
 // Dynamic property that marks an accent button: setProperty(STYLE_PROPERTY, "Action").
 inline constexpr const char* STYLE_PROPERTY = "orvanelStyle";
 
-// Colours that actions switch at run time (through dynamic properties).
+// The window's colours, each named once; the style sheet and the code that
+// colours items itself use these.
 inline constexpr const char* WINDOW_BACKGROUND = "#F5F6FA";
-inline constexpr const char* LABEL_EMPTY_COLOUR = "#7F8FA6";
-inline constexpr const char* LABEL_CHOSEN_COLOUR = "#2F3640";
+inline constexpr const char* HEADING_TEXT = "#2C3E50";  // captions, headings, category rows
+inline constexpr const char* BODY_TEXT = "#2F3640";
+inline constexpr const char* MUTED_TEXT = "#7F8FA6";  // nothing chosen yet, out of date
+inline constexpr const char* FRAME_BORDER = "#C8CCD4";
+inline constexpr const char* HEADING_BACKGROUND = "#BDC3C7";
+inline constexpr const char* HEADING_BORDER = "#A9AFB3";
 inline constexpr const char* CATEGORY_BACKGROUND = "#DCDDE1";
-inline constexpr const char* CATEGORY_TEXT = "#2C3E50";
+inline constexpr const char* FOCUS_RING = "#1B6FC2";
 
 QString application_style_sheet();
 

@@ -92,6 +92,11 @@ class Window {
     if (!QTest::qWaitFor([this] { return !app->indexing(); }, 120000)) qFatal("pass never ended");
   }
 
+  // The event loop runs until the print tool has ended.
+  void wait_for_printing() {
+    if (!QTest::qWaitFor([this] { return !app->printing(); }, 30000)) qFatal("print never ended");
+  }
+
   template <class T>
   T* find(const char* name) {
     T* widget = root.findChild<T*>(QString::fromLatin1(name));

@@ -52,6 +52,10 @@ inline constexpr const char* DASHA_YEAR_DAYS_KEY = "dasha_year_days";
 inline constexpr const char* DASHA_SANDHI_MONTHS_KEY = "dasha_sandhi_months";
 // "0" leaves the Dasha section out of the report; on by default.
 inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
+// The folder of the file or folder last chosen in a file dialog of the window.
+inline constexpr const char* LAST_FOLDER_KEY = "last_folder";
+// The Matchmaking tab's remarks as last typed, kept across a restart.
+inline constexpr const char* REMARKS_DRAFT_KEY = "remarks_draft";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.

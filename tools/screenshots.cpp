@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -102,11 +102,13 @@ bool save(QWidget& window, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::cerr << "usage: orvanel-screenshots <output folder>\n";
+  // --smallest: the window at its least size, to see that nothing is cut.
+  const bool smallest = argc == 3 && std::string(argv[1]) == "--smallest";
+  if (argc != 2 && !smallest) {
+    std::cerr << "usage: orvanel-screenshots [--smallest] <output folder>\n";
     return 2;
   }
-  const fs::path out = fs::absolute(argv[1]);
+  const fs::path out = fs::absolute(argv[argc - 1]);
   setup_ephemeris();
   QApplication application(argc, argv);
   QTemporaryDir work;
@@ -117,6 +119,7 @@ int main(int argc, char* argv[]) {
   ScriptedDialogs dialogs;
   ScriptedSystemHandoff system;
   OrvanelApp app(root, dialogs, system);
+  if (smallest) root.resize(root.minimumSize());
   root.show();
   if (!QTest::qWaitForWindowExposed(&root)) return 1;
 
@@ -129,6 +132,16 @@ int main(int argc, char* argv[]) {
     return widget;
   };
   auto click = [&](const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); };
+  // Each page sits in a scroll area, which is the notebook's page.
+  auto show_tab = [&](const char* page) {
+    auto* notebook = static_cast<QTabWidget*>(find("notebook"));
+    QWidget* area = find(page)->parentWidget()->parentWidget();
+    notebook->setCurrentWidget(area);
+    if (notebook->currentWidget() != area) {
+      std::cerr << "no tab holds " << page << '\n';
+      std::exit(1);
+    }
+  };
 
   dialogs.file_answers.push_back((library / "Clients 2024" / "Arjun Rao.jhd").string());
   click("boy_browse");
@@ -144,7 +157,7 @@ int main(int argc, char* argv[]) {
   fs::create_directories(out);
   if (!save(root, out / "matchmaking_tab.png")) return 1;
 
-  static_cast<QTabWidget*>(find("notebook"))->setCurrentIndex(1);
+  show_tab("tab_search");
   dialogs.file_answers.push_back(library.string());
   click("index_btn");
   if (!QTest::qWaitFor([&app] { return !app.indexing(); }, 60000)) return 1;
@@ -159,25 +172,23 @@ int main(int argc, char* argv[]) {
   }
   if (!save(root, out / "search_tab.png")) return 1;
 
-  // The calculation above added the Birth Charts tab.
-  static_cast<QTabWidget*>(find("notebook"))->setCurrentWidget(find("tab_charts"));
+  show_tab("tab_charts");
   if (!save(root, out / "birth_charts_tab.png")) return 1;
 
   // Arjun Rao's partners among every chart of the index, with more clients
   // indexed and one of them since moved away.
   add_clients(library);
-  static_cast<QTabWidget*>(find("notebook"))->setCurrentIndex(1);
+  show_tab("tab_search");
   dialogs.file_answers.push_back(library.string());
   click("index_btn");
   if (!QTest::qWaitFor([&app] { return !app.indexing(); }, 60000)) return 1;
   static_cast<QLineEdit*>(find("country"))->clear();
   fs::remove(library / "Clients 2025" / "Nandini Joshi.jhd");
-  static_cast<QTabWidget*>(find("notebook"))
-      ->setCurrentWidget(find("tab_rank")->parentWidget()->parentWidget());
+  click("search_btn");  // the pool: every chart the search finds
+  show_tab("tab_rank");
   click("rank_boy_btn");
   if (!QTest::qWaitFor([&app] { return !app.ranking(); }, 60000)) return 1;
-  auto* table = static_cast<QTreeWidget*>(find("rank_table"));
-  table->setCurrentItem(table->topLevelItem(0));
+  static_cast<QTableView*>(find("rank_table"))->selectRow(0);
   for (const auto& message : dialogs.messages) {
     std::cerr << message.title << ": " << message.text << '\n';
   }
