@@ -142,12 +142,13 @@ class PartnerRankingTabTest : public QObject {
         const auto text = [&](int column) { return cell(table, row, column).toString(); };
         QCOMPARE(text(0), QString::number(row + 1));
         QCOMPARE(text(1).toStdString(), file_name_of(p.fullpath));
-        QCOMPARE(text(8).toStdString(), p.place);
-        QCOMPARE(text(9).toStdString(), birth_date_text(p.born));
+        QCOMPARE(text(9).toStdString(), p.place);
+        QCOMPARE(text(10).toStdString(), birth_date_text(p.born));
+        QCOMPARE(text(7).toStdString(), porutham_text(p.porutham));
         QCOMPARE(text(4).toStdString(), format_one_decimal(p.ashtakoota_total.value) + " / 36");
         QCOMPARE(text(5).toStdString(), format_one_decimal(p.nakshatra_score));
         QCOMPARE(text(6), QString::number(p.navamsa_score));
-        QCOMPARE(text(7).toStdString(), std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
+        QCOMPARE(text(8).toStdString(), std::string(mangal_dosha_text(p.boy_mangal)) + " / " +
                                             std::string(mangal_dosha_text(p.girl_mangal)));
         QCOMPARE(text(2).toStdString(), format_one_decimal(p.final_score));
         QVERIFY(!text(3).isEmpty());
@@ -195,6 +196,11 @@ class PartnerRankingTabTest : public QObject {
     table->sortByColumn(2, Qt::AscendingOrder);  // final score, lowest first
     for (std::size_t i = 1; i < order().size(); ++i) {
       QVERIFY(ranking.ranked[order()[i - 1]].final_score <= ranking.ranked[order()[i]].final_score);
+    }
+    table->sortByColumn(7, Qt::DescendingOrder);  // Poruthams, grave faults last
+    for (std::size_t i = 1; i < order().size(); ++i) {
+      QVERIFY(porutham_order(ranking.ranked[order()[i - 1]].porutham) >=
+              porutham_order(ranking.ranked[order()[i]].porutham));
     }
     table->sortByColumn(1, Qt::AscendingOrder);  // file name
     for (std::size_t i = 1; i < order().size(); ++i) {

@@ -49,6 +49,8 @@ QString text_of(const RankedPartner& p, int column, std::size_t place) {
       return q(format_one_decimal(p.nakshatra_score));
     case RankingModel::NAVAMSA:
       return q(format_integer(p.navamsa_score));
+    case RankingModel::PORUTHAM:
+      return q(porutham_text(p.porutham));
     case RankingModel::MANGAL:
       return mangal_text(p);
     case RankingModel::PLACE:
@@ -71,6 +73,8 @@ std::optional<double> number_of(const RankedPartner& p, int column) {
       return p.nakshatra_score;
     case RankingModel::NAVAMSA:
       return p.navamsa_score;
+    case RankingModel::PORUTHAM:
+      return porutham_order(p.porutham);
     case RankingModel::BORN: {
       const LocalDateTime& b = p.born;
       return ((b.year * 100.0 + b.month) * 100.0 + b.day) * 1e6 +
@@ -128,6 +132,11 @@ QVariant RankingModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       if (column == FILE) return plain_tooltip(path_from_std(p.fullpath));
       if (column == ASSESSMENT) return plain_tooltip(q(p.assessment));
+      if (column == PORUTHAM) {
+        return QStringLiteral(
+            "Poruthams that agree, of ten; a grave fault: Rajju or Vedha does "
+            "not agree");
+      }
       if (column == PLACE && !p.country.empty()) {
         return plain_tooltip(q(p.place + ", " + p.country));
       }
@@ -156,6 +165,8 @@ QVariant RankingModel::headerData(int section, Qt::Orientation orientation, int 
       return QStringLiteral("Nakshatra");
     case NAVAMSA:
       return QStringLiteral("Navamsa");
+    case PORUTHAM:
+      return QStringLiteral("Porutham");
     case MANGAL:
       return QStringLiteral("Mangal Dosha (Boy / Girl)");
     case PLACE:

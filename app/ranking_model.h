@@ -27,6 +27,7 @@ class RankingModel : public QAbstractTableModel {
     ASHTAKOOTA,
     NAKSHATRA,
     NAVAMSA,
+    PORUTHAM,
     MANGAL,
     PLACE,
     BORN,
