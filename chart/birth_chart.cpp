@@ -152,6 +152,16 @@ BirthChart birth_chart_of(const PersonChart& person, NodeType node_type) {
   return birth_chart_of(person.positions, nodes, retrograde, node_type);
 }
 
+double lahiri_ayanamsa_of(const PersonChart& person) {
+  const auto ut = universal_time_of(person.dt_local, person.raw_data.tz_west);
+  if (!ut) throw Error(person.file + ": the birth time falls outside the years 1 to 9999");
+  try {
+    return ephemeris::lahiri_ayanamsa(julian_day_of(*ut));
+  } catch (const Error& error) {
+    throw Error(person.file + ": " + error.what());
+  }
+}
+
 SignLists rasi_signs(const BirthChart& chart) { return lists_by(chart, &Placement::sign); }
 SignLists navamsa_signs(const BirthChart& chart) {
   return lists_by(chart, &Placement::navamsa_sign);

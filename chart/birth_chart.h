@@ -106,6 +106,10 @@ BirthChart birth_chart_of(const BodyPositions& positions, const NodePositions& n
 // the library's text.
 BirthChart birth_chart_of(const PersonChart& person, NodeType node_type);
 
+// The Lahiri ayanamsa at the person's birth, in degrees. Throws
+// orvanel::Error as birth_chart_of does.
+double lahiri_ayanamsa_of(const PersonChart& person);
+
 // The bodies in each sign (index 0 = Aries), in CHART_BODIES order.
 SignLists rasi_signs(const BirthChart& chart);
 SignLists navamsa_signs(const BirthChart& chart);

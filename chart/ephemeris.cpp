@@ -187,6 +187,16 @@ double true_node_longitude(double julian_day) {
   return calculate(SE_TRUE_NODE, julian_day, FLAGS)[0];
 }
 
+double lahiri_ayanamsa(double julian_day) {
+  set_lahiri();
+  double ayanamsa = 0;
+  char error_text[AS_MAXCH] = {};
+  if (swe_get_ayanamsa_ex_ut(julian_day, FLAGS, &ayanamsa, error_text) < 0) {
+    throw Error(std::string("the ephemeris could not compute the ayanamsa: ") + error_text);
+  }
+  return ayanamsa;
+}
+
 std::optional<double> ascendant(double julian_day, double lat, double lon_east) {
   double cusps[13] = {};
   double points[10] = {};

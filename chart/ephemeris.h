@@ -52,4 +52,8 @@ double true_node_longitude(double julian_day);
 // is taken; nothing only when it is not a finite number.
 std::optional<double> ascendant(double julian_day, double lat, double lon_east);
 
+// The Lahiri ayanamsa in degrees: how far the sidereal zodiac stands behind
+// the tropical one at that moment.
+double lahiri_ayanamsa(double julian_day);
+
 }  // namespace orvanel::ephemeris

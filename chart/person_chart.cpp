@@ -230,11 +230,20 @@ std::optional<std::string> calculation_refusal(const std::string& path, const Bi
 }
 
 PersonChart process_person_matchmaking(const std::string& path) {
-  const BirthData data = read_birth_data(path);
+  // One reading for the birth data and the place lines after it; the birth
+  // data and its failures are those of read_birth_data.
+  const ChartFileReading reading = read_chart_file(path);
+  if (!reading.birth) throw Error(reading.birth_error);
+  const BirthData& data = *reading.birth;
   const BirthMoment moment = birth_moment(path, data);
   const BodyPositions positions = all_positions(path, data, moment.julian_day);
-  return person_chart_of(path, positions, RawData{data.lat, -data.lon_west, data.tz_west},
-                         moment.local);
+  PersonChart chart = person_chart_of(
+      path, positions, RawData{data.lat, -data.lon_west, data.tz_west}, moment.local);
+  if (reading.record) {
+    chart.place = reading.record->place;
+    chart.country = reading.record->country;
+  }
+  return chart;
 }
 
 MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,

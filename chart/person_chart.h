@@ -36,6 +36,9 @@ struct PersonChart {
   NakshatraRow nakshatra_info = NAKSHATRAS[0];
   RawData raw_data;
   LocalDateTime dt_local;
+  // Lines 13 and 14 of the chart file; empty when it has none.
+  std::string place;
+  std::string country;
 };
 
 // "YYYY-MM-DD{separator}HH:MM:SS".

@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "chart/birth_chart.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -92,6 +93,10 @@ TEST_F(PersonChartTest, TheExampleCharts) {
   EXPECT_EQ(boy.raw_data.lat, 17.385);
   EXPECT_EQ(boy.raw_data.lon, 78.4867);  // the file's -78.4867 west, negated
   EXPECT_EQ(boy.raw_data.tz_west, -5.5);
+  EXPECT_EQ(boy.place, "Hyderabad");  // lines 13 and 14
+  EXPECT_EQ(boy.country, "India");
+  // swetest -b4.3.1990 -ut21:30 -ay1: 23°43'24" (Universal Time of the birth).
+  EXPECT_NEAR(lahiri_ayanamsa_of(boy), 23.7234, 0.0001);
 
   PersonChart girl = process_person_matchmaking(testdata("girl_chennai.jhd"));
   EXPECT_EQ(girl.moon_sign, 2);  // Moon 34.27: Taurus

@@ -71,6 +71,16 @@ MangalDosha mangal_dosha(const BodyPositions& positions) {
   return mangal_dosha(positions[Body::MARS], positions[Body::MOON], positions[Body::ASCENDANT]);
 }
 
+MarsHouses mars_houses(const BodyPositions& positions) {
+  const int mars = sign_of(positions[Body::MARS]);
+  const auto from = [&](Body body) {
+    return floor_mod(mars - sign_of(positions[body]) + 12, 12) + 1;
+  };
+  return {from(Body::ASCENDANT), from(Body::MOON), from(Body::VENUS)};
+}
+
+bool mangal_dosha_house(int house) { return is_dosha_house(house); }
+
 std::string_view mangal_dosha_text(MangalDosha dosha) {
   return dosha == MangalDosha::PRESENT ? "Yes" : "No";
 }

@@ -25,6 +25,18 @@ enum class MangalDosha { ABSENT, PRESENT };
 MangalDosha mangal_dosha(double mars, double moon, double ascendant);
 MangalDosha mangal_dosha(const BodyPositions& positions);
 
+// The houses (1..12, by whole signs) Mars stands in, counted from the Lagna,
+// the Moon and Venus. The dosha counts the first two only (see mangal_dosha);
+// Venus is shown because many astrologers read it too.
+struct MarsHouses {
+  int from_lagna = 1;
+  int from_moon = 1;
+  int from_venus = 1;
+};
+MarsHouses mars_houses(const BodyPositions& positions);
+// True for the houses 1, 4, 7, 8 and 12 that make the dosha.
+bool mangal_dosha_house(int house);
+
 // "Yes" or "No", as the result grid writes it.
 std::string_view mangal_dosha_text(MangalDosha dosha);
 

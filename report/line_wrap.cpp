@@ -38,10 +38,38 @@ struct Word {
 };
 
 struct Item {
-  enum Kind { WORD, SPACE, BREAK } kind = WORD;
-  Word word;       // WORD
-  Fragment space;  // SPACE: " " in its run's font and colour
+  enum Kind { WORD, SPACE, BREAK, INDENT } kind = WORD;
+  Word word;          // WORD
+  Fragment space;     // SPACE: " " in its run's font and colour
+  double indent = 0;  // INDENT
 };
+
+// A hyphen or a slash ends a part of a word that a line may break after.
+bool breaks_after(char c) { return c == '-' || c == '/'; }
+
+// The word in parts that each end after a hyphen or slash (the last part
+// ends with the word); shaped fragments are never split.
+std::vector<Word> break_parts(const Word& word) {
+  std::vector<Word> parts(1);
+  for (const Fragment& fragment : word.fragments) {
+    if (fragment.text.shaped) {
+      parts.back().fragments.push_back(fragment);
+      continue;
+    }
+    const std::string& text = fragment.text.text;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!breaks_after(text[i]) || i + 1 == text.size()) continue;
+      parts.back().fragments.push_back(
+          Fragment{{text.substr(start, i + 1 - start), nullptr}, fragment.font, fragment.color});
+      parts.emplace_back();
+      start = i + 1;
+    }
+    parts.back().fragments.push_back(
+        Fragment{{text.substr(start), nullptr}, fragment.font, fragment.color});
+  }
+  return parts;
+}
 
 std::vector<Item> tokenize(const Paragraph& paragraph, const TextMetrics& metrics) {
   const ParagraphStyle& style = paragraph.style();
@@ -50,6 +78,11 @@ std::vector<Item> tokenize(const Paragraph& paragraph, const TextMetrics& metric
   for (const Span& span : paragraph.spans()) {
     if (span.line_break) {
       items.push_back(Item{Item::BREAK, {}, {}});
+      in_word = false;
+      continue;
+    }
+    if (span.indent > 0) {
+      items.push_back(Item{Item::INDENT, {}, {}, span.indent});
       in_word = false;
       continue;
     }
@@ -102,6 +135,27 @@ class LineBuilder {
   bool empty() const { return current_.pieces.empty(); }
   double room() const { return width_ - current_.width; }
 
+  // The start of the current line, if it is still empty, and of the lines
+  // that follow; never more than half the width.
+  void set_indent(double indent) {
+    indent_ = std::clamp(indent, 0.0, width_ / 2);
+    if (empty()) current_.width = indent_;
+  }
+
+  // A word wider than a whole line: broken after its hyphens and slashes
+  // first, and a part still too wide between characters.
+  void append_breaking(const Word& word) {
+    for (const Word& part : break_parts(word)) {
+      const double w = measure(part);
+      if (w > room() + EPSILON && !empty()) finish();
+      if (w > room() + EPSILON) {
+        append_cut(part);
+      } else {
+        for (const auto& f : part.fragments) append(f);
+      }
+    }
+  }
+
   void append(const Fragment& f) {
     const double w = measure(f);
     auto& pieces = current_.pieces;
@@ -134,6 +188,7 @@ class LineBuilder {
   void finish() {
     lines_.push_back(std::move(current_));
     current_ = Line{};
+    current_.width = indent_;
   }
 
   std::vector<Line> take() {
@@ -198,6 +253,7 @@ class LineBuilder {
   double size_;
   Line current_;
   std::vector<Line> lines_;
+  double indent_ = 0;
 };
 
 }  // namespace
@@ -211,6 +267,11 @@ std::vector<Line> wrap_paragraph(const Paragraph& paragraph, double width,
     switch (item.kind) {
       case Item::BREAK:
         lines.finish();
+        lines.set_indent(0);
+        pending_space = nullptr;
+        break;
+      case Item::INDENT:
+        lines.set_indent(item.indent);
         pending_space = nullptr;
         break;
       case Item::SPACE:
@@ -226,7 +287,7 @@ std::vector<Line> wrap_paragraph(const Paragraph& paragraph, double width,
         if (pending_space) lines.append(*pending_space);
         pending_space = nullptr;
         if (word_width > lines.room() + EPSILON) {
-          lines.append_cut(item.word);
+          lines.append_breaking(item.word);
         } else {
           for (const auto& f : item.word.fragments) lines.append(f);
         }

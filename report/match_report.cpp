@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "match/dosha_exceptions.h"
+#include "chart/birth_chart.h"
+#include "match/indicators.h"
+#include "match/koota_details.h"
 #include "report/page_layout.h"
 
 namespace orvanel {
@@ -33,6 +36,9 @@ struct Styles {
   ParagraphStyle verdict;
   ParagraphStyle remarks_heading;
   ParagraphStyle notes;
+  ParagraphStyle section_heading;  // Koota Details, Mars in Detail
+  ParagraphStyle running;          // the running lines at the top and foot of pages
+  ParagraphStyle running_right;
 };
 
 Styles report_styles() {
@@ -73,6 +79,17 @@ Styles report_styles() {
   s.notes.color = Color::hex(0x8B0000);
   s.notes.background = Color::hex(0xFFFFE0);
   s.notes.border_padding = 4;
+
+  s.remarks_heading.keep_with_next = true;
+  s.heading.keep_with_next = true;
+  s.section_heading = s.remarks_heading;
+
+  s.running = s.body;
+  s.running.size = 7;
+  s.running.leading = 8.5;
+  s.running.color = Color::hex(0x566573);
+  s.running_right = s.running;
+  s.running_right.alignment = Align::RIGHT;
   return s;
 }
 
@@ -88,6 +105,68 @@ Color band_color(double final_score) {
   return Color::hex(0xC0392B);
 }
 
+// All that the sections are made from.
+struct ReportContext {
+  const Styles& styles;
+  const MatchResult& match;
+  const std::string& remarks;
+  const ReportOptions& options;
+};
+
+using Blocks = std::vector<layout::Block>;
+
+Paragraph cell_text(const ParagraphStyle& style, const std::string& text) {
+  Paragraph paragraph(style);
+  paragraph.text(text);
+  return paragraph;
+}
+
+// A table in the grid's look: a dark header row, light rules, a black box.
+layout::Table ruled_table(std::vector<double> widths, std::vector<layout::Cell> header) {
+  layout::Table table(std::move(widths));
+  table.add_row(std::move(header));
+  table.background(layout::row_range(0), Color::hex(0x34495E))
+      .text_color(layout::row_range(0), layout::WHITESMOKE)
+      .font(layout::row_range(0), Font::HELVETICA_BOLD)
+      .font_size(layout::ALL_CELLS, 7.5)
+      .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
+      .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
+      .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
+      .box(layout::ALL_CELLS, 1, layout::BLACK)
+      .repeat_rows(1);
+  return table;
+}
+
+// Two cells side by side, each 95 mm, in the details' look.
+layout::Table side_by_side(Paragraph boy, Paragraph girl) {
+  const Color grey = layout::LIGHTGREY;
+  layout::Table table({mm(95), mm(95)});
+  table.add_row({std::move(boy), std::move(girl)});
+  table.background(layout::ALL_CELLS, Color::hex(0xF5F6FA))
+      .box(layout::ALL_CELLS, 0.5, grey)
+      .inner_grid(layout::ALL_CELLS, 0.25, grey)
+      .padding(layout::ALL_CELLS, {3, 3, 4, 4});  // text lines up with the grid below
+  return table;
+}
+
+void add_letterhead(const ReportContext& c, Blocks& blocks) {
+  const std::vector<std::string> letterhead = remark_lines(c.options.letterhead);
+  if (letterhead.empty()) return;
+  Paragraph head(c.styles.letterhead);
+  head.bold(letterhead.front());
+  for (std::size_t i = 1; i < letterhead.size(); ++i) head.line_break().text(letterhead[i]);
+  blocks.push_back(std::move(head));
+  blocks.push_back(layout::Spacer{4});
+}
+
+void add_title(const ReportContext& c, Blocks& blocks) {
+  blocks.push_back(Paragraph(c.styles.title).text(REPORT_TITLE));
+  if (const std::string_view notice = koota_tables_notice(c.match.tables); !notice.empty()) {
+    blocks.push_back(Paragraph(c.styles.body).text(std::string(notice)));
+  }
+  blocks.push_back(layout::Spacer{3});
+}
+
 Paragraph person_block(const ParagraphStyle& body, const MatchResult& match, Side side) {
   const PersonChart& person = match.chart(side);
   Paragraph block(body);
@@ -99,21 +178,112 @@ Paragraph person_block(const ParagraphStyle& body, const MatchResult& match, Sid
   return block;
 }
 
-// Each dosha found with its status and the exceptions that apply to it.
-void add_dosha_exceptions(std::vector<layout::Block>& blocks, const Styles& styles,
-                          const MatchResult& match) {
+void add_header(const ReportContext& c, Blocks& blocks) {
+  blocks.push_back(side_by_side(person_block(c.styles.body, c.match, Side::BOY),
+                                person_block(c.styles.body, c.match, Side::GIRL)));
+}
+
+std::string sign_and_degree(double longitude) {
+  return std::string(sign_name(sign_of(longitude))) + " " + format_degree_in_sign(longitude);
+}
+
+Paragraph birth_block(const ParagraphStyle& body, const PersonChart& person) {
+  const auto place = [&] {
+    std::string text = person.place;
+    if (!person.country.empty()) text += (text.empty() ? "" : ", ") + person.country;
+    return text.empty() ? std::string("not in the chart file") : text;
+  };
+  const double moon = person.positions[Body::MOON];
+  Paragraph block(body);
+  block.bold("Place:").text(" " + place()).line_break();
+  block.bold("Lat/Long:")
+      .text(" " + format_lat_lon(person.raw_data) + "  \u00B7  ")
+      .bold("Zone:")
+      .text(" " + format_zone(person.raw_data.tz_west))
+      .line_break();
+  block.bold("Lagna:").text(" " + sign_and_degree(person.positions[Body::ASCENDANT])).line_break();
+  block.bold("Moon:").text(" " + std::string(sign_name(person.moon_sign)) + "; " +
+                           std::string(person.nakshatra_info.name) + " pada " +
+                           std::to_string(pada_of(moon)) + ", lord " +
+                           std::string(person.nakshatra_info.lord));
+  return block;
+}
+
+void add_birth_details(const ReportContext& c, Blocks& blocks) {
+  blocks.push_back(side_by_side(birth_block(c.styles.body, c.match.boy),
+                                birth_block(c.styles.body, c.match.girl)));
+  const NodeType nodes = c.options.charts ? c.options.charts->boy.node_type : c.options.node_type;
+  const auto ayanamsa = [](const PersonChart& person) {
+    // The degrees of an ayanamsa, which stays well below 30.
+    return format_degree_in_sign(lahiri_ayanamsa_of(person));
+  };
+  Paragraph line(c.styles.body);
+  line.bold("Ayanamsa:")
+      .text(" Lahiri, " + ayanamsa(c.match.boy) + " at the boy's birth, " + ayanamsa(c.match.girl) +
+            " at the girl's  \u00B7  ")
+      .bold("Nodes:")
+      .text(nodes == NodeType::TRUE_NODE ? " true node" : " mean node");
+  blocks.push_back(layout::Spacer{2});
+  blocks.push_back(std::move(line));
+}
+
+// Rows in the result grid's three columns, category rows across them.
+layout::Table grid_table(const ReportContext& c, const std::vector<GridRow>& rows,
+                         std::array<const char*, 3> header) {
+  layout::Table table =
+      ruled_table({mm(50), mm(35), mm(105)},
+                  {std::string(header[0]), std::string(header[1]), std::string(header[2])});
+  for (const GridRow& row : rows) {
+    const int index = static_cast<int>(table.rows().size());
+    if (row.is_category()) {
+      Paragraph category(c.styles.body);
+      category.bold(row.category);
+      table.add_row({std::move(category)});
+      table.merge_row(index).keep_with_next(index).background(layout::row_range(index),
+                                                              Color::hex(0xECF0F1));
+    } else {
+      table.add_row({cell_text(c.styles.body, row.parameter), cell_text(c.styles.body, row.value),
+                     cell_text(c.styles.body, row.interpretation)});
+    }
+  }
+  return table;
+}
+
+void add_grid(const ReportContext& c, Blocks& blocks) {
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(Paragraph(styles.remarks_heading).text("Dosha Exceptions"));
-  const std::vector<DoshaFinding> findings = dosha_findings(match.boy, match.girl, match.tables);
+  blocks.push_back(grid_table(
+      c, c.match.grid_data,
+      {"Analysis Parameter", "Score / Value", "Interpretation & Astrological Details"}));
+}
+
+// With rules, the ten Poruthams as a table of their own.
+void add_porutham(const ReportContext& c, Blocks& blocks) {
+  if (!c.options.porutham) return;
+  const MatchResult& m = c.match;
+  const PoruthamResult porutham =
+      compute_porutham(m.boy.moon_sign, m.boy.nakshatra_idx, m.girl.moon_sign,
+                       m.girl.nakshatra_idx, *c.options.porutham);
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(grid_table(c, porutham_rows(porutham, *c.options.porutham),
+                              {"Porutham", "Grade", "Reason"}));
+}
+
+// Each dosha found with its status and the exceptions that apply to it.
+void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
+  if (!c.options.dosha_exceptions) return;
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(c.styles.section_heading).text("Dosha Exceptions"));
+  const std::vector<DoshaFinding> findings =
+      dosha_findings(c.match.boy, c.match.girl, c.match.tables);
   if (findings.empty()) {
-    blocks.push_back(Paragraph(styles.body).text("No dosha found."));
+    blocks.push_back(Paragraph(c.styles.body).text("No dosha found."));
     return;
   }
   layout::Table table({mm(30), mm(30), mm(130)});
   table.add_row(
       {std::string("Dosha"), std::string("Status"), std::string("Exceptions that apply")});
   for (const DoshaFinding& finding : findings) {
-    Paragraph exceptions(styles.body);
+    Paragraph exceptions(c.styles.body);
     if (finding.exceptions.empty()) exceptions.text("None");
     for (std::size_t i = 0; i < finding.exceptions.size(); ++i) {
       if (i > 0) exceptions.line_break();
@@ -130,59 +300,188 @@ void add_dosha_exceptions(std::vector<layout::Block>& blocks, const Styles& styl
       .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
       .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
       .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
-      .box(layout::ALL_CELLS, 0.5, layout::LIGHTGREY);
+      .box(layout::ALL_CELLS, 0.5, layout::LIGHTGREY)
+      .repeat_rows(1);
   blocks.push_back(std::move(table));
   blocks.push_back(
-      Paragraph(styles.body)
+      Paragraph(c.styles.body)
           .text("Listed for the astrologer to weigh; they change no score or verdict."));
 }
 
-layout::Table details_table(const Styles& styles, const MatchResult& match) {
-  const Color grey = layout::LIGHTGREY;
-  layout::Table table({mm(95), mm(95)});
-  table.add_row(
-      {person_block(styles.body, match, Side::BOY), person_block(styles.body, match, Side::GIRL)});
-  table.background(layout::ALL_CELLS, Color::hex(0xF5F6FA))
-      .box(layout::ALL_CELLS, 0.5, grey)
-      .inner_grid(layout::ALL_CELLS, 0.25, grey)
-      .padding(layout::ALL_CELLS, {3, 3, 4, 4});  // text lines up with the grid below
-  return table;
+// When given, the Dasha section after the verdict.
+void add_dasha(const ReportContext& c, Blocks& blocks) {
+  if (!c.options.dasha) return;
+  blocks.push_back(layout::Spacer{6});
+  for (auto& block : dasha_blocks(c.match, *c.options.dasha, c.styles.heading, c.styles.body))
+    blocks.push_back(std::move(block));
 }
 
-using Header = std::array<const char*, 3>;
-constexpr Header GRID_HEADER = {"Analysis Parameter", "Score / Value",
-                                "Interpretation & Astrological Details"};
-
-layout::Table grid_table(const Styles& styles, const std::vector<GridRow>& grid_data,
-                         const Header& header = GRID_HEADER) {
-  layout::Table table({mm(50), mm(35), mm(105)});
-  table.add_row({std::string(header[0]), std::string(header[1]), std::string(header[2])});
-  table.background(layout::row_range(0), Color::hex(0x34495E))
-      .text_color(layout::row_range(0), layout::WHITESMOKE)
-      .font(layout::row_range(0), Font::HELVETICA_BOLD)
-      .font_size(layout::ALL_CELLS, 7.5)
-      .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
-      .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
-      .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
-      .box(layout::ALL_CELLS, 1, layout::BLACK)
-      .repeat_rows(1);
-  const auto cell = [&](const std::string& text) {
-    Paragraph paragraph(styles.body);
-    paragraph.text(text);
-    return paragraph;
-  };
-  for (const GridRow& row : grid_data) {
-    const int index = static_cast<int>(table.rows().size());
-    if (row.is_category()) {
-      Paragraph category(styles.body);
-      category.bold(row.category);
-      table.add_row({std::move(category)});
-      table.merge_row(index).background(layout::row_range(index), Color::hex(0xECF0F1));
-    } else {
-      table.add_row({cell(row.parameter), cell(row.value), cell(row.interpretation)});
-    }
+void add_koota_details(const ReportContext& c, Blocks& blocks) {
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(c.styles.section_heading).text("Koota Details"));
+  layout::Table table = ruled_table(
+      {mm(40), mm(62), mm(62), mm(26)},
+      {std::string("Koota"), std::string("Boy"), std::string("Girl"), std::string("Points")});
+  const MoonStar boy{c.match.boy.moon_sign, c.match.boy.nakshatra_idx};
+  const MoonStar girl{c.match.girl.moon_sign, c.match.girl.nakshatra_idx};
+  const ParagraphStyle& body = c.styles.body;
+  ScoreValue total = ScoreValue::whole(0);
+  for (const Koota koota : KOOTAS) {
+    const KootaSides sides = koota_attributes(koota, boy, girl, c.match.tables);
+    const ScoreValue points = koota_points(koota, boy, girl, c.match.tables);
+    total = total + points;
+    table.add_row(
+        {cell_text(body, std::string(koota_name(koota))), cell_text(body, sides.boy),
+         cell_text(body, sides.girl),
+         cell_text(body, format_score(points) + " / " + std::to_string(koota_max(koota)))});
   }
-  return table;
+  Paragraph label(body);
+  label.bold("Total");
+  Paragraph sum(body);
+  sum.bold(format_score(total) + " / 36");
+  table.add_row({std::move(label), std::monostate{}, std::monostate{}, std::move(sum)});
+  table.background(layout::row_range(-1), Color::hex(0xECF0F1));
+  blocks.push_back(std::move(table));
+}
+
+std::string ordinal(int n) {
+  const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "th"
+                       : n % 10 == 1                    ? "st"
+                       : n % 10 == 2                    ? "nd"
+                       : n % 10 == 3                    ? "rd"
+                                                        : "th";
+  return std::to_string(n) + suffix;
+}
+
+void add_mars_details(const ReportContext& c, Blocks& blocks) {
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(c.styles.section_heading).text("Mars in Detail"));
+  layout::Table table = ruled_table(
+      {mm(40), mm(36), mm(36), mm(36), mm(42)},
+      {std::string("Person"), std::string("From the Lagna"), std::string("From the Moon"),
+       std::string("From Venus"), std::string("Mangal Dosha")});
+  const ParagraphStyle& body = c.styles.body;
+  for (const Side side : {Side::BOY, Side::GIRL}) {
+    const PersonChart& person = c.match.chart(side);
+    const MarsHouses houses = mars_houses(person.positions);
+    const auto counted = [&](int house) {
+      Paragraph cell(body);
+      if (mangal_dosha_house(house)) {
+        cell.bold(ordinal(house) + " house").text(" (dosha)");
+      } else {
+        cell.text(ordinal(house) + " house");
+      }
+      return cell;
+    };
+    std::string which;
+    if (mangal_dosha_house(houses.from_lagna)) which = "from the Lagna";
+    if (mangal_dosha_house(houses.from_moon))
+      which += std::string(which.empty() ? "" : " and ") + "from the Moon";
+    const MangalDosha dosha = mangal_dosha(person.positions);
+    Paragraph verdict(body);
+    verdict.bold(std::string(mangal_dosha_text(dosha)));
+    if (!which.empty()) verdict.text(", " + which);
+    table.add_row(
+        {cell_text(body, std::string(side_name(side)) + ": " + report_person_name(person.file)),
+         counted(houses.from_lagna), counted(houses.from_moon),
+         cell_text(body, ordinal(houses.from_venus) + " house (not counted)"), std::move(verdict)});
+  }
+  blocks.push_back(std::move(table));
+  blocks.push_back(layout::Spacer{2});
+  blocks.push_back(Paragraph(c.styles.body)
+                       .text("Houses by whole signs. The dosha is counted from the Lagna and "
+                             "the Moon (houses 1, 4, 7, 8 and 12); Venus is shown for reference."));
+}
+
+void add_verdict(const ReportContext& c, Blocks& blocks) {
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(c.styles.heading).text("Overall Professional Verdict"));
+  blocks.push_back(Paragraph(c.styles.body)
+                       .text("Master Compatibility Score: ")
+                       .bold(format_one_decimal(c.match.final_score) + " / 100"));
+  blocks.push_back(layout::Spacer{2});
+  const Color band = band_color(c.match.final_score);
+  blocks.push_back(
+      Paragraph(c.styles.verdict).bold("Assessment:", band).text(" " + c.match.assessment, band));
+}
+
+// The width a typed space takes in the remarks' font, for their indentation.
+constexpr double INDENT_PER_SPACE = 0.3;  // of the font size
+
+void add_remarks(const ReportContext& c, Blocks& blocks) {
+  if (c.remarks.empty()) return;
+  blocks.push_back(layout::Spacer{6});
+  blocks.push_back(
+      Paragraph(c.styles.remarks_heading).text("Astrologer's Remarks & Recommendations"));
+  const std::vector<RemarkLine> lines = remark_paragraph_lines(c.remarks);
+  if (lines.empty()) return;
+  Paragraph remarks(c.styles.notes);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) remarks.line_break();
+    if (lines[i].indent > 0)
+      remarks.indent(lines[i].indent * INDENT_PER_SPACE * c.styles.notes.size);
+    remarks.text(lines[i].text);
+  }
+  blocks.push_back(std::move(remarks));
+}
+
+void add_birth_charts(const ReportContext& c, Blocks& blocks) {
+  if (!c.options.charts) return;
+  for (auto& block : birth_chart_blocks(c.match, *c.options.charts, c.styles.heading))
+    blocks.push_back(std::move(block));
+}
+
+void add_signature_line(const ReportContext& c, Blocks& blocks) {
+  if (!c.options.signature_line || remark_lines(c.options.letterhead).empty()) return;
+  blocks.push_back(layout::Spacer{12});
+  // Room to write in, then each label under a rule; narrow gaps between.
+  layout::Table table({mm(70), mm(10), mm(50), mm(10), mm(50)});
+  table.add_row({});
+  table.add_row({cell_text(c.styles.body, "Signature"), std::monostate{},
+                 cell_text(c.styles.body, "Date"), std::monostate{},
+                 cell_text(c.styles.body, "Place")});
+  table.padding(layout::ALL_CELLS, {2, 0, 0, 0}).padding(layout::row_range(0), {22, 0, 0, 0});
+  for (const int col : {0, 2, 4}) table.inner_grid({col, 0, col, 1}, 0.5, layout::BLACK);
+  blocks.push_back(std::move(table));
+}
+
+// The sections in the order they are printed; a new section is one more
+// function here.
+constexpr std::array<void (*)(const ReportContext&, Blocks&), 14> SECTIONS = {
+    add_letterhead, add_title,   add_header,      add_birth_details, add_grid,
+    add_koota_details, add_porutham, add_mars_details, add_dosha_exceptions, add_verdict,
+    add_dasha,      add_remarks, add_birth_charts, add_signature_line};
+
+std::chrono::year_month_day today() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  if (local == nullptr) {
+    return std::chrono::year_month_day{
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+  }
+  return std::chrono::year{local->tm_year + 1900} /
+         std::chrono::month{static_cast<unsigned>(local->tm_mon + 1)} /
+         std::chrono::day{static_cast<unsigned>(local->tm_mday)};
+}
+
+layout::RunningLines running_lines(const Styles& styles, const MatchResult& match,
+                                   const ReportOptions& options) {
+  layout::RunningLines running;
+  running.head.push_back(Paragraph(styles.running)
+                             .bold("Boy: ")
+                             .text(report_person_name(match.boy.file))
+                             .text("  \u00B7  ")
+                             .bold("Girl: ")
+                             .text(report_person_name(match.girl.file)));
+  running.head.push_back(Paragraph(styles.running_right).text(REPORT_TITLE));
+  const std::string date = format_report_date(options.date.value_or(today()));
+  running.foot = [styles, date](int page, int pages) {
+    return std::vector<Paragraph>{
+        Paragraph(styles.running).text("Report date: " + date),
+        Paragraph(styles.running_right)
+            .text("Page " + std::to_string(page) + " of " + std::to_string(pages))};
+  };
+  return running;
 }
 
 }  // namespace
@@ -219,6 +518,53 @@ std::string format_location(const RawData& raw) {
   return part(raw.lat, "N", "S") + ", " + part(raw.lon, "E", "W");
 }
 
+std::string format_lat_lon(const RawData& raw) {
+  const auto part = [](double degrees, const char* positive, const char* negative) {
+    const auto minutes = static_cast<long long>(std::llround(std::fabs(degrees) * 60));
+    return std::to_string(minutes / 60) + "\u00B0" +
+           format_integer(static_cast<int>(minutes % 60), 2) + "' " +
+           (degrees < 0 && minutes > 0 ? negative : positive);
+  };
+  return part(raw.lat, "N", "S") + ", " + part(raw.lon, "E", "W");
+}
+
+std::string format_zone(double tz_west) {
+  const auto minutes = static_cast<long long>(std::llround(-tz_west * 60));
+  const long long size = minutes < 0 ? -minutes : minutes;
+  return std::string("UTC") + (minutes < 0 ? "-" : "+") +
+         format_integer(static_cast<int>(size / 60), 2) + ":" +
+         format_integer(static_cast<int>(size % 60), 2);
+}
+
+std::string format_report_date(std::chrono::year_month_day date) {
+  const auto month = static_cast<unsigned>(date.month());
+  return format_integer(static_cast<int>(static_cast<unsigned>(date.day())), 2) + " " +
+         (month >= 1 && month <= 12 ? MONTHS[month - 1] : "???") + " " +
+         format_integer(static_cast<int>(date.year()), 4);
+}
+
+std::vector<RemarkLine> remark_paragraph_lines(const std::string& remarks) {
+  std::vector<RemarkLine> lines;
+  for (const std::string_view line : split_lines(remarks)) {
+    const std::string_view text = trim_unicode_space(line);
+    if (text.empty()) {
+      if (!lines.empty() && !lines.back().text.empty()) lines.push_back({});
+      continue;
+    }
+    // The white space before the text, each character a space but a tab.
+    int indent = 0;
+    const std::string_view lead =
+        line.substr(0, static_cast<std::size_t>(text.data() - line.data()));
+    for (std::size_t pos = 0; pos < lead.size(); ++pos) {
+      if (is_utf8_continuation(static_cast<unsigned char>(lead[pos]))) continue;
+      indent += lead[pos] == '\t' ? 4 : 1;
+    }
+    lines.push_back({indent, std::string(text)});
+  }
+  if (!lines.empty() && lines.back().text.empty()) lines.pop_back();
+  return lines;
+}
+
 std::vector<std::string> remark_lines(const std::string& remarks) {
   // The chart readers' notion of white space, so that a line of no-break
   // spaces is as blank as a line of ASCII ones.
@@ -228,73 +574,15 @@ std::vector<std::string> remark_lines(const std::string& remarks) {
 std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
                                 const std::string& filename, const ReportOptions& options) {
   const Styles styles = report_styles();
+  const ReportContext context{styles, match, remarks, options};
   std::vector<layout::Block> blocks;
-
-  const std::vector<std::string> letterhead = remark_lines(options.letterhead);
-  if (!letterhead.empty()) {
-    Paragraph head(styles.letterhead);
-    head.bold(letterhead.front());
-    for (std::size_t i = 1; i < letterhead.size(); ++i) head.line_break().text(letterhead[i]);
-    blocks.push_back(std::move(head));
-    blocks.push_back(layout::Spacer{4});
-  }
-  blocks.push_back(Paragraph(styles.title).text(REPORT_TITLE));
-  if (const std::string_view notice = koota_tables_notice(match.tables); !notice.empty()) {
-    blocks.push_back(Paragraph(styles.body).text(std::string(notice)));
-  }
-  blocks.push_back(layout::Spacer{3});
-  blocks.push_back(details_table(styles, match));
-  blocks.push_back(layout::Spacer{6});
-  blocks.push_back(grid_table(styles, match.grid_data));
-  if (options.porutham) {
-    const PoruthamResult porutham =
-        compute_porutham(match.boy.moon_sign, match.boy.nakshatra_idx, match.girl.moon_sign,
-                         match.girl.nakshatra_idx, *options.porutham);
-    blocks.push_back(layout::Spacer{6});
-    blocks.push_back(grid_table(styles, porutham_rows(porutham, *options.porutham),
-                                {"Porutham", "Grade", "Reason"}));
-  }
-  if (options.dosha_exceptions) add_dosha_exceptions(blocks, styles, match);
-  blocks.push_back(layout::Spacer{6});
-  blocks.push_back(Paragraph(styles.heading).text("Overall Professional Verdict"));
-  blocks.push_back(Paragraph(styles.body)
-                       .text("Master Compatibility Score: ")
-                       .bold(format_one_decimal(match.final_score) + " / 100"));
-  blocks.push_back(layout::Spacer{2});
-  const Color band = band_color(match.final_score);
-  blocks.push_back(
-      Paragraph(styles.verdict).bold("Assessment:", band).text(" " + match.assessment, band));
-
-  if (options.dasha) {
-    blocks.push_back(layout::Spacer{6});
-    for (auto& block : dasha_blocks(match, *options.dasha, styles.heading, styles.body))
-      blocks.push_back(std::move(block));
-  }
-
-  if (!remarks.empty()) {
-    blocks.push_back(layout::Spacer{6});
-    blocks.push_back(
-        Paragraph(styles.remarks_heading).text("Astrologer's Remarks & Recommendations"));
-    const std::vector<std::string> lines = remark_lines(remarks);
-    if (!lines.empty()) {
-      Paragraph remarks(styles.notes);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) remarks.line_break();
-        remarks.text(lines[i]);
-      }
-      blocks.push_back(std::move(remarks));
-    }
-  }
-
-  if (options.charts) {
-    for (auto& block : birth_chart_blocks(match, *options.charts, styles.heading))
-      blocks.push_back(std::move(block));
-  }
+  for (const auto section : SECTIONS) section(context, blocks);
 
   layout::PageSetup page;  // A4 portrait
   page.margin = mm(8);
   // The 190 mm tables fill the frame; paragraphs line up with their edges.
   page.frame_padding = (page.width - 2 * page.margin - mm(190)) / 2;
+  page.running = running_lines(styles, match, options);
   std::vector<char32_t> unprintable =
       layout::write_pdf(blocks, page, {REPORT_TITLE, REPORT_CREATOR}, filename);
   if (options.unprintable != nullptr) *options.unprintable = std::move(unprintable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ struct ReportOptions {
   // When given, the Dasha section follows the verdict. The window and the
   // command line give it unless told not to.
   std::optional<DashaSection> dasha;
+  // The node named in the birth details when there are no charts (with
+  // them, theirs).
+  NodeType node_type = NodeType::MEAN_NODE;
+  // With a letterhead, lines for "Signature", "Date" and "Place" at the end.
+  bool signature_line = true;
+  // The date in every page's foot; today's (local) date when not given.
+  std::optional<std::chrono::year_month_day> date;
 };
 
 // Writes the report of a match with the astrologer's remarks (replacing any
@@ -50,8 +58,28 @@ std::string format_birth(const LocalDateTime& birth);
 // "{lat}N, {lon}E", each the shortest text that reads back the same.
 std::string format_location(const RawData& raw);
 
-// The remarks as printed: one entry per line, trimmed of Unicode white
-// space, blank lines dropped. The letterhead's lines are taken the same way.
+// The birth details blocks' texts.
+// "17°23' N, 78°29' E": degrees and minutes, rounded to the minute.
+std::string format_lat_lon(const RawData& raw);
+// "UTC+05:30" for a zone 5.5 hours east (tz_west -5.5), to the minute.
+std::string format_zone(double tz_west);
+// "05 Mar 1990", English month names whatever the locale.
+std::string format_report_date(std::chrono::year_month_day date);
+
+// The letterhead's lines: trimmed of Unicode white space, blank lines dropped.
 std::vector<std::string> remark_lines(const std::string& remarks);
+
+// One line of the remarks as printed: its leading white space as a count of
+// spaces (a tab counts four), then the rest trimmed. An empty text is a
+// blank line between paragraphs.
+struct RemarkLine {
+  int indent = 0;
+  std::string text;
+
+  friend bool operator==(const RemarkLine&, const RemarkLine&) = default;
+};
+// The remarks' lines with their shape: blank lines between paragraphs stay
+// (a run of them as one), those before the first and after the last go.
+std::vector<RemarkLine> remark_paragraph_lines(const std::string& remarks);
 
 }  // namespace orvanel

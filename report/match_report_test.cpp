@@ -39,6 +39,39 @@ const PersonChart BOY =
 const PersonChart GIRL =
     person("charts/Priya.jhd", 14.33, 13.0827, 80.2707, {1992, 11, 23, 6, 5, 9});
 
+// Every page's foot names this date.
+ReportOptions dated() {
+  ReportOptions options;
+  options.date = std::chrono::year{2027} / 1 / 15;
+  return options;
+}
+
+// The birth details, Koota Details and Mars in Detail of BOY and GIRL, as
+// printed (no place lines: the builder's charts have none).
+const std::string BOY_GIRL_BIRTH_DETAILS =
+    "Place: not in the chart file Lat/Long: 17\u00B023' N, 78\u00B029' E \u00B7 Zone: UTC+05:30 "
+    "Lagna: Aries 05\u00B000'00\" Moon: Aries; Ashwini pada 1, lord Ketu "
+    "Place: not in the chart file Lat/Long: 13\u00B005' N, 80\u00B016' E \u00B7 Zone: UTC+05:30 "
+    "Lagna: Aries 05\u00B000'00\" Moon: Aries; Bharani pada 1, lord Venus "
+    "Ayanamsa: Lahiri, 23\u00B043'24\" at the boy's birth, 23\u00B045'43\" at the girl's \u00B7 "
+    "Nodes: mean node";
+const std::string BOY_GIRL_KOOTAS_AND_MARS =
+    "Koota Details Koota Boy Girl Points Varna Kshatriya Kshatriya 1 / 1 "
+    "Vashya Chatushpada Chatushpada 2 / 2 Tara Ashwini, 27 from hers Bharani, 2 from his 3.0 / 3 "
+    "Yoni Horse Elephant 2 / 4 Graha Maitri Mars Mars 5 / 5 Gana Deva Manushya 5 / 6 "
+    "Bhakoota Aries Aries 7 / 7 Nadi Adi Madhya 8 / 8 Total 33.0 / 36 "
+    "Mars in Detail Person From the Lagna From the Moon From Venus Mangal Dosha "
+    "Boy: Ravi Kumar 7th house (dosha) 7th house (dosha) 6th house (not counted) "
+    "Yes, from the Lagna and from the Moon "
+    "Girl: Priya 7th house (dosha) 7th house (dosha) 6th house (not counted) "
+    "Yes, from the Lagna and from the Moon Houses by whole signs. The dosha is counted from the "
+    "Lagna and the Moon (houses 1, 4, 7, 8 and 12); Venus is shown for reference.";
+const std::string RUNNING_HEAD =
+    "Boy: Ravi Kumar \u00B7 Girl: Priya Professional Vedic Matchmaking Analysis";
+std::string foot(int page, int pages) {
+  return "Report date: 15 Jan 2027 Page " + std::to_string(page) + " of " + std::to_string(pages);
+}
+
 class ReportFile : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_ / name; }
@@ -46,7 +79,7 @@ class ReportFile : public ::testing::Test {
   PdfProbe write(const PersonChart& boy, const PersonChart& girl, const std::string& notes,
                  const std::string& name = "report.pdf") {
     const std::string file = path(name);
-    EXPECT_EQ(generate_pdf_report(match_charts(boy, girl), notes, file), file);
+    EXPECT_EQ(generate_pdf_report(match_charts(boy, girl), notes, file, dated()), file);
     return probe_pdf_file(file);
   }
 
@@ -69,6 +102,29 @@ std::string words(const std::string& text) {
   return out;
 }
 
+// The report of BOY and GIRL on one page.
+// Whether a word lies in a page's running head (from page 2) or foot.
+bool in_running_lines(const PdfProbe& probe, const PdfWord& w) {
+  const double band = layout::mm(10) + 12;  // the margin, the frame's padding, a line and gaps
+  return w.bottom > probe.page_height - band || (w.page > 0 && w.top < band);
+}
+
+// The text in drawing order without the running lines of the pages.
+std::string content_text(const PdfProbe& probe) {
+  std::string text = probe.raw_text;
+  for (int page = 1; page <= probe.pages; ++page) {
+    const auto cut = [&](const std::string& line) {
+      const std::size_t at = text.find(line);
+      if (at != std::string::npos) text.erase(at, line.size() + 1);
+    };
+    if (page > 1) cut(RUNNING_HEAD);
+    cut(foot(page, probe.pages));
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The report of BOY and GIRL on one page.
 std::string expected_text(const PersonChart& boy, const PersonChart& girl,
                           const ComprehensiveMatch& match, const std::string& remarks) {
   std::string text = "Professional Vedic Matchmaking Analysis";
@@ -76,11 +132,13 @@ std::string expected_text(const PersonChart& boy, const PersonChart& girl,
           " Loc: " + format_location(boy.raw_data);
   text += " Girl: " + report_person_name(girl.file) + " Birth: " + format_birth(girl.dt_local) +
           " Loc: " + format_location(girl.raw_data);
+  text += " " + BOY_GIRL_BIRTH_DETAILS;
   text += " Analysis Parameter Score / Value Interpretation & Astrological Details";
   for (const GridRow& row : match.grid_data) {
     text += " " + (row.is_category() ? row.category
                                      : row.parameter + " " + row.value + " " + row.interpretation);
   }
+  text += " " + BOY_GIRL_KOOTAS_AND_MARS;
   text += " Dosha Exceptions";
   const std::vector<DoshaFinding> findings = dosha_findings(boy, girl);
   if (findings.empty()) text += " No dosha found.";
@@ -98,7 +156,7 @@ std::string expected_text(const PersonChart& boy, const PersonChart& girl,
   text += " Overall Professional Verdict Master Compatibility Score: " +
           format_one_decimal(match.final_score) + " / 100 Assessment: " + match.assessment;
   if (!remarks.empty()) text += " Astrologer's Remarks & Recommendations " + remarks;
-  return words(text);
+  return words(text + " " + foot(1, 1));
 }
 
 // Words that a viewer would show on top of each other or outside the margins.
@@ -143,10 +201,11 @@ TEST_F(ReportFile, OneA4PageInStandardFontsWithEveryTextInReadingOrder) {
   // The drawing order is the reading order on the page: the two detail
   // blocks side by side, the header left to right, the grid's rows downwards
   // with their columns aligned.
+  // The details come first; Mars in Detail names them again.
   const auto boy = probe.find("Boy: Ravi Kumar");
   const auto girl = probe.find("Girl: Priya");
-  ASSERT_EQ(boy.size(), 1u);
-  ASSERT_EQ(girl.size(), 1u);
+  ASSERT_EQ(boy.size(), 2u);
+  ASSERT_EQ(girl.size(), 2u);
   EXPECT_NEAR(boy[0]->top, girl[0]->top, 0.01);
   EXPECT_LT(boy[0]->right, girl[0]->left);
   const auto title = probe.find("Professional Vedic Matchmaking Analysis");
@@ -206,6 +265,21 @@ TEST(ReportTexts, NamesLocationsAndBirthAsPrinted) {
   };
   for (const auto& l : locations) EXPECT_EQ(format_location(l.raw), l.text);
 
+  // Degrees and minutes, rounded to the minute; a value that rounds to zero
+  // is north or east.
+  const Location minutes[] = {
+      {{17.385, 78.4867, 0}, "17\u00B023' N, 78\u00B029' E"},
+      {{-33.8688, -0.0, 0}, "33\u00B052' S, 0\u00B000' E"},
+      {{59.9999, -43.1729, 0}, "60\u00B000' N, 43\u00B010' W"},
+      {{-0.001, 179.5, 0}, "0\u00B000' N, 179\u00B030' E"},
+  };
+  for (const auto& l : minutes) EXPECT_EQ(format_lat_lon(l.raw), l.text);
+  const std::pair<double, const char*> zones[] = {{-5.5, "UTC+05:30"}, {5, "UTC-05:00"},
+                                                  {0, "UTC+00:00"},    {-5.75, "UTC+05:45"},
+                                                  {3.5, "UTC-03:30"},  {-12.75, "UTC+12:45"}};
+  for (const auto& [tz_west, text] : zones) EXPECT_EQ(format_zone(tz_west), text) << tz_west;
+  EXPECT_EQ(format_report_date(std::chrono::year{2027} / 1 / 5), "05 Jan 2027");
+
   EXPECT_EQ(format_birth({1990, 3, 5, 14, 30, 0}), "05 Mar 1990, 14:30:00");
   EXPECT_EQ(format_birth({1, 1, 31, 0, 0, 59}), "31 Jan 0001, 00:00:59");
   EXPECT_EQ(format_birth({2024, 12, 9, 23, 5, 7}), "09 Dec 2024, 23:05:07");
@@ -246,7 +320,8 @@ TEST_F(ReportFile, ShowsNameAndLocationFormsInTheDetails) {
   const PdfProbe probe = write(boy, girl, "");
   const std::string expected =
       "Boy: chart1 Birth: 01 Jul 1985, 00:00:00 Loc: 33.8688S, 0.0E "
-      "Girl: a Birth: 29 Feb 2000, 23:59:59 Loc: 5e-05N, 78.5W Analysis Parameter";
+      "Girl: a Birth: 29 Feb 2000, 23:59:59 Loc: 5e-05N, 78.5W "
+      "Place: not in the chart file Lat/Long: 33\u00B052' S, 0\u00B000' E";
   EXPECT_NE(probe.raw_text.find(expected), std::string::npos) << probe.raw_text;
 
   const PersonChart upper = person("chart2.JHD", 61, 1, 2, {1985, 7, 1, 0, 0, 0});
@@ -303,7 +378,7 @@ TEST_F(ReportFile, DoshaExceptionsFollowTheGridUnlessLeftOut) {
             std::string::npos);
 }
 
-TEST_F(ReportFile, RemarksAreTrimmedAndLeftOutWhenThereAreNone) {
+TEST_F(ReportFile, RemarksKeepTheirParagraphsAndIndentationAndAreLeftOutWhenThereAreNone) {
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
   const PdfProbe without = write(BOY, GIRL, "", "without.pdf");
   EXPECT_EQ(without.raw_text, expected_text(BOY, GIRL, match, ""));
@@ -314,8 +389,19 @@ TEST_F(ReportFile, RemarksAreTrimmedAndLeftOutWhenThereAreNone) {
   const auto second = with.find("second line");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_NEAR(second[0]->top - first[0]->top, 12, 0.01);  // the next line, no blank one between
-  EXPECT_NEAR(second[0]->left, first[0]->left, 0.01);
+  // A blank line between, and the tab and space before the second line
+  // indent it by five spaces' worth (0.3 of the 8.5-point size each) more
+  // than the first's two.
+  EXPECT_NEAR(second[0]->top - first[0]->top, 24, 0.01);
+  EXPECT_NEAR(second[0]->left - first[0]->left, 3 * 0.3 * 8.5, 0.01);
+}
+
+TEST(ReportTexts, RemarkParagraphLinesKeepBlankLinesAndIndentation) {
+  EXPECT_EQ(remark_paragraph_lines("\n\n  first  \n\n\n\t second\t\r\n   \n"),
+            (std::vector<RemarkLine>{{2, "first"}, {0, ""}, {5, "second"}}));
+  EXPECT_EQ(remark_paragraph_lines("\u00a0\u00a0Mars\u00a0in 7th\nnext"),
+            (std::vector<RemarkLine>{{2, "Mars\u00a0in 7th"}, {0, "next"}}));
+  EXPECT_TRUE(remark_paragraph_lines(" \n\t\n").empty());
 }
 
 // The colours that an unsmoothed rendering paints inside a word's box.
@@ -379,7 +465,7 @@ TEST_F(ReportFile, VerdictTakesItsBandColourFromTheUnroundedScore) {
 TEST_F(ReportFile, LongRemarksContinueOnASecondPageWithNothingLost) {
   std::string notes;
   std::string printed;
-  for (int i = 1; i <= 30; ++i) {
+  for (int i = 1; i <= 20; ++i) {
     const std::string line = "Remark " + std::to_string(i) +
                              ": consider the Dasha periods and the transit of Saturn over the "
                              "natal Moon before fixing the wedding date, line " +
@@ -388,19 +474,27 @@ TEST_F(ReportFile, LongRemarksContinueOnASecondPageWithNothingLost) {
     printed += (i > 1 ? " " : "") + line;
   }
   const PdfProbe probe = write(BOY, GIRL, notes);
-  EXPECT_EQ(probe.pages, 2);
+  ASSERT_EQ(probe.pages, 2);
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
-  EXPECT_EQ(probe.raw_text, expected_text(BOY, GIRL, match, printed));
+  std::string expected = expected_text(BOY, GIRL, match, printed);
+  expected.erase(expected.size() - foot(1, 1).size() - 1);
+  EXPECT_EQ(content_text(probe), expected);
+  // Each page ends with its foot; the second starts with the running head.
+  const std::string text = probe.raw_text;
+  const std::size_t first_foot = text.find(foot(1, 2));
+  ASSERT_NE(first_foot, std::string::npos);
+  EXPECT_EQ(text.compare(first_foot + foot(1, 2).size() + 1, RUNNING_HEAD.size(), RUNNING_HEAD), 0);
+  EXPECT_EQ(text.substr(text.size() - foot(2, 2).size()), foot(2, 2));
   expect_clean_page_layout(probe);
-  const auto last = probe.find("Remark 30:");
+  const auto last = probe.find("Remark 20:");
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0]->page, 1);
-  // The second page carries on at the top of its column.
+  // The second page carries on just below its running head.
   double top = probe.page_height;
   for (const auto& w : probe.words) {
-    if (w.page == 1) top = std::min(top, w.top);
+    if (w.page == 1 && !in_running_lines(probe, w)) top = std::min(top, w.top);
   }
-  EXPECT_LT(top, layout::mm(8) + 12);
+  EXPECT_LT(top, layout::mm(8) + 30);
 }
 
 TEST_F(ReportFile, AccentsShowAndCharactersNoFontHasBecomeQuestionMarksInPlace) {
@@ -507,8 +601,9 @@ TEST_F(ReportFile, NamesAndRemarksInEveryScriptPrintInTheirFontAndReadBack) {
 TEST_F(ReportFile, LetterheadStartsThePageFirstLineBoldAndEmptyMeansNone) {
   const MatchResult match = match_charts(BOY, GIRL);
   const auto report = [&](const std::string& letterhead, const std::string& name) {
-    ReportOptions options;
+    ReportOptions options = dated();
     options.letterhead = letterhead;
+    options.signature_line = false;
     generate_pdf_report(match, "Venus is strong.", path(name), options);
     return probe_pdf_file(path(name));
   };
@@ -532,6 +627,37 @@ TEST_F(ReportFile, LetterheadStartsThePageFirstLineBoldAndEmptyMeansNone) {
     EXPECT_LT(headed.find(line)[0]->bottom, title_top) << line;
   }
   expect_clean_page_layout(headed);
+}
+
+TEST_F(ReportFile, SignatureLineEndsALetterheadedReportWhenTheSettingIsOn) {
+  const MatchResult match = match_charts(BOY, GIRL);
+  const auto report = [&](const std::string& letterhead, bool signature) {
+    ReportOptions options = dated();
+    options.letterhead = letterhead;
+    options.signature_line = signature;
+    generate_pdf_report(match, "Venus is strong.", path("signed.pdf"), options);
+    return probe_pdf_file(path("signed.pdf"));
+  };
+  const PdfProbe signed_report = report("Pandit Sharma", true);
+  const std::string content = content_text(signed_report);
+  ASSERT_GE(content.size(), 20u);
+  EXPECT_EQ(content.substr(content.size() - 20), "Signature Date Place");
+  const auto signature = signed_report.find("Signature");
+  const auto place = signed_report.find("Place");
+  ASSERT_EQ(signature.size(), 1u);
+  ASSERT_FALSE(place.empty());
+  EXPECT_NEAR(signature[0]->top, place.back()->top, 0.01);
+  EXPECT_LT(signature[0]->right, place.back()->left);
+  // Room to sign above the labels: nothing printed there.
+  for (const auto& w : signed_report.words) {
+    if (w.page != signature[0]->page || &w == signature[0] || in_running_lines(signed_report, w))
+      continue;
+    EXPECT_TRUE(w.bottom < signature[0]->top - 20 || w.top >= signature[0]->top - 0.01) << w.text;
+  }
+  expect_clean_page_layout(signed_report);
+
+  EXPECT_EQ(report("Pandit Sharma", false).find("Signature").size(), 0u);
+  EXPECT_EQ(report("", true).find("Signature").size(), 0u);  // only under a letterhead
 }
 
 // The page as a reader shows it, and whether a row of its pixels is blank
@@ -644,7 +770,7 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
        {drawing::ChartStyle::SOUTH_INDIAN, drawing::ChartStyle::NORTH_INDIAN}) {
     SCOPED_TRACE(std::string(drawing::chart_style_name(style)));
     const std::string file = path("charts.pdf");
-    ReportOptions options;
+    ReportOptions options = dated();
     options.charts = BirthChartsSection{style, boy, girl};
     generate_pdf_report(match_charts(BOY, GIRL), remarks, file, options);
     const PdfProbe probe = probe_pdf_file(file);
@@ -658,7 +784,10 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
     for (const auto& w : probe.words) {
       if (w.page == 0) first_page.push_back(&w);
     }
+    // ... but for the count of pages in its foot.
     ASSERT_EQ(first_page.size(), plain.words.size());
+    EXPECT_EQ(first_page.back()->text, "2");
+    first_page.pop_back();
     for (std::size_t i = 0; i < first_page.size(); ++i) {
       EXPECT_EQ(first_page[i]->text, plain.words[i].text);
       EXPECT_NEAR(first_page[i]->top, plain.words[i].top, 0.01);
@@ -668,7 +797,8 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
     const auto heading = probe.find("Birth Charts");
     ASSERT_EQ(heading.size(), 1u);
     EXPECT_EQ(heading[0]->page, 1);
-    EXPECT_EQ(probe.find("Ravi Kumar").size(), 3u);  // two pictures and the details
+    // The details, Mars in Detail, the second page's running head and the two pictures.
+    EXPECT_EQ(probe.find("Ravi Kumar").size(), 5u);
     const auto on_second_page = [&](const std::string& word) {
       return std::count_if(probe.words.begin(), probe.words.end(),
                            [&](const PdfWord& w) { return w.page == 1 && w.text == word; });
@@ -749,10 +879,12 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   const PdfProbe probe = probe_pdf_file(file);
   expect_clean_page_layout(probe);
 
+  // The section comes right after the verdict.
   const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
-  const std::string before = expected_text(boy, girl, match, "");
-  ASSERT_TRUE(probe.raw_text.starts_with(before)) << probe.raw_text;
-  const std::string section = probe.raw_text.substr(before.size());
+  const std::string verdict = "Assessment: " + match.assessment;
+  const std::size_t at = probe.raw_text.find(verdict);
+  ASSERT_NE(at, std::string::npos) << probe.raw_text;
+  const std::string section = content_text(probe).substr(at + verdict.size());
   // Ketu 2000-2007, Venus to 2027, Sun to 2033, Moon to 2043: on the day
   // asked the boy is in Venus's last antardasha (Ketu's, 426 days), the
   // girl too; the changes at 27, 33, 43 and 50 years lie within 30 years.

@@ -86,7 +86,15 @@ class LineBoxes {
 };
 
 double aligned_x(Align align, double left, double width, double content_width) {
-  return align == Align::CENTER ? left + (width - content_width) / 2 : left;
+  switch (align) {
+    case Align::CENTER:
+      return left + (width - content_width) / 2;
+    case Align::RIGHT:
+      return left + width - content_width;
+    case Align::LEFT:
+      break;
+  }
+  return left;
 }
 
 void emit_line(PageContent& page, const Line& line, double x, double baseline, double size) {
@@ -161,15 +169,60 @@ std::vector<PieceText> split_text_lines(const std::string& utf8, Font font,
   return lines;
 }
 
+constexpr double RUNNING_GAP = 3;  // between a running line and its hairline, and on to the content
+constexpr double RUNNING_RULE = 0.25;
+
 class Flow {
  public:
   Flow(const PageSetup& setup, const TextMetrics& metrics)
       : metrics_(metrics),
+        running_(setup.running),
         left_(setup.margin + setup.frame_padding),
         width_(setup.width - 2 * left_),
         top_(setup.height - setup.margin - setup.frame_padding),
-        bottom_(setup.margin + setup.frame_padding) {
+        frame_bottom_(setup.margin + setup.frame_padding) {
+    head_band_ = band_height(running_.head);
+    if (running_.foot) foot_band_ = band_height(running_.foot(1, 1));
+    bottom_ = frame_bottom_ + foot_band_;
     new_page();
+  }
+
+  // Each block in turn; a heading first makes sure that what follows it
+  // starts on the same page.
+  void add_all(const std::vector<Block>& blocks) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (const auto* paragraph = std::get_if<Paragraph>(&blocks[i]);
+          paragraph != nullptr && paragraph->style().keep_with_next && !page_empty_) {
+        const WrappedParagraph wrapped = wrap(*paragraph, width_, metrics_);
+        const double need = wrapped.height(0, wrapped.lines.size()) +
+                            paragraph->style().space_after + lead_height(blocks, i + 1);
+        if (need > y_ - bottom_ + EPSILON) new_page();
+      }
+      std::visit([&](const auto& b) { add(b); }, blocks[i]);
+    }
+  }
+
+  // The running lines on every page, now that the pages are counted.
+  void add_running_lines() {
+    const int pages = static_cast<int>(pages_.size());
+    for (int i = 0; i < pages; ++i) {
+      PageContent& out = pages_[static_cast<std::size_t>(i)];
+      if (i > 0 && head_band_ > 0) {
+        // First on the page, so that it reads first.
+        PageContent head;
+        const double h = draw_band(head, running_.head, top_);
+        const double rule = top_ - h - RUNNING_GAP;
+        head.push_back(LineOp{left_, rule, left_ + width_, rule, RUNNING_RULE, LIGHTGREY});
+        out.insert(out.begin(), head.begin(), head.end());
+      }
+      if (foot_band_ > 0) {
+        const std::vector<Paragraph> foot = running_.foot(i + 1, pages);
+        const double h = band_height(foot) - 2 * RUNNING_GAP;
+        draw_band(out, foot, frame_bottom_ + h);
+        const double rule = frame_bottom_ + h + RUNNING_GAP;
+        out.push_back(LineOp{left_, rule, left_ + width_, rule, RUNNING_RULE, LIGHTGREY});
+      }
+    }
   }
 
   void add(const Paragraph& paragraph) {
@@ -227,8 +280,62 @@ class Flow {
 
   void new_page() {
     pages_.emplace_back();
-    y_ = top_;
+    y_ = pages_.size() > 1 ? top_ - head_band_ : top_;
     page_empty_ = true;
+  }
+
+  // The tallest of the paragraphs and the gaps around the hairline; 0 for none.
+  double band_height(const std::vector<Paragraph>& line) const {
+    double h = 0;
+    for (const Paragraph& p : line) {
+      const WrappedParagraph wrapped = wrap(p, width_, metrics_);
+      h = std::max(h, wrapped.height(0, wrapped.lines.size()));
+    }
+    return h > 0 ? h + 2 * RUNNING_GAP : 0;
+  }
+
+  double draw_band(PageContent& out, const std::vector<Paragraph>& line, double top) const {
+    double h = 0;
+    for (const Paragraph& p : line) {
+      const WrappedParagraph wrapped = wrap(p, width_, metrics_);
+      wrapped.draw(out, left_, top, 0, wrapped.lines.size());
+      h = std::max(h, wrapped.height(0, wrapped.lines.size()));
+    }
+    return h;
+  }
+
+  // How much of the page the start of blocks[i] needs: two lines of a
+  // paragraph, a table's repeated rows and the row after them, a whole
+  // picture; spacers before it count too.
+  double lead_height(const std::vector<Block>& blocks, std::size_t i) const {
+    double spacers = 0;
+    for (; i < blocks.size(); ++i) {
+      const Block& block = blocks[i];
+      if (const auto* spacer = std::get_if<Spacer>(&block)) {
+        spacers += spacer->height;
+        continue;
+      }
+      if (const auto* paragraph = std::get_if<Paragraph>(&block)) {
+        const WrappedParagraph wrapped = wrap(*paragraph, width_, metrics_);
+        return spacers + wrapped.height(0, std::min<std::size_t>(2, wrapped.lines.size()));
+      }
+      if (const auto* table = std::get_if<Table>(&block)) {
+        const double table_left = left_ + (width_ - table->width()) / 2;
+        const std::size_t rows =
+            std::min(table->rows().size(), static_cast<std::size_t>(table->repeated_rows()) + 1);
+        double h = 0;
+        for (std::size_t row = 0; row < rows; ++row) {
+          double row_height = 0;
+          for (const auto& cell : row_cells(*table, row, table_left))
+            row_height = std::max(row_height, cell.height());
+          h += row_height;
+        }
+        return spacers + h;
+      }
+      if (const auto* picture = std::get_if<Picture>(&block)) return spacers + picture->height;
+      return 0;  // a page break
+    }
+    return 0;
   }
 
   std::vector<CellContent> row_cells(const Table& table, std::size_t row, double table_left) const;
@@ -237,10 +344,14 @@ class Flow {
                  const std::vector<double>& heights, double table_left);
 
   const TextMetrics& metrics_;
+  const RunningLines& running_;
   double left_;
   double width_;
   double top_;
-  double bottom_;
+  double frame_bottom_;
+  double bottom_ = 0;  // above the running foot
+  double head_band_ = 0;
+  double foot_band_ = 0;
   double y_ = 0;
   bool page_empty_ = true;
   std::vector<PageContent> pages_;
@@ -304,16 +415,22 @@ void Flow::add(const Table& table) {
   if (!page_empty_ && opening > y_ - bottom_ + EPSILON) new_page();
 
   std::vector<std::size_t> part;
+  std::size_t repeated_in_part = 0;
   for (std::size_t row = 0; row < row_count; ++row) {
-    if (heights[row] > y_ - bottom_ + EPSILON && !part.empty()) {
+    // A heading row takes the row after it along.
+    const bool keep = table.keeps_with_next(static_cast<int>(row)) && row + 1 < row_count;
+    const double need = heights[row] + (keep ? heights[row + 1] : 0);
+    if (need > y_ - bottom_ + EPSILON && part.size() > repeated_in_part) {
       draw_part(table, part, cells, heights, table_left);
       new_page();
       part.clear();
+      repeated_in_part = 0;
       if (row >= repeat && repeat_height + heights[row] <= top_ - bottom_ + EPSILON) {
         for (std::size_t r = 0; r < repeat; ++r) {
           part.push_back(r);
           y_ -= heights[r];
         }
+        repeated_in_part = repeat;
       }
     }
     part.push_back(row);
@@ -416,9 +533,8 @@ void Flow::draw_part(const Table& table, const std::vector<std::size_t>& rows,
 std::vector<PageContent> layout_pages(const std::vector<Block>& blocks, const PageSetup& setup,
                                       const TextMetrics& metrics) {
   Flow flow(setup, metrics);
-  for (const Block& block : blocks) {
-    std::visit([&](const auto& b) { flow.add(b); }, block);
-  }
+  flow.add_all(blocks);
+  flow.add_running_lines();
   return flow.take();
 }
 

@@ -29,6 +29,11 @@ Paragraph& Paragraph::line_break() {
   return *this;
 }
 
+Paragraph& Paragraph::indent(double points) {
+  spans_.push_back(Span{{}, false, std::nullopt, false, points});
+  return *this;
+}
+
 Table::Table(std::vector<double> column_widths) : widths_(std::move(column_widths)) {
   if (widths_.empty()) throw Error("A table needs at least one column.");
 }
@@ -81,6 +86,10 @@ Table& Table::merge_row(int row) {
   merged_rows_.push_back(row);
   return *this;
 }
+Table& Table::keep_with_next(int row) {
+  kept_rows_.push_back(row);
+  return *this;
+}
 Table& Table::repeat_rows(int count) {
   repeat_ = std::max(0, count);
   return *this;
@@ -105,6 +114,11 @@ bool Table::contains(const CellRange& range, int col, int row) const {
 bool Table::is_merged(int row) const {
   return std::any_of(merged_rows_.begin(), merged_rows_.end(),
                      [&](int merged) { return resolve(merged, rows_.size()) == row; });
+}
+
+bool Table::keeps_with_next(int row) const {
+  return std::any_of(kept_rows_.begin(), kept_rows_.end(),
+                     [&](int kept) { return resolve(kept, rows_.size()) == row; });
 }
 
 double Table::width() const { return std::accumulate(widths_.begin(), widths_.end(), 0.0); }

@@ -21,7 +21,7 @@
 // those into the PDF file.
 namespace orvanel::layout {
 
-enum class Align { LEFT, CENTER };
+enum class Align { LEFT, CENTER, RIGHT };
 enum class VAlign { TOP, MIDDLE };
 
 struct ParagraphStyle {
@@ -33,6 +33,9 @@ struct ParagraphStyle {
   double space_after = 0;
   std::optional<Color> background;
   double border_padding = 0;  // between the background's edge and the text
+  // A heading: it moves to the next page unless the first two lines (or
+  // rows) of what follows fit below it.
+  bool keep_with_next = false;
 };
 
 // One run of text with its inline formatting, or a forced line break.
@@ -41,6 +44,9 @@ struct Span {
   bool bold = false;
   std::optional<Color> color;  // the style's colour when empty
   bool line_break = false;
+  // Moves the line's start, and that of the lines it wraps onto, this far
+  // right, until the next line break.
+  double indent = 0;
 };
 
 // Text that wraps at spaces within its column (a word wider than the column
@@ -53,6 +59,8 @@ class Paragraph {
   Paragraph& text(std::string_view utf8, std::optional<Color> color = std::nullopt);
   Paragraph& bold(std::string_view utf8, std::optional<Color> color = std::nullopt);
   Paragraph& line_break();
+  // Indents the current line and its continuations by `points`.
+  Paragraph& indent(double points);
 
   const ParagraphStyle& style() const { return style_; }
   const std::vector<Span>& spans() const { return spans_; }
@@ -111,6 +119,9 @@ class Table {
   // content of its first cell.
   Table& merge_row(int row);
   Table& repeat_rows(int count);
+  // A heading row: the table breaks before it rather than leave it last on
+  // a page.
+  Table& keep_with_next(int row);
 
   // Resolved per-cell settings, for the layout.
   struct CellStyle {
@@ -132,6 +143,7 @@ class Table {
   const std::vector<std::vector<Cell>>& rows() const { return rows_; }
   const std::vector<Rule>& rules() const { return rules_; }
   bool is_merged(int row) const;
+  bool keeps_with_next(int row) const;
   int repeated_rows() const { return repeat_; }
   double width() const;
   CellStyle cell_style(int col, int row) const;
@@ -151,6 +163,7 @@ class Table {
   std::vector<StyleCommand> commands_;
   std::vector<Rule> rules_;
   std::vector<int> merged_rows_;
+  std::vector<int> kept_rows_;
   int repeat_ = 0;
 };
 
@@ -166,9 +179,20 @@ struct Picture {
 
 using Block = std::variant<Paragraph, Spacer, Table, PageBreak, Picture>;
 
+// Lines at the top of every page but the first and at the foot of every
+// page, each a row of paragraphs drawn over the frame's width at the same
+// height (aligned by their styles), with a hairline between them and the
+// content. The content keeps clear of them.
+struct RunningLines {
+  std::vector<Paragraph> head;  // from page 2 on
+  // Page numbers from 1.
+  std::function<std::vector<Paragraph>(int page, int pages)> foot;
+};
+
 struct PageSetup : PageSize {
   double margin = mm(8);
   double frame_padding = 0;  // inside the margins, all four sides
+  RunningLines running;
 };
 
 // Lays out, renders and writes `path` whole, replacing any file there only

@@ -119,6 +119,52 @@ TEST(Wrapping, HonoursLineBreaksAndCutsOverlongWords) {
   EXPECT_EQ(cut, std::string(80, 'M'));
 }
 
+TEST(Wrapping, AnIndentMovesTheLineAndItsContinuationsUntilTheNextBreak) {
+  const FontMetrics metrics;
+  Paragraph paragraph(body());
+  paragraph.text("flush").line_break().indent(12).text(LOREM).line_break().text("flush again");
+  const auto lines = wrap_paragraph(paragraph, 150, metrics);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_NEAR(lines[0].pieces.front().x, 0, 1e-9);
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    EXPECT_NEAR(lines[i].pieces.front().x, 12, 1e-9) << line_text(lines[i]);
+    EXPECT_LE(lines[i].width, 150 + 1e-9);
+  }
+  EXPECT_EQ(line_text(lines.back()), "flush again");
+  EXPECT_NEAR(lines.back().pieces.front().x, 0, 1e-9);
+}
+
+TEST(Wrapping, AnOverlongWordBreaksAfterHyphensAndSlashesBeforeBetweenLetters) {
+  const FontMetrics metrics;
+  struct Case {
+    std::string word;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Shanti-puja-recommended-before-the-wedding",
+       {"Shanti-puja-recommended-", "before-the-wedding"}},
+      {"www.example.org/remedies/gemstones/pearl",
+       {"www.example.org/remedies/", "gemstones/pearl"}},
+  };
+  for (const Case& c : cases) {
+    Paragraph paragraph(body());
+    paragraph.text(c.word);
+    std::vector<std::string> got;
+    for (const Line& line : wrap_paragraph(paragraph, 100, metrics)) got.push_back(line_text(line));
+    EXPECT_EQ(got, c.lines) << c.word;
+  }
+  // A part still too wide is cut between letters, after the break.
+  Paragraph long_part(body());
+  long_part.text("ab-" + std::string(60, 'M'));
+  const auto lines = wrap_paragraph(long_part, 100, metrics);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(line_text(lines[0]), "ab-");
+  // A word that fits stays whole, hyphen and all.
+  Paragraph fits(body());
+  fits.text("well-known");
+  EXPECT_EQ(wrap_paragraph(fits, 100, metrics).size(), 1u);
+}
+
 TEST(Wrapping, ShapesWordsBeyondWinAnsiAndKeepsWinAnsiWordsStandard) {
   const FontMetrics metrics;
   const std::string text =
@@ -344,6 +390,106 @@ TEST(ParagraphLayout, ContinuesOnTheNextPageBetweenLines) {
     ASSERT_NE(background, nullptr);
     EXPECT_GE(background->y, setup.margin - 1e-9);
     EXPECT_LE(background->y + background->height, setup.height - setup.margin + 1e-9);
+  }
+}
+
+TEST(ParagraphLayout, AHeadingMovesOnUnlessTwoLinesOfWhatFollowsFitBelowIt) {
+  const FontMetrics metrics;
+  const PageSetup setup = small_page();  // 160 points of column
+  ParagraphStyle heading = body();
+  heading.keep_with_next = true;
+  Paragraph text(body());
+  for (int i = 0; i < 6; ++i) text.text("line" + std::to_string(i)).line_break();
+  const auto page_of = [&](const std::vector<PageContent>& pages, const std::string& what) {
+    for (const auto& [page, op] : texts(pages)) {
+      if (op->text == what) return page;
+    }
+    return std::size_t{99};
+  };
+  // A line at the top, since a spacer there is dropped, then a spacer that
+  // leaves `room` points below it.
+  const auto after = [&](double room, std::vector<Block> rest) {
+    std::vector<Block> blocks{Paragraph(body()).text("top"), Spacer{160 - 9 - room}};
+    blocks.insert(blocks.end(), rest.begin(), rest.end());
+    return layout_pages(blocks, setup, metrics);
+  };
+  // Room for the heading and one line: both move on together.
+  const auto moved = after(19, {Paragraph(heading).text("Heading"), text});
+  EXPECT_EQ(page_of(moved, "Heading"), 1u);
+  EXPECT_EQ(page_of(moved, "line0"), 1u);
+  // Room for it, a spacer and two lines: it stays, the rest follows.
+  const auto stays = after(30, {Paragraph(heading).text("Heading"), Spacer{2}, text});
+  EXPECT_EQ(page_of(stays, "Heading"), 0u);
+  EXPECT_EQ(page_of(stays, "line1"), 0u);
+  EXPECT_EQ(page_of(stays, "line2"), 1u);
+  // A plain paragraph is not held back.
+  const auto plain = after(19, {Paragraph(body()).text("Plain"), text});
+  EXPECT_EQ(page_of(plain, "Plain"), 0u);
+
+  // A table's heading row takes the next row along.
+  Table table({100});
+  table.add_row({std::string("Header")}).repeat_rows(1);
+  for (int i = 0; i < 12; ++i) {
+    table.add_row(
+        {std::string(i % 4 == 0 ? "Category" + std::to_string(i) : "row" + std::to_string(i))});
+    if (i % 4 == 0) table.keep_with_next(static_cast<int>(table.rows().size()) - 1);
+  }
+  for (double room = 10; room < 150; room += 1) {
+    const auto pages = after(room, {table});
+    for (int i : {4, 8}) {
+      EXPECT_EQ(page_of(pages, "Category" + std::to_string(i)),
+                page_of(pages, "row" + std::to_string(i + 1)))
+          << room;
+    }
+  }
+}
+
+TEST(PageLayout, RunningLinesHeadFromPageTwoFootOnEveryPageContentClearOfBoth) {
+  const FontMetrics metrics;
+  PageSetup setup = small_page();
+  setup.running.head.push_back(Paragraph(body()).text("Running head"));
+  setup.running.foot = [](int page, int pages) {
+    ParagraphStyle right = body();
+    right.alignment = Align::RIGHT;
+    return std::vector<Paragraph>{
+        Paragraph(body()).text("Dated"),
+        Paragraph(right).text(std::to_string(page) + "/" + std::to_string(pages))};
+  };
+  Paragraph text(body());
+  for (int i = 0; i < 40; ++i) text.text("line" + std::to_string(i)).line_break();
+  const auto pages = layout_pages({text}, setup, metrics);
+  ASSERT_GE(pages.size(), 3u);
+  const std::string count = std::to_string(pages.size());
+  std::vector<std::vector<std::string>> seen(pages.size());
+  std::vector<double> head_y(pages.size(), 0), foot_y(pages.size(), 0);
+  double lowest_line = setup.height, highest_line = 0;
+  for (const auto& [page, op] : texts(pages)) {
+    seen[page].push_back(op->text);
+    if (op->text == "Running head") head_y[page] = op->y;
+    if (op->text == "Dated") foot_y[page] = op->y;
+    if (op->text.rfind("line", 0) == 0 && page > 0) {
+      lowest_line = std::min(lowest_line, op->y - metrics.descent(op->font, op->size));
+      highest_line = std::max(highest_line, op->y + metrics.ascent(op->font, op->size));
+    }
+  }
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    const std::string number = std::to_string(page + 1) + "/" + count;
+    EXPECT_EQ(std::count(seen[page].begin(), seen[page].end(), number), 1) << page;
+    EXPECT_EQ(std::count(seen[page].begin(), seen[page].end(), "Running head"), page > 0 ? 1 : 0);
+    EXPECT_EQ(seen[page].back(), number);  // the foot reads last
+    if (page > 0) {
+      EXPECT_EQ(seen[page].front(), "Running head");  // the head first
+    }
+    EXPECT_GE(foot_y[page] - metrics.descent(Font::HELVETICA, 7.5), setup.margin - 1e-9);
+  }
+  // The lines stay between the hairlines: below the head, above the foot.
+  EXPECT_LT(highest_line, head_y[1] - metrics.descent(Font::HELVETICA, 7.5) - 3);
+  EXPECT_GT(lowest_line, foot_y[1] + metrics.ascent(Font::HELVETICA, 7.5) + 3);
+  // The page number sits at the right edge of the column.
+  for (const auto& [page, op] : texts(pages)) {
+    if (op->text != "1/" + count) continue;
+    EXPECT_NEAR(op->x + metrics.width(Font::HELVETICA, 7.5, op->text), setup.width - setup.margin,
+                1e-6);
   }
 }
 
