@@ -1072,6 +1072,19 @@ class MatchmakingTabTest : public QObject {
                  "Bengaluru Reg. No. JY-118 Professional Vedic Matchmaking Analysis"),
              headed.raw_text.c_str());
     QVERIFY(headed.find("Sharma")[0]->bottom < headed.find("Professional Vedic")[0]->top);
+    QVERIFY(headed.raw_text.find("Signature Date Place") != std::string::npos);
+
+    // The Settings dialog turns the signature line off, and it stays off.
+    WindowSettings unsigned_report;
+    unsigned_report.report_signature_line = false;
+    w.dialogs.settings_answers.push_back(unsigned_report);
+    w.click("settings_btn");
+    QVERIFY(w.dialogs.settings_requests.back().report_signature_line);  // on by default
+    QCOMPARE(read_setting(w.app->database(), REPORT_SIGNATURE_LINE_KEY),
+             std::optional<std::string>("0"));
+    QCOMPARE(save("unsigned.pdf").raw_text.find("Signature"), std::string::npos);
+    w.click("settings_btn");  // cancelled
+    QVERIFY(!w.dialogs.settings_requests.back().report_signature_line);
 
     w.dialogs.text_answers.push_back("  \n ");  // blank: no letterhead
     w.click("letterhead_btn");

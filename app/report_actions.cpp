@@ -56,6 +56,9 @@ void OrvanelApp::write_report(const std::string& path) {
   if (settings.report_dasha) {
     options.dasha = DashaSection{today(), settings.dasha_year_days, settings.dasha_sandhi_months};
   }
+  options.node_type =
+      node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));
+  options.signature_line = settings.report_signature_line;
   generate_pdf_report(*current_, matchmaking_tab_->remarks(), path, options);
   unprintable_ = std::move(unprintable);
 }

@@ -30,6 +30,7 @@ WindowSettings read_window_settings(Database& db) {
         dasha_sandhi_months_named(*months).value_or(DEFAULT_DASHA_SANDHI_MONTHS);
   }
   settings.report_dasha = read_setting(db, REPORT_DASHA_KEY) != std::optional<std::string>("0");
+  settings.report_signature_line = read_setting(db, REPORT_SIGNATURE_LINE_KEY) != "0";
   return settings;
 }
 
@@ -49,6 +50,7 @@ void write_window_settings(Database& db, const WindowSettings& settings) {
   write_setting(db, DASHA_YEAR_DAYS_KEY, dasha_year_days_name(settings.dasha_year_days));
   write_setting(db, DASHA_SANDHI_MONTHS_KEY, std::to_string(settings.dasha_sandhi_months));
   write_setting(db, REPORT_DASHA_KEY, settings.report_dasha ? "1" : "0");
+  write_setting(db, REPORT_SIGNATURE_LINE_KEY, settings.report_signature_line ? "1" : "0");
 }
 
 }  // namespace orvanel

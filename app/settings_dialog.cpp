@@ -121,6 +121,13 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   auto* report_form = new QFormLayout(report);
   report_form->addRow(QStringLiteral("Sections:"), report_dosha_exceptions_);
   report_form->addRow(QString(), report_dasha_);
+  signature_line_ = new QCheckBox(QStringLiteral("Signature line under a letterhead"));
+  signature_line_->setObjectName(QStringLiteral("signature_line_box"));
+  signature_line_->setChecked(current.report_signature_line);
+  signature_line_->setToolTip(
+      QStringLiteral("Ends a report that has a letterhead with lines for Signature, Date and "
+                     "Place."));
+  report_form->addRow(QString(), signature_line_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -149,6 +156,7 @@ WindowSettings SettingsDialog::chosen() const {
   settings.dasha_year_days = year_days_->currentData().toDouble();
   settings.dasha_sandhi_months = sandhi_months_->value();
   settings.report_dasha = report_dasha_->isChecked();
+  settings.report_signature_line = signature_line_->isChecked();
   return settings;
 }
 

@@ -32,6 +32,7 @@ class SettingsDialog : public QDialog {
   QComboBox* year_days_;
   QSpinBox* sandhi_months_;
   QCheckBox* report_dasha_;
+  QCheckBox* signature_line_;
 };
 
 }  // namespace orvanel

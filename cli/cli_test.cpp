@@ -22,6 +22,7 @@
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
 #include "match/porutham.h"
+#include "report/pdf_probe.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -356,6 +357,24 @@ TEST_F(Cli, DashaPrintsNineMahadashasWithTheirAntardashas) {
   const Outcome bad = run_cli({"dasha", BOY, "--year-days", "365"});
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.out, "");
+}
+
+TEST_F(Cli, ReportEndsWithASignatureLineUnderALetterheadUnlessTurnedOff) {
+  const TempDir dir;
+  const auto report = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"report", BOY, GIRL, "-o", dir / "r.pdf"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(run_cli(args).status, 0);
+    return testing::probe_pdf_file(dir / "r.pdf").raw_text;
+  };
+  const std::string place = "Place: Hyderabad, India";  // the chart file's lines 13 and 14
+  const std::string headed = report({"--letterhead", "Pandit Sharma"});
+  EXPECT_NE(headed.find(place), std::string::npos) << headed;
+  EXPECT_NE(headed.find("Signature Date Place"), std::string::npos);
+  EXPECT_EQ(
+      report({"--letterhead", "Pandit Sharma", "--no-signature-line"}).find("Signature Date Place"),
+      std::string::npos);
+  EXPECT_EQ(report({}).find("Signature Date Place"), std::string::npos);
 }
 
 // Every broken chart of the test data: status 1, nothing on stdout, and the

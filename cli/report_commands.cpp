@@ -30,6 +30,7 @@ struct ReportOptions {
   std::string year_days = "365.2425";
   int sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
   bool no_dasha = false;
+  bool signature_line = true;
 };
 
 void write_report(const ReportOptions& options) {
@@ -40,6 +41,7 @@ void write_report(const ReportOptions& options) {
     report.letterhead = options.letterhead;
     report.dosha_exceptions = !options.no_dosha_exceptions;
     if (options.tradition != "north") report.porutham = PoruthamRules{};
+    report.signature_line = options.signature_line;
     if (const auto style = drawing::chart_style_named(options.charts)) {
       report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
                                          birth_chart_of(match.girl, NodeType::MEAN_NODE)};
@@ -73,6 +75,8 @@ void add_report_commands(CLI::App& app) {
       ->check(CLI::IsMember({"south", "north"}));
   report->add_option("--letterhead", options->letterhead,
                      "Lines above the title for this run, the first in bold");
+  report->add_flag("--signature-line,!--no-signature-line", options->signature_line,
+                   "End a report with a letterhead with Signature, Date and Place (the default)");
   add_koota_tables_option(report, options->koota_tables);
   report
       ->add_option("--tradition", options->tradition,

@@ -56,6 +56,9 @@ inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
 inline constexpr const char* LAST_FOLDER_KEY = "last_folder";
 // The Matchmaking tab's remarks as last typed, kept across a restart.
 inline constexpr const char* REMARKS_DRAFT_KEY = "remarks_draft";
+// "0" leaves out the signature line that ends a report with a letterhead;
+// on ("1") by default.
+inline constexpr const char* REPORT_SIGNATURE_LINE_KEY = "report_signature_line";
 
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.
