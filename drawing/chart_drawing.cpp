@@ -85,6 +85,106 @@ double size_to_fit(const Surface& surface, const std::string& text, TextStyle st
   return style.size;
 }
 
+// Splits `word` after each '_', '-' and '/' (kept at the end of its part), or
+// between characters when `anywhere`.
+std::vector<std::string> word_parts(const std::string& word, bool anywhere) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    part += word[i];
+    const bool ends_character =
+        i + 1 == word.size() || !is_utf8_continuation(static_cast<unsigned char>(word[i + 1]));
+    const bool breaks = word[i] == '_' || word[i] == '-' || word[i] == '/';
+    if (ends_character && (breaks || anywhere) && i + 1 < word.size()) {
+      parts.push_back(std::move(part));
+      part.clear();
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+// The name's lines at one size, filled greedily: between words, and within a
+// word too wide for a line after its '_', '-' and '/' (or anywhere).
+std::vector<std::string> name_lines(const Surface& surface, const std::string& name,
+                                    const TextStyle& style, double width, bool anywhere) {
+  std::vector<std::string> lines;
+  std::string line;
+  const auto fits = [&](const std::string& text) {
+    return surface.measure(text, style).width <= width;
+  };
+  const auto add = [&](const std::string& piece, const char* joiner) {
+    const std::string joined = line.empty() ? piece : line + joiner + piece;
+    if (line.empty() || fits(joined)) {
+      line = joined;
+    } else {
+      lines.push_back(std::move(line));
+      line = piece;
+    }
+  };
+  for (const std::string& word : words(name)) {
+    if (fits(line.empty() ? word : line + " " + word) || fits(word)) {
+      add(word, " ");
+      continue;
+    }
+    bool first = true;
+    for (const std::string& part : word_parts(word, anywhere)) {
+      add(part, first ? " " : "");
+      first = false;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+constexpr std::size_t CENTRE_NAME_LINES = 3;
+constexpr double CENTRE_NAME_LEADING = 1.05;
+
+struct CentreName {
+  std::vector<std::string> lines;
+  TextStyle style;
+  double line_height = 0;
+  double height() const { return static_cast<double>(lines.size()) * line_height; }
+};
+
+// The name in the centre: on up to three lines at the largest size that
+// fits, wrapping before it shrinks, and never below the look's smallest
+// size, where a name still too long breaks anywhere and loses its end.
+CentreName centre_name(const Surface& surface, const std::string& name, const Rect& area,
+                       TextStyle style, double floor) {
+  CentreName out;
+  if (words(name).empty()) return out;
+  const auto line_height = [&] {
+    return surface.measure(name, style).height() * CENTRE_NAME_LEADING;
+  };
+  const auto fits = [&](const std::vector<std::string>& lines) {
+    if (lines.size() > CENTRE_NAME_LINES ||
+        static_cast<double>(lines.size()) * line_height() > area.height)
+      return false;
+    return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return surface.measure(line, style).width <= area.width;
+    });
+  };
+  const double largest = style.size;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<std::string> lines = name_lines(surface, name, style, area.width, false);
+    if (fits(lines)) return {std::move(lines), style, line_height()};
+    if (style.size <= floor) break;
+    style.size = std::max(floor, style.size * 0.94);
+  }
+  style.size = std::min(largest, floor);
+  std::vector<std::string> lines = name_lines(surface, name, style, area.width, true);
+  std::size_t keep = CENTRE_NAME_LINES;
+  while (keep > 1 && static_cast<double>(keep) * line_height() > area.height) --keep;
+  if (lines.size() > keep) {
+    lines.resize(keep);
+    lines.back() = shortened(lines.back() + " ");
+  }
+  while (!lines.back().empty() && surface.measure(lines.back(), style).width > area.width)
+    lines.back() = shortened(lines.back());
+  return {std::move(lines), style, line_height()};
+}
+
 void draw_south(Surface& surface, const Rect& frame, const ChartPicture& chart,
                 const ChartLook& look) {
   const double side = frame.width;
@@ -135,31 +235,18 @@ void draw_south(Surface& surface, const Rect& frame, const ChartPicture& chart,
                                centre.width - 2 * centre_padding);
   const TextMetrics title = surface.measure(chart.title, title_fit);
   const double gap = chart.title.empty() ? 0 : title.height() * 0.35;
-  LabelRules name_rules;
-  name_rules.largest_size = side * SOUTH_NAME;
-  name_rules.smallest_size = look.smallest_text;
-  name_rules.gap = 0.28;
-  name_rules.leading = 1.05;
-  name_rules.weight = Weight::BOLD;
-  name_rules.color = look.name;
   const Rect name_area{centre.x + centre_padding, centre.y + centre_padding,
                        centre.width - 2 * centre_padding,
                        std::max(0.0, centre.height - 2 * centre_padding - title.height() - gap)};
-  std::vector<PlacedText> name =
-      fit_labels(surface, rectangle_polygon(name_area), words(chart.name), name_rules);
-  double name_top = centre.y;
-  double name_height = 0;
-  if (!name.empty()) {
-    name_top = name.front().box.y;
-    name_height = name.back().box.bottom() - name_top;
-  }
-  const double block = name_height + (name.empty() ? 0 : gap) + title.height();
+  const CentreName name =
+      centre_name(surface, chart.name, name_area,
+                  TextStyle{side * SOUTH_NAME, Weight::BOLD, look.name}, look.smallest_text);
+  const double block = name.height() + (name.lines.empty() ? 0 : gap) + title.height();
   const double top = centre.center().y - block / 2;
-  for (auto& word : name) {
-    word.origin.y += top - name_top;
-    word.box.y += top - name_top;
+  for (std::size_t i = 0; i < name.lines.size(); ++i) {
+    surface.text({centre.center().x, top + static_cast<double>(i) * name.line_height},
+                 name.lines[i], name.style, {HAlign::CENTER, VAlign::TOP});
   }
-  draw_labels(surface, name);
   if (!chart.title.empty())
     surface.text({centre.center().x, top + block - title.height()}, chart.title, title_fit,
                  {HAlign::CENTER, VAlign::TOP});

@@ -224,6 +224,62 @@ TEST(SouthChart, TheCentreHoldsTheNameAboveTheTitle) {
   }
 }
 
+TEST(SouthChart, ALongCentreNameWrapsOntoUpToThreeLinesBeforeItShrinks) {
+  struct Case {
+    std::string name;
+    double side;
+    std::size_t lines;  // at least
+    bool largest;       // at the name's largest size
+    bool cut;
+  };
+  const Case cases[] = {
+      {"Arjun Rao", 300, 1, true, false},
+      {"Venkata Subramanya Lakshminarayana", 240, 2, true, false},
+      // A file name without spaces breaks after its underscores.
+      {"venkata_subramanya_lakshminarayana", 240, 2, true, false},
+      // Too long for three lines at the smallest size: broken anywhere, cut short.
+      {std::string(200, 'M'), 160, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSurface surface;
+    ChartPicture chart = labelled_chart(5);
+    chart.name = c.name;
+    chart.title = "Rasi";
+    const ChartLook look{.smallest_text = 5};
+    draw_chart(surface, {0, 0, c.side, c.side}, chart, ChartStyle::SOUTH_INDIAN, look);
+    const Rect centre{c.side / 4, c.side / 4, c.side / 2, c.side / 2};
+    std::vector<TextShape> lines;
+    for (const auto& t : surface.texts()) {
+      if (!is_label(t) && t.style.weight == Weight::BOLD) lines.push_back(t);
+    }
+    ASSERT_GE(lines.size(), c.lines);
+    EXPECT_LE(lines.size(), 3u);
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_TRUE(rect_inside(centre, lines[i].box)) << lines[i].text;
+      EXPECT_GE(lines[i].style.size, 5);
+      EXPECT_NEAR(lines[i].box.center().x, centre.center().x, EPS);
+      if (i > 0) {
+        EXPECT_GE(lines[i].box.y, lines[i - 1].box.bottom() - EPS);
+      }
+      joined += lines[i].text;
+    }
+    if (c.largest) {
+      EXPECT_DOUBLE_EQ(lines[0].style.size, c.side * 0.05);
+    }
+    if (c.cut) {
+      EXPECT_DOUBLE_EQ(lines[0].style.size, 5);
+      EXPECT_TRUE(joined.ends_with("\u2026"));
+    } else {
+      std::string expected = c.name;
+      expected.erase(std::remove(expected.begin(), expected.end(), ' '), expected.end());
+      joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+      EXPECT_EQ(joined, expected);
+    }
+  }
+}
+
 TEST(NorthChart, HousesTileTheSquareAnticlockwiseFromTheTop) {
   const Rect frame{5, 10, 300, 300};
   double total = 0;

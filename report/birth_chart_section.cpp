@@ -100,10 +100,13 @@ std::vector<layout::Block> birth_chart_blocks(const MatchResult& match,
   blocks.push_back(layout::PageBreak{});
   blocks.push_back(layout::Paragraph(heading).text("Birth Charts"));
   blocks.push_back(layout::Spacer{4});
-  blocks.push_back(person_pictures(section.boy, report_person_name(match.boy.file), section.style));
+  // Each picture names its side and the person.
+  const auto caption = [&](Side side) {
+    return std::string(side_name(side)) + ": " + report_person_name(match.chart(side).file);
+  };
+  blocks.push_back(person_pictures(section.boy, caption(Side::BOY), section.style));
   blocks.push_back(layout::Spacer{8});
-  blocks.push_back(
-      person_pictures(section.girl, report_person_name(match.girl.file), section.style));
+  blocks.push_back(person_pictures(section.girl, caption(Side::GIRL), section.style));
   blocks.push_back(layout::Spacer{10});
   blocks.push_back(positions_table(section));
   return blocks;

@@ -17,8 +17,8 @@ struct BirthChartsSection {
   BirthChart girl;
 };
 
-// The section's blocks, headed in the given style; each picture is named
-// as the person is in the report's details.
+// The section's blocks, headed in the given style; each picture is
+// captioned "Boy: {name}" or "Girl: {name}", the name as in the details.
 std::vector<layout::Block> birth_chart_blocks(const MatchResult& match,
                                               const BirthChartsSection& section,
                                               const layout::ParagraphStyle& heading);

@@ -46,6 +46,13 @@ bool FontCatalog::has_all(std::size_t family, std::u32string_view cluster) const
   return std::all_of(cluster.begin(), cluster.end(), [&](char32_t c) { return has(family, c); });
 }
 
+std::optional<std::size_t> FontCatalog::find_embeddable(std::u32string_view text) const {
+  for (std::size_t i = 0; i < families_.size(); ++i) {
+    if (families_[i].regular.truetype && has_all(i, text)) return i;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> FontCatalog::find(std::u32string_view cluster) const {
   constexpr std::size_t CACHE_LIMIT = 4096;
   std::u32string key(cluster);
@@ -123,8 +130,12 @@ struct Candidate {
 
 // Lower is preferred: Noto Sans, then its sister families for each script,
 // then serif, the rest of Noto, anything else.
+// The one family with CFF outlines that is listed.
+constexpr const char* HELVETICA_LOOKALIKE = "Nimbus Sans";
+
 int family_rank(const std::string& name) {
   const auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (name == HELVETICA_LOOKALIKE) return -1;
   const bool variant = name.find(" UI") != std::string::npos ||
                        name.find(" Mono") != std::string::npos ||
                        name.find(" Display") != std::string::npos;
@@ -158,8 +169,12 @@ std::vector<FontFamily> list_installed_families() {
         FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) {
       continue;
     }
-    // The PDF embeds TrueType outlines only.
-    if (std::string(reinterpret_cast<const char*>(format)) != "TrueType") continue;
+    // The PDF embeds TrueType outlines only; the Helvetica lookalike's CFF
+    // outlines are drawn, its text laid beneath in another face.
+    const std::string font_format = reinterpret_cast<const char*>(format);
+    const bool lookalike =
+        std::string(reinterpret_cast<const char*>(family)) == HELVETICA_LOOKALIKE;
+    if (font_format != "TrueType" && !(lookalike && font_format == "CFF")) continue;
     FcBool flag = FcFalse;
     if (FcPatternGetBool(font, FC_SCALABLE, 0, &flag) == FcResultMatch && !flag) continue;
     if (FcPatternGetBool(font, FC_COLOR, 0, &flag) == FcResultMatch && flag) continue;
@@ -172,6 +187,7 @@ std::vector<FontFamily> list_installed_families() {
 
     Candidate candidate;
     candidate.file.path = reinterpret_cast<const char*>(file);
+    candidate.file.truetype = font_format == "TrueType";
     if (FcPatternGetInteger(font, FC_INDEX, 0, &value) == FcResultMatch)
       candidate.file.index = value;
     // Named instances of a variable font carry the instance in the high bits.
@@ -205,7 +221,8 @@ std::vector<FontFamily> list_installed_families() {
     };
     const Candidate* regular = pick(FC_WEIGHT_REGULAR, false);
     if (regular == nullptr) continue;
-    FontFamily family{name, regular->file, std::nullopt, family_rank(name) < 4 ? 0 : 1};
+    const int rank = family_rank(name);
+    FontFamily family{name, regular->file, std::nullopt, rank < 0 ? -1 : rank < 4 ? 0 : 1};
     family.regular.coverage = coverage_of(regular->charset);
     if (const Candidate* bold = pick(FC_WEIGHT_BOLD, true)) {
       family.bold = bold->file;

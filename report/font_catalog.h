@@ -35,6 +35,9 @@ struct FontFile {
   std::string path;
   int index = 0;
   Coverage coverage;  // the characters its character map has
+  // TrueType outlines, which the PDF can embed; otherwise (CFF) its glyphs
+  // are drawn but its text is laid beneath in another family's face.
+  bool truetype = true;
 };
 
 struct FontFamily {
@@ -58,9 +61,12 @@ class FontCatalog {
 
   // The upright, normal-width TrueType-outline fonts that fontconfig knows
   // of; colour and variable fonts are left out, since their glyphs can't be
-  // embedded as plain outlines. Noto Sans comes first, then the other Noto
-  // Sans families, Noto Serif, the rest of Noto, all in tier 0; anything else
-  // is tier 1. Read once per process.
+  // embedded as plain outlines. URW's Nimbus Sans (CFF outlines), drawn like
+  // Helvetica and measured like it, comes first in a tier of its own (-1),
+  // so that Latin, Greek and Cyrillic beyond WinAnsi read as the Helvetica
+  // around them. Then Noto Sans, the other Noto Sans families, Noto Serif,
+  // the rest of Noto, all in tier 0; anything else is tier 1. Read once per
+  // process.
   static const FontCatalog& installed();
 
   const std::vector<FontFamily>& families() const { return families_; }
@@ -72,6 +78,9 @@ class FontCatalog {
   // Safe to call from several threads.
   std::optional<std::size_t> find(std::u32string_view cluster) const;
   bool has_all(std::size_t family, std::u32string_view cluster) const;
+  // The first family in order whose regular face is TrueType and has every
+  // character: where text set in a CFF face is laid beneath.
+  std::optional<std::size_t> find_embeddable(std::u32string_view text) const;
   bool has(std::size_t family, char32_t c) const {
     return families_[family].regular.coverage.has(c);
   }

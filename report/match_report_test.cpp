@@ -799,6 +799,14 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
     EXPECT_EQ(heading[0]->page, 1);
     // The details, Mars in Detail, the second page's running head and the two pictures.
     EXPECT_EQ(probe.find("Ravi Kumar").size(), 5u);
+    // Each picture is captioned with its side and the name.
+    for (const char* caption : {"Boy: Ravi Kumar", "Girl: Priya"}) {
+      const auto found = probe.find(caption);
+      EXPECT_EQ(
+          std::count_if(found.begin(), found.end(), [](const PdfWord* w) { return w->page == 1; }),
+          3)  // the running head and the two pictures
+          << caption;
+    }
     const auto on_second_page = [&](const std::string& word) {
       return std::count_if(probe.words.begin(), probe.words.end(),
                            [&](const PdfWord& w) { return w.page == 1 && w.text == word; });

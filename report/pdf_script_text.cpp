@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -145,6 +146,7 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   // libharu's character ids are 16 bits wide: characters beyond the Basic
   // Multilingual Plane are drawn but can't be laid beneath.
   std::string chars;
+  std::u32string codes;
   std::size_t pos = 0;
   while (pos < run.run.text.size()) {
     const std::size_t start = pos;
@@ -154,22 +156,45 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
       pos = start + 1;
       continue;
     }
-    if (*code <= 0xFFFF) chars.append(run.run.text, start, pos - start);
+    if (*code <= 0xFFFF) {
+      chars.append(run.run.text, start, pos - start);
+      if (*code != U' ') codes.push_back(*code);
+    }
   }
   if (chars.empty()) return;
+
+  // The invisible layer needs the characters, not the look: a bold run's
+  // text goes in its family's regular face, one font fewer to embed, and a
+  // face that can't be embedded lends the text to one that can.
+  const FontCatalog& catalog = shaper_.catalog();
+  const FontFile* face = &catalog.family(*run.run.family).regular;
+  if (!face->truetype) {
+    const std::optional<std::size_t> embeddable = catalog.find_embeddable(codes);
+    if (!embeddable) return;
+    face = &catalog.family(*embeddable).regular;
+  }
+  const HPDF_Font font = embedded_font(*face);
 
   const HPDF_TextRenderingMode mode = HPDF_Page_GetTextRenderingMode(page);
   check(HPDF_Page_BeginText(page));
   check(HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE));
-  // The invisible layer needs the characters, not the look: a bold run's
-  // text goes in its family's regular face, one font fewer to embed.
-  const FontFile& face = shaper_.catalog().family(*run.run.family).regular;
-  check(HPDF_Page_SetFontAndSize(page, embedded_font(face), static_cast<HPDF_REAL>(size)));
-  // Stretched to the shaped width, so a reader selects what it sees.
+  check(HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(size)));
+  // Stretched to the shaped width, so a reader selects what it sees, and
+  // squeezed to the height of Helvetica's boxes beside it (or of the ink,
+  // where that reaches further): a reader's box spans the font's ascent and
+  // descent, which the script fonts have far taller.
   const double nominal = HPDF_Page_TextWidth(page, chars.c_str());
   const double stretch = nominal > 0 ? run.width * size / nominal : 1.0;
-  check(HPDF_Page_SetTextMatrix(page, static_cast<HPDF_REAL>(stretch), 0, 0, 1,
-                                static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y)));
+  const HPDF_Font helvetica = standard_font(run.run.bold);
+  const double ascent = std::max(HPDF_Font_GetAscent(helvetica) / 1000.0, run.ascent);
+  const double descent = std::max(-HPDF_Font_GetDescent(helvetica) / 1000.0, run.descent);
+  const double font_ascent = HPDF_Font_GetAscent(font) / 1000.0;
+  const double font_height = font_ascent - HPDF_Font_GetDescent(font) / 1000.0;
+  const double squeeze = font_height > 0 ? (ascent + descent) / font_height : 1.0;
+  const double baseline = y + (ascent - font_ascent * squeeze) * size;
+  check(HPDF_Page_SetTextMatrix(page, static_cast<HPDF_REAL>(stretch), 0, 0,
+                                static_cast<HPDF_REAL>(squeeze), static_cast<HPDF_REAL>(x),
+                                static_cast<HPDF_REAL>(baseline)));
   check(HPDF_Page_ShowText(page, chars.c_str()));
   check(HPDF_Page_SetTextRenderingMode(page, mode));
   check(HPDF_Page_EndText(page));
@@ -241,7 +266,7 @@ void PdfTextPainter::draw_outlines(HPDF_Page page, const ShapedRun& run, double 
   // The run in its font's units, so that every glyph's place is a whole number.
   const HPDF_RGBColor fill = HPDF_Page_GetRGBFill(page);
   check(HPDF_Page_GSave(page));
-  const double scale = size / run.units_per_em;
+  const double scale = size * run.scale / run.units_per_em;
   check(HPDF_Page_Concat(page, f(scale), 0, 0, f(scale), f(x), f(y)));
   if (run.synthetic_bold) {
     // No bold face: the outlines are thickened by stroking them in the fill

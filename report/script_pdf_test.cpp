@@ -295,6 +295,38 @@ TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
   }
 }
 
+TEST(ScriptPdf, TheTextBeneathHasBoxesAsTallAsHelveticasBesideIt) {
+  // One line per script, a Helvetica word first: a selection across the
+  // line keeps one height where the ink allows.
+  const std::vector<Line> lines = {{"Devanagari", "Mars मंगल"},
+                                   {"Tamil", "Mars தமிழ்"},
+                                   {"Malayalam", "Mars മലയാളം"},
+                                   {"Polish", "Mars Łódź"},
+                                   {"Devanagari below-base", "Mars क्र द्व"}};
+  const RenderedPage rendered(render(lines));
+  const auto boxes = rendered.page().text_list();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].label);
+    const double band_top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
+    std::vector<poppler::rectf> found;
+    for (const auto& box : boxes) {
+      const auto r = box.bbox();
+      if (r.top() >= band_top && r.bottom() <= band_top + SIZE * 1.7) found.push_back(r);
+    }
+    ASSERT_GE(found.size(), 2u);
+    const poppler::rectf latin = found.front();
+    for (std::size_t k = 1; k < found.size(); ++k) {
+      // Never shorter than Helvetica's, and taller only where the ink reaches.
+      EXPECT_LE(found[k].top(), latin.top() + 0.05);
+      EXPECT_GE(found[k].bottom(), latin.bottom() - 0.05);
+      // (A script font's own ascent and descent reach about a sixth of
+      // the size further each way.)
+      EXPECT_LT(latin.top() - found[k].top(), SIZE * 0.13);
+      EXPECT_LT(found[k].bottom() - latin.bottom(), SIZE * 0.1);
+    }
+  }
+}
+
 TEST(ScriptPdf, BoldRunsAreDrawnHeavierWithOrWithoutABoldFace) {
   const std::string text = "मंगल दोष शांति";
   const RenderedPage faces(render({{"regular", text}, {"bold", text, true}}));

@@ -178,11 +178,14 @@ TEST(InstalledFonts, EachScriptGoesToItsNotoSansFamilyWithABoldFace) {
       {U"క", "Noto Sans Telugu"},
       {U"ಕ", "Noto Sans Kannada"},
       {U"ക", "Noto Sans Malayalam"},
-      {U"Ł", "Noto Sans"},
-      {U"ğ", "Noto Sans"},
-      {U"ř", "Noto Sans"},
-      {U"α", "Noto Sans"},
-      {U"Ж", "Noto Sans"},
+      // Helvetica's lookalike, so a word beyond WinAnsi reads as the Latin around it.
+      {U"Ł", "Nimbus Sans"},
+      {U"ğ", "Nimbus Sans"},
+      {U"ř", "Nimbus Sans"},
+      {U"α", "Nimbus Sans"},
+      {U"Ж", "Nimbus Sans"},
+      // What it lacks comes from Noto Sans.
+      {U"ǅ", "Noto Sans"},
   };
   for (const auto& [cluster, name] : cases) {
     const auto found = catalog.find(cluster);
@@ -190,22 +193,35 @@ TEST(InstalledFonts, EachScriptGoesToItsNotoSansFamilyWithABoldFace) {
     const FontFamily& f = catalog.family(*found);
     EXPECT_EQ(f.name, name);
     EXPECT_TRUE(f.bold) << name;
-    EXPECT_EQ(f.tier, 0) << name;
+    EXPECT_EQ(f.tier, name == "Nimbus Sans" ? -1 : 0) << name;
   }
 }
 
 TEST(InstalledFonts, OnlyPlainOutlineFontsAreListed) {
   EXPECT_EQ(installed_family("Noto Color Emoji"), nullptr);
-  EXPECT_EQ(installed_family("Nimbus Sans"), nullptr);  // Type 1 and CFF outlines
+  // Nimbus Sans alone comes in CFF outlines (never its Type 1 files).
+  const FontFamily* nimbus = installed_family("Nimbus Sans");
+  ASSERT_NE(nimbus, nullptr);
+  EXPECT_FALSE(nimbus->regular.truetype);
+  EXPECT_TRUE(nimbus->regular.path.ends_with("NimbusSans-Regular.otf")) << nimbus->regular.path;
+  ASSERT_TRUE(nimbus->bold);
+  EXPECT_TRUE(nimbus->bold->path.ends_with("NimbusSans-Bold.otf")) << nimbus->bold->path;
   for (const auto& f : FontCatalog::installed().families()) {
     EXPECT_FALSE(f.regular.coverage.empty()) << f.name;
+    if (&f == nimbus) continue;
+    EXPECT_TRUE(f.regular.truetype) << f.name;
     EXPECT_TRUE(f.regular.path.ends_with(".ttf") || f.regular.path.ends_with(".ttc"))
         << f.regular.path;
   }
-  // Noto first, the rest after.
+  // Nimbus Sans, then Noto, the rest after.
   const auto& families = FontCatalog::installed().families();
-  ASSERT_FALSE(families.empty());
-  EXPECT_EQ(families.front().name, "Noto Sans");
+  ASSERT_GE(families.size(), 2u);
+  EXPECT_EQ(families[0].name, "Nimbus Sans");
+  EXPECT_EQ(families[1].name, "Noto Sans");
+  // Its text is laid beneath in the first TrueType face that has it.
+  const auto embeddable = FontCatalog::installed().find_embeddable(U"Łódź");
+  ASSERT_TRUE(embeddable);
+  EXPECT_EQ(families[*embeddable].name, "Noto Sans");
   EXPECT_TRUE(std::is_sorted(families.begin(), families.end(),
                              [](const auto& a, const auto& b) { return a.tier < b.tier; }));
 }

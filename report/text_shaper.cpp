@@ -42,6 +42,19 @@ bool ShapedText::standard_only() const {
   return true;
 }
 
+double script_scale(std::uint32_t script) {
+  switch (static_cast<hb_script_t>(script)) {
+    case HB_SCRIPT_TAMIL:
+    case HB_SCRIPT_MALAYALAM:
+    case HB_SCRIPT_KANNADA:
+      return 0.88;
+    case HB_SCRIPT_TELUGU:
+      return 0.9;
+    default:
+      return 1;
+  }
+}
+
 namespace {
 
 // One font file opened for shaping (HarfBuzz) and outlines (FreeType), both
@@ -233,11 +246,13 @@ struct TextShaper::Impl {
         bottom = std::min(bottom, glyph_top + ink.height);  // the height is negative
       }
     }
-    shaped.width = static_cast<double>(advance) / shaped.units_per_em;
+    shaped.scale = script_scale(run.script);
+    const double em = shaped.units_per_em / shaped.scale;  // font units per em of the text
+    shaped.width = static_cast<double>(advance) / em;
     // A synthetic bold outline is stroked as well as filled, half the stroke outside.
-    const double stroke = shaped.synthetic_bold ? SYNTHETIC_BOLD_STROKE / 2 : 0;
-    shaped.ascent = static_cast<double>(top) / shaped.units_per_em + stroke;
-    shaped.descent = static_cast<double>(-bottom) / shaped.units_per_em + stroke;
+    const double stroke = shaped.synthetic_bold ? SYNTHETIC_BOLD_STROKE / 2 * shaped.scale : 0;
+    shaped.ascent = static_cast<double>(top) / em + stroke;
+    shaped.descent = static_cast<double>(-bottom) / em + stroke;
   }
 };
 

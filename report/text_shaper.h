@@ -43,7 +43,16 @@ struct ShapedRun {
   // a bold run.
   const FontFile* file = nullptr;  // null in a standard-font run
   bool synthetic_bold = false;
+  // Drawn at this share of the text's size, so that the script's letters
+  // look the size of the Latin around them; width, ascent and descent are
+  // already scaled by it.
+  double scale = 1;
 };
+
+// The share of the size a script is drawn at (see ShapedRun::scale), by its
+// ISO 15924 tag: Tamil, Malayalam, Telugu and Kannada letters are broader
+// or taller than Devanagari's at the same size and look a size larger.
+double script_scale(std::uint32_t script);
 
 struct ShapedText {
   std::vector<ShapedRun> runs;

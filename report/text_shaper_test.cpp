@@ -91,6 +91,25 @@ TEST(Shaping, WidthsAddUpAndScaleWithTheSize) {
   EXPECT_DOUBLE_EQ(shaper.shape("Zürich", true).width(10), 36);
 }
 
+TEST(Shaping, BroadScriptsAreDrawnSmallerToLookTheSizeOfTheLatin) {
+  TextShaper shaper(half_em_each);
+  struct Case {
+    const char* text;
+    double scale;
+  };
+  for (const Case& c : {Case{"मंगल", 1}, Case{"தமிழ்", 0.88}, Case{"മലയാളം", 0.88},
+                        Case{"ಕನ್ನಡ", 0.88}, Case{"తెలుగు", 0.9}, Case{"Łódź", 1}}) {
+    SCOPED_TRACE(c.text);
+    const ShapedText shaped = shaper.shape(c.text);
+    ASSERT_EQ(shaped.runs.size(), 1u);
+    const ShapedRun& run = shaped.runs[0];
+    EXPECT_DOUBLE_EQ(run.scale, c.scale);
+    double advance = 0;
+    for (const Glyph& g : run.glyphs) advance += g.x_advance;
+    EXPECT_NEAR(run.width, advance / run.units_per_em * c.scale, 1e-12);
+  }
+}
+
 TEST(Shaping, GlyphClustersPointIntoTheRunText) {
   TextShaper shaper(half_em_each);
   for (const char* text : {"मंगल दोष शांति", "தமிழ் கெட்ட", "Łódź"}) {
