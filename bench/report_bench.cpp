@@ -1,12 +1,18 @@
-// The whole report as the window writes it: layout, shaping and the PDF file.
-// Latin alone is today's report and must stay as fast; with names, a
-// letterhead and remarks in Hindi, Tamil and Bengali it must take under
-// 100 ms.
+// The whole report as the window writes it: layout, shaping and the PDF file,
+// in this process and as whole `orvanel-cli report` runs, which also pay for
+// starting the program and listing the installed fonts. Latin alone must
+// stay as fast as it was; with names, a letterhead and remarks in Hindi,
+// Tamil and Malayalam a whole run should take at most twice a plain one.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "chart/person_chart.h"
 #include "match/comprehensive_match.h"
@@ -28,8 +34,8 @@ const std::string SCRIPT_REMARKS =
     "कराना उचित रहेगा। गुण मिलान में अट्ठाईस गुण मिले हैं, जो एक अच्छा संकेत है।\n"
     "மணமகன் மற்றும் மணமகள் ஜாதகங்களில் செவ்வாய் தோஷம் உள்ளது, எனவே திருமணத்திற்கு முன் "
     "பரிகார பூஜை செய்வது நல்லது. பொருத்தம் இருபத்தெட்டு புள்ளிகள், இது நல்ல அறிகுறி.\n"
-    "বর ও কনের কোষ্ঠীতে মঙ্গল দোষ পাওয়া গেছে, তাই বিবাহের আগে শান্তি পূজা করা উচিত। গুণ "
-    "মিলনে আঠাশটি গুণ মিলেছে, যা একটি শুভ লক্ষণ।";
+    "വരന്റെയും വധുവിന്റെയും ജാതകത്തിൽ ചൊവ്വാദോഷം ഉണ്ട്, അതിനാൽ വിവാഹത്തിന് മുമ്പ് ശാന്തി പൂജ "
+    "നടത്തുന്നത് നല്ലതാണ്.";
 
 const std::string LETTERHEAD =
     "पंडित रमेश शर्मा\n12 MG Road, Bengaluru 560001\nPhone +91 98450 12345\nReg. No. JY-2024-118";
@@ -59,6 +65,45 @@ void BM_generate_pdf_report(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_generate_pdf_report)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One run of the program to its end; false when it could not start or failed.
+bool run_program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same two reports as whole `orvanel-cli report` runs, charts read from
+// their files; the names are the files' (the remarks and letterhead carry
+// the scripts).
+void BM_report_command(benchmark::State& state) {
+  const bool scripts = state.range(0) != 0;
+  const std::string file =
+      (std::filesystem::temp_directory_path() / "orvanel_report_bench_cli.pdf").string();
+  std::vector<std::string> args = {
+      ORVANEL_CLI, "report", BOY_FILE,    GIRL_FILE,
+      "-o",        file,     "--remarks", scripts ? SCRIPT_REMARKS : LATIN_REMARKS};
+  if (scripts) {
+    args.push_back("--letterhead");
+    args.push_back(LETTERHEAD);
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run_program(args)) {
+      state.SkipWithError("orvanel-cli report failed");
+      break;
+    }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetLabel(scripts ? "letterhead and remarks in three scripts" : "Latin only");
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_report_command)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -44,8 +44,9 @@ struct Item {
   double indent = 0;  // INDENT
 };
 
-// A hyphen or a slash ends a part of a word that a line may break after.
-bool breaks_after(char c) { return c == '-' || c == '/'; }
+// A hyphen or a slash ends a part of a word that a line may break after; so
+// does an underscore, which chart file names use between words.
+bool breaks_after(char c) { return c == '-' || c == '/' || c == '_'; }
 
 // The word in parts that each end after a hyphen or slash (the last part
 // ends with the word); shaped fragments are never split.

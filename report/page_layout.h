@@ -50,7 +50,8 @@ struct Span {
 };
 
 // Text that wraps at spaces within its column (a word wider than the column
-// is cut between characters). Runs of white space show as one space. The
+// breaks after its hyphens, slashes and underscores, and a part still too
+// wide between characters). Runs of white space show as one space. The
 // text is taken literally: no character has a markup meaning.
 class Paragraph {
  public:

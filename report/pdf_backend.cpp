@@ -190,6 +190,10 @@ class ShapedTextDrawer {
     doc_.check();
   }
 
+  void finish() {
+    if (painter_) painter_->finish();
+  }
+
   // Made when first asked for; it adds nothing to the document until it draws.
   script::PdfTextPainter& painter() {
     if (!painter_) {
@@ -364,6 +368,7 @@ std::string render_pdf(const std::vector<PageContent>& pages, const PageSize& si
     for (const DrawOp& op : content) std::visit(drawer, op);
     drawer.leave_text();
   }
+  shaped.finish();
   return saved_bytes(doc);
 }
 

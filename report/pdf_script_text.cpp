@@ -3,6 +3,7 @@
 #include <hpdf_doc.h>
 #include <hpdf_objects.h>
 #include <hpdf_streams.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -82,6 +83,37 @@ StandardWidths haru_standard_widths() {
   };
 }
 
+class PdfTextPainter::Deflater {
+ public:
+  Deflater() {
+    // A glyph's path is a few kilobytes of numbers: a small window and hash
+    // table compress it nearly as well and make each reset cheap, and the
+    // fastest level is most of the gain for a fraction of the time.
+    if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 11, 2, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw Error("The compression library could not start.");
+  }
+  ~Deflater() { deflateEnd(&stream_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // The zlib stream of `data`, as a FlateDecode filter reads it.
+  const std::string& compress(std::string_view data) {
+    deflateReset(&stream_);
+    out_.resize(deflateBound(&stream_, static_cast<uLong>(data.size())));
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream_.avail_in = static_cast<uInt>(data.size());
+    stream_.next_out = reinterpret_cast<Bytef*>(out_.data());
+    stream_.avail_out = static_cast<uInt>(out_.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw Error("Compression failed.");
+    out_.resize(out_.size() - stream_.avail_out);
+    return out_;
+  }
+
+ private:
+  z_stream stream_{};
+  std::string out_;
+};
+
 PdfTextPainter::PdfTextPainter(HPDF_Doc doc, TextShaper& shaper) : doc_(doc), shaper_(shaper) {}
 
 void PdfTextPainter::check(HPDF_STATUS status) const {
@@ -99,7 +131,7 @@ HPDF_Font PdfTextPainter::standard_font(bool bold) {
 }
 
 HPDF_Font PdfTextPainter::embedded_font(const FontFile& file) {
-  if (auto it = fonts_.find(&file); it != fonts_.end()) return it->second;
+  if (invisible_ != nullptr) return invisible_;
   if (!utf8_ready_) {
     check(HPDF_UseUTFEncodings(doc_));
     utf8_ready_ = true;
@@ -119,7 +151,7 @@ HPDF_Font PdfTextPainter::embedded_font(const FontFile& file) {
     for (const char* key : {"Type", "CMapName", "CIDSystemInfo"})
       HPDF_Dict_RemoveElement(cmap, key);
   }
-  fonts_.emplace(&file, font);
+  invisible_ = font;
   return font;
 }
 
@@ -141,6 +173,27 @@ void PdfTextPainter::draw(HPDF_Page page, const ShapedText& text, double x, doub
   }
 }
 
+void PdfTextPainter::finish() {
+  if (invisible_ == nullptr) return;
+  // Type0 font -> its CIDFont -> the map: two bytes of glyph id per
+  // character id. Ids past the map's end show glyph 0, and none is used.
+  auto* descendants =
+      static_cast<HPDF_Array>(HPDF_Dict_GetItem(invisible_, "DescendantFonts", HPDF_OCLASS_ARRAY));
+  if (descendants == nullptr) return;
+  auto* cid_font = static_cast<HPDF_Dict>(HPDF_Array_GetItem(descendants, 0, HPDF_OCLASS_DICT));
+  if (cid_font == nullptr) return;
+  auto* map = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(cid_font, "CIDToGIDMap", HPDF_OCLASS_DICT));
+  if (map == nullptr || map->stream == nullptr) return;
+  const auto wanted = static_cast<HPDF_UINT>((highest_ + 1) * 2);
+  if (HPDF_Stream_Size(map->stream) <= wanted) return;
+  std::string kept(wanted, '\0');
+  HPDF_UINT length = wanted;
+  check(HPDF_Stream_Seek(map->stream, 0, HPDF_SEEK_SET));
+  check(HPDF_Stream_Read(map->stream, reinterpret_cast<HPDF_BYTE*>(kept.data()), &length));
+  HPDF_MemStream_FreeData(map->stream);
+  check(HPDF_Stream_Write(map->stream, reinterpret_cast<const HPDF_BYTE*>(kept.data()), length));
+}
+
 void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y,
                                     double size) {
   // libharu's character ids are 16 bits wide: characters beyond the Basic
@@ -159,6 +212,7 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
     if (*code <= 0xFFFF) {
       chars.append(run.run.text, start, pos - start);
       if (*code != U' ') codes.push_back(*code);
+      highest_ = std::max(highest_, *code);
     }
   }
   if (chars.empty()) return;
@@ -168,7 +222,7 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   // face that can't be embedded lends the text to one that can.
   const FontCatalog& catalog = shaper_.catalog();
   const FontFile* face = &catalog.family(*run.run.family).regular;
-  if (!face->truetype) {
+  if (invisible_ == nullptr && !face->truetype) {
     const std::optional<std::size_t> embeddable = catalog.find_embeddable(codes);
     if (!embeddable) return;
     face = &catalog.family(*embeddable).regular;
@@ -254,8 +308,19 @@ HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyp
   for (double edge : {left - margin, bottom - margin, right + margin, top + margin}) {
     check(HPDF_Array_AddReal(box, static_cast<HPDF_REAL>(edge)));
   }
-  if (doc_->compression_mode & HPDF_COMP_TEXT) form->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
-  check(HPDF_Stream_WriteStr(form->stream, path.c_str()));
+  if (doc_->compression_mode & HPDF_COMP_TEXT) {
+    if (!deflater_) deflater_ = std::make_shared<Deflater>();
+    const std::string& packed = deflater_->compress(path);
+    // libharu drops a Filter entry of a stream it does not filter itself;
+    // this writes one in with the dictionary's other entries.
+    form->write_fn = [](HPDF_Dict, HPDF_Stream out) {
+      return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
+    };
+    check(HPDF_Stream_Write(form->stream, reinterpret_cast<const HPDF_BYTE*>(packed.data()),
+                            static_cast<HPDF_UINT>(packed.size())));
+  } else {
+    check(HPDF_Stream_WriteStr(form->stream, path.c_str()));
+  }
   return forms_[key] = form;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "report/text_shaper.h"
@@ -12,8 +13,11 @@
 // character map and can't place the glyphs HarfBuzz picks (conjuncts, reordered
 // vowel signs, reph), so a run outside the standard fonts is drawn as its glyph
 // outlines, filled, with its characters laid beneath as invisible text (render
-// mode 3) in an embedded subset of its family's regular face: copy and search
-// give back what was written, as they do in scanned documents. Each glyph's
+// mode 3): copy and search give back what was written, as they do in scanned
+// documents. The invisible text needs characters, not glyphs, so all of a
+// document's goes in one embedded subset: the regular face of the first
+// family asked for that the PDF can embed. Every extra font would cost a
+// 65,536-entry glyph map built, and compressed, for nothing. Each glyph's
 // outline is a form drawn once per document. For the forms and for a correct
 // ToUnicode map, which libharu 2.3's API lacks, this reaches into its
 // installed internal headers.
@@ -34,12 +38,16 @@ class PdfTextPainter {
   // leaves the graphics state as it found it, but for the current font.
   void draw(HPDF_Page page, const ShapedText& text, double x, double y, double size);
 
+  // Before the document is saved: cuts the invisible font's glyph map down
+  // to the characters drawn, which libharu writes whole.
+  void finish();
+
   // The shaper whose outlines it draws: text for draw() is shaped by it.
   TextShaper& shaper() const { return shaper_; }
 
  private:
   HPDF_Font standard_font(bool bold);
-  HPDF_Font embedded_font(const FontFile& file);
+  HPDF_Font embedded_font(const FontFile& file);  // made once, then the same
   void draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
   void draw_outlines(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
   HPDF_XObject glyph_form(const ShapedRun& run, std::uint32_t glyph);
@@ -49,11 +57,16 @@ class PdfTextPainter {
 
   HPDF_Doc doc_;
   TextShaper& shaper_;
-  std::map<const FontFile*, HPDF_Font> fonts_;
+  HPDF_Font invisible_ = nullptr;  // the one font of the invisible text
+  char32_t highest_ = 0;           // the highest character it was given
   // Each glyph's outline as a form, per face and way of filling; none for a
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;
   std::map<GlyphKey, HPDF_XObject> forms_;
+  // Compresses the forms: libharu would start a new zlib stream, with its
+  // quarter megabyte of state, for each.
+  class Deflater;
+  std::shared_ptr<Deflater> deflater_;
   bool utf8_ready_ = false;
 };
 

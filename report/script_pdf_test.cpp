@@ -107,6 +107,7 @@ std::string render(const std::vector<Line>& lines, std::vector<char32_t>* missin
     painter.draw(page, shaped, LEFT, baseline(i), SIZE);
     if (missing) missing->insert(missing->end(), shaped.missing.begin(), shaped.missing.end());
   }
+  painter.finish();
   return pdf.bytes();
 }
 
@@ -157,7 +158,7 @@ TEST(ScriptPdf, EveryScriptExtractsAsWritten) {
   }
 }
 
-TEST(ScriptPdf, EmbedsTheRegularFaceOfEachFamilyOnceAndKeepsTheStandardFontsUnembedded) {
+TEST(ScriptPdf, EmbedsOneSubsetForAllTheTextBeneathAndKeepsTheStandardFontsUnembedded) {
   const PdfProbe probe = probe_pdf_bytes(render(script_lines()));
   std::vector<std::string> embedded;
   for (const auto& font : probe.fonts) {
@@ -171,16 +172,27 @@ TEST(ScriptPdf, EmbedsTheRegularFaceOfEachFamilyOnceAndKeepsTheStandardFontsUnem
     EXPECT_EQ(font.name[6], '+') << font.name;
     embedded.push_back(font.name.substr(7));
   }
-  // Each script's own family, and only those: a font of another script that
-  // borrows a few of its letters must not take them. Bold runs show their
-  // bold face's outlines, but lay their text in the regular face.
-  std::sort(embedded.begin(), embedded.end());
-  const std::vector<std::string> expected = {
-      "NotoSans-Regular",          "NotoSansBengali-Regular",  "NotoSansDevanagari-Regular",
-      "NotoSansGujarati-Regular",  "NotoSansGurmukhi-Regular", "NotoSansKannada-Regular",
-      "NotoSansMalayalam-Regular", "NotoSansOriya-Regular",    "NotoSansTamil-Regular",
-      "NotoSansTelugu-Regular"};
-  EXPECT_EQ(embedded, expected);
+  // The regular face of the first line's family carries every line's text:
+  // the glyphs are drawn as outlines, so no other font is needed.
+  EXPECT_EQ(embedded, std::vector<std::string>{"NotoSansDevanagari-Regular"});
+}
+
+// The glyph map of the text beneath, uncompressed: two bytes per character
+// id up to the highest one drawn, not libharu's 65,536.
+TEST(ScriptPdf, TheGlyphMapEndsAtTheHighestCharacterDrawn) {
+  const std::string bytes = render({{"Tamil", "தமிழ் Łódź"}}, nullptr, false);
+  const std::size_t key = bytes.find("/CIDToGIDMap ");
+  ASSERT_NE(key, std::string::npos);
+  const int object = std::stoi(bytes.substr(key + 13));
+  const std::size_t start = bytes.find("\n" + std::to_string(object) + " 0 obj");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t stream = bytes.find("stream\r\n", start) + 8;
+  const std::size_t end = bytes.find("endstream", stream);
+  ASSERT_NE(end, std::string::npos);
+  // The virama (U+0BCD) is the highest; an end of line follows the data.
+  const std::size_t length = end - stream;
+  EXPECT_GE(length, (0xBCDu + 1) * 2);
+  EXPECT_LE(length, (0xBCDu + 1) * 2 + 2);
 }
 
 TEST(ScriptPdf, EmbeddedFontsMapTheirCharacterIdsBackToUnicode) {
