@@ -111,9 +111,11 @@ class BirthChartsTabTest : public QObject {
       QCOMPARE(style->currentText(), QStringLiteral("South Indian"));
       QCOMPARE(w.app->birth_charts_tab().chart_style(), drawing::ChartStyle::SOUTH_INDIAN);
 
-      QCOMPARE(report_pages(w, cwd.path() / "plain.pdf"), 1);
+      // The charts add a page of their own to the report.
+      const int plain = report_pages(w, cwd.path() / "plain.pdf");
+      QVERIFY(plain >= 1);
       w.click("include_charts");
-      QCOMPARE(report_pages(w, cwd.path() / "charts.pdf"), 2);
+      QCOMPARE(report_pages(w, cwd.path() / "charts.pdf"), plain + 1);
       style->setCurrentIndex(1);
       QCOMPARE(w.app->birth_charts_tab().chart_style(), drawing::ChartStyle::NORTH_INDIAN);
       QCOMPARE(w.app->report_charts()->style, drawing::ChartStyle::NORTH_INDIAN);

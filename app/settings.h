@@ -16,7 +16,7 @@ struct WindowSettings {
   PoruthamRules porutham;
   double dasha_year_days = DEFAULT_DASHA_YEAR_DAYS;
   int dasha_sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
-  bool report_dasha = true;  // the report's Dasha section
+  bool report_dasha = true;           // the report's Dasha section
   bool report_signature_line = true;  // under a letterhead
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;

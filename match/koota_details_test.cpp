@@ -63,10 +63,10 @@ TEST(KootaDetails, NamesCoverEveryValueAndRefuseOthers) {
 
 TEST(MarsHouses, CountedFromLagnaMoonAndVenus) {
   BodyPositions p;
-  p[Body::MARS] = 95;        // Cancer
-  p[Body::ASCENDANT] = 5;    // Aries: 4th
-  p[Body::MOON] = 100;       // Cancer: 1st
-  p[Body::VENUS] = 130;      // Leo: 12th
+  p[Body::MARS] = 95;      // Cancer
+  p[Body::ASCENDANT] = 5;  // Aries: 4th
+  p[Body::MOON] = 100;     // Cancer: 1st
+  p[Body::VENUS] = 130;    // Leo: 12th
   const MarsHouses houses = mars_houses(p);
   EXPECT_EQ(houses.from_lagna, 4);
   EXPECT_EQ(houses.from_moon, 1);

@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "chart/birth_chart.h"
+#include "match/dosha_exceptions.h"
 #include "match/indicators.h"
 #include "match/koota_details.h"
 #include "report/page_layout.h"
@@ -251,9 +252,9 @@ layout::Table grid_table(const ReportContext& c, const std::vector<GridRow>& row
 
 void add_grid(const ReportContext& c, Blocks& blocks) {
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(grid_table(
-      c, c.match.grid_data,
-      {"Analysis Parameter", "Score / Value", "Interpretation & Astrological Details"}));
+  blocks.push_back(
+      grid_table(c, c.match.grid_data,
+                 {"Analysis Parameter", "Score / Value", "Interpretation & Astrological Details"}));
 }
 
 // With rules, the ten Poruthams as a table of their own.
@@ -261,11 +262,11 @@ void add_porutham(const ReportContext& c, Blocks& blocks) {
   if (!c.options.porutham) return;
   const MatchResult& m = c.match;
   const PoruthamResult porutham =
-      compute_porutham(m.boy.moon_sign, m.boy.nakshatra_idx, m.girl.moon_sign,
-                       m.girl.nakshatra_idx, *c.options.porutham);
+      compute_porutham(m.boy.moon_sign, m.boy.nakshatra_idx, m.girl.moon_sign, m.girl.nakshatra_idx,
+                       *c.options.porutham);
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(grid_table(c, porutham_rows(porutham, *c.options.porutham),
-                              {"Porutham", "Grade", "Reason"}));
+  blocks.push_back(
+      grid_table(c, porutham_rows(porutham, *c.options.porutham), {"Porutham", "Grade", "Reason"}));
 }
 
 // Each dosha found with its status and the exceptions that apply to it.
@@ -448,9 +449,9 @@ void add_signature_line(const ReportContext& c, Blocks& blocks) {
 // The sections in the order they are printed; a new section is one more
 // function here.
 constexpr std::array<void (*)(const ReportContext&, Blocks&), 14> SECTIONS = {
-    add_letterhead, add_title,   add_header,      add_birth_details, add_grid,
+    add_letterhead,    add_title,    add_header,       add_birth_details,    add_grid,
     add_koota_details, add_porutham, add_mars_details, add_dosha_exceptions, add_verdict,
-    add_dasha,      add_remarks, add_birth_charts, add_signature_line};
+    add_dasha,         add_remarks,  add_birth_charts, add_signature_line};
 
 std::chrono::year_month_day today() {
   const std::time_t now = std::time(nullptr);

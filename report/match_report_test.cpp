@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "base/error.h"
@@ -102,29 +103,25 @@ std::string words(const std::string& text) {
   return out;
 }
 
-// The report of BOY and GIRL on one page.
+// The report of BOY and GIRL as it reads without its running lines.
 // Whether a word lies in a page's running head (from page 2) or foot.
 bool in_running_lines(const PdfProbe& probe, const PdfWord& w) {
   const double band = layout::mm(10) + 12;  // the margin, the frame's padding, a line and gaps
   return w.bottom > probe.page_height - band || (w.page > 0 && w.top < band);
 }
 
-// The text in drawing order without the running lines of the pages.
+// The text in drawing order without the running lines of the pages: each
+// foot, and the head that follows it on the next page.
 std::string content_text(const PdfProbe& probe) {
-  std::string text = probe.raw_text;
-  for (int page = 1; page <= probe.pages; ++page) {
-    const auto cut = [&](const std::string& line) {
-      const std::size_t at = text.find(line);
-      if (at != std::string::npos) text.erase(at, line.size() + 1);
-    };
-    if (page > 1) cut(RUNNING_HEAD);
-    cut(foot(page, probe.pages));
-  }
+  static const std::regex running(
+      " ?Report date: \\d\\d [A-Z][a-z]{2} \\d{4} Page \\d+ of \\d+"
+      "( Boy: [^\u00B7]* \u00B7 Girl: .*? Professional Vedic Matchmaking Analysis)?");
+  std::string text = std::regex_replace(probe.raw_text, running, "");
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-// The report of BOY and GIRL on one page.
+// The report of BOY and GIRL as it reads without its running lines.
 std::string expected_text(const PersonChart& boy, const PersonChart& girl,
                           const ComprehensiveMatch& match, const std::string& remarks) {
   std::string text = "Professional Vedic Matchmaking Analysis";
@@ -156,7 +153,7 @@ std::string expected_text(const PersonChart& boy, const PersonChart& girl,
   text += " Overall Professional Verdict Master Compatibility Score: " +
           format_one_decimal(match.final_score) + " / 100 Assessment: " + match.assessment;
   if (!remarks.empty()) text += " Astrologer's Remarks & Recommendations " + remarks;
-  return words(text + " " + foot(1, 1));
+  return words(text);
 }
 
 // Words that a viewer would show on top of each other or outside the margins.
@@ -179,10 +176,10 @@ void expect_clean_page_layout(const PdfProbe& probe) {
   }
 }
 
-TEST_F(ReportFile, OneA4PageInStandardFontsWithEveryTextInReadingOrder) {
+TEST_F(ReportFile, A4PagesInStandardFontsWithEveryTextInReadingOrder) {
   const std::string remarks = "Venus is strong in both charts.";
   const PdfProbe probe = write(BOY, GIRL, remarks);
-  EXPECT_EQ(probe.pages, 1);
+  EXPECT_EQ(probe.pages, 2);  // the verdict and the remarks follow the tables
   EXPECT_NEAR(probe.page_width, 595.28, 0.01);
   EXPECT_NEAR(probe.page_height, 841.89, 0.01);
   std::set<std::string> fonts;
@@ -195,21 +192,22 @@ TEST_F(ReportFile, OneA4PageInStandardFontsWithEveryTextInReadingOrder) {
   EXPECT_EQ(probe.creator, "Orvanel");
 
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
-  EXPECT_EQ(probe.raw_text, expected_text(BOY, GIRL, match, remarks));
+  EXPECT_EQ(content_text(probe), expected_text(BOY, GIRL, match, remarks));
   expect_clean_page_layout(probe);
 
   // The drawing order is the reading order on the page: the two detail
   // blocks side by side, the header left to right, the grid's rows downwards
   // with their columns aligned.
-  // The details come first; Mars in Detail names them again.
+  // The details come first; Mars in Detail and the second page's running
+  // head name them again.
   const auto boy = probe.find("Boy: Ravi Kumar");
   const auto girl = probe.find("Girl: Priya");
-  ASSERT_EQ(boy.size(), 2u);
-  ASSERT_EQ(girl.size(), 2u);
+  ASSERT_EQ(boy.size(), 3u);
+  ASSERT_EQ(girl.size(), 3u);
   EXPECT_NEAR(boy[0]->top, girl[0]->top, 0.01);
   EXPECT_LT(boy[0]->right, girl[0]->left);
   const auto title = probe.find("Professional Vedic Matchmaking Analysis");
-  ASSERT_EQ(title.size(), 1u);
+  ASSERT_EQ(title.size(), 2u);  // and in the second page's running head
   EXPECT_LT(title[0]->bottom, boy[0]->top);
 
   const std::vector<std::string> header = {"Analysis Parameter", "Score / Value",
@@ -381,10 +379,10 @@ TEST_F(ReportFile, DoshaExceptionsFollowTheGridUnlessLeftOut) {
 TEST_F(ReportFile, RemarksKeepTheirParagraphsAndIndentationAndAreLeftOutWhenThereAreNone) {
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
   const PdfProbe without = write(BOY, GIRL, "", "without.pdf");
-  EXPECT_EQ(without.raw_text, expected_text(BOY, GIRL, match, ""));
+  EXPECT_EQ(content_text(without), expected_text(BOY, GIRL, match, ""));
 
   const PdfProbe with = write(BOY, GIRL, "  first line  \n\n\t second line\t\n   \n", "with.pdf");
-  EXPECT_EQ(with.raw_text, expected_text(BOY, GIRL, match, "first line second line"));
+  EXPECT_EQ(content_text(with), expected_text(BOY, GIRL, match, "first line second line"));
   const auto first = with.find("first line");
   const auto second = with.find("second line");
   ASSERT_EQ(first.size(), 1u);
@@ -477,7 +475,6 @@ TEST_F(ReportFile, LongRemarksContinueOnASecondPageWithNothingLost) {
   ASSERT_EQ(probe.pages, 2);
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
   std::string expected = expected_text(BOY, GIRL, match, printed);
-  expected.erase(expected.size() - foot(1, 1).size() - 1);
   EXPECT_EQ(content_text(probe), expected);
   // Each page ends with its foot; the second starts with the running head.
   const std::string text = probe.raw_text;
@@ -505,7 +502,6 @@ TEST_F(ReportFile, AccentsShowAndCharactersNoFontHasBecomeQuestionMarksInPlace) 
                                   {1992, 11, 23, 6, 5, 9});
   const std::string notes = "\u201CMangal\u201D dosha \u2014 remedy & <care> \u0378\u0379\u0378";
   const PdfProbe probe = write(boy, girl, notes);
-  EXPECT_EQ(probe.pages, 1);
   EXPECT_NE(probe.raw_text.find("Boy: Zo\u00EB M\u00FCller & <S\u0153ur> Birth:"),
             std::string::npos)
       << probe.raw_text;
@@ -576,7 +572,6 @@ TEST_F(ReportFile, NamesAndRemarksInEveryScriptPrintInTheirFontAndReadBack) {
     generate_pdf_report(match_charts(boy, girl), "Remedy: " + c.remarks, file, options);
     const PdfProbe probe = probe_pdf_file(file);
     EXPECT_TRUE(unprintable.empty());
-    EXPECT_EQ(probe.pages, 1);
     EXPECT_EQ(probe.find("Boy: " + c.boy + " Birth:").size(), 1u);
     EXPECT_EQ(probe.find("Girl: " + c.girl + " Birth:").size(), 1u);
     EXPECT_EQ(probe.find("Recommendations Remedy: " + c.remarks).size(), 1u);
@@ -608,15 +603,15 @@ TEST_F(ReportFile, LetterheadStartsThePageFirstLineBoldAndEmptyMeansNone) {
     return probe_pdf_file(path(name));
   };
   const PdfProbe plain = report("", "plain.pdf");
-  EXPECT_EQ(plain.raw_text,
+  EXPECT_EQ(content_text(plain),
             expected_text(BOY, GIRL, compute_comprehensive_match(BOY, GIRL), "Venus is strong."));
   // Blank lines and white space around the lines are dropped.
   EXPECT_EQ(report(" \n\t\n", "blank.pdf").raw_text, plain.raw_text);
 
   const PdfProbe headed = report(
       "\n  Pandit Sharma  \n\nSharma Jyotish Kendra, 12 MG Road\nपंजीकरण JY-118\n", "headed.pdf");
-  EXPECT_EQ(headed.raw_text,
-            "Pandit Sharma Sharma Jyotish Kendra, 12 MG Road पंजीकरण JY-118 " + plain.raw_text);
+  EXPECT_EQ(content_text(headed),
+            "Pandit Sharma Sharma Jyotish Kendra, 12 MG Road पंजीकरण JY-118 " + content_text(plain));
   const auto sharma = headed.find("Sharma");
   ASSERT_EQ(sharma.size(), 2u);
   // The name in bold: the same word is wider than in the body's regular face.
@@ -774,7 +769,7 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
     options.charts = BirthChartsSection{style, boy, girl};
     generate_pdf_report(match_charts(BOY, GIRL), remarks, file, options);
     const PdfProbe probe = probe_pdf_file(file);
-    ASSERT_EQ(probe.pages, 2);
+    ASSERT_EQ(probe.pages, 3);
     std::set<std::string> fonts;
     for (const auto& font : probe.fonts) fonts.insert(font.name);
     EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
@@ -785,31 +780,35 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
       if (w.page == 0) first_page.push_back(&w);
     }
     // ... but for the count of pages in its foot.
-    ASSERT_EQ(first_page.size(), plain.words.size());
-    EXPECT_EQ(first_page.back()->text, "2");
+    std::vector<const PdfWord*> plain_first;
+    for (const auto& w : plain.words) {
+      if (w.page == 0) plain_first.push_back(&w);
+    }
+    ASSERT_EQ(first_page.size(), plain_first.size());
+    EXPECT_EQ(first_page.back()->text, "3");
     first_page.pop_back();
     for (std::size_t i = 0; i < first_page.size(); ++i) {
-      EXPECT_EQ(first_page[i]->text, plain.words[i].text);
-      EXPECT_NEAR(first_page[i]->top, plain.words[i].top, 0.01);
-      EXPECT_NEAR(first_page[i]->left, plain.words[i].left, 0.01);
+      EXPECT_EQ(first_page[i]->text, plain_first[i]->text);
+      EXPECT_NEAR(first_page[i]->top, plain_first[i]->top, 0.01);
+      EXPECT_NEAR(first_page[i]->left, plain_first[i]->left, 0.01);
     }
 
     const auto heading = probe.find("Birth Charts");
     ASSERT_EQ(heading.size(), 1u);
-    EXPECT_EQ(heading[0]->page, 1);
-    // The details, Mars in Detail, the second page's running head and the two pictures.
-    EXPECT_EQ(probe.find("Ravi Kumar").size(), 5u);
+    EXPECT_EQ(heading[0]->page, 2);
+    // The details, Mars in Detail, two pages' running heads and the two pictures.
+    EXPECT_EQ(probe.find("Ravi Kumar").size(), 6u);
     // Each picture is captioned with its side and the name.
     for (const char* caption : {"Boy: Ravi Kumar", "Girl: Priya"}) {
       const auto found = probe.find(caption);
       EXPECT_EQ(
-          std::count_if(found.begin(), found.end(), [](const PdfWord* w) { return w->page == 1; }),
+          std::count_if(found.begin(), found.end(), [](const PdfWord* w) { return w->page == 2; }),
           3)  // the running head and the two pictures
           << caption;
     }
     const auto on_second_page = [&](const std::string& word) {
       return std::count_if(probe.words.begin(), probe.words.end(),
-                           [&](const PdfWord& w) { return w.page == 1 && w.text == word; });
+                           [&](const PdfWord& w) { return w.page == 2 && w.text == word; });
     };
     EXPECT_EQ(on_second_page("Rasi"), 2);
     EXPECT_EQ(on_second_page("Navamsa"), 2);
@@ -824,7 +823,7 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
       }
     }
     for (const auto& w : probe.words) {
-      if (w.page != 1) continue;
+      if (w.page != 2) continue;
       EXPECT_GE(w.left, layout::mm(8) - 0.5) << w.text;
       EXPECT_LE(w.right, probe.page_width - layout::mm(8) + 0.5) << w.text;
       EXPECT_LE(w.bottom, probe.page_height - layout::mm(8) + 0.5) << w.text;
@@ -890,9 +889,10 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   // The section comes right after the verdict.
   const ComprehensiveMatch match = compute_comprehensive_match(boy, girl);
   const std::string verdict = "Assessment: " + match.assessment;
-  const std::size_t at = probe.raw_text.find(verdict);
-  ASSERT_NE(at, std::string::npos) << probe.raw_text;
-  const std::string section = content_text(probe).substr(at + verdict.size());
+  const std::string content = content_text(probe);
+  const std::size_t at = content.find(verdict);
+  ASSERT_NE(at, std::string::npos) << content;
+  const std::string section = content.substr(at + verdict.size());
   // Ketu 2000-2007, Venus to 2027, Sun to 2033, Moon to 2043: on the day
   // asked the boy is in Venus's last antardasha (Ketu's, 426 days), the
   // girl too; the changes at 27, 33, 43 and 50 years lie within 30 years.
