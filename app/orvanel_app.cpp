@@ -53,6 +53,7 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {PORUTHAM_DINA_KEY, "the Porutham rules chosen"},
     {DASHA_YEAR_DAYS_KEY, "the dasha settings"},
     {REPORT_DASHA_KEY, "whether reports include the dasha"},
+    {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
