@@ -168,7 +168,7 @@ QVariant RankingModel::headerData(int section, Qt::Orientation orientation, int 
     case PORUTHAM:
       return QStringLiteral("Porutham");
     case MANGAL:
-      return QStringLiteral("Mangal Dosha (Boy / Girl)");
+      return QStringLiteral("Mangal B / G");
     case PLACE:
       return QStringLiteral("Place");
     case BORN:

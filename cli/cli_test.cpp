@@ -509,6 +509,21 @@ TEST_F(CliSearch, IndexCountsChartsThatCantBeCalculatedAndListsFailures) {
   }
 }
 
+TEST_F(CliSearch, AMistypedPathIsAnErrorNotAnEmptyIndex) {
+  const std::string missing_db = dir_ / "typo.db";
+  const Outcome search = run_cli({"search", "--db", missing_db});
+  EXPECT_EQ(search.status, 1);
+  EXPECT_TRUE(search.out.empty());
+  EXPECT_TRUE(search.err.starts_with("There is no index at " + missing_db)) << search.err;
+  EXPECT_FALSE(std::filesystem::exists(missing_db));
+
+  const std::string missing_folder = dir_ / "no such folder";
+  const Outcome index = run_cli({"index", missing_folder, "--db", missing_db});
+  EXPECT_EQ(index.status, 1);
+  EXPECT_EQ(index.err, "There is no folder " + missing_folder + " to index.\n");
+  EXPECT_FALSE(std::filesystem::exists(missing_db));
+}
+
 TEST_F(CliSearch, SearchPrintsTheMatchingCharts) {
   struct Case {
     std::vector<std::string> options;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/file_system.h"
 #include "index/chart_index.h"
 #include "match/ashtakoota.h"
 
@@ -73,6 +74,16 @@ inline Database open_cli_database(const std::string& path) {
                 "FOLDER --db " +
                 path + ") then starts a new one. Settings stored in it are lost.");
   }
+}
+
+// As open_cli_database, for the commands that only read an index: a path
+// with no file is a mistake to say, not an empty index to make.
+inline Database open_existing_cli_database(const std::string& path) {
+  if (!path_exists(path)) {
+    throw Error("There is no index at " + path + ". Index a folder first (orvanel-cli index " +
+                "FOLDER --db " + path + "), or give the index's path with --db.");
+  }
+  return open_cli_database(path);
 }
 
 }  // namespace orvanel::cli

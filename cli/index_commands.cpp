@@ -43,12 +43,25 @@ auto with_database(const std::string& path, Work work) {
   });
 }
 
+// The same on an index that must exist already.
+template <typename Work>
+auto with_existing_database(const std::string& path, Work work) {
+  return or_fail([&] {
+    Database db = open_existing_cli_database(path);
+    return work(db);
+  });
+}
+
 std::string json_text(const nlohmann::ordered_json& value) {
   // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void run_index(const IndexOptions& o) {
+  if (!path_exists(o.folder)) {
+    std::cerr << "There is no folder " << o.folder << " to index.\n";
+    throw CLI::RuntimeError(1);
+  }
   const IndexCounts counts =
       with_database(o.db, [&](auto& db) { return run_indexing_pass(db, o.folder, o.rebuild); });
   if (o.json) {
@@ -85,7 +98,7 @@ void run_index(const IndexOptions& o) {
 
 void run_search(const SearchOptions& o) {
   const std::vector<SearchRow> rows =
-      with_database(o.db, [&](auto& db) { return search(db, o.filters); });
+      with_existing_database(o.db, [&](auto& db) { return search(db, o.filters); });
   if (o.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const SearchRow& row : rows) {
@@ -105,7 +118,7 @@ void run_search(const SearchOptions& o) {
 
 void run_note(const NoteOptions& o) {
   const std::optional<std::string> note =
-      with_database(o.db, [&](auto& db) { return lookup_note(db, o.path); });
+      with_existing_database(o.db, [&](auto& db) { return lookup_note(db, o.path); });
   if (!note) {
     std::cerr << "No note for " << o.path << '\n';
     throw CLI::RuntimeError(1);

@@ -66,6 +66,18 @@ TEST(NewChartCommand, WritesTheChartOfAnAtlasPlaceWithTheZoneThenInForce) {
   EXPECT_EQ(process_file_indexing(file)->place, "Chennai");
 }
 
+TEST(NewChartCommand, WithoutAnOutputTheFileIsNamedAfterThePerson) {
+  const TempDir dir;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const Outcome run = run_cli({"new-chart", "--name", "Lakshmi Iyer", "--date", "1943-06-01",
+                               "--time", "04:07", "--place", "Chennai"});
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("Written Lakshmi Iyer.jhd\n")) << run.out;
+  EXPECT_EQ(process_file_indexing(dir / "Lakshmi Iyer.jhd")->chartname, "Lakshmi Iyer");
+}
+
 TEST(NewChartCommand, TypedCoordinatesAndZone) {
   const TempDir dir;
   const std::string file = dir / "west.jhd";

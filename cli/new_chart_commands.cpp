@@ -169,10 +169,12 @@ void run_new_chart(const NewChartOptions& o) {
     chart.tz_west = -static_cast<double>(offset) / 3600;
     if (o.place.empty()) zone_shown += ", the zone of the nearest place in the atlas";
   }
-  write_new_chart_file(chart, o.output);
+  // The file's name is the chart's name: without -o, the person's.
+  const std::string output = o.output.empty() ? chart_file_name(o.name) : o.output;
+  write_new_chart_file(chart, output);
 
   const double lon_east = 0.0 - chart.lon_west;
-  std::cout << "Written " << o.output << "\n";
+  std::cout << "Written " << output << "\n";
   if (!place_shown.empty()) std::cout << "Place: " << place_shown << "\n";
   std::cout << "Coordinates: " << format_shortest(std::fabs(chart.lat))
             << (chart.lat < 0 ? " S, " : " N, ") << format_shortest(std::fabs(lon_east))
@@ -198,8 +200,10 @@ void add_new_chart_commands(CLI::App& app) {
   command->add_option("--zone", o->zone,
                       "Zone as ±HH:MM east of Greenwich (India +05:30); by default the one in "
                       "force there and then");
-  command->add_option("-o,--output", o->output, "The new chart file (never overwritten)")
-      ->required();
+  command->add_option("-o,--output", o->output,
+                      "The new chart file (never overwritten); the person's name and .jhd in "
+                      "the working folder when not given, since the file name is the chart's "
+                      "name");
   place->excludes(lat)->excludes(lon);
   lat->needs(lon);
   lon->needs(lat);

@@ -230,7 +230,10 @@ TEST_F(RankCommand, FailuresEndWithStatusOneAndTheReason) {
       {{"rank", "lib/given/broken_month_13.jhd", "--as", "girl"},
        "lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)\n"},
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "/nonexistent/x.db"},
-       "Index database: cannot open \"/nonexistent/x.db\""},
+       "There is no index at /nonexistent/x.db. Index a folder first"},
+      // A mistyped path is no empty index to rank against.
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "typo.db"},
+       "There is no index at typo.db. Index a folder first"},
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "damaged.db"},
        "The index database damaged.db is damaged or is not an Orvanel index ("},
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--limit", "-1"},
@@ -248,6 +251,7 @@ TEST_F(RankCommand, FailuresEndWithStatusOneAndTheReason) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with(c.reason)) << run.err;
     EXPECT_LT(run.err.size(), 400u) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "typo.db"));
   }
 }
 
@@ -342,7 +346,9 @@ TEST_F(RankCommand, CsvWritesTheWindowsFileOfTheWholeRanking) {
         << lines[i + 1];
     EXPECT_TRUE(lines[i + 1].ends_with("," + format_one_decimal(entry["final_score"]) + "," +
                                        csv_field(entry["assessment"].get<std::string>()) + "," +
-                                       csv_field(entry["fullpath"].get<std::string>())))
+                                       csv_field(entry["fullpath"].get<std::string>()) + "," +
+                                       porutham_text({entry["porutham_agreed"].get<int>(),
+                                                      entry["porutham_grave_fault"].get<bool>()})))
         << lines[i + 1];
   }
 

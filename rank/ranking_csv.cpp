@@ -92,6 +92,7 @@ std::string ranking_csv(const std::vector<RankedPartner>& ranked) {
         format_one_decimal(p.final_score),
         std::string(p.assessment),
         p.fullpath,
+        porutham_text(p.porutham),
     });
   }
   return csv;

@@ -11,7 +11,7 @@
 namespace orvanel {
 
 // The columns of a ranking, as the header names them.
-inline constexpr std::array<std::string_view, 13> RANKING_CSV_COLUMNS = {"Rank",
+inline constexpr std::array<std::string_view, 14> RANKING_CSV_COLUMNS = {"Rank",
                                                                          "File",
                                                                          "Place",
                                                                          "Country",
@@ -23,7 +23,8 @@ inline constexpr std::array<std::string_view, 13> RANKING_CSV_COLUMNS = {"Rank",
                                                                          "Mangal Dosha (Girl)",
                                                                          "Final Score",
                                                                          "Assessment",
-                                                                         "Full Path"};
+                                                                         "Full Path",
+                                                                         "Porutham (of 10)"};
 
 // Begins with a UTF-8 byte-order mark. The numbers as the window shows them,
 // with one decimal ("18.5", "27.0"), which a spreadsheet reads as numbers;

@@ -63,20 +63,22 @@ TEST(RankingCsv, FieldsAreQuotedOnlyWhenTheyMustBe) {
 }
 
 TEST(RankingCsv, HeaderThenOneLineForEachPartnerWithCrLf) {
-  const std::vector<RankedPartner> ranked = {
+  std::vector<RankedPartner> ranked = {
       partner("/charts/a,b/Ravi \"R\".jhd", "Ravi \"R\".jhd", "Pune"),
       partner("/charts/Meera.jhd", "Meera.jhd", "New Delhi"),
   };
+  ranked[0].porutham = {6, false};
+  ranked[1].porutham = {3, true};
   EXPECT_EQ(ranking_csv(ranked),
             "\xEF\xBB\xBFRank,File,Place,Country,Birth Date,Ashtakoota (of 36),Nakshatra Score,"
             "Navamsa Score,Mangal Dosha (Boy),Mangal Dosha (Girl),Final Score,Assessment,"
-            "Full Path\r\n"
+            "Full Path,Porutham (of 10)\r\n"
             "1,\"Ravi \"\"R\"\".jhd\",Pune,India,1992-07-04,18.5,58.3,80,Yes,No,"
             "70.0,VERY GOOD MATCH - Strong compatibility with minor considerations,"
-            "\"/charts/a,b/Ravi \"\"R\"\".jhd\"\r\n"
+            "\"/charts/a,b/Ravi \"\"R\"\".jhd\",6 / 10\r\n"
             "2,Meera.jhd,New Delhi,India,1992-07-04,18.5,58.3,80,Yes,No,70.0,"
             "VERY GOOD MATCH - Strong compatibility with minor considerations,"
-            "/charts/Meera.jhd\r\n");
+            "/charts/Meera.jhd,3 / 10 (grave fault)\r\n");
 }
 
 TEST(RankingCsv, NumbersAreWrittenAsShownWithOneDecimal) {
