@@ -293,16 +293,7 @@ QString charts_found_text(std::size_t count) {
 }
 
 QString search_failure_text(const SearchError& failure) {
-  if (failure.reason() == SearchError::Reason::INVALID_NOTES_QUERY) {
-    return QStringLiteral("The notes words are not a valid search: ") +
-           QString::fromStdString(failure.detail());
-  }
-  for (const SearchField& field : SEARCH_FIELDS) {
-    if (field.member == failure.field()) {
-      return QString::fromUtf8(field.label) + QStringLiteral(" is not a whole number.");
-    }
-  }
-  return QString::fromStdString(failure.what());
+  return QString::fromStdString(search_failure_text(failure, FilterNaming::LABEL));
 }
 
 }  // namespace orvanel

@@ -406,16 +406,32 @@ class SearchTabTest : public QObject {
         {"no chart", {{"place", "nowhere"}}, QStringLiteral("No charts found."), false},
         {"year from",
          {{"year_from", "19x0"}},
-         QStringLiteral("Year From is not a whole number."),
+         QStringLiteral("Year From \"19x0\" is not a whole number."),
          true},
-        {"year to", {{"year_to", " "}}, QStringLiteral("Year To is not a whole number."), true},
+        {"year to",
+         {{"year_to", " "}},
+         QStringLiteral("Year To \" \" is not a whole number."),
+         true},
         {"month",
          {{"month_search", "March"}, {"year_search", "1990"}},
-         QStringLiteral("Month is not a whole number."),
+         QStringLiteral("Month \"March\" is not a month: write a number from 1 to 12."),
          true},
         {"year",
          {{"month_search", "3"}, {"year_search", "y"}},
-         QStringLiteral("Year is not a whole number."),
+         QStringLiteral("Year \"y\" is not a whole number."),
+         true},
+        {"month without year",
+         {{"month_search", "3"}},
+         QStringLiteral("Month \"3\" needs Year as well: fill in both or neither."),
+         true},
+        {"a day that does not exist",
+         {{"exact_date", "31/02/1962"}},
+         QStringLiteral("Exact Date \"31/02/1962\" is not a date that exists: February 1962 has "
+                        "28 days."),
+         true},
+        {"time from without time to",
+         {{"time_from", "22:00"}},
+         QStringLiteral("Time From \"22:00\" needs Time To as well: fill in both or neither."),
          true},
         {"a year beyond 64 bits is a whole number",
          {{"year_from", "99999999999999999999"}},
@@ -440,9 +456,10 @@ class SearchTabTest : public QObject {
     for (QLineEdit* field : w.root.findChildren<QLineEdit*>()) field->clear();
     QTest::keyClicks(w.find<QLineEdit>("notes"), "don't");
     w.click("search_btn");
-    const QString prefix = QStringLiteral("The notes words are not a valid search: ");
+    const QString prefix = QStringLiteral("Search in Notes \"don't\" can't be searched: ");
     QVERIFY2(status->text().startsWith(prefix), qPrintable(status->text()));
     QVERIFY(status->text().size() > prefix.size());
+    QVERIFY(!status->text().contains(QStringLiteral("fts5")));
     QVERIFY(!status->text().contains(QStringLiteral("Index database")));
     QVERIFY(w.dialogs.messages.size() == 1);  // the indexing report only: no box
   }
