@@ -164,6 +164,10 @@ struct IndexingHooks {
   // before the final commit. Once stop is requested the pass ends there and
   // takes back everything it did, a rebuild's clearing too.
   std::stop_token stop;
+  // Called with true when another running copy holds the index's write lock
+  // and the pass begins to wait for it (up to the busy timeout), and with
+  // false once the pass has it; not at all when the lock is free.
+  std::function<void(bool waiting)> lock_wait;
   // Threads that read charts and notes ahead of the inserts, in any order,
   // while the rows go in in the walk's order all the same: 0 lets the pass
   // choose for the machine, 1 reads each chart on the pass's own thread as
