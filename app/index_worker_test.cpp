@@ -78,7 +78,7 @@ class IndexWorkerTest : public QObject {
 
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{{"info", "Indexing Complete",
-                                         "Total .jhd files: 4000\nIndexed: 4000 new, 0 "
+                                         "Total .jhd files: 4,000\nIndexed: 4,000 new, 0 "
                                          "updated, 0 removed, 0 unchanged; Failed: 0"}}));
     QVERIFY(w.app->search_tab().isEnabled());
     QCOMPARE(w.progress.closed, 1);

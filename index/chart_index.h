@@ -22,6 +22,9 @@ inline constexpr const char* DB_NAME = "jhd_index.db";
 inline constexpr const char* CONFIG_TABLE = "app_config";
 inline constexpr const char* DEFAULT_FOLDER_KEY = "default_index_folder";
 inline constexpr const char* JHORA_PATH_KEY = "jhora_path";
+// "1" or "0": the search tab's "Remember/Use Default Folder" box as last left;
+// unset, it is ticked when a default folder is stored.
+inline constexpr const char* USE_DEFAULT_FOLDER_KEY = "use_default_folder";
 // "mean" (the default) or "true": which of the Moon's nodes is Rahu.
 inline constexpr const char* NODE_TYPE_KEY = "node_type";
 // "south" (the default) or "north": how birth charts are drawn.
@@ -107,6 +110,9 @@ void create_db_tables(Database& db);
 // them all. 0 when it can't be had.
 std::size_t charts_at_most(Database& db);
 
+// The charts the index holds now (a count of every row).
+std::size_t count_charts(Database& db);
+
 std::optional<std::string> read_setting(Database& db, const std::string& key);
 // Replaces any row with the same key and commits at once.
 void write_setting(Database& db, const std::string& key, const std::string& value);
@@ -143,7 +149,10 @@ struct IndexCounts {
 //   Total .jhd files: 18254
 //   Indexed: 1240 new, 3 updated, 2 removed, 18004 unchanged; Failed: 5
 //   8 indexed but can't be calculated
-std::string index_summary(const IndexCounts& counts);
+// Counts are written by `write_count` (the window groups them as the user's
+// locale does), by format_integer when it is null.
+std::string index_summary(const IndexCounts& counts,
+                          std::string (*write_count)(long long) = nullptr);
 
 // How much of a note's text is indexed and shown; the rest is never read.
 inline constexpr std::size_t NOTE_TEXT_LIMIT = 1024 * 1024;
