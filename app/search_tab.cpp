@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "app/locale_text.h"
@@ -73,6 +74,11 @@ class ElidedLabel : public QLabel {
   QSize minimumSizeHint() const override {
     return {fontMetrics().horizontalAdvance(QStringLiteral("Default: \u2026")),
             QLabel::minimumSizeHint().height()};
+  }
+  // A long path leaves room for the buttons after it.
+  QSize sizeHint() const override {
+    const QSize full = QLabel::sizeHint();
+    return {std::min(full.width(), 320), full.height()};
   }
 
  protected:
