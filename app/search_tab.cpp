@@ -63,7 +63,7 @@ QString elided_path(const QWidget* widget, const std::string& path, int width) {
   return widget->fontMetrics().elidedText(path_from_std(path), Qt::ElideMiddle, width);
 }
 
-constexpr int INDEX_CAPTION_WIDTH = 200;
+constexpr int INDEX_CAPTION_WIDTH = 150;
 
 // A one-line label that gives up width when the row is short of it, leaving
 // out the middle of its text: a long folder path must not widen the window.
@@ -71,9 +71,12 @@ class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Room for "No default folder yet" or a short path whole; a longer one
+  // loses its middle.
   QSize minimumSizeHint() const override {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("Default: \u2026")),
-            QLabel::minimumSizeHint().height()};
+    const int whole = QLabel::sizeHint().width();
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("No default folder yet")) + 4;
+    return {std::min(whole, least), QLabel::minimumSizeHint().height()};
   }
   // A long path leaves room for the buttons after it.
   QSize sizeHint() const override {
@@ -125,6 +128,7 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   use_default_folder_->setObjectName(QStringLiteral("use_default_folder_var"));
   use_default_folder_->setChecked(use_default_folder);
   default_folder_ = new ElidedLabel;
+  default_folder_->setProperty("elidesText", true);
   default_folder_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   default_folder_->setObjectName(QStringLiteral("default_folder"));
   default_folder_->setTextFormat(Qt::PlainText);
@@ -333,6 +337,10 @@ void SearchTab::show_default_folder(const std::optional<std::string>& folder, bo
     index_btn_->setText(literal_caption("Select Folder & Index Charts"));
     index_btn_->setToolTip(QString());
   }
+  // A page not shown yet keeps its layout's old reckoning of a wider caption,
+  // and the window's least size is taken from it.
+  for (QLayout* box : findChildren<QLayout*>()) box->invalidate();
+  layout()->invalidate();
 }
 
 bool SearchTab::use_default_folder() const { return use_default_folder_->isChecked(); }

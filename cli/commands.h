@@ -7,9 +7,8 @@
 #include <string>
 
 #include "index/chart_index.h"
-#include "match/ashtakoota.h"
-
 #include "index/search_fields.h"
+#include "match/ashtakoota.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
 // that fails writes its reason to stderr and throws CLI::RuntimeError(1),
