@@ -3,17 +3,25 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/numbers.h"
+#include "app/locale_text.h"
 
 namespace orvanel {
 
+namespace {
+
+std::string grouped(long long count) { return count_text(count).toStdString(); }
+
+}  // namespace
+
+bool default_folder_exists(Database& db) {
+  const std::optional<std::string> stored = read_setting(db, DEFAULT_FOLDER_KEY);
+  std::error_code ignored;
+  return stored && std::filesystem::exists(*stored, ignored);
+}
+
 std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,
                                                bool use_default_folder) {
-  if (use_default_folder) {
-    std::optional<std::string> stored = read_setting(db, DEFAULT_FOLDER_KEY);
-    std::error_code ignored;
-    if (stored && std::filesystem::exists(*stored, ignored)) return stored;
-  }
+  if (use_default_folder && default_folder_exists(db)) return read_setting(db, DEFAULT_FOLDER_KEY);
   std::optional<std::string> chosen = dialogs.choose_folder("Select Folder with JHD Charts");
   if (chosen && use_default_folder) write_setting(db, DEFAULT_FOLDER_KEY, *chosen);
   return chosen;
@@ -21,9 +29,9 @@ std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,
 
 IndexReport index_report(const IndexCounts& counts) {
   if (counts.total == 0) {
-    return {true, "Indexing", index_summary(counts)};
+    return {true, "Indexing", index_summary(counts, grouped)};
   }
-  return {false, "Indexing Complete", index_summary(counts)};
+  return {false, "Indexing Complete", index_summary(counts, grouped)};
 }
 
 std::string failures_text(const IndexCounts& counts) {
@@ -54,15 +62,28 @@ bool index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool 
   return true;
 }
 
-bool confirm_rebuild(Dialogs& dialogs) {
+std::string rebuild_question(std::size_t charts_now, const std::optional<std::string>& folder) {
+  const std::string held =
+      charts_now == 1 ? "1 chart" : grouped(static_cast<long long>(charts_now)) + " charts";
+  return "This will clear the current search database and rebuild it from one folder.\n\n"
+         "Every folder indexed before is dropped from the index, which holds " +
+         held + " now; only the charts of " +
+         (folder ? *folder : std::string("the folder you choose next")) +
+         " are indexed again.\n\nAre you sure?";
+}
+
+bool confirm_rebuild(Dialogs& dialogs, std::size_t charts_now,
+                     const std::optional<std::string>& folder) {
   // No by default: Enter must not clear the index.
-  return dialogs.ask_yes_no(
-      "Rebuild Index", "This will clear the current search database and rebuild it. Are you sure?",
-      DefaultAnswer::NO);
+  return dialogs.ask_yes_no("Rebuild Index", rebuild_question(charts_now, folder),
+                            DefaultAnswer::NO);
 }
 
 bool rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder) {
-  if (!confirm_rebuild(dialogs)) return false;
+  const std::optional<std::string> folder = use_default_folder && default_folder_exists(db)
+                                                ? read_setting(db, DEFAULT_FOLDER_KEY)
+                                                : std::nullopt;
+  if (!confirm_rebuild(dialogs, count_charts(db), folder)) return false;
   return index_folder(db, dialogs, use_default_folder, true);
 }
 

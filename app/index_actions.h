@@ -30,14 +30,21 @@ void show_index_report(Dialogs& dialogs, const IndexCounts& counts);
 // One line for each file or folder that failed: "path: reason".
 std::string failures_text(const IndexCounts& counts);
 
-// The rebuild question, with No as the answer Enter gives; true on yes.
-bool confirm_rebuild(Dialogs& dialogs);
+// Whether the stored default folder is there to be indexed without asking.
+bool default_folder_exists(Database& db);
+
+// The rebuild question, naming what is dropped (every folder indexed before,
+// `charts_now` charts) and the folder indexed after, when it is known; No is
+// the answer Enter gives; true on yes.
+std::string rebuild_question(std::size_t charts_now, const std::optional<std::string>& folder);
+bool confirm_rebuild(Dialogs& dialogs, std::size_t charts_now,
+                     const std::optional<std::string>& folder);
 
 // Chooses the folder, runs one pass over it and reports the outcome. True
 // when a pass ran, false when the user cancelled.
 bool index_folder(Database& db, Dialogs& dialogs, bool use_default_folder, bool rebuild = false);
 // Asks first, with No as the answer Enter gives; on yes, index_folder with
-// the rebuild flag. True when the index was rebuilt.
+// the rebuild flag. True when the index was rebuilt. For the tests' own passes.
 bool rebuild_index(Database& db, Dialogs& dialogs, bool use_default_folder);
 
 }  // namespace orvanel

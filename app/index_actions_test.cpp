@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -75,9 +76,10 @@ class DefaultFolder : public ::testing::Test {
   const std::string INFO_2 =
       "info Indexing Complete: Total .jhd files: 2\nIndexed: 2 new, 0 updated, 0 removed, 0 "
       "unchanged; Failed: 0";
-  const std::string QUESTION =
-      "question Rebuild Index: This will clear the current search database and rebuild it. Are you "
-      "sure?";
+  // The rebuild question for an index of that many charts.
+  static std::string question(std::size_t charts, const std::optional<std::string>& folder) {
+    return "question Rebuild Index: " + rebuild_question(charts, folder);
+  }
 };
 
 TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
@@ -88,7 +90,7 @@ TEST_F(DefaultFolder, TickedWithAStoredFolderThatExistsIndexesItWithoutAsking) {
   dialogs_.shown.clear();
   dialogs_.yes_no_answers = {true};
   rebuild_index(db_, dialogs_, true);
-  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{QUESTION, INFO_1}));
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{question(1, one_), INFO_1}));
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
   EXPECT_TRUE(dialogs_.file_requests.empty());
 }
@@ -118,7 +120,8 @@ TEST_F(DefaultFolder, UntickedAlwaysAsksAndNeverStores) {
   index_folder(db_, dialogs_, false);
   rebuild_index(db_, dialogs_, false);
   EXPECT_EQ(dialogs_.shown,
-            (std::vector<std::string>{"choose folder", INFO_2, QUESTION, "choose folder", INFO_2}));
+            (std::vector<std::string>{"choose folder", INFO_2, question(2, std::nullopt),
+                                      "choose folder", INFO_2}));
   EXPECT_EQ(stored(), one_);
 
   // Without any stored folder, nothing gets stored either.
@@ -135,7 +138,8 @@ TEST_F(DefaultFolder, CancellingTheDialogChangesNothingEvenDuringARebuild) {
   dialogs_.yes_no_answers = {true};
   index_folder(db_, dialogs_, true);
   rebuild_index(db_, dialogs_, true);
-  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{"choose folder", QUESTION, "choose folder"}));
+  EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{"choose folder", question(1, std::nullopt),
+                                                      "choose folder"}));
   EXPECT_EQ(stored(), std::nullopt);
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
 }
@@ -144,7 +148,7 @@ TEST_F(DefaultFolder, AnsweringNoToTheRebuildQuestionDoesNothing) {
   run_indexing_pass(db_, one_, false);
   dialogs_.yes_no_answers = {false};
   rebuild_index(db_, dialogs_, false);
-  EXPECT_EQ(dialogs_.shown, std::vector<std::string>{QUESTION});
+  EXPECT_EQ(dialogs_.shown, std::vector<std::string>{question(1, std::nullopt)});
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{one_ + "/a.jhd"});
 }
 
@@ -155,7 +159,7 @@ TEST_F(DefaultFolder, AFolderWithoutChartsWarnsAndIsStoredAllTheSame) {
   dialogs_.yes_no_answers = {true};
   rebuild_index(db_, dialogs_, true);
   EXPECT_EQ(dialogs_.shown, (std::vector<std::string>{
-                                QUESTION, "choose folder",
+                                question(1, std::nullopt), "choose folder",
                                 "warning Indexing: No .jhd files found in the selected folder."}));
   EXPECT_EQ(stored(), dir_ / "empty");
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{});
@@ -191,14 +195,22 @@ TEST(IndexReport, NoChartIsAWarningAndAnyChartGivesWhatThePassDid) {
   counts.not_calculable = 8;
   counts.failures.assign(5, IndexFailure{"a.jhd", "not a chart file that can be read"});
   counts.failures.push_back({"deep", "the folder can't be opened"});
+  // The window groups counts as the user's locale does; the command line's
+  // lines (index_summary alone) do not.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   const IndexReport done = index_report(counts);
   EXPECT_FALSE(done.warning);
   EXPECT_EQ(done.title, "Indexing Complete");
   EXPECT_EQ(done.text,
-            "Total .jhd files: 18254\n"
-            "Indexed: 1242 new, 3 updated, 2 removed, 17004 unchanged; Failed: 5\n"
+            "Total .jhd files: 18,254\n"
+            "Indexed: 1,242 new, 3 updated, 2 removed, 17,004 unchanged; Failed: 5\n"
             "8 indexed but can't be calculated\n"
             "Folders that can't be opened: 1");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_TRUE(index_report(counts).text.starts_with("Total .jhd files: 18.254\n"));
+  QLocale::setDefault(before);
+  EXPECT_TRUE(index_summary(counts).starts_with("Total .jhd files: 18254\n"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/locale_text.h"
 #include "app/qt_platform.h"
 #include "base/numbers.h"
 
@@ -20,17 +21,29 @@ constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(50);
 
 std::string two_digits(long long value) { return format_integer(value, 2); }
 
-}  // namespace
-
-QString index_progress_text(long long charts_seen, const std::string& folder,
-                            std::chrono::milliseconds elapsed) {
+std::string elapsed_text(std::chrono::milliseconds elapsed) {
   const long long seconds = elapsed.count() / 1000;
   std::string time =
       seconds >= 3600 ? format_integer(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":"
                       : format_integer(seconds / 60) + ":";
-  time += two_digits(seconds % 60);
-  return q("Charts read: " + format_integer(charts_seen) + "\nFolder: ") + path_from_std(folder) +
-         q("\nTime elapsed: " + time +
+  return time + two_digits(seconds % 60);
+}
+
+}  // namespace
+
+QString index_progress_text(long long charts_seen, const std::string& folder,
+                            std::chrono::milliseconds elapsed) {
+  return QStringLiteral("Charts read: ") + count_text(charts_seen) + QStringLiteral("\nFolder: ") +
+         path_from_std(folder) +
+         q("\nTime elapsed: " + elapsed_text(elapsed) +
+           "\n\nThe search tab is unavailable until indexing has finished.");
+}
+
+QString index_waiting_text(std::chrono::milliseconds elapsed) {
+  return QStringLiteral("Waiting for the other Orvanel window\u2026\n") +
+         q("It is writing to the index; indexing starts here once it has finished.\nTime "
+           "elapsed: " +
+           elapsed_text(elapsed) +
            "\n\nThe search tab is unavailable until indexing has finished.");
 }
 
@@ -59,6 +72,10 @@ void QtIndexProgress::update(long long charts_seen, const std::string& folder,
   if (dialog_ && !dialog_->wasCanceled()) {
     dialog_->setLabelText(index_progress_text(charts_seen, folder, elapsed));
   }
+}
+
+void QtIndexProgress::show_waiting(std::chrono::milliseconds elapsed) {
+  if (dialog_ && !dialog_->wasCanceled()) dialog_->setLabelText(index_waiting_text(elapsed));
 }
 
 void QtIndexProgress::close() {
@@ -99,6 +116,7 @@ void IndexWorker::run(std::stop_token stop) {
     last_report = now;
     emit progressed(charts_seen, path_from_std(folder));
   };
+  hooks.lock_wait = [this](bool waiting) { emit waiting_for_lock(waiting); };
   IndexOutcome::Kind kind = IndexOutcome::DONE;
   QString message;
   try {
@@ -127,6 +145,13 @@ IndexRun::IndexRun(const std::string& database_path, const std::string& folder, 
       [this](qlonglong charts_seen, const QString& folder) {
         charts_seen_ = charts_seen;
         folder_ = path_to_std(folder);
+        show_progress();
+      },
+      Qt::QueuedConnection);
+  connect(
+      worker_.get(), &IndexWorker::waiting_for_lock, this,
+      [this](bool waiting) {
+        waiting_ = waiting;
         show_progress();
       },
       Qt::QueuedConnection);
@@ -160,8 +185,12 @@ void IndexRun::cancel() {
 }
 
 void IndexRun::show_progress() {
-  if (open_) {
-    progress_.update(charts_seen_, folder_, std::chrono::milliseconds(elapsed_.elapsed()));
+  if (!open_) return;
+  const std::chrono::milliseconds elapsed(elapsed_.elapsed());
+  if (waiting_) {
+    progress_.show_waiting(elapsed);
+  } else {
+    progress_.update(charts_seen_, folder_, elapsed);
   }
 }
 

@@ -33,6 +33,9 @@ class IndexProgress {
   // the start; shown again at least a few times a second.
   virtual void update(long long charts_seen, const std::string& folder,
                       std::chrono::milliseconds elapsed) = 0;
+  // Instead of update while another Orvanel window holds the index's write
+  // lock and the pass waits for it.
+  virtual void show_waiting(std::chrono::milliseconds elapsed) = 0;
   virtual void close() = 0;
 };
 
@@ -46,6 +49,7 @@ class QtIndexProgress : public IndexProgress {
   void open(std::function<void()> cancel) override;
   void update(long long charts_seen, const std::string& folder,
               std::chrono::milliseconds elapsed) override;
+  void show_waiting(std::chrono::milliseconds elapsed) override;
   void close() override;
 
  private:
@@ -53,9 +57,11 @@ class QtIndexProgress : public IndexProgress {
   QPointer<QProgressDialog> dialog_;
 };
 
-// The label of the progress dialog.
+// The label of the progress dialog, counts grouped as the locale does.
 QString index_progress_text(long long charts_seen, const std::string& folder,
                             std::chrono::milliseconds elapsed);
+// ... while the pass waits for another window's lock.
+QString index_waiting_text(std::chrono::milliseconds elapsed);
 
 // How a pass in the background ended.
 struct IndexOutcome {
@@ -85,6 +91,9 @@ class IndexWorker : public QObject {
  signals:
   // A few times a second at most, from the worker thread.
   void progressed(qlonglong charts_seen, QString folder);
+  // Another window holds the index's lock: true as the wait begins, false
+  // once the pass has the lock.
+  void waiting_for_lock(bool waiting);
   // The counts are counts() by then.
   void ended(int kind, QString message);
 
@@ -124,6 +133,7 @@ class IndexRun : public QObject {
   long long charts_seen_ = 0;
   std::string folder_;
   bool open_ = false;
+  bool waiting_ = false;
 };
 
 }  // namespace orvanel

@@ -58,6 +58,9 @@ class IndexWorkerTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Counts are grouped as the locale does; these tests read them in English.
+  void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
   void the_pass_runs_in_the_background_and_the_search_tab_waits_for_it() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path(), "large", LARGE);
@@ -75,7 +78,7 @@ class IndexWorkerTest : public QObject {
 
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{{"info", "Indexing Complete",
-                                         "Total .jhd files: 4000\nIndexed: 4000 new, 0 "
+                                         "Total .jhd files: 4,000\nIndexed: 4,000 new, 0 "
                                          "updated, 0 removed, 0 unchanged; Failed: 0"}}));
     QVERIFY(w.app->search_tab().isEnabled());
     QCOMPARE(w.progress.closed, 1);
@@ -161,6 +164,10 @@ class IndexWorkerTest : public QObject {
                                          "again when it has finished."}}));
     QVERIFY(w.app->search_tab().isEnabled());
     QCOMPARE(w.progress.closed, 1);
+    // All the while the display said whom it waited for, never "Charts read: 0".
+    QVERIFY(w.progress.updates_before_waiting.has_value());
+    QCOMPARE(w.progress.updates.size(), *w.progress.updates_before_waiting);
+    QVERIFY2(w.progress.waiting_shown >= 10, qPrintable(QString::number(w.progress.waiting_shown)));
     release.release();
     other_copy.join();
     QCOMPARE(indexed_paths(w.app->database()).size(), std::size_t{2});
@@ -170,6 +177,42 @@ class IndexWorkerTest : public QObject {
     w.wait_for_indexing();
     QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
     QCOMPARE(indexed_paths(w.app->database()).size(), std::size_t{5});
+  }
+
+  // The other copy finishes while this pass waits: the display goes from
+  // waiting to the pass's own progress, and the pass runs.
+  void a_pass_waits_for_the_other_copy_and_says_so_until_it_runs() {
+    WorkingDirectory cwd;
+    const fs::path small = make_library(cwd.path(), "small", 3);
+    const fs::path other_library = make_library(cwd.path(), "other", 2);
+    Window w;
+    std::binary_semaphore holding(0);
+    std::binary_semaphore release(0);
+    std::jthread other_copy([&] {
+      Database other = open_index_database(DB_NAME);
+      IndexingHooks hooks;
+      hooks.progress = [&](long long seen, const std::string&) {
+        if (seen != 1) return;
+        holding.release();
+        release.acquire();
+      };
+      run_indexing_pass(other, other_library.string(), false, hooks);
+    });
+    holding.acquire();
+    start_pass(w, small);
+    QTRY_VERIFY(w.progress.waiting_shown >= 2);
+    QVERIFY(w.app->indexing());
+    const std::size_t updates_while_waiting = w.progress.updates.size();
+    release.release();
+    other_copy.join();
+    w.wait_for_indexing();
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
+    QCOMPARE(indexed_paths(w.app->database()).size(), std::size_t{5});
+    QCOMPARE(updates_while_waiting, *w.progress.updates_before_waiting);
+    QCOMPARE(index_waiting_text(std::chrono::milliseconds(7000)),
+             QStringLiteral("Waiting for the other Orvanel window\u2026\nIt is writing to the "
+                            "index; indexing starts here once it has finished.\nTime elapsed: "
+                            "0:07\n\nThe search tab is unavailable until indexing has finished."));
   }
 
   void closing_the_window_during_a_pass_stops_it_and_drops_its_result() {
@@ -204,7 +247,7 @@ class IndexWorkerTest : public QObject {
     };
     const Case cases[] = {
         {0, "", 0, "Charts read: 0\nFolder: \nTime elapsed: 0:00"},
-        {1234, "/charts/a b", 65999, "Charts read: 1234\nFolder: /charts/a b\nTime elapsed: 1:05"},
+        {1234, "/charts/a b", 65999, "Charts read: 1,234\nFolder: /charts/a b\nTime elapsed: 1:05"},
         {7, "C:\\x", 3725000, "Charts read: 7\nFolder: C:\\x\nTime elapsed: 1:02:05"},
     };
     for (const Case& c : cases) {

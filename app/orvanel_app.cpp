@@ -42,6 +42,7 @@ struct StoredSetting {
 };
 constexpr StoredSetting STORED_SETTINGS[] = {
     {DEFAULT_FOLDER_KEY, "the default folder"},
+    {USE_DEFAULT_FOLDER_KEY, "whether indexing uses the default folder"},
     {JHORA_PATH_KEY, "the Jagannatha Hora path"},
     {REPORT_LETTERHEAD_KEY, "the report letterhead"},
     {CHART_STYLE_KEY, "the chart style"},
@@ -189,7 +190,7 @@ void OrvanelApp::create_widgets() {
   layout->addLayout(tabs_box, 1);
 
   matchmaking_tab_ = new MatchmakingTab;
-  search_tab_ = new SearchTab(read_setting(*database_, DEFAULT_FOLDER_KEY).has_value());
+  search_tab_ = new SearchTab(use_default_folder_setting());
   add_page(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
   add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
   ranking_tab_ = new PartnerRankingTab;
@@ -212,6 +213,7 @@ void OrvanelApp::create_widgets() {
   connect_partner_ranking_tab();
   connect_birth_charts_tab();
   create_menus();
+  show_default_folder();
   show_pool();
   set_minimum_window_size();
 }
@@ -384,6 +386,9 @@ void OrvanelApp::connect_search_tab() {
           [this] { guarded("Index Charts", [this] { index_folder(false); }); });
   connect(tab, &SearchTab::new_chart_clicked, this,
           [this] { guarded("New Chart", [this] { new_chart(std::nullopt); }); });
+  connect(tab, &SearchTab::use_default_folder_toggled, this, [this](bool use) {
+    guarded("Remember/Use Default Folder", [this, use] { set_use_default_folder(use); });
+  });
   connect(tab, &SearchTab::rebuild_clicked, this,
           [this] { guarded("Rebuild Index", [this] { rebuild_index(); }); });
   connect(tab, &SearchTab::jhora_path_clicked, this,
@@ -484,15 +489,38 @@ void OrvanelApp::load_as_boy() { load_selected_as(Side::BOY); }
 
 void OrvanelApp::load_as_girl() { load_selected_as(Side::GIRL); }
 
+bool OrvanelApp::use_default_folder_setting() {
+  const std::optional<std::string> kept = read_setting(*database_, USE_DEFAULT_FOLDER_KEY);
+  if (kept) return *kept == "1";
+  // Before the box's state was kept, it was ticked whenever a folder was stored.
+  return read_setting(*database_, DEFAULT_FOLDER_KEY).has_value();
+}
+
+void OrvanelApp::set_use_default_folder(bool use) {
+  write_setting(*database_, USE_DEFAULT_FOLDER_KEY, use ? "1" : "0");
+  show_default_folder();
+}
+
+void OrvanelApp::show_default_folder() {
+  const std::optional<std::string> folder = read_setting(*database_, DEFAULT_FOLDER_KEY);
+  search_tab_->show_default_folder(
+      folder, search_tab_->use_default_folder() && default_folder_exists(*database_));
+}
+
 void OrvanelApp::rebuild_index() {
   if (indexing()) return;
-  if (confirm_rebuild(dialogs_)) index_folder(true);
+  const std::optional<std::string> folder =
+      search_tab_->use_default_folder() && default_folder_exists(*database_)
+          ? read_setting(*database_, DEFAULT_FOLDER_KEY)
+          : std::nullopt;
+  if (confirm_rebuild(dialogs_, count_charts(*database_), folder)) index_folder(true);
 }
 
 void OrvanelApp::index_folder(bool rebuild) {
   if (indexing()) return;
   const std::optional<std::string> folder =
       choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
+  show_default_folder();  // a folder chosen with the box ticked is the default now
   if (!folder) return;
   // Stored once the pass is over: another window may hold the index's lock.
   dialogs_.start_in(*folder);
@@ -533,16 +561,16 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
 void OrvanelApp::search() {
   clear_search_results();
   SearchFilters filters = search_tab_->filters();
-  std::vector<SearchRow> rows;
+  std::vector<ChartListing> charts;
   try {
-    rows = orvanel::search(*database_, filters);
+    charts = list_charts(*database_, filters);
   } catch (const SearchError& failure) {
-    // An unusable filter leaves an empty list, and the status line says why.
+    // An unusable filter leaves an empty table, and the status line says why.
     search_tab_->show_search_failure(failure);
     return;
   }
-  listed_search_ = ListedSearch{std::move(filters), rows.size()};
-  search_tab_->show_results(std::move(rows));
+  listed_search_ = ListedSearch{std::move(filters), charts.size()};
+  search_tab_->show_results(std::move(charts));
   show_pool();
 }
 

@@ -111,6 +111,8 @@ class OrvanelApp : public QObject {
   // tab disabled meanwhile; one pass at a time.
   void rebuild_index();
   void index_folder(bool rebuild = false);
+  // Keeps the "Remember/Use Default Folder" box's state as a setting.
+  void set_use_default_folder(bool use);
   bool indexing() const { return index_run_ != nullptr; }
   // Where passes show their progress from now on (the window's own dialog
   // until then); it must outlive the application.
@@ -168,6 +170,9 @@ class OrvanelApp : public QObject {
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
+  bool use_default_folder_setting();
+  // The stored default folder beside the box, and on the index button when used.
+  void show_default_folder();
   // The current result's birth charts on their tab.
   void show_birth_charts();
   // The current result's dashas on the Birth Charts tab, as of today, with

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,13 +21,8 @@ namespace orvanel {
 
 namespace {
 
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString count_text(std::size_t count) {
-  return q(format_integer(static_cast<std::int64_t>(count)));
-}
+// Grouped as the locale groups digits, as every count in the window.
+QString count_text(std::size_t count) { return QLocale().toString(static_cast<qlonglong>(count)); }
 
 QPushButton* button(const char* name, const QString& text) {
   auto* b = new QPushButton(text);

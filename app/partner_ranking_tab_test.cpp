@@ -4,7 +4,6 @@
 // calculates the pair on the Matchmaking tab, and the CSV file.
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -258,9 +257,9 @@ class PartnerRankingTabTest : public QObject {
     QTest::keyClicks(w.find<QLineEdit>("place"), "Pune");
     w.click("search_btn");
     QCOMPARE(w.app->search_tab().result_paths().size(), std::size_t{4});
-    auto* results = w.find<QListWidget>("results");
+    auto* results = w.find<QTableView>("results");
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
-                      results->visualItemRect(results->item(1)).center());
+                      results->visualRect(results->model()->index(1, 0)).center());
     const std::string chosen = *w.app->search_tab().selected_path();
     // Typed but not searched: not the pool.
     QTest::keyClicks(w.find<QLineEdit>("year_from"), "19x");

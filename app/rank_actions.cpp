@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/locale_text.h"
 #include "app/orvanel_app.h"
 #include "app/rank_worker.h"
 #include "base/error.h"
@@ -16,9 +17,7 @@ namespace orvanel {
 
 namespace {
 
-QString count_of(std::size_t count) {
-  return QString::fromStdString(format_integer(static_cast<long long>(count)));
-}
+QString count_of(std::size_t count) { return count_text(static_cast<long long>(count)); }
 
 QString charts_text(std::size_t count) {
   return count_of(count) + (count == 1 ? QStringLiteral(" chart") : QStringLiteral(" charts"));

@@ -158,6 +158,12 @@ void ScriptedIndexProgress::update(long long charts_seen, const std::string& fol
   if (cancel_at && !cancel_pressed && charts_seen >= *cancel_at) press_cancel();
 }
 
+void ScriptedIndexProgress::show_waiting(std::chrono::milliseconds) {
+  if (!is_open()) ++updates_while_closed;
+  if (!updates_before_waiting) updates_before_waiting = updates.size();
+  ++waiting_shown;
+}
+
 void ScriptedIndexProgress::close() {
   ++closed;
   cancel_ = nullptr;

@@ -134,6 +134,9 @@ class ScriptedIndexProgress : public IndexProgress {
   bool cancel_pressed = false;
   std::vector<ProgressUpdate> updates;
   int updates_while_closed = 0;  // a display shown to after it closed
+  int waiting_shown = 0;         // show_waiting calls
+  // How many updates had come when show_waiting was first called.
+  std::optional<std::size_t> updates_before_waiting;
 
   bool is_open() const { return opened > closed; }
   // Presses Cancel now.
@@ -142,6 +145,7 @@ class ScriptedIndexProgress : public IndexProgress {
   void open(std::function<void()> cancel) override;
   void update(long long charts_seen, const std::string& folder,
               std::chrono::milliseconds elapsed) override;
+  void show_waiting(std::chrono::milliseconds elapsed) override;
   void close() override;
 
  private:

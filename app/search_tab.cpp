@@ -4,15 +4,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
+#include "app/locale_text.h"
+#include "app/qt_platform.h"
 #include "app/styles.h"
 #include "index/search_fields.h"
 
@@ -52,6 +58,51 @@ QLineEdit* entry(const char* name, int chars) {
   return field;
 }
 
+// At most `width` pixels of the path, its middle left out.
+QString elided_path(const QWidget* widget, const std::string& path, int width) {
+  return widget->fontMetrics().elidedText(path_from_std(path), Qt::ElideMiddle, width);
+}
+
+constexpr int INDEX_CAPTION_WIDTH = 150;
+
+// A one-line label that gives up width when the row is short of it, leaving
+// out the middle of its text: a long folder path must not widen the window.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  // Room for "No default folder yet" or a short path whole; a longer one
+  // loses its middle.
+  QSize minimumSizeHint() const override {
+    const int whole = QLabel::sizeHint().width();
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("No default folder yet")) + 4;
+    return {std::min(whole, least), QLabel::minimumSizeHint().height()};
+  }
+  // A long path leaves room for the buttons after it.
+  QSize sizeHint() const override {
+    const QSize full = QLabel::sizeHint();
+    return {std::min(full.width(), 320), full.height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+  }
+};
+
+// A wrapped label of a fixed height: its height must not follow its width,
+// or the scrolled page would be laid out at its preferred height, not its
+// least one.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+};
+
 QLabel* form_label(const char* text) {
   auto* label = new QLabel(QString::fromUtf8(text));
   label->setAlignment(Qt::AlignCenter);
@@ -61,7 +112,7 @@ QLabel* form_label(const char* text) {
 
 }  // namespace
 
-SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(parent) {
+SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("tab_search"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 10);
@@ -71,19 +122,26 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   auto* commands = new QHBoxLayout;
   commands->setContentsMargins(0, 5, 0, 5);
   commands->setSpacing(0);
-  auto* index_btn = new QPushButton(literal_caption("Select Folder & Index Charts"));
-  index_btn->setObjectName(QStringLiteral("index_btn"));
+  index_btn_ = new QPushButton(literal_caption("Select Folder & Index Charts"));
+  index_btn_->setObjectName(QStringLiteral("index_btn"));
   use_default_folder_ = new QCheckBox(QStringLiteral("Remember/Use Default Folder"));
   use_default_folder_->setObjectName(QStringLiteral("use_default_folder_var"));
-  use_default_folder_->setChecked(default_folder_stored);
+  use_default_folder_->setChecked(use_default_folder);
+  default_folder_ = new ElidedLabel;
+  default_folder_->setProperty("elidesText", true);
+  default_folder_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  default_folder_->setObjectName(QStringLiteral("default_folder"));
+  default_folder_->setTextFormat(Qt::PlainText);
   auto* rebuild_btn = new QPushButton(QStringLiteral("Rebuild Index"));
   rebuild_btn->setObjectName(QStringLiteral("rebuild_btn"));
   auto* jhora_btn = new QPushButton(QStringLiteral("Set JHora EXE Path"));
   jhora_btn->setObjectName(QStringLiteral("jhora_btn"));
   commands->addSpacing(5);
-  commands->addWidget(index_btn);
+  commands->addWidget(index_btn_);
   commands->addSpacing(10);
   commands->addWidget(use_default_folder_);
+  commands->addSpacing(4);
+  commands->addWidget(default_folder_);
   commands->addSpacing(10);
   commands->addWidget(rebuild_btn);
   commands->addSpacing(25);
@@ -105,6 +163,9 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   grid->setVerticalSpacing(0);
   for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
     entries_[i] = entry(SEARCH_FIELDS[i].name, FORM_CELLS[i].chars);
+    if (*SEARCH_FIELDS[i].hint != '\0') {
+      entries_[i]->setToolTip(plain_tooltip(QString::fromUtf8(SEARCH_FIELDS[i].hint)));
+    }
   }
   const auto centred = Qt::AlignCenter;
   for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
@@ -139,13 +200,18 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   page->addWidget(form_frame);
 
   // Status line: the count of a search, or why it failed.
-  status_ = new QLabel;
+  status_ = new StatusLabel;
   status_->setObjectName(QStringLiteral("search_status"));
   status_->setTextFormat(Qt::PlainText);
+  // A long reason (a refused notes text) wraps onto a second line, which is
+  // there from the start so that nothing below moves.
+  status_->setWordWrap(true);
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   status_->setProperty("failed", false);
   status_->setContentsMargins(5, 0, 5, 0);
-  status_->setMinimumHeight(status_->fontMetrics().height() + 6);
+  status_->ensurePolished();
+  status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 6);
   page->addWidget(status_);
   page->addSpacing(4);
 
@@ -172,18 +238,41 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   bar->addSpacing(5);
   page->addLayout(bar);
 
-  // Result list: ten rows, no scroll bar.
-  results_ = new QListWidget;
+  // Results table: it takes the height the page can spare and scrolls.
+  model_ = new SearchResultsModel(this);
+  results_ = new QTableView;
   results_->setObjectName(QStringLiteral("results"));
+  results_->setModel(model_);
+  results_->setSelectionBehavior(QAbstractItemView::SelectRows);
   results_->setSelectionMode(QAbstractItemView::SingleSelection);
-  results_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  results_->setAlternatingRowColors(true);
+  results_->setWordWrap(false);
+  results_->setCornerButtonEnabled(false);
   results_->ensurePolished();
-  const int rows = 10;
-  results_->setFixedHeight(rows * (results_->fontMetrics().height() + 2) +
-                           2 * results_->frameWidth());
+  // Rows of one height are what lets a table of the whole index scroll smoothly.
+  QHeaderView* rows_header = results_->verticalHeader();
+  rows_header->hide();
+  rows_header->setSectionResizeMode(QHeaderView::Fixed);
+  const int row_height = results_->fontMetrics().height() + 6;
+  rows_header->setDefaultSectionSize(row_height);
+  QHeaderView* columns = results_->horizontalHeader();
+  columns->setSectionResizeMode(QHeaderView::Interactive);
+  columns->setStretchLastSection(true);
+  columns->setHighlightSections(false);
+  const int digit = results_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  // The folder, last, takes what is left.
+  constexpr std::array<int, SearchResultsModel::COLUMN_COUNT> COLUMN_CHARS = {22, 18, 11, 6,
+                                                                              16, 12, 10};
+  for (int column = 0; column < SearchResultsModel::COLUMN_COUNT; ++column) {
+    results_->setColumnWidth(column, COLUMN_CHARS[static_cast<std::size_t>(column)] * digit + 12);
+  }
+  results_->setSortingEnabled(true);
+  columns->setSortIndicator(SearchResultsModel::FILE_NAME, Qt::AscendingOrder);
+  results_->setMinimumHeight(columns->sizeHint().height() + 6 * row_height +
+                             2 * results_->frameWidth());
   page->addSpacing(5);
-  page->addWidget(results_);
+  page->addWidget(results_, 3);
   page->addSpacing(5);
 
   // Note preview.
@@ -197,25 +286,61 @@ SearchTab::SearchTab(bool default_folder_stored, QWidget* parent) : QFrame(paren
   note_preview_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   note_preview_->setWordWrapMode(QTextOption::WordWrap);
   note_preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 6 +
+  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 4 +
                                   2 * note_preview_->frameWidth() + 8);
   note_box->addWidget(note_preview_);
   page->addSpacing(5);
   page->addWidget(note_frame, 1);
   page->addSpacing(5);
 
-  connect(index_btn, &QPushButton::clicked, this, &SearchTab::index_clicked);
+  connect(index_btn_, &QPushButton::clicked, this, &SearchTab::index_clicked);
+  connect(use_default_folder_, &QCheckBox::toggled, this, &SearchTab::use_default_folder_toggled);
   connect(rebuild_btn, &QPushButton::clicked, this, &SearchTab::rebuild_clicked);
   connect(jhora_btn, &QPushButton::clicked, this, &SearchTab::jhora_path_clicked);
   connect(search_btn, &QPushButton::clicked, this, &SearchTab::search_clicked);
   for (QLineEdit* field : entries_) {
     connect(field, &QLineEdit::returnPressed, this, &SearchTab::search_clicked);
   }
-  connect(results_, &QListWidget::itemSelectionChanged, this, &SearchTab::selection_changed);
-  connect(results_, &QListWidget::itemDoubleClicked, this, &SearchTab::open_chart_requested);
+  connect(results_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &SearchTab::selection_changed);
+  connect(results_, &QTableView::doubleClicked, this, &SearchTab::open_chart_requested);
   connect(open_btn, &QPushButton::clicked, this, &SearchTab::open_chart_requested);
   connect(boy_btn, &QPushButton::clicked, this, &SearchTab::set_as_boy_clicked);
   connect(girl_btn, &QPushButton::clicked, this, &SearchTab::set_as_girl_clicked);
+
+  // Tab goes through the form, then the results, then what acts on them.
+  QWidget::setTabOrder(entries_.back(), search_btn);
+  QWidget::setTabOrder(search_btn, results_);
+  QWidget::setTabOrder(results_, boy_btn);
+  QWidget::setTabOrder(boy_btn, girl_btn);
+  QWidget::setTabOrder(girl_btn, open_btn);
+  QWidget::setTabOrder(open_btn, note_preview_);
+  show_default_folder(std::nullopt, false);
+}
+
+void SearchTab::show_default_folder(const std::optional<std::string>& folder, bool used) {
+  if (folder) {
+    default_folder_->setText(QStringLiteral("Default: ") + path_from_std(*folder));
+    default_folder_->setToolTip(plain_tooltip(path_from_std(*folder)));
+  } else {
+    default_folder_->setText(QStringLiteral("No default folder yet"));
+    default_folder_->setToolTip(
+        QStringLiteral("The next folder indexed with the box ticked becomes the default."));
+  }
+  if (used && folder) {
+    // The button indexes that folder without asking: it says so.
+    QString caption =
+        QStringLiteral("Index ") + elided_path(index_btn_, *folder, INDEX_CAPTION_WIDTH);
+    index_btn_->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    index_btn_->setToolTip(plain_tooltip(QStringLiteral("Index ") + path_from_std(*folder)));
+  } else {
+    index_btn_->setText(literal_caption("Select Folder & Index Charts"));
+    index_btn_->setToolTip(QString());
+  }
+  // A page not shown yet keeps its layout's old reckoning of a wider caption,
+  // and the window's least size is taken from it.
+  for (QLayout* box : findChildren<QLayout*>()) box->invalidate();
+  layout()->invalidate();
 }
 
 bool SearchTab::use_default_folder() const { return use_default_folder_->isChecked(); }
@@ -229,33 +354,35 @@ SearchFilters SearchTab::filters() const {
 }
 
 void SearchTab::clear_results() {
-  // Clearing the list also clears the selection, which must not look up a
+  // Emptying the table also clears the selection, which must not look up a
   // note for a path that is already gone.
-  result_paths_.clear();
   {
-    const QSignalBlocker quiet(results_);
-    results_->clear();
+    const QSignalBlocker quiet(results_->selectionModel());
+    model_->clear();
   }
   set_note_preview(QString());
   set_status(QString(), false);
 }
 
-void SearchTab::show_results(std::vector<SearchRow> rows) {
+void SearchTab::show_results(std::vector<ChartListing> charts) {
   clear_results();
-  for (SearchRow& row : rows) {
-    auto* item = new QListWidgetItem(QString::fromStdString(row.filename));
-    // Entries of the same file name look alike; the path tells them apart.
-    item->setToolTip(plain_tooltip(QString::fromStdString(row.fullpath)));
-    results_->addItem(item);
-    result_paths_.push_back(std::move(row.fullpath));
+  {
+    const QSignalBlocker quiet(results_->selectionModel());
+    model_->set_charts(std::move(charts));
   }
   results_->scrollToTop();
-  set_status(charts_found_text(result_paths_.size()), false);
+  set_status(charts_found_text(model_->size()), false);
 }
 
 void SearchTab::show_search_failure(const SearchError& failure) {
   clear_results();
   set_status(search_failure_text(failure), true);
+  for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
+    if (SEARCH_FIELDS[i].member == failure.field()) {
+      entries_[i]->setFocus(Qt::OtherFocusReason);
+      entries_[i]->selectAll();
+    }
+  }
 }
 
 void SearchTab::set_status(const QString& text, bool failed) {
@@ -266,11 +393,19 @@ void SearchTab::set_status(const QString& text, bool failed) {
 }
 
 std::optional<std::string> SearchTab::selected_path() const {
-  const QList<QListWidgetItem*> selected = results_->selectedItems();
+  const QModelIndexList selected = results_->selectionModel()->selectedRows();
   if (selected.isEmpty()) return std::nullopt;
-  const int row = results_->row(selected.constFirst());
-  if (row < 0 || static_cast<std::size_t>(row) >= result_paths_.size()) return std::nullopt;
-  return result_paths_[static_cast<std::size_t>(row)];
+  const int row = selected.constFirst().row();
+  if (row < 0 || row >= model_->rowCount()) return std::nullopt;
+  return model_->chart_at(row).fullpath;
+}
+
+std::vector<std::string> SearchTab::result_paths() const {
+  std::vector<std::string> paths;
+  paths.reserve(model_->size());
+  for (int row = 0; row < model_->rowCount(); ++row)
+    paths.push_back(model_->chart_at(row).fullpath);
+  return paths;
 }
 
 void SearchTab::show_note(const std::optional<std::string>& note) {
@@ -286,23 +421,11 @@ void SearchTab::set_note_preview(const QString& text) { note_preview_->setPlainT
 QString charts_found_text(std::size_t count) {
   if (count == 0) return QStringLiteral("No charts found.");
   if (count == 1) return QStringLiteral("1 chart found");
-  // Grouped by thousands with commas, whatever the locale: the window is in English.
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return QString::fromStdString(digits) + QStringLiteral(" charts found");
+  return count_text(static_cast<long long>(count)) + QStringLiteral(" charts found");
 }
 
 QString search_failure_text(const SearchError& failure) {
-  if (failure.reason() == SearchError::Reason::INVALID_NOTES_QUERY) {
-    return QStringLiteral("The notes words are not a valid search: ") +
-           QString::fromStdString(failure.detail());
-  }
-  for (const SearchField& field : SEARCH_FIELDS) {
-    if (field.member == failure.field()) {
-      return QString::fromUtf8(field.label) + QStringLiteral(" is not a whole number.");
-    }
-  }
-  return QString::fromStdString(failure.what());
+  return QString::fromStdString(search_failure_text(failure, FilterNaming::LABEL));
 }
 
 }  // namespace orvanel

@@ -7,43 +7,49 @@
 #include <string>
 #include <vector>
 
+#include "app/search_results_model.h"
 #include "index/chart_index.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
+class QTableView;
 
 namespace orvanel {
 
 // The "JHD Database & Search" tab: the indexing commands, the filter form,
-// the result list with the path of each entry, and the note preview. It shows
+// the results table of the found charts, and the note preview. It shows
 // what it is given and reports its controls as signals; the application runs
 // the actions behind them.
 class SearchTab : public QFrame {
   Q_OBJECT
 
  public:
-  // The default-folder box starts ticked when a default folder is stored.
-  explicit SearchTab(bool default_folder_stored, QWidget* parent = nullptr);
+  explicit SearchTab(bool use_default_folder, QWidget* parent = nullptr);
 
   bool use_default_folder() const;
+  // The stored default folder beside the box, and whether indexing would use
+  // it without asking (the box ticked and the folder there): the index
+  // button then names it.
+  void show_default_folder(const std::optional<std::string>& folder, bool used);
   // The eleven entry texts exactly as typed.
   SearchFilters filters() const;
 
-  // Empties the list, the entries' paths, the note preview and the status line.
+  // Empties the table, the note preview and the status line.
   void clear_results();
-  // Lists each row by its file name, from the top, with its path as its
-  // tooltip and kept at the same position; the status line gives the count.
-  void show_results(std::vector<SearchRow> rows);
+  // Shows the charts from the top, in the order of the column last sorted
+  // by; the status line above gives the count.
+  void show_results(std::vector<ChartListing> charts);
   // Says in the status line why the search failed, so that it never looks
-  // like a search without matches.
+  // like a search without matches, and puts the cursor in the filter at fault.
   void show_search_failure(const SearchError& failure);
-  // The path of the selected entry; nothing when no entry is selected.
+  // The path of the selected row; nothing when no row is selected.
   std::optional<std::string> selected_path() const;
-  // For every entry, in order, the path of the chart it shows.
-  const std::vector<std::string>& result_paths() const { return result_paths_; }
+  // For every row, in the order shown, the path of the chart it shows.
+  std::vector<std::string> result_paths() const;
+  SearchResultsModel& results_model() { return *model_; }
 
   // Shows the selected chart's note, or says that it has none.
   void show_note(const std::optional<std::string>& note);
@@ -51,6 +57,7 @@ class SearchTab : public QFrame {
  signals:
   void index_clicked();
   void new_chart_clicked();
+  void use_default_folder_toggled(bool use);
   void rebuild_clicked();
   void jhora_path_clicked();
   void search_clicked();
@@ -63,18 +70,20 @@ class SearchTab : public QFrame {
   void set_note_preview(const QString& text);
   void set_status(const QString& text, bool failed);
 
-  std::vector<std::string> result_paths_;
-
+  QPushButton* index_btn_ = nullptr;
   QCheckBox* use_default_folder_ = nullptr;
+  QLabel* default_folder_ = nullptr;
   std::array<QLineEdit*, 11> entries_{};  // in the order of SEARCH_FIELDS
   QLabel* status_ = nullptr;
-  QListWidget* results_ = nullptr;
+  SearchResultsModel* model_ = nullptr;
+  QTableView* results_ = nullptr;
   QPlainTextEdit* note_preview_ = nullptr;
 };
 
-// "No charts found.", "1 chart found", "1,384 charts found".
+// "No charts found.", "1 chart found", "1,384 charts found" (grouped as the
+// locale groups digits: "1.384" in German).
 QString charts_found_text(std::size_t count);
-// "Year From is not a whole number.", "The notes words are not a valid search: ...".
+// The failure naming the filter by its label.
 QString search_failure_text(const SearchError& failure);
 
 }  // namespace orvanel

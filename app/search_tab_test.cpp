@@ -1,20 +1,22 @@
 #include "app/search_tab.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <tuple>
 
+#include "app/index_actions.h"
 #include "app/qt_platform.h"
 #include "app/test_support.h"
 #include "base/error.h"
@@ -49,13 +51,23 @@ void index_library(Window& w, const fs::path& library) {
   w.wait_for_indexing();
 }
 
-void select_row(QListWidget* list, int row) {
-  QListWidgetItem* item = list->item(row);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+QRect row_rect(QTableView* table, int row) {
+  table->scrollTo(table->model()->index(row, 0));
+  return table->visualRect(table->model()->index(row, 0));
 }
 
+void select_row(QTableView* table, int row) {
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row_rect(table, row).center());
+}
+
+QString cell(QTableView* table, int row, int column, int role = Qt::DisplayRole) {
+  return table->model()->index(row, column).data(role).toString();
+}
+
+int rows(QTableView* table) { return table->model()->rowCount(); }
+
 int row_of(Window& w, const std::string& path) {
-  const auto& paths = w.app->search_tab().result_paths();
+  const auto paths = w.app->search_tab().result_paths();
   auto found = std::find(paths.begin(), paths.end(), path);
   if (found == paths.end()) qFatal("%s not listed", path.c_str());
   return static_cast<int>(found - paths.begin());
@@ -80,7 +92,11 @@ class SearchTabTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { setup_ephemeris(); }
+  void initTestCase() {
+    setup_ephemeris();
+    // Counts are grouped as the locale does; these tests read them in English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
 
   void filter_form_has_its_entries_and_widths() {
     WorkingDirectory cwd;
@@ -95,9 +111,11 @@ class SearchTabTest : public QObject {
       const int per_char = entry->fontMetrics().horizontalAdvance(QLatin1Char('0'));
       QVERIFY2(entry->width() - ten == (chars - 10) * per_char, name);
     }
-    auto* list = w.find<QListWidget>("results");
+    auto* list = w.find<QTableView>("results");
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(list->isSortingEnabled());
     QVERIFY(w.find<QPlainTextEdit>("note_text")->isReadOnly());
     QCOMPARE(w.find<QPushButton>("search_btn")->text(), QStringLiteral("  Search Database  "));
     QVERIFY(w.find<QPushButton>("search_btn")->font().bold());
@@ -106,10 +124,15 @@ class SearchTabTest : public QObject {
   void default_folder_box_follows_the_stored_setting() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path());
+    const QString index_caption = QStringLiteral("Select Folder && Index Charts");
     {
       Window w;
       auto* box = w.find<QCheckBox>("use_default_folder_var");
+      auto* index_btn = w.find<QPushButton>("index_btn");
+      auto* shown_default = w.find<QLabel>("default_folder");
       QVERIFY(!box->isChecked());
+      QCOMPARE(index_btn->text(), index_caption);
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder yet"));
       // Unticked: the dialog is always asked and the folder is not stored.
       index_library(w, library);
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{1});
@@ -120,11 +143,20 @@ class SearchTabTest : public QObject {
                              "unchanged; Failed: 0"}));
       QVERIFY(!read_setting(w.app->database(), DEFAULT_FOLDER_KEY));
 
-      // Ticked without a stored folder: asked once, then stored and used.
+      // Ticked without a stored folder: asked once, then stored and used,
+      // which the button and the label beside the box say.
       box->click();
+      QCOMPARE(index_btn->text(), index_caption);
       index_library(w, library);
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
       QCOMPARE(read_setting(w.app->database(), DEFAULT_FOLDER_KEY), library.string());
+      const QString path = QString::fromStdString(library.string());
+      QVERIFY2(index_btn->text().startsWith(QStringLiteral("Index ")),
+               qPrintable(index_btn->text()));
+      QVERIFY(index_btn->text().endsWith(QStringLiteral("library")));
+      QCOMPARE(shown_tooltip(index_btn->toolTip()), QStringLiteral("Index ") + path);
+      QVERIFY(shown_default->text().startsWith(QStringLiteral("Default: ")));
+      QCOMPARE(shown_tooltip(shown_default->toolTip()), path);
       w.click("index_btn");
       w.wait_for_indexing();
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
@@ -134,9 +166,7 @@ class SearchTabTest : public QObject {
       // Rebuild asks first; "no" does nothing, "yes" indexes the stored folder.
       w.click("rebuild_btn");
       QCOMPARE(w.dialogs.messages.back(),
-               (ShownMessage{"question", "Rebuild Index",
-                             "This will clear the current search database and rebuild it. Are "
-                             "you sure?"}));
+               (ShownMessage{"question", "Rebuild Index", rebuild_question(3, library.string())}));
       QCOMPARE(w.dialogs.messages.size(), std::size_t{4});
       w.dialogs.yes_no_answers.push_back(true);
       w.click("rebuild_btn");
@@ -145,10 +175,44 @@ class SearchTabTest : public QObject {
       QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
 
-      box->click();  // unticking stores nothing
+      // Unticked: the folder stays the default, and the button asks again.
+      box->click();
+      QCOMPARE(index_btn->text(), index_caption);
+      QVERIFY(shown_default->text().startsWith(QStringLiteral("Default: ")));
     }
-    Window again;
-    QVERIFY(again.find<QCheckBox>("use_default_folder_var")->isChecked());
+    {
+      // The box is as it was left.
+      Window again;
+      auto* box = again.find<QCheckBox>("use_default_folder_var");
+      QVERIFY(!box->isChecked());
+      QCOMPARE(again.find<QPushButton>("index_btn")->text(), index_caption);
+      box->click();
+    }
+    Window ticked;
+    QVERIFY(ticked.find<QCheckBox>("use_default_folder_var")->isChecked());
+    QVERIFY(ticked.find<QPushButton>("index_btn")->text().startsWith(QStringLiteral("Index ")));
+    // A default folder gone from disk is asked for again: the button says so.
+    fs::rename(library, cwd.path() / "moved");
+    ticked.click("rebuild_btn");
+    QCOMPARE(ticked.dialogs.messages.back().text, rebuild_question(3, std::nullopt));
+  }
+
+  // The rebuild question says what goes: every folder indexed before, with
+  // the count of charts held now, counted as the user's locale writes counts.
+  void the_rebuild_question_names_what_is_dropped() {
+    QCOMPARE(rebuild_question(336917, std::string("/home/a/charts")),
+             std::string("This will clear the current search database and rebuild it from one "
+                         "folder.\n\nEvery folder indexed before is dropped from the index, "
+                         "which holds 336,917 charts now; only the charts of /home/a/charts are "
+                         "indexed again.\n\nAre you sure?"));
+    QVERIFY(rebuild_question(1, std::nullopt)
+                .find("holds 1 chart now; only the charts of the "
+                      "folder you choose next are") != std::string::npos);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(rebuild_question(336917, std::nullopt).find("336.917 charts") != std::string::npos);
+    QCOMPARE(charts_found_text(1234567), QStringLiteral("1.234.567 charts found"));
+    QLocale::setDefault(before);
   }
 
   void a_folder_without_charts_gives_the_indexing_warning() {
@@ -169,15 +233,15 @@ class SearchTabTest : public QObject {
     Window w;
     index_library(w, library);
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
-    QCOMPARE(list->count(), 3);
+    auto* list = w.find<QTableView>("results");
+    QCOMPARE(rows(list), 3);
     std::vector<std::string> paths = w.app->search_tab().result_paths();
     std::sort(paths.begin(), paths.end());
     QCOMPARE(paths, (std::vector<std::string>{(library / "north" / "x.jhd").string(),
                                               (library / "plain.jhd").string(),
                                               (library / "south" / "x.jhd").string()}));
-    for (int i = 0; i < list->count(); ++i) {
-      QCOMPARE(list->item(i)->text().toStdString(),
+    for (int i = 0; i < rows(list); ++i) {
+      QCOMPARE(cell(list, i, SearchResultsModel::FILE_NAME).toStdString(),
                fs::path(w.app->search_tab().result_paths()[static_cast<std::size_t>(i)])
                    .filename()
                    .string());
@@ -188,7 +252,7 @@ class SearchTabTest : public QObject {
     QVERIFY(!note_preview(w).isEmpty());
     QTest::keyClicks(w.find<QLineEdit>("place"), "chen");
     w.click("search_btn");
-    QCOMPARE(list->count(), 1);
+    QCOMPARE(rows(list), 1);
     QCOMPARE(w.app->search_tab().result_paths(),
              std::vector<std::string>{(library / "south" / "x.jhd").string()});
     QVERIFY(note_preview(w).isEmpty());
@@ -197,7 +261,7 @@ class SearchTabTest : public QObject {
     QTest::keyClicks(w.find<QLineEdit>("year_from"), "19x0");
     const std::size_t shown = w.dialogs.messages.size();
     w.click("search_btn");
-    QCOMPARE(list->count(), 0);
+    QCOMPARE(rows(list), 0);
     QVERIFY(w.app->search_tab().result_paths().empty());
     QCOMPARE(w.dialogs.messages.size(), shown);
   }
@@ -208,10 +272,10 @@ class SearchTabTest : public QObject {
     Window w;
     index_library(w, library);
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
+    auto* list = w.find<QTableView>("results");
     const std::string north = (library / "north" / "x.jhd").string();
     const std::string south = (library / "south" / "x.jhd").string();
-    QCOMPARE(list->item(row_of(w, north))->text(), list->item(row_of(w, south))->text());
+    QCOMPARE(cell(list, row_of(w, north), 0), cell(list, row_of(w, south), 0));
 
     select_row(list, row_of(w, north));
     QCOMPARE(note_preview(w), QStringLiteral("North note\nsecond line"));
@@ -260,7 +324,7 @@ class SearchTabTest : public QObject {
                                                       "longitude, latitude)\n"}));
 
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
+    auto* list = w.find<QTableView>("results");
     select_row(list, row_of(w, (library / "plain.jhd").string()));
     const QString preview = note_preview(w);
     QVERIFY(preview.startsWith(
@@ -288,7 +352,7 @@ class SearchTabTest : public QObject {
     notebook->setCurrentIndex(1);
     index_library(w, library);
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
+    auto* list = w.find<QTableView>("results");
 
     // Nothing selected: the search tab stays in front.
     w.click("girl_btn");
@@ -317,7 +381,7 @@ class SearchTabTest : public QObject {
     Window w;
     index_library(w, library);
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
+    auto* list = w.find<QTableView>("results");
     const std::size_t after_indexing = w.dialogs.messages.size();
 
     // Nothing selected: nothing happens.
@@ -355,9 +419,8 @@ class SearchTabTest : public QObject {
 
     // A chart that exists, by double click: the program with the path only.
     const std::string north = (library / "north" / "x.jhd").string();
-    QListWidgetItem* item = list->item(row_of(w, north));
     // A real double click: press and release, then the double-click press.
-    const QPoint centre = list->visualItemRect(item).center();
+    const QPoint centre = row_rect(list, row_of(w, north)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(w.system.started_programs.size(), std::size_t{1});
@@ -406,16 +469,32 @@ class SearchTabTest : public QObject {
         {"no chart", {{"place", "nowhere"}}, QStringLiteral("No charts found."), false},
         {"year from",
          {{"year_from", "19x0"}},
-         QStringLiteral("Year From is not a whole number."),
+         QStringLiteral("Year From \"19x0\" is not a whole number."),
          true},
-        {"year to", {{"year_to", " "}}, QStringLiteral("Year To is not a whole number."), true},
+        {"year to",
+         {{"year_to", " "}},
+         QStringLiteral("Year To \" \" is not a whole number."),
+         true},
         {"month",
          {{"month_search", "March"}, {"year_search", "1990"}},
-         QStringLiteral("Month is not a whole number."),
+         QStringLiteral("Month \"March\" is not a month: write a number from 1 to 12."),
          true},
         {"year",
          {{"month_search", "3"}, {"year_search", "y"}},
-         QStringLiteral("Year is not a whole number."),
+         QStringLiteral("Year \"y\" is not a whole number."),
+         true},
+        {"month without year",
+         {{"month_search", "3"}},
+         QStringLiteral("Month \"3\" needs Year as well: fill in both or neither."),
+         true},
+        {"a day that does not exist",
+         {{"exact_date", "31/02/1962"}},
+         QStringLiteral("Exact Date \"31/02/1962\" is not a date that exists: February 1962 has "
+                        "28 days."),
+         true},
+        {"time from without time to",
+         {{"time_from", "22:00"}},
+         QStringLiteral("Time From \"22:00\" needs Time To as well: fill in both or neither."),
          true},
         {"a year beyond 64 bits is a whole number",
          {{"year_from", "99999999999999999999"}},
@@ -435,14 +514,15 @@ class SearchTabTest : public QObject {
       QVERIFY2(status->text() == c.status, qPrintable(c.what + (": " + status->text())));
       QVERIFY2(status->property("failed").toBool() == c.failed, c.what);
       QCOMPARE(text_colour(status), QColor(c.failed ? "#C0392B" : "#2F3640"));
-      if (c.failed) QCOMPARE(w.find<QListWidget>("results")->count(), 0);
+      if (c.failed) QCOMPARE(rows(w.find<QTableView>("results")), 0);
     }
     for (QLineEdit* field : w.root.findChildren<QLineEdit*>()) field->clear();
     QTest::keyClicks(w.find<QLineEdit>("notes"), "don't");
     w.click("search_btn");
-    const QString prefix = QStringLiteral("The notes words are not a valid search: ");
+    const QString prefix = QStringLiteral("Search in Notes \"don't\" can't be searched: ");
     QVERIFY2(status->text().startsWith(prefix), qPrintable(status->text()));
     QVERIFY(status->text().size() > prefix.size());
+    QVERIFY(!status->text().contains(QStringLiteral("fts5")));
     QVERIFY(!status->text().contains(QStringLiteral("Index database")));
     QVERIFY(w.dialogs.messages.size() == 1);  // the indexing report only: no box
   }
@@ -465,6 +545,77 @@ class SearchTabTest : public QObject {
     QCOMPARE(charts_found_text(static_cast<std::size_t>(count)), text);
   }
 
+  // Every column of the table, and each sorts it; the selected chart stays
+  // selected, and a new search comes in the order last chosen.
+  void the_results_table_shows_each_chart_and_sorts_by_any_column() {
+    WorkingDirectory cwd;
+    const fs::path library = cwd.path() / "lib";
+    // chart 10 after chart 9 by number; names in any case; Devanagari too.
+    write_chart_file(library / "b" / "chart 10.jhd", 7, 21, 1985, "22.5", "chennai", "India");
+    write_chart_file(library / "a" / "Chart 9.jhd", 3, 5, 1990, "3.0", "Hyderabad", "India");
+    write_chart_file(library / "a" / "\u0905\u0930\u094D\u091C\u0941\u0928.jhd", 1, 1, 2000, "6.25",
+                     "Pune", "Bharat");
+    Window w;
+    index_library(w, library);
+    w.click("search_btn");
+    auto* table = w.find<QTableView>("results");
+    QCOMPARE(rows(table), 3);
+    QCOMPARE(w.find<QLabel>("search_status")->text(), QStringLiteral("3 charts found"));
+    QStringList headers;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+      headers << table->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    QCOMPARE(headers, (QStringList{"File Name", "Chart Name", "Date", "Time", "Place", "Country",
+                                   "Folder"}));
+    // By file name at first: numbers by their value, letter case aside.
+    const auto column_of = [&](int column) {
+      QStringList shown;
+      for (int row = 0; row < rows(table); ++row) shown << cell(table, row, column);
+      return shown;
+    };
+    const QString arjun = QStringLiteral("\u0905\u0930\u094D\u091C\u0941\u0928");
+    QCOMPARE(column_of(SearchResultsModel::FILE_NAME),
+             (QStringList{"Chart 9.jhd", "chart 10.jhd", arjun + ".jhd"}));
+    const int chart_10 = row_of(w, (library / "b" / "chart 10.jhd").string());
+    QCOMPARE(cell(table, chart_10, SearchResultsModel::CHART_NAME), QStringLiteral("chart 10"));
+    QCOMPARE(cell(table, chart_10, SearchResultsModel::DATE), QStringLiteral("21/07/1985"));
+    QCOMPARE(cell(table, chart_10, SearchResultsModel::TIME), QStringLiteral("22:30"));
+    QCOMPARE(cell(table, chart_10, SearchResultsModel::PLACE), QStringLiteral("chennai"));
+    QCOMPARE(cell(table, chart_10, SearchResultsModel::COUNTRY), QStringLiteral("India"));
+    QCOMPARE(cell(table, chart_10, SearchResultsModel::FOLDER),
+             QString::fromStdString((library / "b").string()));
+
+    select_row(table, chart_10);
+    const QString note_before = note_preview(w);
+    const struct {
+      int column;
+      Qt::SortOrder order;
+      QStringList expected;
+    } sorts[] = {
+        {SearchResultsModel::DATE, Qt::AscendingOrder, {"21/07/1985", "05/03/1990", "01/01/2000"}},
+        {SearchResultsModel::DATE, Qt::DescendingOrder, {"01/01/2000", "05/03/1990", "21/07/1985"}},
+        {SearchResultsModel::TIME, Qt::AscendingOrder, {"03:00", "06:15", "22:30"}},
+        {SearchResultsModel::PLACE, Qt::AscendingOrder, {"chennai", "Hyderabad", "Pune"}},
+        {SearchResultsModel::COUNTRY, Qt::DescendingOrder, {"India", "India", "Bharat"}},
+    };
+    for (const auto& sort : sorts) {
+      table->horizontalHeader()->setSortIndicator(sort.column, sort.order);
+      QCOMPARE(column_of(sort.column), sort.expected);
+      QCOMPARE(*w.app->search_tab().selected_path(), (library / "b" / "chart 10.jhd").string());
+    }
+    QCOMPARE(note_preview(w), note_before);
+    // The header click sorts as well, and a new search keeps that order.
+    table->horizontalHeader()->setSortIndicator(SearchResultsModel::TIME, Qt::AscendingOrder);
+    QTest::mouseClick(
+        table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(table->horizontalHeader()->sectionViewportPosition(SearchResultsModel::TIME) + 5,
+               5));
+    QCOMPARE(column_of(SearchResultsModel::TIME), (QStringList{"22:30", "06:15", "03:00"}));
+    w.click("search_btn");
+    QCOMPARE(column_of(SearchResultsModel::TIME), (QStringList{"22:30", "06:15", "03:00"}));
+    QVERIFY(!w.app->search_tab().selected_path());
+  }
+
   // A new search shows its results from the top; each entry's path is its
   // tooltip; a rebuild clears the old list and preview.
   void results_start_at_the_top_with_their_paths_and_go_with_a_rebuild() {
@@ -480,13 +631,15 @@ class SearchTabTest : public QObject {
     Window w;
     index_library(w, library);
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
-    QCOMPARE(list->count(), 41);
-    for (int i = 0; i < list->count(); ++i) {
-      QCOMPARE(shown_tooltip(list->item(i)->toolTip()),
-               QString::fromStdString(w.app->search_tab().result_paths()[std::size_t(i)]));
+    auto* list = w.find<QTableView>("results");
+    QCOMPARE(rows(list), 41);
+    for (int i = 0; i < rows(list); ++i) {
+      for (int column = 0; column < SearchResultsModel::COLUMN_COUNT; ++column) {
+        QCOMPARE(shown_tooltip(cell(list, i, column, Qt::ToolTipRole)),
+                 QString::fromStdString(w.app->search_tab().result_paths()[std::size_t(i)]));
+      }
     }
-    QCOMPARE(list->item(row_of(w, (library / "<i>odd" / "<u>Ravi<i>.jhd").string()))->text(),
+    QCOMPARE(cell(list, row_of(w, (library / "<i>odd" / "<u>Ravi<i>.jhd").string()), 0),
              QStringLiteral("<u>Ravi<i>.jhd"));
 
     list->scrollToBottom();
@@ -495,9 +648,10 @@ class SearchTabTest : public QObject {
     QTest::keyClicks(w.find<QLineEdit>("country"), "ind");
     w.click("search_btn");
     settle();
-    QCOMPARE(list->count(), 41);
+    QCOMPARE(rows(list), 41);
     QCOMPARE(list->verticalScrollBar()->value(), 0);
-    QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+    QVERIFY(list->viewport()->rect().contains(
+        list->visualRect(list->model()->index(0, SearchResultsModel::FILE_NAME))));
 
     select_row(list, 0);
     QVERIFY(!note_preview(w).isEmpty());
@@ -506,7 +660,7 @@ class SearchTabTest : public QObject {
     w.click("rebuild_btn");
     w.wait_for_indexing();
     QCOMPARE(w.dialogs.messages.back().title, std::string("Indexing Complete"));
-    QCOMPARE(list->count(), 0);
+    QCOMPARE(rows(list), 0);
     QVERIFY(w.app->search_tab().result_paths().empty());
     QVERIFY(note_preview(w).isEmpty());
     QVERIFY(w.find<QLabel>("search_status")->text().isEmpty());
@@ -514,7 +668,7 @@ class SearchTabTest : public QObject {
     // "No" keeps them.
     w.click("search_btn");
     w.click("rebuild_btn");
-    QCOMPARE(list->count(), 41);
+    QCOMPARE(rows(list), 41);
   }
 
   // The rebuild question answers No to Enter, so Enter can't clear the index.
@@ -572,14 +726,14 @@ class SearchTabTest : public QObject {
     Window w;
     index_library(w, library);
     w.click("search_btn");
-    auto* list = w.find<QListWidget>("results");
-    QCOMPARE(list->count(), 3);
+    auto* list = w.find<QTableView>("results");
+    QCOMPARE(rows(list), 3);
     w.find<QCheckBox>("use_default_folder_var")->click();
     const std::size_t before = w.dialogs.messages.size();
     {
       FileSizeLimit full_disk(0);
-      index_library(w, library);  // storing the default folder fails
-      w.find<QCheckBox>("use_default_folder_var")->click();
+      index_library(w, library);                             // storing the default folder fails
+      w.find<QCheckBox>("use_default_folder_var")->click();  // so does keeping the box's state
       w.dialogs.yes_no_answers.push_back(true);
       w.dialogs.file_answers.push_back(library.string());
       w.click("rebuild_btn");  // clearing the index fails
@@ -589,23 +743,24 @@ class SearchTabTest : public QObject {
     }
     const std::vector<ShownMessage> shown(w.dialogs.messages.begin() + std::ptrdiff_t(before),
                                           w.dialogs.messages.end());
-    QCOMPARE(shown.size(), std::size_t{4});
+    QCOMPARE(shown.size(), std::size_t{5});
     // A pass says that the index was left as it was.
     const std::tuple<std::size_t, const char*, const char*> errors[] = {
         {0, "Index Charts", "Index database: "},
-        {2, "Rebuild Index", "The index file could not be written (Index database: "},
-        {3, "Set JHora EXE Path", "Index database: "}};
+        {1, "Remember/Use Default Folder", "Index database: "},
+        {3, "Rebuild Index", "The index file could not be written (Index database: "},
+        {4, "Set JHora EXE Path", "Index database: "}};
     for (const auto& [at, title, start] : errors) {
       QCOMPARE(shown[at].kind, std::string("error"));
       QCOMPARE(shown[at].title, std::string(title));
       QVERIFY2(shown[at].text.starts_with(start), shown[at].text.c_str());
     }
-    QVERIFY(shown[2].text.ends_with("): the index was left as it was."));
-    QCOMPARE(shown[1].kind, std::string("question"));
+    QVERIFY(shown[3].text.ends_with("): the index was left as it was."));
+    QCOMPARE(shown[2].kind, std::string("question"));
     QVERIFY(!read_setting(w.app->database(), DEFAULT_FOLDER_KEY));
     QVERIFY(!w.app->get_jhora_path());
     // A failed rebuild takes its clearing back: the list still shows the index.
-    QCOMPARE(list->count(), 3);
+    QCOMPARE(rows(list), 3);
     QVERIFY(w.root.isVisible());
 
     // The same window goes on once the disk has room again.

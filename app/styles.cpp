@@ -167,7 +167,16 @@ QLabel#search_status[failed="true"] { color: @low; }
 
 QPlainTextEdit#notes_text { font: 10pt "Helvetica"; }
 QLabel#results_caption { font: bold 9pt "Helvetica"; }
-QListWidget#results { font: 10pt "Helvetica"; }
+QTableView#results { font: 10pt "Helvetica"; }
+QTableView#results QHeaderView::section {
+  font: bold 9pt "Helvetica";
+  background-color: #BDC3C7;
+  color: #2C3E50;
+  padding: 3px 4px;
+  border: none;
+  border-right: 1px solid #A9AFB3;
+  border-bottom: 1px solid #A9AFB3;
+}
 
 QTableView#rank_table { font: 9pt "Helvetica"; }
 QTableView#rank_table QHeaderView::section {

@@ -182,7 +182,9 @@ inline QStringList layout_faults(QWidget* page) {
   }
   for (QWidget* w : widgets) {
     // As Qt's layouts reckon it: a least size set on the widget, else its hint.
-    QSize need = qobject_cast<QLabel*>(w) ? w->sizeHint() : w->minimumSizeHint();
+    // A label that leaves out part of its text on purpose needs only its least size.
+    const bool whole_text = qobject_cast<QLabel*>(w) && !w->property("elidesText").toBool();
+    QSize need = whole_text ? w->sizeHint() : w->minimumSizeHint();
     if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) need.setWidth(0);
     if (w->sizePolicy().verticalPolicy() == QSizePolicy::Ignored) need.setHeight(0);
     if (w->minimumWidth() > 0) need.setWidth(w->minimumWidth());

@@ -250,6 +250,7 @@ class CountingProgress : public IndexProgress {
   long long updates = 0;
   void open(std::function<void()>) override {}
   void update(long long, const std::string&, std::chrono::milliseconds) override { ++updates; }
+  void show_waiting(std::chrono::milliseconds) override {}
   void close() override {}
 };
 

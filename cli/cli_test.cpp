@@ -18,6 +18,7 @@
 #include "chart/person_chart.h"
 #include "chart/tables.h"
 #include "index/chart_index.h"
+#include "index/search_fields.h"
 #include "index/test_search.h"
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
@@ -591,6 +592,16 @@ TEST_F(CliSearch, FilterTheSearchRefusesFailsWithTheReasonOnStderr) {
       {{"--notes=\"unclosed"},
        filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; }),
        "\"unclosed"},
+      {{"--exact-date=04.13.1962"},
+       filters_with([](SearchFilters& f) { f.exact_date = "04.13.1962"; }),
+       "04.13.1962"},
+      {{"--month=3"}, filters_with([](SearchFilters& f) { f.month_search = "3"; }), "3"},
+      {{"--time-from=6am", "--time-to=7:00"},
+       filters_with([](SearchFilters& f) {
+         f.time_from = "6am";
+         f.time_to = "7:00";
+       }),
+       "6am"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.front());
@@ -598,10 +609,12 @@ TEST_F(CliSearch, FilterTheSearchRefusesFailsWithTheReasonOnStderr) {
     try {
       library_search(c.filters);
       ADD_FAILURE() << "the library accepts the filter";
-    } catch (const Error& error) {
-      reason = error.what();
+    } catch (const SearchError& error) {
+      reason = search_failure_text(error, FilterNaming::OPTION);
     }
     EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
+    EXPECT_TRUE(reason.starts_with(c.options.front().substr(0, c.options.front().find('='))))
+        << reason;
     std::vector<std::string> args = {"search", "--db", db_path_};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Outcome run = run_cli(args);
@@ -610,7 +623,10 @@ TEST_F(CliSearch, FilterTheSearchRefusesFailsWithTheReasonOnStderr) {
     EXPECT_EQ(run.err, reason + "\n");
   }
   EXPECT_EQ(run_cli({"search", "--db", db_path_, "--year-from=19x0"}).err,
-            "The year \"19x0\" is not a whole number.\n");
+            "--year-from \"19x0\" is not a whole number.\n");
+  EXPECT_EQ(run_cli({"search", "--db", db_path_, "--exact-date=1962-02-30"}).err,
+            "--exact-date \"1962-02-30\" is not a date that exists: February 1962 has 28 "
+            "days.\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/file_system.h"
 #include "index/chart_index.h"
+#include "index/search_fields.h"
 #include "match/ashtakoota.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
@@ -53,6 +54,10 @@ auto or_fail(Work&& work) -> decltype(work()) {
     return work();
   } catch (const CLI::Error&) {
     throw;  // already said, with its own status
+  } catch (const SearchError& error) {
+    // Named by the option it was given with.
+    std::cerr << search_failure_text(error, FilterNaming::OPTION) << '\n';
+    throw CLI::RuntimeError(1);
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     throw CLI::RuntimeError(1);

@@ -224,9 +224,13 @@ TEST_F(RankCommand, FailuresEndWithStatusOneAndTheReason) {
   const int refused = static_cast<int>(CLI::ExitCodes::ValidationError);
   const Case cases[] = {
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--year-from", "abc"},
-       "The year \"abc\" is not a whole number.\n"},
+       "--year-from \"abc\" is not a whole number.\n"},
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--notes", "\"open"},
-       "The notes text \"\"open\" could not be searched ("},
+       "--notes \"\"open\" can't be searched: a quote is opened and not closed."},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--exact-date", "31/02/1962"},
+       "--exact-date \"31/02/1962\" is not a date that exists: February 1962 has 28 days.\n"},
+      {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--time-from", "22:00"},
+       "--time-from \"22:00\" needs --time-to as well: give both or neither.\n"},
       {{"rank", "lib/given/broken_month_13.jhd", "--as", "girl"},
        "lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)\n"},
       {{"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--db", "/nonexistent/x.db"},

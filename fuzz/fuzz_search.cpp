@@ -1,6 +1,7 @@
 // The search on arbitrary filter texts against a small index: it returns rows
 // or throws orvanel::Error, never changes the tables, and for filters a plain
-// reading can judge it returns exactly the rows that reading selects.
+// reading can judge it fails exactly when a filter can't be read and
+// otherwise returns exactly the rows that reading selects.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -102,26 +103,89 @@ Number plain_number(std::string_view text) {
   return {Kind::NUMBER, negative ? -value : value};
 }
 
-// Parts at `separator`: the numbers, nothing when the filter is skipped, or
-// UNKNOWN through `unknown`.
-std::optional<std::vector<std::int64_t>> plain_parts(std::string_view text, char separator,
-                                                     std::size_t wanted, bool& unknown) {
-  std::vector<std::int64_t> numbers;
-  bool skipped = false;
-  std::size_t parts = 0;
+std::string_view plain_trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> parts_of(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     const std::size_t stop = text.find(separator, start);
-    const Number n =
-        plain_number(text.substr(start, stop == std::string_view::npos ? stop : stop - start));
-    ++parts;
-    if (n.kind == Kind::UNKNOWN) unknown = true;
-    if (n.kind == Kind::NOT_A_NUMBER) skipped = true;
-    numbers.push_back(n.value);
-    if (stop == std::string_view::npos) break;
+    parts.push_back(text.substr(start, stop == std::string_view::npos ? stop : stop - start));
+    if (stop == std::string_view::npos) return parts;
     start = stop + 1;
   }
-  if (parts != wanted || skipped) return std::nullopt;
-  return numbers;
+}
+
+// How a filter that is read as a whole reads: its values, or a failure, or
+// beyond what the plain reading judges.
+struct Reading {
+  Kind kind = Kind::NUMBER;  // NUMBER: read; NOT_A_NUMBER: fails; UNKNOWN
+  std::vector<std::int64_t> values;
+};
+
+bool plain_ascii(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (b < 0x20 && b != '\t')) return false;
+  }
+  return true;
+}
+
+// DD/MM/YYYY, DD.MM.YYYY or YYYY-MM-DD of a day of the Gregorian calendar.
+Reading plain_date(std::string_view text) {
+  if (!plain_ascii(text)) return {Kind::UNKNOWN};
+  text = plain_trim(text);
+  const bool year_first = text.find_first_of("/.") == std::string_view::npos &&
+                          text.find('-', 1) != std::string_view::npos;
+  const char separator = year_first ? '-' : text.find('/') != std::string_view::npos ? '/' : '.';
+  std::vector<std::string_view> parts = parts_of(text, separator);
+  if (parts.size() != 3) return {Kind::NOT_A_NUMBER};
+  if (year_first) {
+    if (plain_trim(parts[0]).size() < 3) return {Kind::NOT_A_NUMBER};
+    std::swap(parts[0], parts[2]);
+  }
+  std::vector<std::int64_t> values;
+  for (const std::string_view part : parts) {
+    const Number n = plain_number(part);
+    if (n.kind != Kind::NUMBER) return {n.kind};
+    values.push_back(n.value);
+  }
+  const std::int64_t day = values[0], month = values[1], year = values[2];
+  if (month < 1 || month > 12) return {Kind::NOT_A_NUMBER};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day < 1 || day > days[month - 1]) return {Kind::NOT_A_NUMBER};
+  return {Kind::NUMBER, values};
+}
+
+// Only digits, from `least` to `most` of them, up to `limit`.
+Reading plain_digits(std::string_view text, std::size_t least, std::size_t most,
+                     std::int64_t limit) {
+  if (!plain_ascii(text)) return {Kind::UNKNOWN};
+  text = plain_trim(text);
+  if (text.size() < least || text.size() > most) return {Kind::NOT_A_NUMBER};
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return {Kind::NOT_A_NUMBER};
+    value = value * 10 + (c - '0');
+  }
+  if (value > limit) return {Kind::NOT_A_NUMBER};
+  return {Kind::NUMBER, {value}};
+}
+
+// H:MM or HH:MM within the day, as minutes.
+Reading plain_time(std::string_view text) {
+  const std::vector<std::string_view> parts = parts_of(text, ':');
+  if (!plain_ascii(text)) return {Kind::UNKNOWN};
+  if (parts.size() != 2) return {Kind::NOT_A_NUMBER};
+  const Reading hour = plain_digits(parts[0], 1, 2, 23);
+  const Reading minute = plain_digits(parts[1], 2, 2, 59);
+  if (hour.kind != Kind::NUMBER) return hour;
+  if (minute.kind != Kind::NUMBER) return minute;
+  return {Kind::NUMBER, {hour.values[0] * 60 + minute.values[0]}};
 }
 
 std::optional<bool> plain_like(std::string_view filter, std::string_view value) {
@@ -147,24 +211,35 @@ Expected plain_search(const SearchFilters& f) {
   Expected e;
   if (!f.notes.empty()) return Expected{false, false, {}};
   bool unknown = false;
-  std::optional<std::int64_t> year_from, year_to, month, year;
+  std::optional<std::int64_t> year_from, year_to, month, year, from, to;
+  std::optional<std::vector<std::int64_t>> date;
   const auto required = [&](const std::string& text, std::optional<std::int64_t>& out) {
     const Number n = plain_number(text);
     if (n.kind == Kind::UNKNOWN) unknown = true;
     if (n.kind == Kind::NOT_A_NUMBER) e.fails = true;
     out = n.value;
   };
+  const auto read = [&](const Reading& r) {
+    if (r.kind == Kind::UNKNOWN) unknown = true;
+    if (r.kind == Kind::NOT_A_NUMBER) e.fails = true;
+    return r.kind == Kind::NUMBER ? std::optional(r.values) : std::nullopt;
+  };
   if (!f.year_from.empty()) required(f.year_from, year_from);
   if (!f.year_to.empty()) required(f.year_to, year_to);
+  if (!f.exact_date.empty()) date = read(plain_date(f.exact_date));
+  // Month and year, and the two times, go together or fail.
+  if (f.month_search.empty() != f.year_search.empty()) e.fails = true;
+  if (f.time_from.empty() != f.time_to.empty()) e.fails = true;
   if (!f.month_search.empty() && !f.year_search.empty()) {
-    required(f.month_search, month);
+    if (const auto m = read(plain_digits(f.month_search, 1, 2, 12))) {
+      if ((*m)[0] == 0) e.fails = true;
+      month = (*m)[0];
+    }
     required(f.year_search, year);
   }
-  std::optional<std::vector<std::int64_t>> date, from, to;
-  if (!f.exact_date.empty()) date = plain_parts(f.exact_date, '/', 3, unknown);
   if (!f.time_from.empty() && !f.time_to.empty()) {
-    from = plain_parts(f.time_from, ':', 2, unknown);
-    to = plain_parts(f.time_to, ':', 2, unknown);
+    if (const auto t = read(plain_time(f.time_from))) from = (*t)[0];
+    if (const auto t = read(plain_time(f.time_to))) to = (*t)[0];
   }
   if (unknown) return Expected{false, false, {}};
   if (e.fails) return e;
@@ -183,8 +258,9 @@ Expected plain_search(const SearchFilters& f) {
     if (date) keep = keep && r.day == (*date)[0] && r.month == (*date)[1] && r.year == (*date)[2];
     if (month) keep = keep && r.month == *month && r.year == *year;
     if (from && to) {
+      // A range that ends before it starts runs across midnight.
       const std::int64_t at = r.hour * 60 + r.minute;
-      keep = keep && at >= (*from)[0] * 60 + (*from)[1] && at <= (*to)[0] * 60 + (*to)[1];
+      keep = keep && (*from <= *to ? at >= *from && at <= *to : at >= *from || at <= *to);
     }
     if (keep) e.paths.push_back(r.fullpath);
   }
@@ -226,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Expected expected = plain_search(f);
   if (expected.known) {
     if (expected.fails && found)
-      fuzz::fail("a filter that is no whole number did not fail the search");
+      fuzz::fail("a filter the search can't read did not fail the search");
     if (!expected.fails && !found) fuzz::fail("a search that should succeed failed");
     if (!expected.fails && *found != expected.paths)
       fuzz::fail("the search found other rows than the filters select");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ inline constexpr const char* DB_NAME = "jhd_index.db";
 inline constexpr const char* CONFIG_TABLE = "app_config";
 inline constexpr const char* DEFAULT_FOLDER_KEY = "default_index_folder";
 inline constexpr const char* JHORA_PATH_KEY = "jhora_path";
+// "1" or "0": the search tab's "Remember/Use Default Folder" box as last left;
+// unset, it is ticked when a default folder is stored.
+inline constexpr const char* USE_DEFAULT_FOLDER_KEY = "use_default_folder";
 // "mean" (the default) or "true": which of the Moon's nodes is Rahu.
 inline constexpr const char* NODE_TYPE_KEY = "node_type";
 // "south" (the default) or "north": how birth charts are drawn.
@@ -106,6 +110,9 @@ void create_db_tables(Database& db);
 // them all. 0 when it can't be had.
 std::size_t charts_at_most(Database& db);
 
+// The charts the index holds now (a count of every row).
+std::size_t count_charts(Database& db);
+
 std::optional<std::string> read_setting(Database& db, const std::string& key);
 // Replaces any row with the same key and commits at once.
 void write_setting(Database& db, const std::string& key, const std::string& value);
@@ -142,7 +149,10 @@ struct IndexCounts {
 //   Total .jhd files: 18254
 //   Indexed: 1240 new, 3 updated, 2 removed, 18004 unchanged; Failed: 5
 //   8 indexed but can't be calculated
-std::string index_summary(const IndexCounts& counts);
+// Counts are written by `write_count` (the window groups them as the user's
+// locale does), by format_integer when it is null.
+std::string index_summary(const IndexCounts& counts,
+                          std::string (*write_count)(long long) = nullptr);
 
 // How much of a note's text is indexed and shown; the rest is never read.
 inline constexpr std::size_t NOTE_TEXT_LIMIT = 1024 * 1024;
@@ -163,6 +173,10 @@ struct IndexingHooks {
   // before the final commit. Once stop is requested the pass ends there and
   // takes back everything it did, a rebuild's clearing too.
   std::stop_token stop;
+  // Called with true when another running copy holds the index's write lock
+  // and the pass begins to wait for it (up to the busy timeout), and with
+  // false once the pass has it; not at all when the lock is free.
+  std::function<void(bool waiting)> lock_wait;
   // Threads that read charts and notes ahead of the inserts, in any order,
   // while the rows go in in the walk's order all the same: 0 lets the pass
   // choose for the machine, 1 reads each chart on the pass's own thread as
@@ -235,35 +249,71 @@ struct SearchRow {
   friend bool operator==(const SearchRow&, const SearchRow&) = default;
 };
 
-// Why a search failed, with the filter at fault, so that a caller can word
-// its own message; what() is a sentence of its own.
+// Why a search failed, with the filter at fault and the text typed there, so
+// that the window and the command line can each name the filter their own way
+// (search_failure_text in search_fields.h); what() names it by its label.
 class SearchError : public Error {
  public:
   enum class Reason {
-    NOT_A_WHOLE_NUMBER,   // a year field, or the month or year of the pair
+    NOT_A_WHOLE_NUMBER,   // a year field, or the year of the month and year pair
+    NOT_A_DATE,           // the exact date is in no form the search reads
+    NO_SUCH_DATE,         // ... or names a day that no calendar has
+    NOT_A_MONTH,          // the month is no number from 1 to 12
+    NOT_A_TIME,           // a time is not H:MM or HH:MM within the day
+    NEEDS_PARTNER,        // month without year, a time range with one end, or the reverse
     INVALID_NOTES_QUERY,  // the notes text is no full-text query
   };
-  SearchError(const std::string& text, Reason reason, std::string SearchFilters::*field,
-              std::string detail = {})
-      : Error(text), reason_(reason), field_(field), detail_(std::move(detail)) {}
+  // `why` adds to the reason in plain words (which day the month lacks, what
+  // is wrong with the notes text); `detail` is the full-text engine's own.
+  SearchError(Reason reason, std::string SearchFilters::*field, std::string typed,
+              std::string why = {}, std::string SearchFilters::*partner = nullptr,
+              std::string detail = {});
 
   Reason reason() const { return reason_; }
   std::string SearchFilters::*field() const { return field_; }
+  // For NEEDS_PARTNER, the filter that is empty.
+  std::string SearchFilters::*partner() const { return partner_; }
+  const std::string& typed() const { return typed_; }
+  const std::string& why() const { return why_; }
   // For INVALID_NOTES_QUERY, the full-text engine's own words.
   const std::string& detail() const { return detail_; }
 
  private:
   Reason reason_;
   std::string SearchFilters::*field_;
+  std::string typed_;
+  std::string why_;
+  std::string SearchFilters::*partner_;
   std::string detail_;
 };
 
-// Throws SearchError when a year, month or year filter is not a whole number
-// or the notes text is not a valid full-text query, and orvanel::Error when
-// the database fails. A whole number of any length is one: beyond what 64
-// bits hold it compares as larger (or, negative, smaller) than every stored
-// value.
+// Throws SearchError for a filled filter that can't be read (none is ever
+// skipped), and orvanel::Error when the database fails. Exact dates are
+// DD/MM/YYYY, DD.MM.YYYY or YYYY-MM-DD of a day that exists; times H:MM or
+// HH:MM; month and year go together, and so do the two times, whose range
+// runs across midnight when it ends before it starts. A year of any length is
+// a whole number: beyond what 64 bits hold it compares as larger (or,
+// negative, smaller) than every stored value.
 std::vector<SearchRow> search(Database& db, const SearchFilters& filters);
+
+// A found chart with what the window's results table shows of it.
+struct ChartListing {
+  std::string filename;
+  std::string fullpath;
+  std::string chartname;
+  std::int64_t day = 0;
+  std::int64_t month = 0;
+  std::int64_t year = 0;
+  std::int64_t hour = 0;
+  std::int64_t minute = 0;
+  std::string place;
+  std::string country;
+
+  friend bool operator==(const ChartListing&, const ChartListing&) = default;
+};
+
+// What search finds, in its order, with the stored fields of each chart.
+std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters);
 
 // The note of the first notes row whose path equals `fullpath` exactly.
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath);

@@ -211,6 +211,12 @@ std::size_t charts_at_most(Database& db) {
   }
 }
 
+std::size_t count_charts(Database& db) {
+  sqlite::Statement query = db.connection().prepare("SELECT COUNT(*) FROM charts");
+  query.step();
+  return static_cast<std::size_t>(query.column_int(0));
+}
+
 std::optional<std::string> read_setting(Database& db, const std::string& key) {
   sqlite::Statement query = db.connection().prepare(std::string("SELECT value FROM ") +
                                                     CONFIG_TABLE + " WHERE key = ? LIMIT 1");

@@ -610,7 +610,13 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
   sqlite::Connection& sql = db.connection();
   // Once for the whole pass: a lock held by another copy would otherwise make
   // every chart wait out the busy timeout and fail.
-  if (!sql.begin_write()) throw IndexInUse();
+  bool waited = false;
+  const auto waiting = [&] {
+    waited = true;
+    if (hooks.lock_wait) hooks.lock_wait(true);
+  };
+  if (!sql.begin_write(waiting)) throw IndexInUse();
+  if (waited && hooks.lock_wait) hooks.lock_wait(false);
   std::optional<IndexPass> pass;
   try {
     if (rebuild) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -12,14 +14,17 @@
 #include "chart/chart_file.h"
 #include "index/chart_index.h"
 #include "index/search_each.h"
+#include "index/search_fields.h"
 #include "index/sqlite.h"
 
 namespace orvanel {
 
 namespace {
 
+using Reason = SearchError::Reason;
+
 // A whole number of any length: sign and magnitude, nine decimal digits to
-// a limb, the least significant first. Just enough arithmetic for h × 60 + m.
+// a limb, the least significant first.
 struct BigWhole {
   bool negative = false;
   std::vector<std::uint32_t> limbs;  // no leading zero limb; zero has none
@@ -42,62 +47,9 @@ struct BigWhole {
       number.limbs.push_back(limb);
       end = begin;
     }
-    number.trim();
+    while (!number.limbs.empty() && number.limbs.back() == 0) number.limbs.pop_back();
+    if (number.limbs.empty()) number.negative = false;
     return number;
-  }
-
-  void trim() {
-    while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
-    if (limbs.empty()) negative = false;
-  }
-
-  void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : limbs) {
-      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product % BASE);
-      carry = product / BASE;
-    }
-    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
-    trim();
-  }
-
-  static int compare_magnitude(const BigWhole& a, const BigWhole& b) {
-    if (a.limbs.size() != b.limbs.size()) return a.limbs.size() < b.limbs.size() ? -1 : 1;
-    for (std::size_t i = a.limbs.size(); i-- > 0;) {
-      if (a.limbs[i] != b.limbs[i]) return a.limbs[i] < b.limbs[i] ? -1 : 1;
-    }
-    return 0;
-  }
-
-  void add(const BigWhole& other) {
-    if (negative == other.negative || other.limbs.empty()) {
-      limbs.resize(std::max(limbs.size(), other.limbs.size()) + 1, 0);
-      std::uint32_t carry = 0;
-      for (std::size_t i = 0; i < limbs.size(); ++i) {
-        const std::uint32_t sum = limbs[i] + (i < other.limbs.size() ? other.limbs[i] : 0) + carry;
-        limbs[i] = sum % BASE;
-        carry = sum / BASE;
-      }
-      trim();
-      return;
-    }
-    // Opposite signs: the larger magnitude less the smaller, with its sign.
-    const bool this_larger = compare_magnitude(*this, other) >= 0;
-    const BigWhole& large = this_larger ? *this : other;
-    const BigWhole& small = this_larger ? other : *this;
-    std::vector<std::uint32_t> difference(large.limbs.size(), 0);
-    std::int64_t borrow = 0;
-    for (std::size_t i = 0; i < large.limbs.size(); ++i) {
-      std::int64_t digit = std::int64_t{large.limbs[i]} - borrow -
-                           (i < small.limbs.size() ? std::int64_t{small.limbs[i]} : 0);
-      borrow = digit < 0 ? 1 : 0;
-      if (digit < 0) digit += BASE;
-      difference[i] = static_cast<std::uint32_t>(digit);
-    }
-    negative = large.negative;
-    limbs = std::move(difference);
-    trim();
   }
 };
 
@@ -126,60 +78,176 @@ Whole to_whole(const BigWhole& number) {
 
 // Optional sign and decimal digits of any length, white space around
 // allowed; nothing for anything else.
-std::optional<BigWhole> read_big_whole(std::string_view text) {
+std::optional<Whole> read_whole_number(std::string_view text) {
   text = trim_unicode_space(text);
   if (!has_whole_number_form(text)) return std::nullopt;
-  return BigWhole::from_text(text);
-}
-
-std::optional<Whole> read_whole_number(std::string_view text) {
-  const auto number = read_big_whole(text);
-  if (!number) return std::nullopt;
-  return to_whole(*number);
+  return to_whole(BigWhole::from_text(text));
 }
 
 // A filter that must be a whole number: anything else makes the search fail.
-Whole required_number(const std::string& text, const char* name,
-                      std::string SearchFilters::*field) {
+Whole required_number(const std::string& text, std::string SearchFilters::*field) {
   if (const auto value = read_whole_number(text)) return *value;
-  throw SearchError(std::string(name) + " \"" + text + "\" is not a whole number.",
-                    SearchError::Reason::NOT_A_WHOLE_NUMBER, field);
+  throw SearchError(Reason::NOT_A_WHOLE_NUMBER, field, text);
 }
 
-// Parts split at `separator` that must all be whole numbers; nothing when the
-// count differs or a part is no number (the filter is then skipped).
-std::optional<std::vector<BigWhole>> split_numbers(std::string_view text, char separator,
-                                                   std::size_t count) {
+std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
+  for (std::size_t start = 0;;) {
     const std::size_t stop = text.find(separator, start);
     if (stop == std::string_view::npos) {
       parts.push_back(text.substr(start));
-      break;
+      return parts;
     }
     parts.push_back(text.substr(start, stop - start));
     start = stop + 1;
   }
-  if (parts.size() != count) return std::nullopt;
-  std::vector<BigWhole> numbers;
-  for (const std::string_view part : parts) {
-    auto number = read_big_whole(part);
-    if (!number) return std::nullopt;
-    numbers.push_back(std::move(*number));
-  }
-  return numbers;
 }
 
-// h × 60 + m, exact whatever the parts' size.
-std::optional<Whole> minutes_of_day(const std::string& text) {
-  auto parts = split_numbers(text, ':', 2);
-  if (!parts) return std::nullopt;
-  BigWhole minutes = std::move((*parts)[0]);
-  minutes.multiply(60);
-  minutes.add((*parts)[1]);
-  return to_whole(minutes);
+// Unsigned decimal digits, at least `least` and at most `most` of them, with
+// white space around; nothing otherwise.
+std::optional<int> read_digits(std::string_view text, std::size_t least, std::size_t most) {
+  text = trim_unicode_space(text);
+  if (text.size() < least || text.size() > most) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
+
+constexpr std::array<const char*, 12> MONTH_NAMES = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+int days_in_month(std::int64_t year, int month) {
+  constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
+}
+
+struct Date {
+  std::int64_t day = 0;
+  std::int64_t month = 0;
+  std::int64_t year = 0;
+};
+
+// DD/MM/YYYY, DD.MM.YYYY or YYYY-MM-DD of a day of the Gregorian calendar
+// (extended back before its start, as the chart files' dates are).
+Date read_date(const std::string& text) {
+  const auto fail = [&](Reason reason, std::string why = {}) {
+    return SearchError(reason, &SearchFilters::exact_date, text, std::move(why));
+  };
+  const std::string_view trimmed = trim_unicode_space(text);
+  const bool year_first = trimmed.find_first_of("/.") == std::string_view::npos &&
+                          trimmed.find('-', 1) != std::string_view::npos;
+  const char separator = year_first ? '-' : trimmed.find('/') != std::string_view::npos ? '/' : '.';
+  std::vector<std::string_view> parts = split(trimmed, separator);
+  if (parts.size() != 3) throw fail(Reason::NOT_A_DATE);
+  if (year_first) {
+    // 05-03-1990 reads either way round: only the year may lead.
+    if (trim_unicode_space(parts[0]).size() < 3) throw fail(Reason::NOT_A_DATE);
+    std::swap(parts[0], parts[2]);
+  }
+  const std::optional<Whole> day = read_whole_number(parts[0]);
+  const std::optional<Whole> month = read_whole_number(parts[1]);
+  const std::optional<Whole> year = read_whole_number(parts[2]);
+  if (!day || !month || !year) throw fail(Reason::NOT_A_DATE);
+  if (year->beyond != 0) throw fail(Reason::NO_SUCH_DATE, "no calendar reaches that year.");
+  if (month->beyond != 0 || month->value < 1 || month->value > 12) {
+    throw fail(Reason::NO_SUCH_DATE, "a year has no month " + std::string(parts[1]) + ".");
+  }
+  const int m = static_cast<int>(month->value);
+  const int days = days_in_month(year->value, m);
+  if (day->beyond != 0 || day->value < 1 || day->value > days) {
+    throw fail(Reason::NO_SUCH_DATE, std::string(MONTH_NAMES[static_cast<std::size_t>(m - 1)]) +
+                                         " " + std::to_string(year->value) + " has " +
+                                         std::to_string(days) + " days.");
+  }
+  return {day->value, month->value, year->value};
+}
+
+// H:MM or HH:MM from 0:00 to 23:59, as minutes of the day.
+std::int64_t read_time(const std::string& text, std::string SearchFilters::*field) {
+  const std::vector<std::string_view> parts = split(text, ':');
+  if (parts.size() == 2) {
+    const std::optional<int> hour = read_digits(parts[0], 1, 2);
+    const std::optional<int> minute = read_digits(parts[1], 2, 2);
+    if (hour && minute && *hour <= 23 && *minute <= 59) return *hour * 60 + *minute;
+  }
+  throw SearchError(Reason::NOT_A_TIME, field, text);
+}
+
+// A filter that is read only together with another: both filled, or neither.
+void require_partner(const SearchFilters& f, std::string SearchFilters::*field,
+                     std::string SearchFilters::*partner) {
+  if (!(f.*field).empty() && (f.*partner).empty()) {
+    throw SearchError(Reason::NEEDS_PARTNER, field, f.*field, {}, partner);
+  }
+}
+
+bool is_operator(std::string_view word) { return word == "AND" || word == "OR" || word == "NOT"; }
+
+// Why FTS5 refused the notes text, in the words of its user: the commonest
+// slips, checked in the order a reader would spot them.
+std::string notes_problem(std::string_view text) {
+  if (std::count(text.begin(), text.end(), '"') % 2 != 0) {
+    return "a quote is opened and not closed.";
+  }
+  // The words and brackets outside quotes.
+  std::vector<std::string_view> words;
+  int depth = 0;
+  bool unbalanced = false;
+  std::optional<char> punctuation;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      words.push_back(text.substr(i, close + 1 - i));
+      i = close + 1;
+    } else if (c == '(' || c == ')') {
+      depth += c == '(' ? 1 : -1;
+      if (depth < 0) unbalanced = true;
+      words.push_back(text.substr(i, 1));
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+    } else {
+      const std::size_t start = i;
+      while (i < text.size() &&
+             std::string_view(" \t\n\r\"()").find(text[i]) == std::string_view::npos) {
+        const unsigned char w = static_cast<unsigned char>(text[i]);
+        const bool word_char = w >= 0x80 || std::isalnum(w) != 0 || w == '_' ||
+                               (w == '*' && (i + 1 == text.size() || text[i + 1] == ' '));
+        if (!word_char && !punctuation) punctuation = text[i];
+        ++i;
+      }
+      words.push_back(text.substr(start, i - start));
+    }
+  }
+  if (unbalanced || depth != 0)
+    return "a bracket is opened and not closed, or closed and not opened.";
+  const auto operand_missing = [&] {
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (!is_operator(words[w])) continue;
+      const bool before = w > 0 && !is_operator(words[w - 1]) && words[w - 1] != "(";
+      const bool after = w + 1 < words.size() && !is_operator(words[w + 1]) && words[w + 1] != ")";
+      if (!before || !after) return true;
+    }
+    return false;
+  };
+  if (operand_missing()) return "AND, OR and NOT need a word on each side.";
+  if (punctuation) {
+    return std::string("a word with \"") + *punctuation +
+           "\" in it must stand in quotes, as in \"10:30\".";
+  }
+  return "it is not written the way notes are searched.";
+}
+
+constexpr const char* NOTES_HINT =
+    " Notes take whole words, word* for the words that begin with it, AND / OR / NOT between "
+    "words, and quotes around a phrase.";
 
 // Beyond every stored value: an infinity compares with every integer the way
 // the number itself would.
@@ -193,7 +261,63 @@ Parameter parameter_of(const Whole& number) {
 
 constexpr const char* INDEX_DATABASE_PREFIX = "Index database: ";
 
+const SearchField* field_of(std::string SearchFilters::*member) {
+  for (const SearchField& field : SEARCH_FIELDS) {
+    if (field.member == member) return &field;
+  }
+  return nullptr;
+}
+
+// The label without its hint of the form: "Exact Date", "Time From".
+std::string filter_name(std::string SearchFilters::*member, FilterNaming naming) {
+  const SearchField* field = field_of(member);
+  if (field == nullptr) return "A filter";
+  if (naming == FilterNaming::OPTION) return field->cli_flag;
+  const std::string_view label = field->label;
+  return std::string(label.substr(0, label.find(" (")));
+}
+
+std::string failure_sentence(Reason reason, std::string SearchFilters::*field,
+                             const std::string& typed, const std::string& why,
+                             std::string SearchFilters::*partner, FilterNaming naming) {
+  const std::string named = filter_name(field, naming) + " \"" + typed + "\" ";
+  switch (reason) {
+    case Reason::NOT_A_WHOLE_NUMBER:
+      return named + "is not a whole number.";
+    case Reason::NOT_A_DATE:
+      return named + "is not a date: write it as DD/MM/YYYY, DD.MM.YYYY or YYYY-MM-DD.";
+    case Reason::NO_SUCH_DATE:
+      return named + "is not a date that exists: " + why;
+    case Reason::NOT_A_MONTH:
+      return named + "is not a month: write a number from 1 to 12.";
+    case Reason::NOT_A_TIME:
+      return named + "is not a time: write it as H:MM or HH:MM, from 0:00 to 23:59.";
+    case Reason::NEEDS_PARTNER:
+      return named + "needs " + filter_name(partner, naming) + " as well: " +
+             (naming == FilterNaming::OPTION ? "give both or neither."
+                                             : "fill in both or neither.");
+    case Reason::INVALID_NOTES_QUERY:
+      return named + "can't be searched: " + why + NOTES_HINT;
+  }
+  return named + "can't be searched.";
+}
+
 }  // namespace
+
+SearchError::SearchError(Reason reason, std::string SearchFilters::*field, std::string typed,
+                         std::string why, std::string SearchFilters::*partner, std::string detail)
+    : Error(failure_sentence(reason, field, typed, why, partner, FilterNaming::LABEL)),
+      reason_(reason),
+      field_(field),
+      typed_(std::move(typed)),
+      why_(std::move(why)),
+      partner_(partner),
+      detail_(std::move(detail)) {}
+
+std::string search_failure_text(const SearchError& failure, FilterNaming naming) {
+  return failure_sentence(failure.reason(), failure.field(), failure.typed(), failure.why(),
+                          failure.partner(), naming);
+}
 
 SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
   std::vector<Parameter> parameters;
@@ -206,13 +330,11 @@ SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
   const auto like = [](const std::string& text) { return "%" + text + "%"; };
   if (!f.year_from.empty()) {
     add("year >= ?");
-    parameters.push_back(
-        parameter_of(required_number(f.year_from, "The year", &SearchFilters::year_from)));
+    parameters.push_back(parameter_of(required_number(f.year_from, &SearchFilters::year_from)));
   }
   if (!f.year_to.empty()) {
     add("year <= ?");
-    parameters.push_back(
-        parameter_of(required_number(f.year_to, "The year", &SearchFilters::year_to)));
+    parameters.push_back(parameter_of(required_number(f.year_to, &SearchFilters::year_to)));
   }
   if (!f.chartname.empty()) {
     add("chartname LIKE ?");
@@ -227,26 +349,34 @@ SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
     parameters.emplace_back(like(f.country));
   }
   if (!f.exact_date.empty()) {
-    if (const auto date = split_numbers(f.exact_date, '/', 3)) {
-      add("day = ? AND month = ? AND year = ?");
-      for (const BigWhole& part : *date) parameters.push_back(parameter_of(to_whole(part)));
-    }
+    const Date date = read_date(f.exact_date);
+    add("day = ? AND month = ? AND year = ?");
+    parameters.emplace_back(date.day);
+    parameters.emplace_back(date.month);
+    parameters.emplace_back(date.year);
   }
-  if (!f.month_search.empty() && !f.year_search.empty()) {
-    const Whole month = required_number(f.month_search, "The month", &SearchFilters::month_search);
-    const Whole year = required_number(f.year_search, "The year", &SearchFilters::year_search);
+  require_partner(f, &SearchFilters::month_search, &SearchFilters::year_search);
+  require_partner(f, &SearchFilters::year_search, &SearchFilters::month_search);
+  if (!f.month_search.empty()) {
+    const std::optional<int> month = read_digits(f.month_search, 1, 2);
+    if (!month || *month < 1 || *month > 12) {
+      throw SearchError(Reason::NOT_A_MONTH, &SearchFilters::month_search, f.month_search);
+    }
+    const Whole year = required_number(f.year_search, &SearchFilters::year_search);
     add("month = ? AND year = ?");
-    parameters.push_back(parameter_of(month));
+    parameters.emplace_back(std::int64_t{*month});
     parameters.push_back(parameter_of(year));
   }
-  if (!f.time_from.empty() && !f.time_to.empty()) {
-    const auto from = minutes_of_day(f.time_from);
-    const auto to = minutes_of_day(f.time_to);
-    if (from && to) {
-      add("(hour * 60 + minute) BETWEEN ? AND ?");
-      parameters.push_back(parameter_of(*from));
-      parameters.push_back(parameter_of(*to));
-    }
+  require_partner(f, &SearchFilters::time_from, &SearchFilters::time_to);
+  require_partner(f, &SearchFilters::time_to, &SearchFilters::time_from);
+  if (!f.time_from.empty()) {
+    const std::int64_t from = read_time(f.time_from, &SearchFilters::time_from);
+    const std::int64_t to = read_time(f.time_to, &SearchFilters::time_to);
+    // A range that ends before it starts is the night across midnight.
+    add(from <= to ? "(hour * 60 + minute) BETWEEN ? AND ?"
+                   : "((hour * 60 + minute) >= ? OR (hour * 60 + minute) <= ?)");
+    parameters.emplace_back(from);
+    parameters.emplace_back(to);
   }
   if (!f.notes.empty()) {
     if (trim_unicode_space(f.notes).empty()) {
@@ -289,9 +419,8 @@ void SearchQuery::run(sqlite::Statement& query, const std::function<void()>& row
     if (detail.starts_with(INDEX_DATABASE_PREFIX)) {
       detail.remove_prefix(std::string_view(INDEX_DATABASE_PREFIX).size());
     }
-    throw SearchError(
-        "The notes text \"" + notes_ + "\" could not be searched (" + error.what() + ").",
-        SearchError::Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, std::string(detail));
+    throw SearchError(Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, notes_,
+                      notes_problem(notes_), nullptr, std::string(detail));
   }
 }
 
@@ -319,6 +448,26 @@ void SearchQuery::InSpans::each(std::int64_t first_id, std::int64_t last_id,
 
 std::vector<SearchRow> search(Database& db, const SearchFilters& filters) {
   return SearchQuery(filters).rows(db.connection());
+}
+
+std::vector<ChartListing> SearchQuery::listing(sqlite::Connection& connection) const {
+  sqlite::Statement query = connection.prepare(
+      "SELECT filename, fullpath, chartname, day, month, year, hour, minute, place, country "
+      "FROM charts" +
+      conditions_);
+  bind(query);
+  std::vector<ChartListing> rows;
+  run(query, [&] {
+    rows.push_back({query.column_text(0), query.column_text(1), query.column_text(2),
+                    query.column_int(3), query.column_int(4), query.column_int(5),
+                    query.column_int(6), query.column_int(7), query.column_text(8),
+                    query.column_text(9)});
+  });
+  return rows;
+}
+
+std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters) {
+  return SearchQuery(filters).listing(db.connection());
 }
 
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath) {

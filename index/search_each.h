@@ -26,6 +26,8 @@ class SearchQuery {
 
   // What search finds, in its order, failing as it does.
   std::vector<SearchRow> rows(sqlite::Connection& connection) const;
+  // The same, with the stored fields of each chart.
+  std::vector<ChartListing> listing(sqlite::Connection& connection) const;
 
   // Of that, the charts whose ids lie in a span, in id order; prepared once
   // on a connection for many spans.

@@ -96,32 +96,21 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
       {"exact date with spaces and zeros",
        filters_with([](SearchFilters& f) { f.exact_date = "05 / 03 / 1990"; }),
        {"Draft"}},
-      {"exact date with dashes is skipped",
-       filters_with([](SearchFilters& f) { f.exact_date = "05-03-1990"; }), ALL},
-      {"exact date without year is skipped",
-       filters_with([](SearchFilters& f) { f.exact_date = "5/3/"; }), ALL},
-      {"exact date with four parts is skipped",
-       filters_with([](SearchFilters& f) { f.exact_date = "5/3/1990/1"; }), ALL},
-      {"exact date of spaces is skipped",
-       filters_with([](SearchFilters& f) { f.exact_date = "   "; }), ALL},
-      {"skipped exact date leaves the other filters",
-       filters_with([](SearchFilters& f) {
-         f.exact_date = "5/x/1990";
-         f.country = "lanka";
-       }),
-       {"River"}},
+      {"exact date with full stops",
+       filters_with([](SearchFilters& f) { f.exact_date = "05.03.1990"; }),
+       {"Draft"}},
+      {"exact date year first",
+       filters_with([](SearchFilters& f) { f.exact_date = "1990-03-05"; }),
+       {"Draft"}},
+      {"exact date of a leap day that exists",
+       filters_with([](SearchFilters& f) { f.exact_date = "29/02/2000"; }),
+       {}},
       {"month and year",
        filters_with([](SearchFilters& f) {
          f.month_search = "3";
          f.year_search = "1990";
        }),
        {"Draft", "RAIN"}},
-      {"month without year is ignored",
-       filters_with([](SearchFilters& f) { f.month_search = "3"; }), ALL},
-      {"year without month is ignored",
-       filters_with([](SearchFilters& f) { f.year_search = "1990"; }), ALL},
-      {"malformed month without year is ignored",
-       filters_with([](SearchFilters& f) { f.month_search = "March"; }), ALL},
       {"time range",
        filters_with([](SearchFilters& f) {
          f.time_from = "05:59";
@@ -134,30 +123,24 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
          f.time_to = "06:00";
        }),
        {"Draft"}},
-      {"time range does not wrap past midnight",
+      {"time range ending before its start runs across midnight",
        filters_with([](SearchFilters& f) {
          f.time_from = "22:00";
          f.time_to = "02:00";
        }),
-       {}},
-      {"time with spaces around the parts",
+       {"100%", "RAIN"}},
+      {"time range across midnight includes both ends",
        filters_with([](SearchFilters& f) {
-         f.time_from = " 23 : 45 ";
-         f.time_to = "24:00";
+         f.time_from = "23:45";
+         f.time_to = "0:00";
        }),
-       {"RAIN"}},
-      {"time from alone is ignored", filters_with([](SearchFilters& f) { f.time_from = "06:00"; }),
-       ALL},
-      {"malformed time end skips the pair", filters_with([](SearchFilters& f) {
-         f.time_from = "06:00";
-         f.time_to = "7.30";
+       {"100%", "RAIN"}},
+      {"time with one hour digit and spaces around the parts",
+       filters_with([](SearchFilters& f) {
+         f.time_from = " 5 : 59 ";
+         f.time_to = "6:00";
        }),
-       ALL},
-      {"time with seconds skips the pair", filters_with([](SearchFilters& f) {
-         f.time_from = "06:00:00";
-         f.time_to = "07:00";
-       }),
-       ALL},
+       {"Draft", "River"}},
       {"chart name is case-insensitive for A to Z",
        filters_with([](SearchFilters& f) { f.chartname = "ra"; }),
        {"Draft", "RAIN"}},
@@ -192,47 +175,162 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
        {}},
       {"notes of a tab lists nothing", filters_with([](SearchFilters& f) { f.notes = "\t"; }), {}},
       {"every filter together", every_filter_for_draft(), {"Draft"}},
+      {"month and year with a year beyond 64 bits",
+       filters_with([](SearchFilters& f) {
+         f.month_search = "03";
+         f.year_search = "99999999999999999999";
+       }),
+       {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(names(c.filters), c.expected) << c.what;
   }
 }
 
-TEST_F(Search, FiltersThatAreNoWholeNumberOrNoFullTextQueryFail) {
+// No filled filter is ever skipped: one the search can't read fails it,
+// naming the filter and saying what it takes instead.
+TEST_F(Search, AFilterThatCantBeReadFailsTheSearchNamingIt) {
+  using Reason = SearchError::Reason;
+  using F = SearchFilters;
   struct Case {
-    const char* what;
     SearchFilters filters;
+    Reason reason;
+    std::string SearchFilters::*field;
+    const char* text;  // what(): the sentence the window shows
+  };
+  const auto set = [](std::string F::*field, const char* text, std::string F::*other = nullptr,
+                      const char* other_text = "") {
+    SearchFilters f;
+    f.*field = text;
+    if (other != nullptr) f.*other = other_text;
+    return f;
   };
   const Case cases[] = {
-      {"year from 19x0", years("19x0", "")},
-      {"year to 19x0", years("", "19x0")},
-      {"year of spaces only", years("  ", "")},
-      {"decimal year", years("1990.0", "")},
-      {"sign without digits", years("+", "")},
-      {"month not a number with a year", filters_with([](SearchFilters& f) {
-         f.month_search = "March";
-         f.year_search = "1990";
-       })},
-      {"year not a number with a month", filters_with([](SearchFilters& f) {
-         f.month_search = "3";
-         f.year_search = " ";
-       })},
-      {"notes with an apostrophe", filters_with([](SearchFilters& f) { f.notes = "don't"; })},
-      {"notes with a colon", filters_with([](SearchFilters& f) { f.notes = "10:30"; })},
-      {"notes with an open quote", filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; })},
-      {"notes of a lone full stop", filters_with([](SearchFilters& f) { f.notes = "."; })},
-      {"blank notes do not hide a bad year", filters_with([](SearchFilters& f) {
-         f.year_from = "x";
-         f.notes = " ";
-       })},
+      {years("19x0", ""), Reason::NOT_A_WHOLE_NUMBER, &F::year_from,
+       "Year From \"19x0\" is not a whole number."},
+      {years("1990", "abc"), Reason::NOT_A_WHOLE_NUMBER, &F::year_to,
+       "Year To \"abc\" is not a whole number."},
+      {years("  ", ""), Reason::NOT_A_WHOLE_NUMBER, &F::year_from,
+       "Year From \"  \" is not a whole number."},
+      {years("1990.0", ""), Reason::NOT_A_WHOLE_NUMBER, &F::year_from,
+       "Year From \"1990.0\" is not a whole number."},
+      {years("+", ""), Reason::NOT_A_WHOLE_NUMBER, &F::year_from,
+       "Year From \"+\" is not a whole number."},
+      {set(&F::exact_date, "05-03-1990"), Reason::NOT_A_DATE, &F::exact_date,
+       "Exact Date \"05-03-1990\" is not a date: write it as DD/MM/YYYY, DD.MM.YYYY or "
+       "YYYY-MM-DD."},
+      {set(&F::exact_date, "5/3/"), Reason::NOT_A_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "5/3/1990/1"), Reason::NOT_A_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "   "), Reason::NOT_A_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "5/x/1990"), Reason::NOT_A_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "5/3.1990"), Reason::NOT_A_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "4th Feb 1962"), Reason::NOT_A_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "31/02/1962"), Reason::NO_SUCH_DATE, &F::exact_date,
+       "Exact Date \"31/02/1962\" is not a date that exists: February 1962 has 28 days."},
+      {set(&F::exact_date, "29.02.1900"), Reason::NO_SUCH_DATE, &F::exact_date,
+       "Exact Date \"29.02.1900\" is not a date that exists: February 1900 has 28 days."},
+      {set(&F::exact_date, "1962-13-01"), Reason::NO_SUCH_DATE, &F::exact_date,
+       "Exact Date \"1962-13-01\" is not a date that exists: a year has no month 13."},
+      {set(&F::exact_date, "0/3/1990"), Reason::NO_SUCH_DATE, &F::exact_date, nullptr},
+      {set(&F::exact_date, "5/3/99999999999999999999"), Reason::NO_SUCH_DATE, &F::exact_date,
+       nullptr},
+      {set(&F::month_search, "3"), Reason::NEEDS_PARTNER, &F::month_search,
+       "Month \"3\" needs Year as well: fill in both or neither."},
+      {set(&F::year_search, "1990"), Reason::NEEDS_PARTNER, &F::year_search,
+       "Year \"1990\" needs Month as well: fill in both or neither."},
+      {set(&F::month_search, "March"), Reason::NEEDS_PARTNER, &F::month_search, nullptr},
+      {set(&F::month_search, "March", &F::year_search, "1990"), Reason::NOT_A_MONTH,
+       &F::month_search, "Month \"March\" is not a month: write a number from 1 to 12."},
+      {set(&F::month_search, "13", &F::year_search, "1990"), Reason::NOT_A_MONTH, &F::month_search,
+       nullptr},
+      {set(&F::month_search, "0", &F::year_search, "1990"), Reason::NOT_A_MONTH, &F::month_search,
+       nullptr},
+      {set(&F::month_search, "3", &F::year_search, " "), Reason::NOT_A_WHOLE_NUMBER,
+       &F::year_search, "Year \" \" is not a whole number."},
+      {set(&F::time_from, "06:00"), Reason::NEEDS_PARTNER, &F::time_from,
+       "Time From \"06:00\" needs Time To as well: fill in both or neither."},
+      {set(&F::time_to, "06:00"), Reason::NEEDS_PARTNER, &F::time_to, nullptr},
+      {set(&F::time_from, "6am", &F::time_to, "7:00"), Reason::NOT_A_TIME, &F::time_from,
+       "Time From \"6am\" is not a time: write it as H:MM or HH:MM, from 0:00 to 23:59."},
+      {set(&F::time_from, "06:00", &F::time_to, "7.30"), Reason::NOT_A_TIME, &F::time_to, nullptr},
+      {set(&F::time_from, "06:00:00", &F::time_to, "07:00"), Reason::NOT_A_TIME, &F::time_from,
+       nullptr},
+      {set(&F::time_from, "24:00", &F::time_to, "07:00"), Reason::NOT_A_TIME, &F::time_from,
+       nullptr},
+      {set(&F::time_from, "6:60", &F::time_to, "07:00"), Reason::NOT_A_TIME, &F::time_from,
+       nullptr},
+      {set(&F::time_from, "6:5", &F::time_to, "07:00"), Reason::NOT_A_TIME, &F::time_from, nullptr},
+      {set(&F::time_from, "-1:00", &F::time_to, "07:00"), Reason::NOT_A_TIME, &F::time_from,
+       nullptr},
+      {set(&F::notes, "marriage AND"), Reason::INVALID_NOTES_QUERY, &F::notes,
+       "Search in Notes \"marriage AND\" can't be searched: AND, OR and NOT need a word on each "
+       "side. Notes take whole words, word* for the words that begin with it, AND / OR / NOT "
+       "between words, and quotes around a phrase."},
+      {set(&F::notes, "OR wedding"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
+      {set(&F::notes, "don't"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
+      {set(&F::notes, "10:30"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
+      {set(&F::notes, "\"unclosed"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
+      {set(&F::notes, "."), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
+      {set(&F::notes, "(marriage"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
+      {set(&F::year_from, "x", &F::notes, " "), Reason::NOT_A_WHOLE_NUMBER, &F::year_from, nullptr},
   };
   for (const Case& c : cases) {
-    EXPECT_THROW(search(db_, c.filters), Error) << c.what;
+    const std::string typed = c.filters.*c.field;
+    try {
+      search(db_, c.filters);
+      ADD_FAILURE() << typed << ": no error";
+    } catch (const SearchError& e) {
+      EXPECT_EQ(e.reason(), c.reason) << typed;
+      EXPECT_TRUE(e.field() == c.field) << typed;
+      EXPECT_EQ(e.typed(), typed);
+      if (c.text != nullptr) {
+        EXPECT_EQ(std::string(e.what()), c.text);
+      }
+      // Always the filter's name and the text typed there.
+      EXPECT_NE(std::string(e.what()).find("\"" + typed + "\""), std::string::npos) << e.what();
+      if (c.reason == Reason::INVALID_NOTES_QUERY) {
+        EXPECT_FALSE(e.detail().empty()) << typed;
+        EXPECT_FALSE(e.detail().starts_with("Index database")) << e.detail();
+        EXPECT_EQ(std::string(e.what()).find(e.detail()), std::string::npos) << e.what();
+      }
+    }
   }
+}
+
+// The notes text's slip named in plain words, not in the engine's.
+TEST_F(Search, ARefusedNotesTextIsExplained) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"marriage AND", "AND, OR and NOT need a word on each side."},
+      {"NOT divorce", "AND, OR and NOT need a word on each side."},
+      {"a OR OR b", "AND, OR and NOT need a word on each side."},
+      {"\"open phrase", "a quote is opened and not closed."},
+      {"(marriage OR wedding", "a bracket is opened and not closed, or closed and not opened."},
+      {"marriage)", "a bracket is opened and not closed, or closed and not opened."},
+      {"don't", "a word with \"'\" in it must stand in quotes, as in \"10:30\"."},
+      {"met at 10:30", "a word with \":\" in it must stand in quotes, as in \"10:30\"."},
+  };
+  for (const auto& [notes, why] : cases) {
+    try {
+      search(db_, filters_with([&](SearchFilters& f) { f.notes = notes; }));
+      ADD_FAILURE() << notes << ": no error";
+    } catch (const SearchError& e) {
+      EXPECT_EQ(e.why(), why) << notes;
+    }
+  }
+  // What the explanation offers instead is searched as it says.
+  EXPECT_EQ(names(filters_with([](SearchFilters& f) { f.notes = "marriage AND \"2015\""; })),
+            Names{"River"});
+}
+
+// The command line names the filter by its option.
+TEST_F(Search, AFailureNamesTheOptionForTheCommandLine) {
   try {
-    search(db_, years("19x0", ""));
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("19x0"), std::string::npos) << e.what();
+    search(db_, filters_with([](SearchFilters& f) { f.month_search = "3"; }));
+    ADD_FAILURE();
+  } catch (const SearchError& e) {
+    EXPECT_EQ(search_failure_text(e, FilterNaming::OPTION),
+              "--month \"3\" needs --year as well: give both or neither.");
+    EXPECT_EQ(search_failure_text(e, FilterNaming::LABEL), e.what());
   }
 }
 
@@ -283,14 +381,13 @@ TEST_F(Search, EachFilterIsReadAsItsKind) {
         EXPECT_THROW(search(db_, filled(field, "19x0")), Error);
         break;
       case FilterKind::DATE:
-        EXPECT_EQ(names(filled(field, "5/x/1990")), march_1990);
+        EXPECT_THROW(search(db_, filled(field, "5/x/1990")), SearchError);
         EXPECT_EQ(names(filled(field, "15/3/1990")), Names{"RAIN"});
         break;
       case FilterKind::CLOCK_TIME:
-        EXPECT_EQ(names(filled(field, "7.30")), march_1990);
-        // An hour beyond 64 bits is still a whole number, later than every time.
-        EXPECT_EQ(names(filled(field, "99999999999999999999:00")),
-                  field.member == &SearchFilters::time_from ? Names{} : march_1990);
+        EXPECT_THROW(search(db_, filled(field, "7.30")), SearchError);
+        EXPECT_EQ(names(filled(field, "23:45")),
+                  field.member == &SearchFilters::time_from ? Names{"RAIN"} : march_1990);
         break;
       case FilterKind::LIKE_TEXT:
         EXPECT_EQ(names(filled(field, "\"unclosed")), Names{});
@@ -310,6 +407,18 @@ TEST_F(Search, ResultPairsFileNameWithFullPath) {
   EXPECT_EQ(search(db_, f), (std::vector<SearchRow>{{"Mina.jhd", "lib/Old/Mina.jhd"}}));
 }
 
+TEST_F(Search, TheListingHasTheStoredFieldsInTheSearchsOrder) {
+  EXPECT_EQ(list_charts(db_, filters_with([](SearchFilters& f) { f.chartname = "Mina"; })),
+            (std::vector<ChartListing>{{"Mina.jhd", "lib/Old/Mina.jhd", "Mina", 5, 3, 1989, 12, 30,
+                                        "New Delhi", "india"}}));
+  const SearchFilters india = filters_with([](SearchFilters& f) { f.country = "india"; });
+  std::vector<SearchRow> listed;
+  for (const ChartListing& c : list_charts(db_, india)) listed.push_back({c.filename, c.fullpath});
+  EXPECT_EQ(listed, search(db_, india));
+  EXPECT_THROW(list_charts(db_, filters_with([](SearchFilters& f) { f.time_from = "6:00"; })),
+               SearchError);
+}
+
 TEST_F(Search, NoteLookupMatchesThePathExactly) {
   EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
   EXPECT_EQ(lookup_note(db_, "lib/family/River.jhd"), std::nullopt);
@@ -320,20 +429,13 @@ TEST_F(Search, NoteLookupMatchesThePathExactly) {
   EXPECT_EQ(lookup_note(db_, "lib/Family/River.jhd"), "marriage 2015");
 }
 
-// A whole number too long for 64 bits is still a whole number: it lies
-// beyond every stored value on the side of its sign, and a time pair with
-// such a part is h × 60 + m like any other.
+// A year too long for 64 bits is still a whole number: it lies beyond every
+// stored value on the side of its sign.
 TEST_F(Search, WholeNumbersOfAnyLengthCompareBeyondEveryStoredValue) {
   struct Case {
     const char* what;
     SearchFilters filters;
     Names expected;
-  };
-  const auto time = [](const char* from, const char* to) {
-    SearchFilters f;
-    f.time_from = from;
-    f.time_to = to;
-    return f;
   };
   const Case cases[] = {
       {"year from above every year", years("99999999999999999999", ""), {}},
@@ -346,88 +448,9 @@ TEST_F(Search, WholeNumbersOfAnyLengthCompareBeyondEveryStoredValue) {
       {"leading zeros beyond 64 bits' worth of digits",
        years(" 000000000000000000000000001990 ", "0000000000000000000000000000001990"),
        {"Draft", "RAIN", "River"}},
-      {"exact date with a huge year matches no chart",
-       filters_with([](SearchFilters& f) { f.exact_date = "5/3/99999999999999999999"; }),
-       {}},
-      {"exact date with a huge day still narrows with the other filters",
-       filters_with([](SearchFilters& f) {
-         f.exact_date = "-99999999999999999999/3/1990";
-         f.country = "india";
-       }),
-       {}},
-      {"month and year pair with a huge month",
-       filters_with([](SearchFilters& f) {
-         f.month_search = "300000000000000000000";
-         f.year_search = "1990";
-       }),
-       {}},
-      {"time pair spanning beyond both ends",
-       time("-99999999999999999999:00", "99999999999999999999:00"), ALL},
-      {"time pair whose start lies beyond every time", time("0:99999999999999999999", "23:59"), {}},
-      {"time pair from 06:00 to beyond every time",
-       time("06:00", "0:99999999999999999999"),
-       {"Draft", "Mina", "RAIN", "Rover"}},
-      {"huge parts that cancel out to midnight",
-       time("100000000000000000000:-6000000000000000000000", "0:0"),
-       {"100%"}},
-      {"hours whose minutes overflow 64 bits only when multiplied",
-       time("153722867280912931:-9223372036854775800", "6:00"),
-       {"Draft", "River"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(names(c.filters), c.expected) << c.what;
-  }
-}
-
-// A failed search names the filter at fault, so that the window can say why;
-// the error's own text stays the one the command line prints.
-TEST_F(Search, AFailureNamesTheFilterAtFault) {
-  using Reason = SearchError::Reason;
-  struct Case {
-    const char* what;
-    SearchFilters filters;
-    Reason reason;
-    std::string SearchFilters::*field;
-    const char* text;  // what(), or nullptr when it carries the engine's words
-  };
-  const Case cases[] = {
-      {"year from", years("19x0", ""), Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::year_from,
-       "The year \"19x0\" is not a whole number."},
-      {"year to", years("1990", "abc"), Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::year_to,
-       "The year \"abc\" is not a whole number."},
-      {"month of the pair", filters_with([](SearchFilters& f) {
-         f.month_search = "March";
-         f.year_search = "1990";
-       }),
-       Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::month_search,
-       "The month \"March\" is not a whole number."},
-      {"year of the pair", filters_with([](SearchFilters& f) {
-         f.month_search = "3";
-         f.year_search = " ";
-       }),
-       Reason::NOT_A_WHOLE_NUMBER, &SearchFilters::year_search,
-       "The year \" \" is not a whole number."},
-      {"notes with an apostrophe", filters_with([](SearchFilters& f) { f.notes = "don't"; }),
-       Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, nullptr},
-      {"notes with an open quote", filters_with([](SearchFilters& f) { f.notes = "\"unclosed"; }),
-       Reason::INVALID_NOTES_QUERY, &SearchFilters::notes, nullptr},
-  };
-  for (const Case& c : cases) {
-    try {
-      search(db_, c.filters);
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const SearchError& e) {
-      EXPECT_EQ(e.reason(), c.reason) << c.what;
-      EXPECT_TRUE(e.field() == c.field) << c.what;
-      if (c.text != nullptr) {
-        EXPECT_EQ(std::string(e.what()), c.text) << c.what;
-        EXPECT_EQ(e.detail(), "") << c.what;
-      } else {
-        EXPECT_FALSE(e.detail().empty()) << c.what;
-        EXPECT_FALSE(e.detail().starts_with("Index database")) << e.detail();
-        EXPECT_NE(std::string(e.what()).find(e.detail()), std::string::npos) << e.what();
-      }
-    }
   }
 }
 

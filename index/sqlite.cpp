@@ -65,6 +65,7 @@ Connection::Connection(const std::string& path, int busy_timeout_ms, Access acce
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busy_timeout_ms);
+  busy_timeout_ms_ = busy_timeout_ms;
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
@@ -109,9 +110,18 @@ void Connection::rollback() {
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-bool Connection::begin_write() {
+bool Connection::begin_write(const std::function<void()>& waiting) {
   if (sqlite3_get_autocommit(db_) == 0) throw Error("Index database: a transaction is open");
-  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = SQLITE_BUSY;
+  if (waiting) {
+    // One try without waiting tells whether the wait is worth saying.
+    sqlite3_busy_timeout(db_, 0);
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busy_timeout_ms_);
+    if ((rc & 0xff) == SQLITE_BUSY) waiting();
+  }
+  if ((rc & 0xff) == SQLITE_BUSY)
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   if ((rc & 0xff) == SQLITE_BUSY) return false;
   fail(db_, "cannot begin a transaction");

@@ -5,6 +5,7 @@
 // library and its tests include this header; nothing outside this layer
 // includes sqlite3.h.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,11 +65,13 @@ class Connection {
 
   // Opens a transaction that holds the write lock from its start, waiting the
   // busy timeout for another connection's. False when that connection still
-  // holds it; any other failure throws.
-  bool begin_write();
+  // holds it; any other failure throws. `waiting` is called once, before the
+  // wait, when the lock is held elsewhere.
+  bool begin_write(const std::function<void()>& waiting = {});
 
  private:
   sqlite3* db_ = nullptr;
+  int busy_timeout_ms_ = 0;
 };
 
 // The lowest and highest rowid of a table; nothing when it has no rows.

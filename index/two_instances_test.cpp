@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -78,6 +79,33 @@ TEST_F(TwoInstances, PassWaitsOnceForTheOtherCopysLockThenChangesNothing) {
   EXPECT_EQ(all_rows(db_).size(), before_.size() + 3);
   EXPECT_EQ(lookup_note(db_, dir_ / "new/c.jhd"), "a note of the new chart");
   EXPECT_EQ(integrity(other), "ok");
+}
+
+// The wait is told as it begins and once it is over, so that the window can
+// say whom it waits for; a free lock is not waited for and not told.
+TEST_F(TwoInstances, APassThatWaitsForTheLockSaysSoAndWhenItHasIt) {
+  write_file(dir_ / "new/c.jhd", chart_text(7, 8, 2001, "12"));
+  const auto indexed_one = [](const IndexCounts& counts) {
+    return counts.total == 1 && counts.indexed == 1 && counts.failed == 0;
+  };
+  std::vector<bool> told;
+  IndexingHooks hooks;
+  hooks.lock_wait = [&](bool waiting) { told.push_back(waiting); };
+  EXPECT_TRUE(indexed_one(run_indexing_pass(db_, dir_ / "new", false, hooks)));
+  EXPECT_TRUE(told.empty());
+
+  Database other = open_index_database(path_);
+  other.connection().exec("INSERT INTO app_config (key, value) VALUES ('other', 'uncommitted')");
+  std::thread finishing([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    other.connection().commit();
+  });
+  const Clock::time_point start = Clock::now();
+  EXPECT_TRUE(indexed_one(run_indexing_pass(db_, dir_ / "new", true, hooks)));
+  finishing.join();
+  EXPECT_GE(seconds_since(start), 0.4);
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  EXPECT_EQ(read_setting(db_, "other"), "uncommitted");
 }
 
 TEST_F(TwoInstances, SettingWrittenWhileTheOtherCopyWritesFailsWithAnError) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -163,11 +162,12 @@ int main(int argc, char* argv[]) {
   if (!QTest::qWaitFor([&app] { return !app.indexing(); }, 60000)) return 1;
   QTest::keyClicks(find("country"), "India");
   click("search_btn");
-  auto* results = static_cast<QListWidget*>(find("results"));
-  for (int row = 0; row < results->count(); ++row) {
-    if (results->item(row)->text() == QStringLiteral("Meera Iyer.jhd")) {
+  auto* results = static_cast<QTableView*>(find("results"));
+  for (int row = 0; row < results->model()->rowCount(); ++row) {
+    const QModelIndex name = results->model()->index(row, 0);
+    if (name.data().toString() == QStringLiteral("Meera Iyer.jhd")) {
       QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
-                        results->visualItemRect(results->item(row)).center());
+                        results->visualRect(name).center());
     }
   }
   if (!save(root, out / "search_tab.png")) return 1;
