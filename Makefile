@@ -1,5 +1,6 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 .PHONY: run test setup build-dev build-release build-fuzz build-windows test-windows format format-check bench fuzz
+.PHONY: windows-deps windows windows-installer
 
 JOBS ?= $(shell nproc)
 
@@ -33,6 +34,20 @@ build-windows: setup
 
 test-windows: build-windows
 	ctest --preset windows -j $(JOBS)
+
+# The libraries of the whole Windows program, from Debian's sources, in a
+# cache outside the checkout (up to half an hour the first time, then nothing).
+windows-deps: setup
+	scripts/windows-deps
+
+# The whole program for Windows and its folder, build/windows-program/Orvanel.
+windows: windows-deps
+	ORVANEL_WINDOWS_DEPS="$$(scripts/windows-deps --prefix)" cmake --preset windows-program
+	cmake --build --preset windows-program -j $(JOBS)
+
+# build/windows-program/Orvanel-<version>-setup.exe
+windows-installer: windows
+	cmake --build --preset windows-program --target orvanel_windows_installer
 
 # Each fuzz target for a minute (FUZZ_SECONDS to change it).
 FUZZ_SECONDS ?= 60
