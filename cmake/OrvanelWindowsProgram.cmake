@@ -74,3 +74,21 @@ add_custom_target(orvanel_windows_installer
   COMMENT "Making ${ORVANEL_WINDOWS_INSTALLER}"
   VERBATIM)
 
+# Under Wine (testing/windows/): the CLI against the Linux build's, the
+# window on a virtual display, the installer into a fresh prefix.
+set(ORVANEL_LINUX_CLI ${CMAKE_SOURCE_DIR}/build/dev/cli/orvanel-cli CACHE FILEPATH
+    "The Linux build's orvanel-cli that the Windows one is compared with")
+set(ORVANEL_WINDOWS_TEST_DIR ${CMAKE_BINARY_DIR}/wine-tests)
+set(scripts ${CMAKE_SOURCE_DIR}/testing/windows)
+enable_testing()
+add_test(NAME windows_cli_matches_linux
+         COMMAND ${scripts}/cli_matches_linux.sh ${ORVANEL_LINUX_CLI} ${ORVANEL_WINDOWS_FOLDER}
+                 ${CMAKE_SOURCE_DIR}/testdata ${ORVANEL_WINDOWS_TEST_DIR})
+add_test(NAME windows_window_starts
+         COMMAND ${scripts}/window_starts.sh ${ORVANEL_WINDOWS_FOLDER} ${ORVANEL_WINDOWS_TEST_DIR})
+add_test(NAME windows_installer_installs
+         COMMAND ${scripts}/installer_installs.sh ${ORVANEL_WINDOWS_INSTALLER} ${ORVANEL_LINUX_CLI}
+                 ${CMAKE_SOURCE_DIR}/testdata ${ORVANEL_WINDOWS_TEST_DIR})
+set_tests_properties(windows_cli_matches_linux windows_window_starts PROPERTIES
+  TIMEOUT 600 RESOURCE_LOCK orvanel_wine_prefix)
+set_tests_properties(windows_installer_installs PROPERTIES TIMEOUT 600)
