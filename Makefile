@@ -39,11 +39,14 @@ test-windows: build-windows
 # The libraries of the whole Windows program, from Debian's sources, in a
 # cache outside the checkout (up to half an hour the first time, then nothing).
 windows-deps: setup
-	scripts/windows-deps
+	JOBS=$(JOBS) scripts/windows-deps
 
 # The whole program for Windows and its folder, build/windows-program/Orvanel.
+# When the libraries' folder changes, nothing found in the old one is kept.
 windows: windows-deps
-	ORVANEL_WINDOWS_DEPS="$$(scripts/windows-deps --prefix)" cmake --preset windows-program
+	deps="$$(scripts/windows-deps --prefix)"; \
+	  grep -qsxF "ORVANEL_WINDOWS_DEPS:UNINITIALIZED=$$deps" build/windows-program/CMakeCache.txt || fresh=--fresh; \
+	  ORVANEL_WINDOWS_DEPS="$$deps" cmake --preset windows-program $$fresh
 	cmake --build --preset windows-program -j $(JOBS)
 
 # build/windows-program/Orvanel-<version>-setup.exe

@@ -40,6 +40,17 @@ find_program(ORVANEL_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 find_program(ORVANEL_MINGW_STRIP x86_64-w64-mingw32-strip REQUIRED)
 find_program(ORVANEL_MAKENSIS makensis)
 
+# Data files other parts of the build lay out in share/ (the atlas and the
+# time-zone files, where there are any) go into the folder's share/.
+set(data_targets "")
+set(data_folder "")
+foreach(target orvanel_atlas_data orvanel_zoneinfo_data)
+  if(TARGET ${target})
+    list(APPEND data_targets ${target})
+    set(data_folder -DDATA=${CMAKE_BINARY_DIR}/share)
+  endif()
+endforeach()
+
 set(ORVANEL_WINDOWS_FOLDER ${CMAKE_BINARY_DIR}/Orvanel)
 string(JOIN "|" fonts ${ORVANEL_WINDOWS_FONTS})
 string(JOIN "|" ephemeris ${ORVANEL_WINDOWS_EPHEMERIS_FILES})
@@ -55,8 +66,9 @@ add_custom_target(orvanel_windows_folder ALL
           "-DFONTS=${fonts}"
           -DFONT_LICENCE=/usr/share/doc/fonts-noto-core/copyright
           -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE
+          ${data_folder}
           -P ${CMAKE_SOURCE_DIR}/cmake/windows/lay_out_folder.cmake
-  DEPENDS orvanel orvanel-cli ${CMAKE_SOURCE_DIR}/cmake/windows/lay_out_folder.cmake
+  DEPENDS orvanel orvanel-cli ${data_targets} ${CMAKE_SOURCE_DIR}/cmake/windows/lay_out_folder.cmake
   COMMENT "Laying out ${ORVANEL_WINDOWS_FOLDER}"
   VERBATIM)
 

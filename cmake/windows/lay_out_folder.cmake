@@ -1,8 +1,9 @@
 # cmake -DFOLDER=... -DPROGRAMS=a|b -DQT=... -DDLL_DIRS=a|b -DOBJDUMP=... -DSTRIP=... -DEPHEMERIS=a|b
-#       -DFONTS=a|b -DFONT_LICENCE=... -DLICENSE=... -P lay_out_folder.cmake
+#       -DFONTS=a|b -DFONT_LICENCE=... -DLICENSE=... [-DDATA=share folder] -P lay_out_folder.cmake
 # Lays out the Windows program's folder anew: the programs, the DLLs they and
 # Qt's plugins load (found in DLL_DIRS; Windows' own are left out), the
-# plugins, the ephemeris files, the fonts and the licence.
+# plugins, the ephemeris files, the fonts, the licence, and the data files
+# the build lays out in DATA (copied to share/).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list PROGRAMS DLL_DIRS EPHEMERIS FONTS)
@@ -71,6 +72,9 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${STRIP} failed")
 endif()
 
+if(DATA)
+  file(COPY ${DATA}/ DESTINATION ${FOLDER}/share PATTERN ".*" EXCLUDE)
+endif()
 file(COPY ${EPHEMERIS} DESTINATION ${FOLDER}/ephe)
 file(COPY ${FONTS} DESTINATION ${FOLDER}/fonts)
 

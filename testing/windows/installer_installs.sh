@@ -6,8 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 installer=$1 linux_cli=$2 testdata=$3 work=$4/installer
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
+if [ -z "${ORVANEL_ON_XVFB:-}" ]; then
+  ORVANEL_ON_XVFB=1 exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
 fi
 . "$here/wine.sh"
 rm -rf "$work"

@@ -5,8 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 folder=$1 work=$2/window
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1400x1000x24' "$0" "$@"
+if [ -z "${ORVANEL_ON_XVFB:-}" ]; then
+  ORVANEL_ON_XVFB=1 exec xvfb-run -a -s '-screen 0 1400x1000x24' "$0" "$@"
 fi
 . "$here/wine.sh"
 use_wine_prefix "$2/wine-prefix"
