@@ -79,6 +79,21 @@ for query in "${queries[@]}"; do
   compare "search-$name" --unordered "${roots[@]}"
 done
 
+# A new chart from typed details, where the program has them: the atlas and
+# the time-zone history beside the Windows program give the same file.
+if "$linux_cli" new-chart --help >/dev/null 2>&1; then
+  details=(--name "Lakshmi Iyer" --date 1943-06-01 --time 04:07:09 --place "Chennai, India" -o new.jhd)
+  (cd linux && "$linux_cli" new-chart "${details[@]}" >new-chart.txt)
+  (cd windows && run_wine 120 "$folder/orvanel-cli.exe" new-chart "${details[@]}" | tr -d '\r' >new-chart.txt)
+  if cmp -s linux/new-chart.txt windows/new-chart.txt && cmp -s linux/new.jhd windows/new.jhd; then
+    echo "ok: new-chart"
+  else
+    echo "FAIL: new-chart differs"
+    diff linux/new-chart.txt windows/new-chart.txt || true
+    failed=1
+  fi
+fi
+
 # Georgian is not among the fonts beside the program: its font is put in
 # Windows' own fonts folder, where the report must find it.
 cp /usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
