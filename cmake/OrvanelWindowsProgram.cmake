@@ -20,16 +20,21 @@ set(ORVANEL_WINDOWS_EPHEMERIS_FILES
     /usr/share/libswe/ephe/sepl_18.se1 /usr/share/libswe/ephe/semo_18.se1
     /usr/share/libswe/ephe/seas_18.se1)
 # The fonts of fonts-noto-core that names, places and remarks in the scripts
-# of India and Sri Lanka print in; the report also finds Windows' own.
-set(ORVANEL_WINDOWS_FONTS "")
+# of India and Sri Lanka print in, and URW's Helvetica lookalike for Latin
+# beyond WinAnsi (fonts-urw-base35); the report also finds Windows' own.
+set(ORVANEL_WINDOWS_FONTS
+    /usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf
+    /usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf)
+set(ORVANEL_WINDOWS_FONT_LICENCES
+    /usr/share/doc/fonts-noto-core/copyright /usr/share/doc/fonts-urw-base35/copyright)
 foreach(family "" Bengali Devanagari Gujarati Gurmukhi Kannada Malayalam Oriya Sinhala Tamil Telugu)
   foreach(weight Regular Bold)
     list(APPEND ORVANEL_WINDOWS_FONTS /usr/share/fonts/truetype/noto/NotoSans${family}-${weight}.ttf)
   endforeach()
 endforeach()
-foreach(file IN LISTS ORVANEL_WINDOWS_EPHEMERIS_FILES ORVANEL_WINDOWS_FONTS)
+foreach(file IN LISTS ORVANEL_WINDOWS_EPHEMERIS_FILES ORVANEL_WINDOWS_FONTS ORVANEL_WINDOWS_FONT_LICENCES)
   if(NOT EXISTS ${file})
-    message(FATAL_ERROR "${file} is missing: scripts/setup installs swe-basic-data and fonts-noto-core")
+    message(FATAL_ERROR "${file} is missing: scripts/setup installs swe-basic-data, fonts-noto-core and fonts-urw-base35")
   endif()
 endforeach()
 
@@ -53,6 +58,7 @@ endforeach()
 
 set(ORVANEL_WINDOWS_FOLDER ${CMAKE_BINARY_DIR}/Orvanel)
 string(JOIN "|" fonts ${ORVANEL_WINDOWS_FONTS})
+string(JOIN "|" font_licences ${ORVANEL_WINDOWS_FONT_LICENCES})
 string(JOIN "|" ephemeris ${ORVANEL_WINDOWS_EPHEMERIS_FILES})
 add_custom_target(orvanel_windows_folder ALL
   COMMAND ${CMAKE_COMMAND}
@@ -64,7 +70,7 @@ add_custom_target(orvanel_windows_folder ALL
           -DSTRIP=${ORVANEL_MINGW_STRIP}
           "-DEPHEMERIS=${ephemeris}"
           "-DFONTS=${fonts}"
-          -DFONT_LICENCE=/usr/share/doc/fonts-noto-core/copyright
+          "-DFONT_LICENCES=${font_licences}"
           -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE
           ${data_folder}
           -P ${CMAKE_SOURCE_DIR}/cmake/windows/lay_out_folder.cmake

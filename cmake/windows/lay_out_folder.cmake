@@ -1,12 +1,12 @@
 # cmake -DFOLDER=... -DPROGRAMS=a|b -DQT=... -DDLL_DIRS=a|b -DOBJDUMP=... -DSTRIP=... -DEPHEMERIS=a|b
-#       -DFONTS=a|b -DFONT_LICENCE=... -DLICENSE=... [-DDATA=share folder] -P lay_out_folder.cmake
+#       -DFONTS=a|b -DFONT_LICENCES=a|b -DLICENSE=... [-DDATA=share folder] -P lay_out_folder.cmake
 # Lays out the Windows program's folder anew: the programs, the DLLs they and
 # Qt's plugins load (found in DLL_DIRS; Windows' own are left out), the
 # plugins, the ephemeris files, the fonts, the licence, and the data files
 # the build lays out in DATA (copied to share/).
 cmake_minimum_required(VERSION 3.25)
 
-foreach(list PROGRAMS DLL_DIRS EPHEMERIS FONTS)
+foreach(list PROGRAMS DLL_DIRS EPHEMERIS FONTS FONT_LICENCES)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -86,4 +86,9 @@ function(copy_text from to)
   file(WRITE ${to} "${text}")
 endfunction()
 copy_text(${LICENSE} ${FOLDER}/LICENSE.txt)
-copy_text(${FONT_LICENCE} ${FOLDER}/fonts/LICENSE.txt)
+# Each font package's copyright file, named after the package.
+foreach(licence IN LISTS FONT_LICENCES)
+  get_filename_component(package ${licence} DIRECTORY)
+  get_filename_component(package ${package} NAME)
+  copy_text(${licence} ${FOLDER}/fonts/${package}-copyright.txt)
+endforeach()
