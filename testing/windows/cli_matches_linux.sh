@@ -21,7 +21,7 @@ cd "$work"
 failed=0
 linux() { "$linux_cli" "$@"; }
 windows() { run_wine 120 "$folder/orvanel-cli.exe" "$@"; }
-compare() { # NAME [compare_json options]
+same_json() { # NAME [compare_json.py options]
   local name=$1
   shift
   if ! python3 "$here/compare_json.py" "$@" "linux/$name.json" "windows/$name.json"; then
@@ -46,22 +46,22 @@ for file in library/*.jhd; do
       failed=1
     fi
   else
-    compare "chart-$chart"
+    same_json "chart-$chart"
   fi
 done
 linux chart --true-node "library/north/राम शर्मा.jhd" >linux/chart-true-node.json
 windows chart --true-node "library/north/राम शर्मा.jhd" >windows/chart-true-node.json
-compare chart-true-node
+same_json chart-true-node
 
 linux match library/boy_hyderabad.jhd library/girl_chennai.jhd >linux/match.json
 windows match library/boy_hyderabad.jhd library/girl_chennai.jhd >windows/match.json
-compare match
+same_json match
 
 library_windows=$(windows_path "$work/library")
 roots=(--path "$work/library" "$library_windows")
 linux index "$work/library" --db linux/index.db --json >linux/index.json
 windows index "$library_windows" --db windows/index.db --json >windows/index.json
-compare index
+same_json index
 queries=(
   "all|"
   "place|--place Hyder"
@@ -76,7 +76,7 @@ for query in "${queries[@]}"; do
   linux search --db linux/index.db --json "${options[@]}" >"linux/search-$name.json"
   windows search --db windows/index.db --json "${options[@]}" >"windows/search-$name.json"
   # The order of equally ranked rows follows each system's folder listing.
-  compare "search-$name" --unordered "${roots[@]}"
+  same_json "search-$name" --unordered "${roots[@]}"
 done
 
 # A new chart from typed details, where the program has them: the atlas and
@@ -96,15 +96,15 @@ fi
 
 # Georgian is not among the fonts beside the program: its font is put in
 # Windows' own fonts folder, where the report must find it.
-cp /usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-remarks="Both families agree. विवाह शुभ हो। শুভ বিবাহ। திருமணம். ქორწილი."
+cp /usr/share/fonts/truetype/noto/NotoSansGeorgian-{Regular,Bold}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+remarks="Both families agree, Śrī Rāma. विवाह शुभ हो। শুভ বিবাহ। திருமணம். ქორწილი."
 linux report library/boy_hyderabad.jhd library/girl_chennai.jhd --charts south \
   --remarks "$remarks" -o linux/report.pdf >/dev/null
 windows report library/boy_hyderabad.jhd library/girl_chennai.jhd --charts south \
   --remarks "$remarks" -o windows/report.pdf >/dev/null
 for system in linux windows; do
   pdftotext -enc UTF-8 "$system/report.pdf" "$system/report.txt"
-  pdffonts "$system/report.pdf" | awk 'NR > 2 { sub(/^[A-Z]+\+/, "", $1); print $1 }' | sort -u >"$system/report-fonts.txt"
+  pdftoppm -r 72 -png "$system/report.pdf" "$system/page"
 done
 if cmp -s linux/report.txt windows/report.txt && grep -q 'विवाह' windows/report.txt; then
   echo "ok: report text"
@@ -113,14 +113,20 @@ else
   diff linux/report.txt windows/report.txt | head -n 20 || true
   failed=1
 fi
-# The scripts printed in the same fonts as on Linux: those beside the program
-# and the one in Windows' fonts folder.
-if cmp -s linux/report-fonts.txt windows/report-fonts.txt && grep -q NotoSansDevanagari windows/report-fonts.txt &&
-  grep -q NotoSansGeorgian windows/report-fonts.txt; then
-  echo "ok: report fonts"
-else
-  echo "FAIL: the report's fonts differ"
-  diff linux/report-fonts.txt windows/report-fonts.txt || true
+# The pages look the same: every script drawn from the same fonts, those
+# beside the program and the one in Windows' fonts folder.
+for page in linux/page-*.png; do
+  other=windows/${page#linux/}
+  differing=$(compare -metric AE -fuzz 10% "$page" "$other" null: 2>&1 || true)
+  if [ "$differing" = 0 ]; then
+    echo "ok: report ${page#linux/} looks the same"
+  else
+    echo "FAIL: report ${page#linux/}: $differing pixels differ"
+    failed=1
+  fi
+done
+if [ "$(ls linux/page-*.png | wc -l)" != "$(ls windows/page-*.png | wc -l)" ]; then
+  echo "FAIL: the reports have different numbers of pages"
   failed=1
 fi
 exit $failed
