@@ -1,5 +1,6 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 .PHONY: run test setup build-dev build-release build-fuzz build-windows test-windows format format-check bench fuzz
+.PHONY: windows-deps windows windows-installer test-windows-program
 
 JOBS ?= $(shell nproc)
 
@@ -19,11 +20,12 @@ build-fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 
 # The format check, the dev tests, then each fuzz target briefly (with its kept
-# regression inputs), then the Windows build's tests.
+# regression inputs), then the Windows builds' tests.
 test: format-check build-dev build-fuzz
 	ctest --preset dev -j $(JOBS)
 	ctest --preset fuzz
 	$(MAKE) --no-print-directory test-windows
+	$(MAKE) --no-print-directory test-windows-program
 
 # The core cross-compiled for Windows (MinGW-w64) with a compile check of every
 # other Qt-free source and the CLI; its tests run under Wine (docs/windows.md).
@@ -33,6 +35,27 @@ build-windows: setup
 
 test-windows: build-windows
 	ctest --preset windows -j $(JOBS)
+
+# The libraries of the whole Windows program, from Debian's sources, in a
+# cache outside the checkout (up to half an hour the first time, then nothing).
+windows-deps: setup
+	JOBS=$(JOBS) scripts/windows-deps
+
+# The whole program for Windows and its folder, build/windows-program/Orvanel.
+# When the libraries' folder changes, nothing found in the old one is kept.
+windows: windows-deps
+	deps="$$(scripts/windows-deps --prefix)"; \
+	  grep -qsxF "ORVANEL_WINDOWS_DEPS:UNINITIALIZED=$$deps" build/windows-program/CMakeCache.txt || fresh=--fresh; \
+	  ORVANEL_WINDOWS_DEPS="$$deps" cmake --preset windows-program $$fresh
+	cmake --build --preset windows-program -j $(JOBS)
+
+# build/windows-program/Orvanel-<version>-setup.exe
+windows-installer: windows
+	cmake --build --preset windows-program --target orvanel_windows_installer
+
+# Under Wine: the CLI against the Linux build's, the window, the installer.
+test-windows-program: windows-installer build-dev
+	ctest --preset windows-program
 
 # Each fuzz target for a minute (FUZZ_SECONDS to change it).
 FUZZ_SECONDS ?= 60

@@ -9,6 +9,14 @@
 
 // The program takes no command-line arguments; Qt's own are all it reads.
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+  // Qt's GDI font engine crashes while reading the character map of the font
+  // it falls back to for the emoji on the search tab; DirectWrite reads it
+  // well. A -platform argument or QT_QPA_PLATFORM still wins.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
+  }
+#endif
   // The toolkit first, so that any later start-up failure can be shown in a
   // box; when no window can be shown at all, Qt itself says why and ends.
   QApplication application(argc, argv);

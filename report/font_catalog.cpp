@@ -146,8 +146,33 @@ int family_rank(const std::string& name) {
   return 4;
 }
 
+#ifdef _WIN32
+// Windows has no fontconfig set-up of its own: the fonts in the folder
+// "fonts" beside the program, then Windows' fonts for all users and the
+// user's own, with fontconfig's cache in the user's local application data.
+FcConfig* load_font_config() {
+  static constexpr const char* CONFIG = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>CUSTOMFONTDIR</dir>
+  <dir>WINDOWSFONTDIR</dir>
+  <dir>WINDOWSUSERFONTDIR</dir>
+  <cachedir>LOCAL_APPDATA_FONTCONFIG_CACHE</cachedir>
+</fontconfig>)";
+  FcConfig* config = FcConfigCreate();
+  if (config &&
+      (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(CONFIG), FcTrue) ||
+       !FcConfigBuildFonts(config))) {
+    FcConfigDestroy(config);
+    return nullptr;
+  }
+  return config;
+}
+#else
+FcConfig* load_font_config() { return FcInitLoadConfigAndFonts(); }
+#endif
+
 std::vector<FontFamily> list_installed_families() {
-  FcPtr<FcConfig> config(FcInitLoadConfigAndFonts());
+  FcPtr<FcConfig> config(load_font_config());
   if (!config) return {};
   FcPtr<FcPattern> pattern(FcPatternCreate());
   FcPtr<FcObjectSet> objects(FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT,
