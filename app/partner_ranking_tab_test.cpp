@@ -346,7 +346,7 @@ class PartnerRankingTabTest : public QObject {
       QCOMPARE(text_of(w, "rank_status"), QStringLiteral("Ranking cancelled."));
       QCOMPARE(w.find<QTableView>("rank_table")->model()->rowCount(), 0);
     }
-    // Nothing kept: every chart is computed again.
+    // Nothing cached: every chart is computed again.
     fs::remove(cwd.path() / DB_NAME);
     {
       Window w;

@@ -28,9 +28,11 @@ void RankWorker::start() {
 void RankWorker::cancel() { cancel_ = true; }
 
 void RankWorker::run() {
+  // This thread computes charts too, with the ephemeris of its own.
+  setup_ephemeris();
   ChartWork work;
   work.cancel = &cancel_;
-  // fresh_charts tells the progress every 50 ms at most.
+  // The progress is told every 50 ms at most.
   work.progress = [this](std::size_t done, std::size_t total) {
     outcome_.charts = total;  // the last report has the whole pool
     emit progressed(done, total);
@@ -47,6 +49,7 @@ void RankWorker::run() {
     outcome_.kind = RankOutcome::FAILED;
     outcome_.message = e.what();
   }
+  close_ephemeris();
   emit ended();
 }
 

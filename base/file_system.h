@@ -137,4 +137,29 @@ struct FileStat {
 // when it can't be had.
 std::optional<FileStat> stat_file(const std::string& path);
 
+// Which file it is, however its path is written: its device (volume) and its
+// number there.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// What a file looks like without reading it; any later difference means it
+// changed. The change time and the identity catch a file put back with its
+// old size and modification time (a copy that keeps times, a rename over it).
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
+  std::int64_t ctime_ns = 0;  // change (POSIX) or attribute change (Windows) time
+  FileId id;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of whatever is at `path` (links followed); nothing when nothing
+// is there or it can't be had.
+std::optional<FileStamp> file_stamp(const std::string& path);
+
 }  // namespace orvanel

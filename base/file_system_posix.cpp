@@ -197,4 +197,22 @@ std::string running_program_folder() {
   return error ? std::string() : program.parent_path().string();
 }
 
+namespace {
+
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<FileStamp> file_stamp(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{
+      static_cast<std::int64_t>(info.st_size),
+      nanoseconds(info.st_mtim),
+      nanoseconds(info.st_ctim),
+      {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
+}
+
 }  // namespace orvanel

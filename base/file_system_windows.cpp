@@ -291,4 +291,41 @@ std::string running_program_folder() {
   return separator == std::string::npos ? std::string() : utf8.substr(0, separator);
 }
 
+namespace {
+
+// FILETIME counts 100 ns from 1601.
+std::int64_t nanoseconds_since_1970(std::int64_t ticks) {
+  constexpr std::int64_t TICKS_1601_TO_1970 = 116'444'736'000'000'000;
+  return (ticks - TICKS_1601_TO_1970) * 100;
+}
+
+std::int64_t ticks_of(const FILETIME& time) {
+  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+}
+
+}  // namespace
+
+std::optional<FileStamp> file_stamp(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  const std::optional<std::wstring> long_form = long_path(path);
+  if (!long_form) return std::nullopt;
+  // Attributes only, shared with every other use; backup semantics let a
+  // folder open too.
+  const HANDLE handle = ::CreateFileW(long_form->c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  const bool known = ::GetFileInformationByHandle(handle, &info) &&
+                     ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic);
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileStamp{
+      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
+      nanoseconds_since_1970(ticks_of(info.ftLastWriteTime)),
+      nanoseconds_since_1970(basic.ChangeTime.QuadPart),
+      {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow}};
+}
+
 }  // namespace orvanel

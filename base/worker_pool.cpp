@@ -26,7 +26,6 @@ struct WorkerPool::Worker {
   std::condition_variable woken;
   std::shared_ptr<Batch::State> batch;  // the work, while it has some
   unsigned share = 0;
-  std::atomic<bool> given{false};  // batch is set: for the waiting before sleep
 };
 
 WorkerPool& WorkerPool::shared() {
@@ -113,19 +112,9 @@ WorkerPool::Batch WorkerPool::start(unsigned count, std::function<void(unsigned 
     const std::lock_guard lock(worker.mutex);
     worker.batch = batch.state_;
     worker.share = share;
-    worker.given.store(true, std::memory_order_release);
     worker.woken.notify_one();
   }
   return batch;
-#endif
-}
-
-void WorkerPool::run_apart(std::function<void()> work) {
-#ifdef _WIN32
-  // The batches' threads are joined: nothing runs apart.
-  work();
-#else
-  start(1, [work = std::move(work)](unsigned) { work(); }).leave();
 #endif
 }
 
@@ -137,13 +126,11 @@ void WorkerPool::add_worker() {
     for (;;) {
       std::shared_ptr<Batch::State> batch;
       unsigned share = 0;
-      spin_briefly_until([worker] { return worker->given.load(std::memory_order_acquire); });
       {
         std::unique_lock lock(worker->mutex);
         worker->woken.wait(lock, [worker] { return worker->batch != nullptr; });
         batch = std::move(worker->batch);
         share = worker->share;
-        worker->given.store(false, std::memory_order_relaxed);
       }
       batch->work(share);
       // Free again before the batch is told, so that the next batch finds

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -9,27 +8,11 @@
 #include <mutex>
 #include <vector>
 
-// Threads kept for work shared out on every core: starting a thread costs
-// more than a small share of such work, and work shared out again and again
-// (settling thousands of charts, then ordering them) would pay it each time.
+// Threads that live on for work shared out on every core: starting a thread
+// costs more than a small share of such work, and work shared out again and
+// again (checking thousands of cached charts, then ordering them) would pay
+// it each time.
 namespace orvanel {
-
-// Checks `ready` for a little while before a thread goes to sleep waiting
-// for it: work shared out in steps follows itself closely, and a sleeping
-// thread takes far longer to wake than the wait it saved. True once ready.
-template <typename Ready>
-bool spin_briefly_until(const Ready& ready) {
-  constexpr std::chrono::microseconds SPIN{200};
-  const auto until = std::chrono::steady_clock::now() + SPIN;
-  for (int checks = 0;; ++checks) {
-    if (ready()) return true;
-    // The clock only now and then: it costs more than a check.
-    if (checks % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
-}
 
 class WorkerPool {
  public:
@@ -61,11 +44,6 @@ class WorkerPool {
   // may wait for one another. The work must not throw.
   Batch start(unsigned count, std::function<void(unsigned share)> work);
 
-  // Runs the work on a thread of the pool, nobody waiting for it: for
-  // letting go of much memory off the caller's way. On Windows, at once.
-  // The work must not throw.
-  void run_apart(std::function<void()> work);
-
   WorkerPool() = default;
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -90,8 +68,8 @@ void share_out(std::size_t items, unsigned threads, const Work& work) {
     explicit Claims(std::size_t count) : items(count) {}
     const std::size_t items;
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
     std::mutex mutex;
+    std::size_t done = 0;  // under the mutex
     std::condition_variable all_done;
   };
   const auto claims = std::make_shared<Claims>(items);
@@ -99,10 +77,8 @@ void share_out(std::size_t items, unsigned threads, const Work& work) {
   const auto claim_all = [](Claims& c, const Work* run) {
     for (std::size_t item = c.next++; item < c.items; item = c.next++) {
       (*run)(item);
-      if (c.done.fetch_add(1, std::memory_order_acq_rel) + 1 == c.items) {
-        const std::lock_guard lock(c.mutex);
-        c.all_done.notify_all();
-      }
+      const std::lock_guard lock(c.mutex);
+      if (++c.done == c.items) c.all_done.notify_all();
     }
   };
   WorkerPool::Batch helpers;
@@ -111,10 +87,12 @@ void share_out(std::size_t items, unsigned threads, const Work& work) {
         threads - 1, [claims, run = &work, claim_all](unsigned) { claim_all(*claims, run); });
   }
   claim_all(*claims, &work);
-  const auto finished = [&] { return claims->done.load(std::memory_order_acquire) == items; };
-  if (!spin_briefly_until(finished)) {
+  {
+    // A mutex and a condition rather than std::latch: MinGW's libstdc++ waits
+    // for atomics through a table of its own that now and then misses a
+    // wake-up under Wine.
     std::unique_lock lock(claims->mutex);
-    claims->all_done.wait(lock, finished);
+    claims->all_done.wait(lock, [&] { return claims->done == items; });
   }
   helpers.leave();
 }

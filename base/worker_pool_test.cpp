@@ -21,25 +21,27 @@
 namespace orvanel {
 namespace {
 
-// Every share waits for all the others: done only if all run at once. A
+// How long a test waits for what a sound pool does at once: a fault then
+// fails the test instead of hanging it.
+constexpr std::chrono::seconds BOUND{10};
+
+// Every share waits for all the others: met only if all run at once. A
 // mutex and a condition, not std::latch: MinGW's libstdc++ waits for atomics
 // through a table of its own that now and then misses a wake-up under Wine.
 void run_meeting(unsigned count) {
   std::mutex mutex;
   std::condition_variable arrived;
   unsigned waiting = count;
-  std::vector<std::atomic<int>> runs(count);
+  std::vector<std::atomic<int>> met(count);
   WorkerPool::shared()
       .start(count,
              [&](unsigned share) {
                std::unique_lock lock(mutex);
                if (--waiting == 0) arrived.notify_all();
-               arrived.wait(lock, [&] { return waiting == 0; });
-               lock.unlock();
-               ++runs[share];
+               if (arrived.wait_for(lock, BOUND, [&] { return waiting == 0; })) ++met[share];
              })
       .wait();
-  for (unsigned share = 0; share < count; ++share) EXPECT_EQ(runs[share], 1) << share;
+  for (unsigned share = 0; share < count; ++share) EXPECT_EQ(met[share], 1) << share;
 }
 
 TEST(WorkerPool, SharesRunAllAtOnceAndEachOnce) {
@@ -92,11 +94,12 @@ TEST(WorkerPool, ABatchLeftIsNotWaitedFor) {
   std::condition_variable changed;
   bool left = false;
   bool ended = false;
+  bool released = false;  // by the test, not by the bound
   WorkerPool::shared()
       .start(1,
              [&](unsigned) {
                std::unique_lock lock(mutex);
-               changed.wait(lock, [&] { return left; });
+               released = changed.wait_for(lock, BOUND, [&] { return left; });
                ended = true;
                changed.notify_all();
              })
@@ -104,7 +107,8 @@ TEST(WorkerPool, ABatchLeftIsNotWaitedFor) {
   std::unique_lock lock(mutex);
   left = true;  // only now may the share end
   changed.notify_all();
-  changed.wait(lock, [&] { return ended; });
+  ASSERT_TRUE(changed.wait_for(lock, BOUND, [&] { return ended; }));
+  EXPECT_TRUE(released) << "leave() waited for the share";
 }
 
 TEST(WorkerPool, AForkedChildHasAPoolOfItsOwn) {

@@ -16,8 +16,8 @@
 #include "base/error.h"
 #include "base/numbers.h"
 #include "chart/person_chart.h"
+#include "index/chart_cache.h"
 #include "index/chart_index.h"
-#include "index/kept_charts.h"
 #include "index/test_tree.h"
 #include "match/comprehensive_match.h"
 #include "match/porutham.h"
@@ -175,7 +175,7 @@ TEST_F(RankCommand, AChangedChartIsComputedAgainAndAVanishedOneIsReported) {
   rank_json(args);
   {
     Database db = open_index_database(dir_ / DB_NAME);
-    EXPECT_EQ(kept_chart_paths(db).size(), 18u);
+    EXPECT_EQ(cached_chart_paths(db).size(), 18u);
   }
   const std::string changed = "lib/made/chart03.jhd";
   dir_.write(changed, chart_text(12, 25, 1991, "23.25", "Kochi", "India"));

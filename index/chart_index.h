@@ -100,15 +100,10 @@ std::string set_aside_damaged_database(const std::string& path);
 Database open_index_database(const std::string& path = DB_NAME);
 
 // charts, notes_fts and app_config, each only when missing (the file stamps
-// of an older index's charts table added); then commit. Throws
-// DamagedDatabase when a table that is there lacks a column or constraint
-// the index relies on.
+// of an older index's charts table added), and the chart cache of older
+// versions dropped; then commit. Throws DamagedDatabase when a table that is
+// there lacks a column or constraint the index relies on.
 void create_db_tables(Database& db);
-
-// At least as many as the charts in the index, and as many while none was
-// removed from it: the span of their ids, found at once where a count reads
-// them all. 0 when it can't be had.
-std::size_t charts_at_most(Database& db);
 
 // The charts the index holds now (a count of every row).
 std::size_t count_charts(Database& db);
@@ -194,13 +189,13 @@ class IndexInUse : public Error {
 
 // One indexing pass over a folder tree, without any dialog, in one
 // transaction: the write lock is taken once at the start (throws IndexInUse
-// when it can't be had), a rebuild empties both tables and the kept charts
+// when it can't be had), a rebuild empties both tables and the chart cache
 // inside it, and one commit at the end saves the clearing and every change
 // of the walk together. The pass brings the tree's rows up to date: a chart
 // file or note whose size or modification time changed is read again and its
 // row replaced (keeping its id), an unchanged one is not read, and a row whose
 // file is gone from a folder the walk listed is removed with its note and
-// kept chart; a folder that can't be listed removes nothing.
+// cached chart; a folder that can't be listed removes nothing.
 // Stopped, failed or killed, the pass leaves the index as it was; a database
 // that can't be written ends it with IndexNotSaved.
 IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebuild,

@@ -188,6 +188,11 @@ void create_db_tables(Database& db) {
       sql.exec(std::string("ALTER TABLE charts ADD COLUMN ") + column + " INTEGER");
     }
   }
+  // The chart cache of older versions, under its old name: only a saving.
+  if (sql.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kept_charts'")
+          .step()) {
+    sql.exec("DROP TABLE kept_charts");
+  }
   sql.commit();
 }
 
@@ -197,18 +202,6 @@ bool note_cut_short(Database& db, const std::string& fullpath) {
   query.bind(1, fullpath);
   return query.step() && !query.column_is_null(0) &&
          query.column_int(0) > static_cast<std::int64_t>(NOTE_TEXT_LIMIT);
-}
-
-std::size_t charts_at_most(Database& db) {
-  try {
-    const auto ids = sqlite::rowid_span(db.connection(), "charts");
-    if (!ids) return 0;
-    const unsigned long long span =
-        static_cast<unsigned long long>(ids->second) - static_cast<unsigned long long>(ids->first);
-    return span >= std::numeric_limits<std::size_t>::max() ? 0 : static_cast<std::size_t>(span + 1);
-  } catch (const Error&) {
-    return 0;
-  }
 }
 
 std::size_t count_charts(Database& db) {

@@ -191,23 +191,6 @@ TEST(IndexDatabase, WritingASettingTwiceKeepsOneRowWithTheSecondValueCommitted) 
   EXPECT_EQ(single_int(reader, "SELECT count(*) FROM app_config WHERE key = 'jhora_path'"), 1);
 }
 
-TEST(IndexDatabase, ChartsAtMostCountsEveryChartThoughIdsLeaveGaps) {
-  TempDir dir;
-  Database db = open_index_database(dir / DB_NAME);
-  EXPECT_EQ(charts_at_most(db), 0u);  // no table yet
-  create_db_tables(db);
-  EXPECT_EQ(charts_at_most(db), 0u);
-  for (int i = 0; i < 5; ++i) {
-    db.connection().exec("INSERT INTO charts (filename, fullpath) VALUES ('c" + std::to_string(i) +
-                         ".jhd', '/lib/c" + std::to_string(i) + ".jhd')");
-  }
-  EXPECT_EQ(charts_at_most(db), 5u);
-  db.connection().exec("DELETE FROM charts WHERE fullpath = '/lib/c2.jhd'");
-  EXPECT_GE(charts_at_most(db), 4u);
-  db.connection().exec("DELETE FROM charts");
-  EXPECT_EQ(charts_at_most(db), 0u);
-}
-
 TEST(IndexDatabase, ChangesOpenATransactionThatOnlyCommitEnds) {
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);

@@ -18,8 +18,8 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "chart/person_chart.h"
+#include "index/chart_cache.h"
 #include "index/chart_index.h"
-#include "index/kept_charts.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 
@@ -539,7 +539,7 @@ class IndexPass {
   }
 
   // The rows of files the walk would have found and did not, with their
-  // notes and kept charts.
+  // notes and cached charts.
   void remove_vanished() {
     if (!walk_complete_) return;
     std::vector<std::string> removed;
@@ -551,7 +551,7 @@ class IndexPass {
       delete_notes(path);
       removed.push_back(path);
     }
-    forget_kept_charts_of_folders(database_, removed);
+    remove_cached_charts(database_, removed);
     counts_.removed = static_cast<long long>(removed.size());
   }
 
@@ -622,7 +622,7 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
     if (rebuild) {
       sql.exec("DELETE FROM charts");
       sql.exec("DELETE FROM notes_fts");
-      clear_kept_charts(db);
+      clear_chart_cache(db);
     }
     pass.emplace(db, folder, hooks);
   } catch (...) {

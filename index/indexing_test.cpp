@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <semaphore>
 #include <stdexcept>
@@ -13,7 +14,7 @@
 
 #include "base/error.h"
 #include "index/chart_index.h"
-#include "index/kept_charts.h"
+#include "index/chart_cache.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
@@ -226,9 +227,15 @@ TEST_F(Indexing, AVanishedChartIsRemovedOnlyFromAFolderThatWasListed) {
   write_file(dir_ / "other/o.jhd", chart_text(1, 2, 1993, "1"));
   run_indexing_pass(db_, root, false);
   run_indexing_pass(db_, dir_ / "other", false);
-  create_kept_charts_table(db_);
-  db_.connection().exec("INSERT INTO kept_charts VALUES ('" + root + "', x'00')");
-  db_.connection().commit();
+  const std::vector<std::string> charts = {root + "/a.jhd", root + "/gone/sub/g.jhd",
+                                           root + "/kept/k.jhd", dir_ / "other/o.jhd"};
+  for (const std::string& chart : charts) {
+    // Old enough to be cached.
+    std::filesystem::last_write_time(
+        chart, std::filesystem::last_write_time(chart) - std::chrono::hours(1));
+  }
+  fresh_charts(db_, charts);
+  ASSERT_EQ(cached_chart_paths(db_).size(), 4u);
 
   std::filesystem::remove(root + "/a.jhd");
   std::filesystem::remove_all(root + "/gone");
@@ -242,7 +249,9 @@ TEST_F(Indexing, AVanishedChartIsRemovedOnlyFromAFolderThatWasListed) {
   EXPECT_EQ(indexed_paths(),
             (std::vector<std::string>{dir_ / "lib/kept/k.jhd", dir_ / "other/o.jhd"}));
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 0);
-  EXPECT_EQ(count("SELECT count(*) FROM kept_charts"), 0);
+  // The cached charts of the removed rows go with them; the rest stay.
+  EXPECT_EQ(cached_chart_paths(db_),
+            (std::vector<std::string>{root + "/kept/k.jhd", dir_ / "other/o.jhd"}));
 
   // The whole tree unreachable: nothing goes.
   std::filesystem::rename(root, dir_ / "lib.unplugged");

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "chart/person_chart.h"
+#include "index/chart_cache.h"
 #include "index/chart_index.h"
-#include "index/kept_charts.h"
 #include "match/comprehensive_match.h"
 #include "match/pair_score.h"
 #include "match/porutham.h"
@@ -55,17 +55,17 @@ struct PartnerRanking {
   std::size_t pool = 0;               // the candidates: ranked and failed
   std::vector<RankedPartner> ranked;  // highest final score first, then by path bytes
   std::vector<UnrankedChart> failed;  // by path bytes
-  std::size_t computed = 0;           // charts computed afresh rather than kept
+  std::size_t computed = 0;           // charts computed afresh rather than cached
   bool cancelled = false;             // nothing ranked then
 };
 
 // The chosen chart on its side and each chart of the pool on the other. The
 // pool is what `pool_filters` find in the index (all of it when they are
 // empty), less the chosen chart's own file, however its path is written.
-// Charts not kept or changed since are computed on `work.threads` threads and
-// kept (see settle_charts). Throws orvanel::Error when the search fails.
-// `tables` are the Nadi and Rajju tables of every pair's score, and
-// `porutham_rules` the rules its Poruthams are counted by.
+// Charts not cached, or changed since, are computed on `work.threads` threads
+// and cached (see check_or_compute_charts). Throws orvanel::Error when the
+// search fails. `tables` are the Nadi and Rajju tables of every pair's score,
+// and `porutham_rules` the rules its Poruthams are counted by.
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work = {},
                              KootaTables tables = KootaTables::CLASSICAL,

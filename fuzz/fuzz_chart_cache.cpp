@@ -1,6 +1,7 @@
-// The cached-entry decoder on arbitrary bytes: an index whose kept chart for
-// a folder holds any bytes still gives a chart for each file, or its error,
-// and never fails for it.
+// The chart cache's stored form on arbitrary bytes: an index whose cached row
+// for a folder holds any bytes still gives a chart for each file, or its
+// error, and never fails for it; and an entry that decodes at all is one the
+// encoder writes, byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,13 +10,19 @@
 
 #include "chart/person_chart.h"
 #include "fuzz/fuzz_support.h"
+#include "index/chart_cache.h"
+#include "index/chart_cache_store.h"
 #include "index/chart_index.h"
-#include "index/kept_charts.h"
 #include "index/sqlite.h"
 
 using namespace orvanel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (const std::optional<CacheEntry> entry = decode_cache_entry("a.jhd", bytes)) {
+    if (encode_cache_entry("a.jhd", *entry) != bytes) fuzz::fail("an entry not as written");
+  }
+
   static const std::string folder = fuzz::scratch_path("charts");
   static const std::vector<std::string> paths = [] {
     setup_ephemeris();
@@ -26,17 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::vector<std::string>{folder + "/a.jhd", folder + "/b.jhd", folder + "/gone.jhd"};
   }();
   static Database db = [] {
-    Database opened = open_index_database(fuzz::scratch_path("kept.db"));
+    Database opened = open_index_database(fuzz::scratch_path("cache.db"));
     create_db_tables(opened);
-    create_kept_charts_table(opened);
-    opened.connection().commit();
+    fresh_charts(opened, {});  // makes the cache's table
     return opened;
   }();
   // The fuzz bytes as the folder's row, as a damaged or hostile file may hold.
   sqlite::Statement put =
-      db.connection().prepare(std::string("INSERT OR REPLACE INTO ") + KEPT_CHARTS_TABLE +
-                              " (folder, charts) VALUES (?, ?)");
-  put.bind(1, folder).bind_blob(2, std::string_view(reinterpret_cast<const char*>(data), size));
+      db.connection().prepare(std::string("INSERT OR REPLACE INTO ") + CHART_CACHE_TABLE +
+                              " (folder, entries) VALUES (?, ?)");
+  put.bind(1, folder).bind_blob(2, bytes);
   put.step();
   db.connection().commit();
 

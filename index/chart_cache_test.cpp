@@ -1,4 +1,4 @@
-#include "index/kept_charts.h"
+#include "index/chart_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 
 #include "base/error.h"
 #include "chart/chart_file.h"
+#include "index/chart_cache_store.h"
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 #include "index/test_tree.h"
@@ -34,7 +36,7 @@ using test::chart_text;
 using testing::TempDir;
 using testing::testdata;
 
-// Back in time, so that the file counts as settled and its chart is kept.
+// Back in time, so that its chart is cached.
 void age(const std::string& path, std::chrono::hours by = std::chrono::hours(1)) {
   fs::last_write_time(path, fs::last_write_time(path) - by);
 }
@@ -66,6 +68,12 @@ std::string error_of(const std::string& path) {
   return "(no error)";
 }
 
+std::optional<FileId> stamp_id(const std::string& path) {
+  const std::optional<FileStamp> stamp = file_stamp(path);
+  if (!stamp) return std::nullopt;
+  return stamp->id;
+}
+
 ChartWork work_of(unsigned threads, const std::atomic<bool>* cancel = nullptr,
                   std::function<void(std::size_t, std::size_t)> progress = {}) {
   ChartWork work;
@@ -75,21 +83,21 @@ ChartWork work_of(unsigned threads, const std::atomic<bool>* cancel = nullptr,
   return work;
 }
 
-class KeptCharts : public ::testing::Test {
+class ChartCache : public ::testing::Test {
  protected:
-  KeptCharts() : db_(open_index_database(dir_ / DB_NAME)) { create_db_tables(db_); }
+  ChartCache() : db_(open_index_database(dir_ / DB_NAME)) { create_db_tables(db_); }
 
   FreshCharts fresh(const std::vector<std::string>& paths, const ChartWork& work = {}) {
     return fresh_charts(db_, paths, work);
   }
-  std::int64_t kept_rows() { return static_cast<std::int64_t>(kept_paths().size()); }
-  std::vector<std::string> kept_paths() { return kept_chart_paths(db_); }
+  std::int64_t cached_rows() { return static_cast<std::int64_t>(cached_paths().size()); }
+  std::vector<std::string> cached_paths() { return cached_chart_paths(db_); }
 
-  TempDir dir_{"orvanel-kept"};
+  TempDir dir_{"orvanel-cache"};
   Database db_;
 };
 
-TEST_F(KeptCharts, FirstComputedThenTakenAsKept) {
+TEST_F(ChartCache, FirstComputedThenTakenFromTheCache) {
   const std::vector<std::string> paths = {
       copy_of(dir_, "boy_hyderabad.jhd", "a/boy.jhd"),
       copy_of(dir_, "girl_chennai.jhd", "a/girl.jhd"),
@@ -104,21 +112,21 @@ TEST_F(KeptCharts, FirstComputedThenTakenAsKept) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       SCOPED_TRACE(paths[i] + ", round " + std::to_string(round));
       const FreshChart& chart = got.charts[i];
-      EXPECT_EQ(chart.file, file_id_of(paths[i]));
+      EXPECT_EQ(chart.file, stamp_id(paths[i]));
       if (i == 2) {
         EXPECT_FALSE(chart.chart.has_value());
         EXPECT_EQ(chart.error, error_of(paths[i]));
       } else {
         ASSERT_TRUE(chart.chart.has_value()) << chart.error;
-        // Kept as the same doubles: a kept chart scores as a computed one.
+        // Cached as the same doubles: a cached chart scores as a computed one.
         EXPECT_EQ(*chart.chart, expected_chart(paths[i]));
       }
     }
   }
-  EXPECT_EQ(kept_rows(), 4);
+  EXPECT_EQ(cached_rows(), 4);
 }
 
-TEST_F(KeptCharts, KeptAsTheVeryDoublesComputed) {
+TEST_F(ChartCache, CachedAsTheVeryDoublesComputed) {
   // On the Greenwich meridian the east longitude is -0.0; inside the polar
   // circle the Ascendant is the Sun's longitude.
   const std::vector<std::string> paths = {
@@ -127,11 +135,11 @@ TEST_F(KeptCharts, KeptAsTheVeryDoublesComputed) {
   };
   age(paths[0]);
   ASSERT_EQ(fresh(paths).computed, 2u);
-  const FreshCharts kept = fresh(paths);
-  ASSERT_EQ(kept.computed, 0u);
+  const FreshCharts cached = fresh(paths);
+  ASSERT_EQ(cached.computed, 0u);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    ASSERT_TRUE(kept.charts[i].chart.has_value()) << kept.charts[i].error;
-    const MatchLongitudes& got = kept.charts[i].chart->longitudes;
+    ASSERT_TRUE(cached.charts[i].chart.has_value()) << cached.charts[i].error;
+    const MatchLongitudes& got = cached.charts[i].chart->longitudes;
     const PersonChart computed = process_person_matchmaking(paths[i]);
     for (const auto& [body, longitude] : {std::pair{Body::MOON, got.moon},
                                           {Body::MARS, got.mars},
@@ -141,11 +149,11 @@ TEST_F(KeptCharts, KeptAsTheVeryDoublesComputed) {
           << paths[i] << ", " << body_name(body);
     }
   }
-  EXPECT_EQ(kept.charts[0].chart->place, "Greenwich");
-  EXPECT_EQ(kept.charts[0].chart->country, "UK");
+  EXPECT_EQ(cached.charts[0].chart->place, "Greenwich");
+  EXPECT_EQ(cached.charts[0].chart->country, "UK");
 }
 
-TEST_F(KeptCharts, AChangedFileIsComputedAgain) {
+TEST_F(ChartCache, AChangedFileIsComputedAgain) {
   struct Change {
     const char* name;
     void (*apply)(const std::string& path);
@@ -188,16 +196,16 @@ TEST_F(KeptCharts, AChangedFileIsComputedAgain) {
     EXPECT_EQ(got.computed, 1u);
     ASSERT_TRUE(got.charts[0].chart.has_value()) << got.charts[0].error;
     EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
-    // Kept anew: the next time it is unchanged.
+    // Cached anew: the next time it is unchanged.
     EXPECT_EQ(fresh({path, other}).computed, 0u);
   }
 }
 
-TEST_F(KeptCharts, AVanishedFileFailsWithItsReadErrorAndIsForgotten) {
+TEST_F(ChartCache, AVanishedFileFailsWithItsReadErrorAndIsRemoved) {
   const std::string gone = copy_of(dir_, "girl_chennai.jhd", "gone.jhd");
   const std::string stays = copy_of(dir_, "boy_hyderabad.jhd", "stays.jhd");
   fresh({gone, stays});
-  ASSERT_EQ(kept_rows(), 2);
+  ASSERT_EQ(cached_rows(), 2);
   fs::remove(gone);
   const FreshCharts got = fresh({gone, stays});
   ASSERT_EQ(got.charts.size(), 2u);
@@ -206,10 +214,10 @@ TEST_F(KeptCharts, AVanishedFileFailsWithItsReadErrorAndIsForgotten) {
   EXPECT_NE(got.charts[0].error.find("No such file"), std::string::npos) << got.charts[0].error;
   EXPECT_EQ(got.charts[0].file, std::nullopt);
   EXPECT_TRUE(got.charts[1].chart.has_value());
-  EXPECT_EQ(kept_paths(), std::vector<std::string>{stays});
+  EXPECT_EQ(cached_paths(), std::vector<std::string>{stays});
 }
 
-TEST_F(KeptCharts, AFileJustWrittenIsUsedButNotKept) {
+TEST_F(ChartCache, AFileJustWrittenIsUsedButNotCached) {
   // It may change again within the same tick of its timestamp.
   const std::string path = dir_.write("new.jhd", chart_text(3, 5, 1990, "6.25"));
   for (const int round : {1, 2}) {
@@ -218,13 +226,13 @@ TEST_F(KeptCharts, AFileJustWrittenIsUsedButNotKept) {
     ASSERT_TRUE(got.charts[0].chart.has_value());
     EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
   }
-  EXPECT_EQ(kept_rows(), 0);
+  EXPECT_EQ(cached_rows(), 0);
   age(path);
   fresh({path});
-  EXPECT_EQ(kept_rows(), 1);
+  EXPECT_EQ(cached_rows(), 1);
 }
 
-TEST_F(KeptCharts, OneThreadAndManyGiveTheSameCharts) {
+TEST_F(ChartCache, OneThreadAndManyGiveTheSameCharts) {
   std::vector<std::string> paths;
   for (int i = 0; i < 150; ++i) {
     const std::string path =
@@ -235,8 +243,8 @@ TEST_F(KeptCharts, OneThreadAndManyGiveTheSameCharts) {
     paths.push_back(path);
   }
   paths.push_back(dir_ / "many/missing.jhd");
-  // Separate databases, so that neither takes the other's kept charts.
-  TempDir other_dir{"orvanel-kept"};
+  // Separate databases, so that neither takes the other's cached charts.
+  TempDir other_dir{"orvanel-cache"};
   Database other = open_index_database(other_dir / DB_NAME);
   create_db_tables(other);
   const FreshCharts one = fresh_charts(other, paths, work_of(1));
@@ -254,7 +262,7 @@ TEST_F(KeptCharts, OneThreadAndManyGiveTheSameCharts) {
   }
 }
 
-TEST_F(KeptCharts, ProgressRunsFromNoneToAllOnTheCallingThread) {
+TEST_F(ChartCache, ProgressRunsFromNoneToAllOnTheCallingThread) {
   std::vector<std::string> paths;
   for (int i = 0; i < 100; ++i) {
     paths.push_back(dir_.write("p/" + std::to_string(i) + ".jhd", chart_text(3, 5, 1990, "1")));
@@ -276,7 +284,7 @@ TEST_F(KeptCharts, ProgressRunsFromNoneToAllOnTheCallingThread) {
   }
 }
 
-TEST_F(KeptCharts, ACancelStopsBeforeTheNextChartAndKeepsWhatWasDone) {
+TEST_F(ChartCache, ACancelStopsBeforeTheNextChartAndKeepsWhatWasDone) {
   // Enough charts that one thread is still busy when the progress is first
   // told, some 50 ms in, even in an optimised build.
   std::vector<std::string> paths;
@@ -289,7 +297,7 @@ TEST_F(KeptCharts, ACancelStopsBeforeTheNextChartAndKeepsWhatWasDone) {
   EXPECT_TRUE(none.cancelled);
   EXPECT_TRUE(none.charts.empty());
   EXPECT_EQ(none.computed, 0u);
-  EXPECT_EQ(kept_rows(), 0);
+  EXPECT_EQ(cached_rows(), 0);
 
   // Cancelled from the progress callback while the one worker is busy.
   cancel = false;
@@ -299,7 +307,7 @@ TEST_F(KeptCharts, ACancelStopsBeforeTheNextChartAndKeepsWhatWasDone) {
   EXPECT_TRUE(part.cancelled);
   EXPECT_GT(part.computed, 0u);
   EXPECT_LT(part.computed, paths.size());
-  EXPECT_EQ(kept_rows(), static_cast<std::int64_t>(part.computed));
+  EXPECT_EQ(cached_rows(), static_cast<std::int64_t>(part.computed));
 
   cancel = false;
   const FreshCharts rest = fresh(paths, work_of(0, &cancel));
@@ -307,13 +315,13 @@ TEST_F(KeptCharts, ACancelStopsBeforeTheNextChartAndKeepsWhatWasDone) {
   EXPECT_EQ(rest.computed, paths.size() - part.computed);
 }
 
-TEST_F(KeptCharts, ARebuildOfTheIndexForgetsThem) {
+TEST_F(ChartCache, ARebuildOfTheIndexEmptiesTheCache) {
   const std::string path = copy_of(dir_, "boy_hyderabad.jhd", "lib/boy.jhd");
   run_indexing_pass(db_, dir_ / "lib", false);
   fresh({path});
-  ASSERT_EQ(kept_rows(), 1);
+  ASSERT_EQ(cached_rows(), 1);
   run_indexing_pass(db_, dir_ / "lib", false);
-  EXPECT_EQ(kept_rows(), 1);
+  EXPECT_EQ(cached_rows(), 1);
   // The clearing is part of the rebuild's one transaction: a stopped rebuild
   // takes it back with the rest.
   std::stop_source stop;
@@ -321,15 +329,15 @@ TEST_F(KeptCharts, ARebuildOfTheIndexForgetsThem) {
   hooks.stop = stop.get_token();
   hooks.progress = [&](long long, const std::string&) { stop.request_stop(); };
   EXPECT_TRUE(run_indexing_pass(db_, dir_ / "lib", true, hooks).cancelled);
-  EXPECT_EQ(kept_rows(), 1);
+  EXPECT_EQ(cached_rows(), 1);
   EXPECT_FALSE(db_.connection().in_transaction());
   run_indexing_pass(db_, dir_ / "lib", true);
-  EXPECT_EQ(kept_rows(), 0);
+  EXPECT_EQ(cached_rows(), 0);
   EXPECT_EQ(fresh({path}).computed, 1u);
 }
 
-TEST_F(KeptCharts, AnIndexFromBeforeGetsTheTableOnFirstUseOnly) {
-  TempDir old_dir{"orvanel-kept"};
+TEST_F(ChartCache, AnIndexFromBeforeGetsTheTableOnFirstUseOnly) {
+  TempDir old_dir{"orvanel-cache"};
   const std::string chart = copy_of(old_dir, "girl_chennai.jhd", "lib/girl.jhd");
   Database old = open_index_database(old_dir / DB_NAME);
   create_db_tables(old);
@@ -350,21 +358,20 @@ TEST_F(KeptCharts, AnIndexFromBeforeGetsTheTableOnFirstUseOnly) {
   const FreshCharts got = fresh_charts(old, {chart});
   ASSERT_TRUE(got.charts[0].chart.has_value());
   EXPECT_EQ(tables(),
-            (std::vector<std::string>{"app_config", "charts", "kept_charts", "notes_fts"}));
+            (std::vector<std::string>{"app_config", "chart_cache", "charts", "notes_fts"}));
   EXPECT_FALSE(old.connection().in_transaction());
   EXPECT_EQ(search(old, {}).size(), 1u);
 }
 
-TEST_F(KeptCharts, ADatabaseThatRefusesWritesStillGivesTheCharts) {
+TEST_F(ChartCache, ADatabaseThatRefusesWritesStillGivesTheCharts) {
   const std::string path = copy_of(dir_, "boy_hyderabad.jhd", "ro/boy.jhd");
   for (const bool table_made : {false, true}) {
     SCOPED_TRACE(table_made ? "table made before" : "no table yet");
-    TempDir ro_dir{"orvanel-kept"};
+    TempDir ro_dir{"orvanel-cache"};
     Database db = open_index_database(ro_dir / DB_NAME);
     create_db_tables(db);
     if (table_made) {
-      create_kept_charts_table(db);
-      db.connection().commit();
+      fresh_charts(db, {});
     }
     db.connection().exec("PRAGMA query_only = ON");
     const FreshCharts got = fresh_charts(db, {path});
@@ -375,7 +382,7 @@ TEST_F(KeptCharts, ADatabaseThatRefusesWritesStillGivesTheCharts) {
   }
 }
 
-TEST_F(KeptCharts, AFewChartsOfALargeIndexAreTakenAsKeptToo) {
+TEST_F(ChartCache, AFewChartsOfALargeIndexAreTakenFromTheCacheToo) {
   std::vector<std::string> paths;
   for (int i = 0; i < 40; ++i) {
     paths.push_back(dir_.write("big/" + std::to_string(i) + ".jhd",
@@ -393,22 +400,20 @@ TEST_F(KeptCharts, AFewChartsOfALargeIndexAreTakenAsKeptToo) {
   }
 }
 
-TEST_F(KeptCharts, AKeptRowThatMakesNoSenseIsComputedAgain) {
+TEST_F(ChartCache, ARowThatMakesNoSenseIsComputedAgain) {
   // The folder's row holds its tag (4 bytes) and one entry: the name
-  // "odd.jhd" (4 + 7), the body's length (4), the file's stamp (32), the kind
-  // (1), then the Moon's longitude (8) and the rest.
+  // "odd.jhd" (4 + 7), the entry's length (4), its checksum (8), the file's
+  // stamp (40), the kind (1), then the Moon's longitude (8) and the rest.
   const char* damages[] = {
-      "UPDATE kept_charts SET charts = x'0102'",
-      "UPDATE kept_charts SET charts = substr(charts, 1, 20)",
-      // Without the tag, as another build kept them.
-      "UPDATE kept_charts SET charts = substr(charts, 5)",
-      "UPDATE kept_charts SET charts = substr(charts, 1, 51) || x'07' || substr(charts, 53)",
-      // A Moon longitude of NaN, then of 400 degrees.
-      "UPDATE kept_charts SET charts = substr(charts, 1, 52) || x'000000000000F87F' || "
-      "substr(charts, 61)",
-      "UPDATE kept_charts SET charts = substr(charts, 1, 52) || x'0000000000007940' || "
-      "substr(charts, 61)",
-      "UPDATE kept_charts SET charts = charts || x'00'",
+      "UPDATE chart_cache SET entries = x'0102'",
+      "UPDATE chart_cache SET entries = substr(entries, 1, 20)",
+      // Without the tag, as another format.
+      "UPDATE chart_cache SET entries = substr(entries, 5)",
+      "UPDATE chart_cache SET entries = substr(entries, 1, 67) || x'07' || substr(entries, 69)",
+      // A Moon longitude of NaN.
+      "UPDATE chart_cache SET entries = substr(entries, 1, 68) || x'000000000000F87F' || "
+      "substr(entries, 77)",
+      "UPDATE chart_cache SET entries = entries || x'00'",
   };
   const std::string path = copy_of(dir_, "girl_chennai.jhd", "odd.jhd");
   for (const char* damage : damages) {
@@ -424,32 +429,32 @@ TEST_F(KeptCharts, AKeptRowThatMakesNoSenseIsComputedAgain) {
   }
 }
 
-TEST_F(KeptCharts, ARowOutOfNameOrderIsComputedAgain) {
+TEST_F(ChartCache, ARowOutOfNameOrderIsComputedAgain) {
   const std::string a = copy_of(dir_, "girl_chennai.jhd", "o/a.jhd");
   const std::string b = copy_of(dir_, "girl_chennai.jhd", "o/b.jhd");
   fresh({a, b});
   {
-    sqlite::Statement length = db_.connection().prepare("SELECT length(charts) FROM kept_charts");
+    sqlite::Statement length = db_.connection().prepare("SELECT length(entries) FROM chart_cache");
     ASSERT_TRUE(length.step());
-    ASSERT_EQ(length.column_int(0), 4 + 2 * 114);
+    ASSERT_EQ(length.column_int(0), 4 + 2 * 130);
   }
-  // After the tag (4 bytes), each entry: the name (4 + 5), the body's length
-  // (4), stamp (32), kind (1), numbers (48), place "Chennai" (4 + 7) and
-  // country "India" (4 + 5), 114 bytes; b's put first.
+  // After the tag (4 bytes), each entry: the name (4 + 5), the entry's length
+  // (4), checksum (8), stamp (40), kind (1), numbers (48), place "Chennai"
+  // (4 + 7) and country "India" (4 + 5), 130 bytes; b's put first.
   db_.connection().exec(
-      "UPDATE kept_charts SET charts = substr(charts, 1, 4) || substr(charts, 119) || "
-      "substr(charts, 5, 114)");
+      "UPDATE chart_cache SET entries = substr(entries, 1, 4) || substr(entries, 135) || "
+      "substr(entries, 5, 130)");
   db_.connection().commit();
   EXPECT_EQ(fresh({a, b}).computed, 2u);
   EXPECT_EQ(fresh({a, b}).computed, 0u);
-  EXPECT_EQ(kept_paths(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(cached_paths(), (std::vector<std::string>{a, b}));
 }
 
-TEST_F(KeptCharts, ATableOfOtherColumnsIsMadeAnew) {
+TEST_F(ChartCache, ATableOfOtherColumnsIsMadeAnew) {
   const std::string path = copy_of(dir_, "girl_chennai.jhd", "other.jhd");
   db_.connection().exec(
-      "CREATE TABLE kept_charts (fullpath TEXT PRIMARY KEY, moon REAL)");  // another build's
-  db_.connection().exec("INSERT INTO kept_charts VALUES ('" + path + "', 1.5)");
+      "CREATE TABLE chart_cache (fullpath TEXT PRIMARY KEY, moon REAL)");  // another build's
+  db_.connection().exec("INSERT INTO chart_cache VALUES ('" + path + "', 1.5)");
   db_.connection().commit();
   const FreshCharts got = fresh({path});
   ASSERT_TRUE(got.charts[0].chart.has_value());
@@ -457,7 +462,29 @@ TEST_F(KeptCharts, ATableOfOtherColumnsIsMadeAnew) {
   EXPECT_EQ(fresh({path}).computed, 0u);
 }
 
-TEST_F(KeptCharts, ChartsOfOneNameInOtherFoldersAreKeptApart) {
+TEST_F(ChartCache, TheCacheOfOlderVersionsIsDroppedOnOpening) {
+  db_.connection().exec("CREATE TABLE kept_charts (folder TEXT PRIMARY KEY, charts BLOB)");
+  db_.connection().exec("INSERT INTO kept_charts VALUES ('/lib', x'00')");
+  db_.connection().commit();
+  Database again = open_index_database(dir_ / DB_NAME);
+  create_db_tables(again);
+  sqlite::Statement old =
+      again.connection().prepare("SELECT 1 FROM sqlite_master WHERE name = 'kept_charts'");
+  EXPECT_FALSE(old.step());
+}
+
+TEST_F(ChartCache, RemovedChartsLeaveTheRestOfTheirFolder) {
+  const std::string a = copy_of(dir_, "boy_hyderabad.jhd", "r/a.jhd");
+  const std::string b = copy_of(dir_, "girl_chennai.jhd", "r/b.jhd");
+  const std::string c = copy_of(dir_, "new_york.jhd", "s/c.jhd");
+  fresh({a, b, c});
+  remove_cached_charts(db_, {a, c, dir_ / "r/never.jhd"});
+  db_.connection().commit();
+  EXPECT_EQ(cached_paths(), std::vector<std::string>{b});
+  EXPECT_EQ(fresh({a, b, c}).computed, 2u);
+}
+
+TEST_F(ChartCache, ChartsOfOneNameInOtherFoldersAreCachedApart) {
   const std::vector<std::string> paths = {
       copy_of(dir_, "boy_hyderabad.jhd", "a/chart.jhd"),
       copy_of(dir_, "girl_chennai.jhd", "b/chart.jhd"),
@@ -472,26 +499,26 @@ TEST_F(KeptCharts, ChartsOfOneNameInOtherFoldersAreKeptApart) {
   }
 }
 
-TEST_F(KeptCharts, AFolderKeepsTheChartsThatAPoolLeftOut) {
+TEST_F(ChartCache, AFolderKeepsTheChartsThatAPoolLeftOut) {
   const std::string a = copy_of(dir_, "boy_hyderabad.jhd", "f/a.jhd");
   const std::string b = copy_of(dir_, "girl_chennai.jhd", "f/b.jhd");
   const std::string c = copy_of(dir_, "new_york.jhd", "f/c.jhd");
   fresh({a, b, c});
-  // Only b in the pool, changed: a and c stay kept beside it.
+  // Only b in the pool, changed: a and c stay cached beside it.
   testing::write_file(b, testing::read_file(testdata("leap_day_2000.jhd")));
   age(b);
   EXPECT_EQ(fresh({b}).computed, 1u);
-  EXPECT_EQ(kept_paths(), (std::vector<std::string>{a, b, c}));
+  EXPECT_EQ(cached_paths(), (std::vector<std::string>{a, b, c}));
   const FreshCharts got = fresh({a, b, c});
   EXPECT_EQ(got.computed, 0u);
   EXPECT_EQ(*got.charts[1].chart, expected_chart(b));
-  // Gone from the folder: forgotten, the others kept.
+  // Gone from the folder: removed, the others cached.
   fs::remove(a);
   fresh({a});
-  EXPECT_EQ(kept_paths(), (std::vector<std::string>{b, c}));
+  EXPECT_EQ(cached_paths(), (std::vector<std::string>{b, c}));
 }
 
-TEST_F(KeptCharts, TheSamePathTwiceGetsTheSameChart) {
+TEST_F(ChartCache, TheSamePathTwiceGetsTheSameChart) {
   const std::string path = copy_of(dir_, "new_york.jhd", "twice.jhd");
   for (const int round : {1, 2}) {
     const FreshCharts got = fresh({path, path});
@@ -499,11 +526,10 @@ TEST_F(KeptCharts, TheSamePathTwiceGetsTheSameChart) {
     EXPECT_EQ(got.charts[0].chart, got.charts[1].chart) << "round " << round;
     EXPECT_TRUE(got.charts[0].chart.has_value());
   }
-  EXPECT_EQ(kept_rows(), 1);
+  EXPECT_EQ(cached_rows(), 1);
 }
 
-// Large enough that the index is read in parts, on connections of their own.
-TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
+TEST_F(ChartCache, APoolOfALargeIndexIsWhatTheSearchFinds) {
   constexpr int CHARTS = 9000;
   for (int i = 0; i < CHARTS; ++i) {
     const std::string folder = "lib/" + std::to_string(i / 20) + "/";
@@ -534,7 +560,7 @@ TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
       std::size_t told = 0;
       std::vector<std::optional<ComputedChart>> charts;
       std::mutex charts_mutex;
-      const SettledPool pool = settle_pool(
+      const PoolCharts pool = check_or_compute_pool(
           db_, filters, work,
           [&](std::size_t found) {
             told = found;
@@ -549,7 +575,7 @@ TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
       const std::vector<SearchRow> expected = search(db_, filters);
       EXPECT_EQ(sorted(pool.rows), sorted(expected));
       EXPECT_EQ(told, expected.size());
-      // The whole index is computed once, in the first round; then kept.
+      // The whole index is computed once, in the first round; then cached.
       EXPECT_EQ(pool.computed, round == 1 && filters.place.empty() && filters.year_from.empty() &&
                                        filters.notes.empty()
                                    ? expected.size()
@@ -560,9 +586,8 @@ TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
       }
     }
   }
-  // With a write-ahead log a writer may commit while the index is read: it
-  // is read on one connection then, finding the same. A copy of the index
-  // is made such a file by the two bytes of its header that say so.
+  // A copy of the index with a write-ahead log (the two bytes of its header
+  // that say so) finds the same.
   const std::string logged = dir_ / "logged.db";
   fs::copy_file(dir_ / DB_NAME, logged);
   {
@@ -572,17 +597,81 @@ TEST_F(KeptCharts, ALargeIndexReadInPartsGivesWhatTheSearchFinds) {
   }
   Database logged_db = open_index_database(logged);
   for (const SearchFilters& filters : {SearchFilters{}, pune}) {
-    const SettledPool pool = settle_pool(logged_db, filters, work, {},
-                                         [](std::size_t, const std::string&, FreshChart&&) {});
+    const PoolCharts pool = check_or_compute_pool(
+        logged_db, filters, work, {}, [](std::size_t, const std::string&, FreshChart&&) {});
     EXPECT_EQ(pool.rows, search(logged_db, filters));
     EXPECT_EQ(pool.computed, 0u);
   }
   // A notes text the full-text search refuses fails as the search does.
   SearchFilters refused;
   refused.notes = "\"";
-  EXPECT_THROW(
-      settle_pool(db_, refused, work, {}, [](std::size_t, const std::string&, FreshChart&&) {}),
-      SearchError);
+  EXPECT_THROW(check_or_compute_pool(db_, refused, work, {},
+                                     [](std::size_t, const std::string&, FreshChart&&) {}),
+               SearchError);
+}
+
+// Entries that keep their file's stamp but not its chart: whatever changed
+// them, each is computed again and never used.
+TEST_F(ChartCache, AnEntryWithOtherValuesIsComputedAgain) {
+  const std::string path = copy_of(dir_, "girl_chennai.jhd", "forged/girl.jhd");
+  const std::string name = "girl.jhd";
+  const auto entry_bytes = [&] {
+    sqlite::Statement row = db_.connection().prepare("SELECT entries FROM chart_cache");
+    EXPECT_TRUE(row.step());
+    std::vector<CacheRowEntry> entries;
+    const std::string bytes(row.column_view(0));
+    EXPECT_TRUE(parse_cache_row(bytes, entries));
+    return std::string(entries.at(0).bytes);
+  };
+  const auto store = [&](const std::string& bytes) {
+    apply_cache_changes(db_.connection(), {{path, bytes}});
+    db_.connection().commit();
+  };
+  struct Forgery {
+    const char* what;
+    std::string (*forge)(const std::string& name, const std::string& bytes);
+  };
+  const Forgery forgeries[] = {
+      {"the Moon 180 degrees away, the checksum as it was",
+       [](const std::string&, const std::string& bytes) {
+         // After the checksum (8), the stamp (40) and the kind (1).
+         std::string forged = bytes;
+         double moon = 0;
+         std::memcpy(&moon, forged.data() + 49, sizeof moon);
+         moon = std::fmod(moon + 180, 360);
+         std::memcpy(forged.data() + 49, &moon, sizeof moon);
+         return forged;
+       }},
+      {"a date of 99999-13-45 with its checksum",
+       [](const std::string& name, const std::string& bytes) {
+         CacheEntry entry = decode_cache_entry(name, bytes).value();
+         entry.chart->local = {99999, 13, 45, 10, 0, 0};
+         return encode_cache_entry(name, entry);
+       }},
+      {"a 5 MB place with its checksum",
+       [](const std::string& name, const std::string& bytes) {
+         CacheEntry entry = decode_cache_entry(name, bytes).value();
+         entry.chart->place = std::string(5'000'000, 'x');
+         return encode_cache_entry(name, entry);
+       }},
+      {"a byte of the checksum flipped",
+       [](const std::string&, const std::string& bytes) {
+         std::string forged = bytes;
+         forged[3] = static_cast<char>(forged[3] ^ 0x01);
+         return forged;
+       }},
+  };
+  for (const Forgery& forgery : forgeries) {
+    SCOPED_TRACE(forgery.what);
+    fresh({path});
+    store(forgery.forge(name, entry_bytes()));
+    const FreshCharts got = fresh({path});
+    EXPECT_EQ(got.computed, 1u);
+    ASSERT_TRUE(got.charts[0].chart.has_value()) << got.charts[0].error;
+    EXPECT_EQ(*got.charts[0].chart, expected_chart(path));
+    // Cached anew, sound.
+    EXPECT_EQ(fresh({path}).computed, 0u);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,366 @@
+#include "index/chart_cache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "base/error.h"
+#include "base/worker_pool.h"
+#include "chart/chart_file.h"
+#include "index/chart_cache_store.h"
+#include "index/search_each.h"
+#include "index/sqlite.h"
+
+namespace orvanel {
+
+namespace {
+
+// A file changed less than this long before its stat may change again within
+// the same tick of its timestamp (two seconds on FAT), unseen: its chart is
+// used but not cached.
+constexpr std::int64_t UNSETTLED_NS = 2'000'000'000;
+
+// Paths stated or compared in one claim, and charts computed in one claim:
+// enough to keep the claiming cheap, few enough to share out a small pool.
+constexpr std::size_t STAT_CHUNK = 256;
+constexpr std::size_t COMPARE_CHUNK = 512;
+constexpr std::size_t COMPUTE_CHUNK = 32;
+// Charts computed between two stores of their entries: a cancel or a crash
+// keeps what was done, and the entries waiting to be stored stay few.
+constexpr std::size_t COMPUTE_ROUND = 8192;
+
+// The progress is told at most this often.
+constexpr std::chrono::milliseconds PROGRESS_EVERY{50};
+
+std::int64_t now_ns() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A chart from its file, read once: what a match takes from it and, as the
+// index reads them, its place and country.
+FreshChart compute_chart(const std::string& path) {
+  FreshChart fresh;
+  try {
+    ChartFileReading file = read_chart_file(path);
+    if (!file.birth) {
+      fresh.error = std::move(file.birth_error);
+      return fresh;
+    }
+    const BirthMoment moment = birth_moment(path, *file.birth);
+    ComputedChart computed{match_longitudes(path, *file.birth, moment), moment.local, {}, {}};
+    if (file.record) {
+      computed.place = std::move(file.record->place);
+      computed.country = std::move(file.record->country);
+    }
+    fresh.chart = std::move(computed);
+  } catch (const std::exception& error) {
+    // Any failure (even exhausting memory) makes this one chart fail, not the rest.
+    fresh.error = error.what();
+  }
+  return fresh;
+}
+
+// Runs work(first, last) over [0, count) in chunks of `chunk` paths, shared
+// out on up to `threads` threads.
+template <typename Work>
+void in_chunks(std::size_t count, std::size_t chunk, unsigned threads, const Work& work) {
+  const std::size_t chunks = (count + chunk - 1) / chunk;
+  share_out(chunks, static_cast<unsigned>(std::min<std::size_t>(threads, chunks)),
+            [&](std::size_t k) { work(k * chunk, std::min(count, (k + 1) * chunk)); });
+}
+
+// Whether a path has a cache entry, and whether it was used.
+enum class Cached : unsigned char { NONE, USED, UNUSED };
+
+// The steps of one call, in order: find the paths and read the cache; stat
+// the files; compare each with its entry, visiting the unchanged ones;
+// compute the rest a round at a time, the calling thread storing each
+// round's entries before the next. Every step but the first and the storing
+// is shared out on the pool; the threads meet only at each step's end.
+class CacheCheck {
+ public:
+  CacheCheck(Database& db, const ChartWork& work, const ChartVisitor& visit)
+      : connection_(db.connection()),
+        work_(work),
+        visit_(visit),
+        threads_(
+            std::max(work.threads != 0 ? work.threads : std::thread::hardware_concurrency(), 1u)) {}
+
+  CacheOutcome run(std::vector<SearchRow> rows) {
+    rows_ = std::move(rows);
+    if (work_.progress) work_.progress(0, rows_.size());
+    stat_files();
+    compare_with_cache();
+    compute_the_rest();
+    return {computed_.load(), cut_short_.load()};
+  }
+
+  // Find, on the calling thread: the rows and the cache in one read of the
+  // index, so that both see the same state of it.
+  template <typename Find>
+  std::vector<SearchRow> find(const Find& rows_of) {
+    prepare_chart_cache_table(connection_);
+    const bool own_read = !connection_.in_transaction();
+    if (own_read) connection_.exec("BEGIN");
+    const auto end_read = [&] {
+      if (!own_read) return;
+      try {
+        connection_.rollback();
+      } catch (const Error&) {
+      }
+    };
+    std::vector<SearchRow> rows;
+    try {
+      rows = rows_of(connection_);
+      if (has_chart_cache_table(connection_)) cache_.read(connection_);
+    } catch (...) {
+      end_read();
+      throw;
+    }
+    end_read();
+    return rows;
+  }
+
+  std::vector<SearchRow> take_rows() { return std::move(rows_); }
+
+ private:
+  const std::string& path(std::size_t i) const { return rows_[i].fullpath; }
+
+  void stat_files() {
+    // Taken before any stat: a file is then, if anything, thought to have
+    // changed more lately than it did.
+    stat_ns_ = now_ns();
+    stamps_.assign(rows_.size(), std::nullopt);
+    in_chunks(rows_.size(), STAT_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) stamps_[i] = file_stamp(path(i));
+    });
+  }
+
+  void compare_with_cache() {
+    cached_.assign(rows_.size(), Cached::NONE);
+    if (cache_.empty()) return;
+    in_chunks(rows_.size(), COMPARE_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
+      std::string_view last_folder;
+      std::span<const CacheRowEntry> entries;
+      bool looked_up = false;
+      std::size_t used = 0;
+      for (std::size_t i = first; i < last; ++i) {
+        const auto [folder, name] = split_chart_path(path(i));
+        if (!looked_up || folder != last_folder) {
+          entries = cache_.folder(folder);
+          last_folder = folder;
+          looked_up = true;
+        }
+        const auto at = std::lower_bound(entries.begin(), entries.end(), name,
+                                         [](const CacheRowEntry& entry, std::string_view wanted) {
+                                           return entry.name < wanted;
+                                         });
+        if (at == entries.end() || at->name != name) continue;
+        cached_[i] = Cached::UNUSED;
+        if (!stamps_[i] || cache_entry_stamp(at->bytes) != *stamps_[i]) continue;
+        std::optional<CacheEntry> entry = decode_cache_entry(name, at->bytes);
+        if (!entry) continue;
+        cached_[i] = Cached::USED;
+        visit_(i, path(i),
+               FreshChart{std::move(entry->chart), std::move(entry->error), stamps_[i]->id});
+        ++used;
+      }
+      done_.fetch_add(used, std::memory_order_relaxed);
+    });
+  }
+
+  void compute_the_rest() {
+    std::vector<std::size_t> to_compute;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (cached_[i] != Cached::USED) to_compute.push_back(i);
+    }
+    caching_ = has_chart_cache_table(connection_);
+    for (std::size_t start = 0; start < to_compute.size() && !cut_short_.load();
+         start += COMPUTE_ROUND) {
+      const std::span<const std::size_t> round =
+          std::span<const std::size_t>(to_compute)
+              .subspan(start, std::min(COMPUTE_ROUND, to_compute.size() - start));
+      entries_.assign(round.size(), {});
+      changed_.assign(round.size(), 0);
+      compute_round(round);
+      store_round(round);
+    }
+  }
+
+  // One share for each thread, each with the ephemeris set up on its own
+  // thread, taking chunks in turn.
+  void compute_round(std::span<const std::size_t> round) {
+    const std::size_t chunks = (round.size() + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(threads_, chunks));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<std::size_t> next_chunk{0};
+    share_out(threads, threads, [&](std::size_t) {
+      const bool on_caller = std::this_thread::get_id() == caller;
+      // The calling thread's ephemeris is its own caller's to set up.
+      if (!on_caller) setup_ephemeris();
+      for (std::size_t k = next_chunk++; k < chunks && !cut_short_.load(); k = next_chunk++) {
+        const std::size_t last = std::min(round.size(), (k + 1) * COMPUTE_CHUNK);
+        for (std::size_t r = k * COMPUTE_CHUNK; r < last; ++r) {
+          if (work_.cancel != nullptr && work_.cancel->load()) {
+            cut_short_ = true;
+            break;
+          }
+          compute(round[r], r);
+          if (on_caller) tell_progress();
+        }
+      }
+      if (!on_caller) close_ephemeris();
+    });
+  }
+
+  // The chart of path i, at place r of its round.
+  void compute(std::size_t i, std::size_t r) {
+    FreshChart fresh = compute_chart(path(i));
+    computed_.fetch_add(1, std::memory_order_relaxed);
+    const std::optional<FileStamp>& stamp = stamps_[i];
+    if (stamp && stamp->mtime_ns < stat_ns_ - UNSETTLED_NS) {
+      CacheEntry entry{*stamp, std::move(fresh.chart), std::move(fresh.error)};
+      entries_[r] = encode_cache_entry(split_chart_path(path(i)).second, entry);
+      fresh.chart = std::move(entry.chart);
+      fresh.error = std::move(entry.error);
+      changed_[r] = 1;
+    } else if (cached_[i] != Cached::NONE) {
+      changed_[r] = 1;  // an entry to remove
+    }
+    if (stamp) fresh.file = stamp->id;
+    visit_(i, path(i), std::move(fresh));
+    done_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  void tell_progress() {
+    if (!work_.progress) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_told_ < PROGRESS_EVERY) return;
+    last_told_ = now;
+    work_.progress(done_.load(std::memory_order_relaxed), rows_.size());
+  }
+
+  // The round's entries stored and committed. Caching is a saving only: when
+  // the database refuses, the charts are simply computed again next time.
+  void store_round(std::span<const std::size_t> round) {
+    if (!caching_) return;
+    std::vector<CacheChange> changes;
+    for (std::size_t r = 0; r < round.size(); ++r) {
+      if (changed_[r] != 0) changes.push_back({path(round[r]), entries_[r]});
+    }
+    if (changes.empty()) return;
+    try {
+      apply_cache_changes(connection_, std::move(changes));
+      connection_.commit();
+    } catch (const Error&) {
+      caching_ = false;
+      try {
+        if (connection_.in_transaction()) connection_.rollback();
+      } catch (const Error&) {
+      }
+    }
+  }
+
+  sqlite::Connection& connection_;
+  const ChartWork& work_;
+  const ChartVisitor& visit_;
+  const unsigned threads_;
+
+  std::vector<SearchRow> rows_;
+  CacheRows cache_;
+  std::int64_t stat_ns_ = 0;
+  std::vector<std::optional<FileStamp>> stamps_;  // by place
+  std::vector<Cached> cached_;                    // by place
+  bool caching_ = false;
+  std::vector<std::string> entries_;    // by place in the round: the bytes to store
+  std::vector<unsigned char> changed_;  // by place in the round: an entry to store or remove
+  std::atomic<std::size_t> computed_{0};
+  std::atomic<std::size_t> done_{0};
+  std::atomic<bool> cut_short_{false};
+  std::chrono::steady_clock::time_point last_told_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+void clear_chart_cache(Database& db) {
+  if (has_chart_cache_table(db.connection())) {
+    db.connection().exec(std::string("DELETE FROM ") + CHART_CACHE_TABLE);
+  }
+}
+
+void remove_cached_charts(Database& db, const std::vector<std::string>& paths) {
+  if (paths.empty() || !has_chart_cache_table(db.connection())) return;
+  std::vector<CacheChange> changes;
+  for (const std::string& path : paths) changes.push_back({path, {}});
+  apply_cache_changes(db.connection(), std::move(changes));
+}
+
+std::vector<std::string> cached_chart_paths(Database& db) {
+  std::vector<std::string> paths;
+  if (!has_chart_cache_table(db.connection())) return paths;
+  CacheRows cache;
+  cache.read(db.connection());
+  for (const auto& [folder, entries] : cache.folders()) {
+    for (const CacheRowEntry& entry : entries) {
+      std::string path(folder);
+      if (!folder.empty() && folder.back() != '/') path += '/';
+      paths.push_back(path.append(entry.name));
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+CacheOutcome check_or_compute_charts(Database& db, const std::vector<std::string>& paths,
+                                     const ChartWork& work, const ChartVisitor& visit) {
+  CacheCheck check(db, work, visit);
+  std::vector<SearchRow> rows = check.find([&paths](sqlite::Connection&) {
+    std::vector<SearchRow> given(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) given[i].fullpath = paths[i];
+    return given;
+  });
+  const CacheOutcome outcome = check.run(std::move(rows));
+  if (work.progress && !outcome.cancelled) work.progress(paths.size(), paths.size());
+  return outcome;
+}
+
+PoolCharts check_or_compute_pool(Database& db, const SearchFilters& filters, const ChartWork& work,
+                                 const std::function<void(std::size_t found)>& found,
+                                 const ChartVisitor& visit) {
+  const SearchQuery query(filters);
+  CacheCheck check(db, work, visit);
+  std::vector<SearchRow> rows =
+      check.find([&query](sqlite::Connection& connection) { return query.rows(connection); });
+  if (found) found(rows.size());
+  const CacheOutcome outcome = check.run(std::move(rows));
+  PoolCharts pool;
+  pool.rows = check.take_rows();
+  pool.computed = outcome.computed;
+  pool.cancelled = outcome.cancelled;
+  if (work.progress && !outcome.cancelled) work.progress(pool.rows.size(), pool.rows.size());
+  return pool;
+}
+
+FreshCharts fresh_charts(Database& db, const std::vector<std::string>& paths,
+                         const ChartWork& work) {
+  FreshCharts result;
+  result.charts.resize(paths.size());
+  const CacheOutcome outcome = check_or_compute_charts(
+      db, paths, work, [&result](std::size_t i, const std::string&, FreshChart&& chart) {
+        result.charts[i] = std::move(chart);
+      });
+  result.computed = outcome.computed;
+  if (outcome.cancelled) {
+    result.cancelled = true;
+    result.charts.clear();
+  }
+  return result;
+}
+
+}  // namespace orvanel

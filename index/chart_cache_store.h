@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/file_system.h"
+#include "index/chart_cache.h"
+#include "index/sqlite.h"
+
+// The stored form of the chart cache, and the reading and merging of its
+// rows; single-threaded, with no scheduling. One row for each folder: a
+// ranking reads every cached chart, and SQLite's cost goes with the rows read
+// far more than with their bytes.
+namespace orvanel {
+
+// One cached chart: the stamp its file had when it was computed, and the
+// chart or the error of a broken one.
+struct CacheEntry {
+  FileStamp stamp;
+  std::optional<ComputedChart> chart;
+  std::string error;  // when there is no chart
+
+  friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
+};
+
+// The longest place, country or error text an entry may hold: the chart
+// reader's longest line, and room for a long path in an error.
+inline constexpr std::size_t CACHED_TEXT_MAX_BYTES = std::size_t{1} << 20;
+inline constexpr std::size_t CACHED_ERROR_MAX_BYTES = std::size_t{1} << 18;
+
+// The entry's bytes for the chart file `name` of its folder.
+std::string encode_cache_entry(std::string_view name, const CacheEntry& entry);
+// Nothing when the bytes are damaged or were not written for `name` (the
+// checksum), or hold what no chart file gives: a longitude outside [0, 360),
+// an impossible date or time, a text too long.
+std::optional<CacheEntry> decode_cache_entry(std::string_view name, std::string_view bytes);
+// The entry's file stamp alone, unchecked, for comparing before decoding.
+std::optional<FileStamp> cache_entry_stamp(std::string_view bytes);
+
+// An entry of a folder's row: the chart file's name and the entry's bytes.
+struct CacheRowEntry {
+  std::string_view name;
+  std::string_view bytes;
+};
+
+// The entries of a folder's row, in name order, added to `entries`; false
+// (and nothing added) when the row is damaged anywhere, out of name order or
+// of another format.
+bool parse_cache_row(std::string_view row, std::vector<CacheRowEntry>& entries);
+// The row with each change applied: an entry put in, or removed where its
+// bytes are empty (the last change of a name counts). Empty when no entry is
+// left. A damaged old row counts as none.
+std::string merge_cache_row(std::string_view old_row, std::vector<CacheRowEntry> changes);
+
+// A path as its folder (the part before the last slash, "/" for the root, ""
+// for a bare name) and its name in the folder.
+std::pair<std::string_view, std::string_view> split_chart_path(std::string_view path);
+
+// The cache's rows as read, by folder; folders whose rows are damaged are
+// left out. The bytes are held in one buffer.
+class CacheRows {
+ public:
+  void read(sqlite::Connection& connection);
+  // Nothing for a folder without a sound row.
+  std::span<const CacheRowEntry> folder(std::string_view folder) const;
+  const std::unordered_map<std::string_view, std::span<const CacheRowEntry>>& folders() const {
+    return folders_;
+  }
+  bool empty() const { return folders_.empty(); }
+
+ private:
+  std::string bytes_;
+  std::vector<CacheRowEntry> entries_;  // into bytes_
+  std::unordered_map<std::string_view, std::span<const CacheRowEntry>> folders_;
+};
+
+bool has_chart_cache_table(sqlite::Connection& connection);
+// Makes the table when missing, or anew when it has other columns, and
+// commits. A database that refuses is left as it is: charts are then
+// computed, just not cached.
+void prepare_chart_cache_table(sqlite::Connection& connection);
+
+// A change to the cache: the chart file's entry bytes, or none to remove it.
+struct CacheChange {
+  std::string_view path;
+  std::string_view bytes;
+};
+
+// Each change written to its folder's row (read, merged, written or
+// removed). Nothing is committed here; throws what SQLite throws.
+void apply_cache_changes(sqlite::Connection& connection, std::vector<CacheChange> changes);
+
+}  // namespace orvanel
