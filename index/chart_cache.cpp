@@ -81,7 +81,7 @@ enum class Cached : unsigned char { NONE, USED, UNUSED };
 // The steps of one call, in order: find the paths and read the cache; stat
 // the files; compare each with its entry, visiting the unchanged ones;
 // compute the rest a round at a time, the calling thread storing each
-// round's entries before the next. Every step but the first and the storing
+// round's entries while the next is computed. Every step but the first and the storing
 // is shared out on the pool; the threads meet only at each step's end.
 class CacheCheck {
  public:
@@ -175,43 +175,57 @@ class CacheCheck {
     });
   }
 
+  // Charts computed together, and the entries they leave to store.
+  struct Round {
+    std::span<const std::size_t> places;
+    std::vector<std::string> entries;    // the bytes to store
+    std::vector<unsigned char> changed;  // an entry to store or remove
+    bool stored = false;
+  };
+
   void compute_the_rest() {
     std::vector<std::size_t> to_compute;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (cached_[i] != Cached::USED) to_compute.push_back(i);
     }
     caching_ = has_chart_cache_table(connection_);
+    Round previous{{}, {}, {}, true};
     for (std::size_t start = 0; start < to_compute.size() && !cut_short_.load();
          start += COMPUTE_ROUND) {
-      const std::span<const std::size_t> round =
-          std::span<const std::size_t>(to_compute)
-              .subspan(start, std::min(COMPUTE_ROUND, to_compute.size() - start));
-      entries_.assign(round.size(), {});
-      changed_.assign(round.size(), 0);
-      compute_round(round);
-      store_round(round);
+      const std::size_t size = std::min(COMPUTE_ROUND, to_compute.size() - start);
+      Round round{std::span<const std::size_t>(to_compute).subspan(start, size),
+                  std::vector<std::string>(size), std::vector<unsigned char>(size, 0)};
+      compute_round(round, previous);
+      store(previous);  // when the calling thread had no share
+      previous = std::move(round);
     }
+    store(previous);
   }
 
   // One share for each thread, each with the ephemeris set up on its own
-  // thread, taking chunks in turn.
-  void compute_round(std::span<const std::size_t> round) {
-    const std::size_t chunks = (round.size() + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
+  // thread, taking chunks in turn. The calling thread first stores the
+  // round before, while the others compute.
+  void compute_round(Round& round, Round& previous) {
+    const std::size_t chunks = (round.places.size() + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(threads_, chunks));
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<std::size_t> next_chunk{0};
     share_out(threads, threads, [&](std::size_t) {
       const bool on_caller = std::this_thread::get_id() == caller;
       // The calling thread's ephemeris is its own caller's to set up.
-      if (!on_caller) setup_ephemeris();
+      if (on_caller) {
+        store(previous);
+      } else {
+        setup_ephemeris();
+      }
       for (std::size_t k = next_chunk++; k < chunks && !cut_short_.load(); k = next_chunk++) {
-        const std::size_t last = std::min(round.size(), (k + 1) * COMPUTE_CHUNK);
+        const std::size_t last = std::min(round.places.size(), (k + 1) * COMPUTE_CHUNK);
         for (std::size_t r = k * COMPUTE_CHUNK; r < last; ++r) {
           if (work_.cancel != nullptr && work_.cancel->load()) {
             cut_short_ = true;
             break;
           }
-          compute(round[r], r);
+          compute(round, r);
           if (on_caller) tell_progress();
         }
       }
@@ -219,19 +233,20 @@ class CacheCheck {
     });
   }
 
-  // The chart of path i, at place r of its round.
-  void compute(std::size_t i, std::size_t r) {
+  // The chart at place r of the round.
+  void compute(Round& round, std::size_t r) {
+    const std::size_t i = round.places[r];
     FreshChart fresh = compute_chart(path(i));
     computed_.fetch_add(1, std::memory_order_relaxed);
     const std::optional<FileStamp>& stamp = stamps_[i];
     if (stamp && stamp->mtime_ns < stat_ns_ - UNSETTLED_NS) {
       CacheEntry entry{*stamp, std::move(fresh.chart), std::move(fresh.error)};
-      entries_[r] = encode_cache_entry(split_chart_path(path(i)).second, entry);
+      round.entries[r] = encode_cache_entry(split_chart_path(path(i)).second, entry);
       fresh.chart = std::move(entry.chart);
       fresh.error = std::move(entry.error);
-      changed_[r] = 1;
+      round.changed[r] = 1;
     } else if (cached_[i] != Cached::NONE) {
-      changed_[r] = 1;  // an entry to remove
+      round.changed[r] = 1;  // an entry to remove
     }
     if (stamp) fresh.file = stamp->id;
     visit_(i, path(i), std::move(fresh));
@@ -246,13 +261,16 @@ class CacheCheck {
     work_.progress(done_.load(std::memory_order_relaxed), rows_.size());
   }
 
-  // The round's entries stored and committed. Caching is a saving only: when
-  // the database refuses, the charts are simply computed again next time.
-  void store_round(std::span<const std::size_t> round) {
+  // The round's entries stored and committed, once. Caching is a saving
+  // only: when the database refuses, the charts are simply computed again
+  // next time.
+  void store(Round& round) {
+    if (round.stored) return;
+    round.stored = true;
     if (!caching_) return;
     std::vector<CacheChange> changes;
-    for (std::size_t r = 0; r < round.size(); ++r) {
-      if (changed_[r] != 0) changes.push_back({path(round[r]), entries_[r]});
+    for (std::size_t r = 0; r < round.places.size(); ++r) {
+      if (round.changed[r] != 0) changes.push_back({path(round.places[r]), round.entries[r]});
     }
     if (changes.empty()) return;
     try {
@@ -278,8 +296,6 @@ class CacheCheck {
   std::vector<std::optional<FileStamp>> stamps_;  // by place
   std::vector<Cached> cached_;                    // by place
   bool caching_ = false;
-  std::vector<std::string> entries_;    // by place in the round: the bytes to store
-  std::vector<unsigned char> changed_;  // by place in the round: an entry to store or remove
   std::atomic<std::size_t> computed_{0};
   std::atomic<std::size_t> done_{0};
   std::atomic<bool> cut_short_{false};
