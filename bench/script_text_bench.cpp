@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/font_catalog.h"
+#include "report/pdf_document.h"
 #include "report/pdf_script_text.h"
 #include "report/text_shaper.h"
 #include "report/win_ansi.h"
@@ -60,25 +61,6 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-struct Document {
-  Document() : doc(HPDF_New(nullptr, nullptr)) { HPDF_SetCompressionMode(doc, HPDF_COMP_ALL); }
-  ~Document() { HPDF_Free(doc); }
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
-
-  HPDF_Page page() {
-    HPDF_Page page = HPDF_AddPage(doc);
-    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
-    return page;
-  }
-  std::size_t save() {
-    HPDF_SaveToStream(doc);
-    return HPDF_GetStreamSize(doc);
-  }
-
-  HPDF_Doc doc;
-};
-
 constexpr double SIZE = 9;
 constexpr double LEADING = 13;
 constexpr double LEFT = 40;
@@ -86,7 +68,7 @@ constexpr double WIDTH = 515;
 
 // Word by word, as the page flow wraps: each word shaped and measured, lines
 // filled greedily, each word drawn at its place. Returns the next baseline.
-double draw_wrapped(TextShaper& shaper, PdfTextPainter& painter, HPDF_Page page,
+double draw_wrapped(TextShaper& shaper, PdfTextPainter& painter, orvanel::haru::Dict page,
                     const std::string& text, double y, bool bold = false) {
   const double space = standard_widths()(bold, " ") * SIZE;
   double x = 0;
@@ -136,10 +118,10 @@ void BM_draw_paragraph(benchmark::State& state) {
   const std::string& text = paragraph(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    Document pdf;
-    PdfTextPainter painter(pdf.doc, shaper);
-    draw_wrapped(shaper, painter, pdf.page(), text, 800);
-    bytes = pdf.save();
+    orvanel::PdfDocument pdf;
+    PdfTextPainter painter(pdf.handle(), shaper);
+    draw_wrapped(shaper, painter, pdf.add_a4_page(), text, 800);
+    bytes = pdf.bytes().size();
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -152,9 +134,9 @@ BENCHMARK(BM_draw_paragraph)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // them.
 std::size_t write_report(bool scripts) {
   TextShaper shaper(standard_widths());
-  Document pdf;
-  PdfTextPainter painter(pdf.doc, shaper);
-  HPDF_Page page = pdf.page();
+  orvanel::PdfDocument pdf;
+  PdfTextPainter painter(pdf.handle(), shaper);
+  orvanel::haru::Dict page = pdf.add_a4_page();
   double y = 800;
   painter.draw(page, shaper.shape("Matchmaking Report", true), LEFT, y, 16);
   y -= 24;
@@ -172,7 +154,7 @@ std::size_t write_report(bool scripts) {
     for (int which = 0; which < 3; ++which)
       y = draw_wrapped(shaper, painter, page, paragraph(which), y);
   }
-  return pdf.save();
+  return pdf.bytes().size();
 }
 
 void BM_report(benchmark::State& state) {

@@ -10,22 +10,25 @@ function(orvanel_test_program target)
 endfunction()
 
 # orvanel_add_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds]
-#                  [PROGRAM target] [ENVIRONMENT VAR=value ...])
+#                  [PROGRAM target] [ENVIRONMENT VAR=value ...] [DEFINITIONS ...])
 # Every test gets the same environment: the test data folder, the offscreen Qt
 # platform, sanitizers that stop at the first fault, and a timeout. A test that
 # runs one of the built programs names it as PROGRAM: its path is then
-# ORVANEL_PROGRAM and it is built first.
+# ORVANEL_PROGRAM and it is built first. DEFINITIONS are its compile definitions.
 # Without BUILD_TESTING nothing is made, so that the folders can declare their
 # tests unconditionally and a build of the program alone needs no test library.
 function(orvanel_add_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT;PROGRAM" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PROGRAM" "SOURCES;LIBS;LABELS;ENVIRONMENT;DEFINITIONS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   orvanel_test_program(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  if(T_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  endif()
   if(T_PROGRAM)
     target_compile_definitions(${name} PRIVATE ORVANEL_PROGRAM="$<TARGET_FILE:${T_PROGRAM}>")
     add_dependencies(${name} ${T_PROGRAM})

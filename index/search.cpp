@@ -404,11 +404,6 @@ void SearchQuery::bind(sqlite::Statement& query) const {
   }
 }
 
-std::string SearchQuery::ranged(const char* what) const {
-  return std::string("SELECT ") + what + " FROM charts" + conditions_ +
-         (conditions_.empty() ? " WHERE " : " AND ") + "id BETWEEN ? AND ?";
-}
-
 void SearchQuery::run(sqlite::Statement& query, const std::function<void()>& row) const {
   try {
     while (query.step()) row();
@@ -431,19 +426,6 @@ std::vector<SearchRow> SearchQuery::rows(sqlite::Connection& connection) const {
   std::vector<SearchRow> rows;
   run(query, [&] { rows.push_back({query.column_text(0), query.column_text(1)}); });
   return rows;
-}
-
-SearchQuery::InSpans::InSpans(const SearchQuery& query, sqlite::Connection& connection)
-    : query_(query), statement_(connection.prepare(query.ranged("filename, fullpath"))) {}
-
-void SearchQuery::InSpans::each(std::int64_t first_id, std::int64_t last_id,
-                                const FoundChart& found) {
-  statement_.reset();
-  query_.bind(statement_);
-  const int at = static_cast<int>(query_.parameters_.size());
-  statement_.bind(at + 1, first_id).bind(at + 2, last_id);
-  query_.run(statement_,
-             [&] { found(statement_.column_text_view(0), statement_.column_text_view(1)); });
 }
 
 std::vector<SearchRow> search(Database& db, const SearchFilters& filters) {

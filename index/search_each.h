@@ -3,20 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
-// The search on any connection to the index, and span by span of ids on
-// connections of their own, for work that starts on the first rows while the
-// rest are still being found.
+// The search on any connection to the index, for work that reads the rows
+// together with other tables in one read transaction.
 namespace orvanel {
-
-// The file name and full path of a found chart; good only during the call.
-using FoundChart = std::function<void(std::string_view filename, std::string_view fullpath)>;
 
 // What search runs for the filters, on any connection to the index.
 class SearchQuery {
@@ -29,26 +24,9 @@ class SearchQuery {
   // The same, with the stored fields of each chart.
   std::vector<ChartListing> listing(sqlite::Connection& connection) const;
 
-  // Of that, the charts whose ids lie in a span, in id order; prepared once
-  // on a connection for many spans.
-  class InSpans {
-   public:
-    InSpans(const SearchQuery& query, sqlite::Connection& connection);
-    void each(std::int64_t first_id, std::int64_t last_id, const FoundChart& found);
-
-   private:
-    const SearchQuery& query_;
-    sqlite::Statement statement_;
-  };
-
-  // Whether each run costs far more than its rows: the notes are searched
-  // anew for every span.
-  bool searches_notes() const { return !notes_.empty(); }
-
  private:
   using Parameter = std::variant<std::int64_t, double, std::string>;
 
-  std::string ranged(const char* what) const;
   void bind(sqlite::Statement& query) const;
   void run(sqlite::Statement& query, const std::function<void()>& row) const;
 

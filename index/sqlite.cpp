@@ -127,15 +127,6 @@ bool Connection::begin_write(const std::function<void()>& waiting) {
   fail(db_, "cannot begin a transaction");
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> rowid_span(Connection& connection,
-                                                                const std::string& table) {
-  // Apart, so that each is one step down the table's tree rather than a scan.
-  Statement low = connection.prepare("SELECT min(rowid) FROM " + table);
-  Statement high = connection.prepare("SELECT max(rowid) FROM " + table);
-  if (!low.step() || low.column_is_null(0) || !high.step()) return std::nullopt;
-  return std::pair{low.column_int(0), high.column_int(0)};
-}
-
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
   if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                          &stmt_, nullptr) != SQLITE_OK) {

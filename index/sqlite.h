@@ -74,10 +74,6 @@ class Connection {
   int busy_timeout_ms_ = 0;
 };
 
-// The lowest and highest rowid of a table; nothing when it has no rows.
-std::optional<std::pair<std::int64_t, std::int64_t>> rowid_span(Connection& connection,
-                                                                const std::string& table);
-
 class Statement {
  public:
   ~Statement();

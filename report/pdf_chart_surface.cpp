@@ -1,5 +1,7 @@
 #include "report/pdf_chart_surface.h"
 
+#include <hpdf.h>
+
 #include <algorithm>
 #include <string>
 

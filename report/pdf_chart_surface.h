@@ -1,11 +1,10 @@
 #pragma once
 
-#include <hpdf.h>
-
 #include <memory>
 #include <optional>
 
 #include "drawing/surface.h"
+#include "report/haru_types.h"
 #include "report/pdf_script_text.h"
 #include "report/text_shaper.h"
 
@@ -21,7 +20,7 @@ namespace orvanel {
 // orvanel::Error.
 class PdfChartSurface : public drawing::Surface {
  public:
-  PdfChartSurface(HPDF_Doc doc, HPDF_Page page, script::PdfTextPainter* painter = nullptr);
+  PdfChartSurface(haru::Doc doc, haru::Dict page, script::PdfTextPainter* painter = nullptr);
 
   void line(drawing::Point from, drawing::Point to, const drawing::Stroke& stroke) override;
   void polygon(std::span<const drawing::Point> corners, std::optional<drawing::Color> fill,
@@ -32,20 +31,20 @@ class PdfChartSurface : public drawing::Surface {
                                const drawing::TextStyle& style) const override;
 
  private:
-  HPDF_Font font_for(const drawing::TextStyle& style) const;
+  haru::Dict font_for(const drawing::TextStyle& style) const;
   script::PdfTextPainter& painter() const;
   // The text shaped, or none when Helvetica shows all of it.
   std::optional<script::ShapedText> shaped(const std::string& composed,
                                            const drawing::TextStyle& style) const;
-  void check(HPDF_STATUS status) const;
+  void check(haru::Status status) const;
   void stroke_style(const drawing::Stroke& stroke);
-  HPDF_REAL y(double top_down) const;
+  haru::Real y(double top_down) const;
 
-  HPDF_Doc doc_;
-  HPDF_Page page_;
+  haru::Doc doc_;
+  haru::Dict page_;
   double height_ = 0;
-  HPDF_Font regular_ = nullptr;
-  HPDF_Font bold_ = nullptr;
+  haru::Dict regular_ = nullptr;
+  haru::Dict bold_ = nullptr;
   mutable script::PdfTextPainter* painter_;
   mutable std::unique_ptr<script::TextShaper> own_shaper_;
   mutable std::unique_ptr<script::PdfTextPainter> own_painter_;

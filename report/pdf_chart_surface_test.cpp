@@ -1,6 +1,7 @@
 #include "report/pdf_chart_surface.h"
 
 #include <gtest/gtest.h>
+#include <hpdf.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 

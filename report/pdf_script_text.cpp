@@ -1,5 +1,6 @@
 #include "report/pdf_script_text.h"
 
+#include <hpdf.h>
 #include <hpdf_doc.h>
 #include <hpdf_objects.h>
 #include <hpdf_streams.h>

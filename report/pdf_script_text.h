@@ -1,12 +1,11 @@
 #pragma once
 
-#include <hpdf.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "report/haru_types.h"
 #include "report/text_shaper.h"
 
 // Shaped text on libharu pages. libharu maps characters through a font's own
@@ -31,12 +30,12 @@ StandardWidths haru_standard_widths();
 // ends the call with orvanel::Error.
 class PdfTextPainter {
  public:
-  PdfTextPainter(HPDF_Doc doc, TextShaper& shaper);
+  PdfTextPainter(haru::Doc doc, TextShaper& shaper);
 
   // Draws the text with its baseline starting at (x, y), `size` points high,
   // in the page's current fill colour. Call it outside a text object; it
   // leaves the graphics state as it found it, but for the current font.
-  void draw(HPDF_Page page, const ShapedText& text, double x, double y, double size);
+  void draw(haru::Dict page, const ShapedText& text, double x, double y, double size);
 
   // Before the document is saved: cuts the invisible font's glyph map down
   // to the characters drawn, which libharu writes whole.
@@ -46,23 +45,23 @@ class PdfTextPainter {
   TextShaper& shaper() const { return shaper_; }
 
  private:
-  HPDF_Font standard_font(bool bold);
-  HPDF_Font embedded_font(const FontFile& file);  // made once, then the same
-  void draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
-  void draw_outlines(HPDF_Page page, const ShapedRun& run, double x, double y, double size);
-  HPDF_XObject glyph_form(const ShapedRun& run, std::uint32_t glyph);
-  void check(HPDF_STATUS status) const;
+  haru::Dict standard_font(bool bold);
+  haru::Dict embedded_font(const FontFile& file);  // made once, then the same
+  void draw_invisible(haru::Dict page, const ShapedRun& run, double x, double y, double size);
+  void draw_outlines(haru::Dict page, const ShapedRun& run, double x, double y, double size);
+  haru::Dict glyph_form(const ShapedRun& run, std::uint32_t glyph);
+  void check(haru::Status status) const;
   template <class Handle>
   Handle check(Handle handle) const;
 
-  HPDF_Doc doc_;
+  haru::Doc doc_;
   TextShaper& shaper_;
-  HPDF_Font invisible_ = nullptr;  // the one font of the invisible text
+  haru::Dict invisible_ = nullptr;  // the one font of the invisible text
   char32_t highest_ = 0;           // the highest character it was given
   // Each glyph's outline as a form, per face and way of filling; none for a
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;
-  std::map<GlyphKey, HPDF_XObject> forms_;
+  std::map<GlyphKey, haru::Dict> forms_;
   // Compresses the forms: libharu would start a new zlib stream, with its
   // quarter megabyte of state, for each.
   class Deflater;

@@ -4,6 +4,7 @@
 // page is kept as ORVANEL_SCRIPT_PROBE_PDF for a look at the shaping.
 
 #include <gtest/gtest.h>
+#include <hpdf.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>

@@ -1,8 +1,6 @@
 // Draws sample birth charts in both styles, at a normal and a small size, to
 // look at: PNG files through the Qt painter and one PDF through libharu.
 // orvanel-chart-pictures <output folder>
-#include <hpdf.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +11,7 @@
 #include "base/error.h"
 #include "drawing/chart_drawing.h"
 #include "report/pdf_chart_surface.h"
+#include "report/pdf_document.h"
 
 namespace fs = std::filesystem;
 using namespace orvanel;
@@ -99,41 +98,31 @@ bool write_png(const fs::path& file, ChartStyle style, double side) {
 // One A4 page per style: two rows of two charts 90 mm wide, then a row of
 // four 45 mm wide.
 void write_pdf(const fs::path& file) {
-  HPDF_Doc doc = HPDF_New(nullptr, nullptr);
-  if (doc == nullptr) throw Error("libharu did not start");
-  try {
-    const auto charts = samples();
-    const double mm = 72.0 / 25.4;
-    drawing::ChartLook look;
-    look.smallest_text = 5;
-    look.thinnest_line = 0.5;
-    for (const auto style : {ChartStyle::SOUTH_INDIAN, ChartStyle::NORTH_INDIAN}) {
-      HPDF_Page page = HPDF_AddPage(doc);
-      HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
-      PdfChartSurface surface(doc, page);
-      const double large = 90 * mm;
-      const double small = 45 * mm;
-      const double left = 12 * mm;
-      double top = 12 * mm;
-      for (std::size_t row = 0; row < 2; ++row) {
-        for (std::size_t col = 0; col < 2; ++col)
-          drawing::draw_chart(surface,
-                              {left + col * (large + 6 * mm), top, large, large * CHART_HEIGHT},
-                              charts[row * 2 + col], style, look);
-        top += large * CHART_HEIGHT + 4 * mm;
-      }
-      for (std::size_t col = 0; col < charts.size(); ++col)
+  PdfDocument doc;
+  const auto charts = samples();
+  const double mm = 72.0 / 25.4;
+  drawing::ChartLook look;
+  look.smallest_text = 5;
+  look.thinnest_line = 0.5;
+  for (const auto style : {ChartStyle::SOUTH_INDIAN, ChartStyle::NORTH_INDIAN}) {
+    PdfChartSurface surface(doc.handle(), doc.add_a4_page());
+    const double large = 90 * mm;
+    const double small = 45 * mm;
+    const double left = 12 * mm;
+    double top = 12 * mm;
+    for (std::size_t row = 0; row < 2; ++row) {
+      for (std::size_t col = 0; col < 2; ++col)
         drawing::draw_chart(surface,
-                            {left + col * (small + 1.5 * mm), top, small, small * CHART_HEIGHT},
-                            charts[col], style, look);
+                            {left + col * (large + 6 * mm), top, large, large * CHART_HEIGHT},
+                            charts[row * 2 + col], style, look);
+      top += large * CHART_HEIGHT + 4 * mm;
     }
-    if (HPDF_SaveToFile(doc, file.string().c_str()) != HPDF_OK)
-      throw Error("could not write " + file.string());
-  } catch (...) {
-    HPDF_Free(doc);
-    throw;
+    for (std::size_t col = 0; col < charts.size(); ++col)
+      drawing::draw_chart(surface,
+                          {left + col * (small + 1.5 * mm), top, small, small * CHART_HEIGHT},
+                          charts[col], style, look);
   }
-  HPDF_Free(doc);
+  doc.save(file.string());
   std::cout << file.string() << '\n';
 }
 
