@@ -1,6 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 .PHONY: run test setup build-dev build-release build-fuzz build-windows test-windows format format-check bench fuzz
 .PHONY: windows-deps windows windows-installer test-windows-program
+.PHONY: build-no-tests build-tsan test-tsan
 
 JOBS ?= $(shell nproc)
 
@@ -19,11 +20,28 @@ build-fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
-# The format check, the dev tests, then each fuzz target briefly (with its kept
-# regression inputs), then the Windows builds' tests.
-test: format-check build-dev build-fuzz
+# A packager's build: the release preset without the tests (configured and
+# built only, so that it keeps working).
+build-no-tests: setup
+	cmake --preset release -B build/no-tests -DBUILD_TESTING=OFF
+	cmake --build build/no-tests -j $(JOBS)
+
+# The tests of the threaded parts under ThreadSanitizer (the fork test left
+# out: ThreadSanitizer can't follow a fork with threads running).
+build-tsan: setup
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+
+test-tsan: build-tsan
+	ctest --preset tsan
+
+# The format check, the dev tests, then each fuzz target briefly (with its
+# regression inputs), the build without tests, the threaded parts under
+# ThreadSanitizer, then the Windows builds' tests.
+test: format-check build-dev build-fuzz build-no-tests
 	ctest --preset dev -j $(JOBS)
 	ctest --preset fuzz
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory test-windows-program
 

@@ -22,10 +22,10 @@
 namespace orvanel {
 namespace {
 
-using test::child;
-using test::make_folder;
-using test::TempFolder;
-using test::write_file;
+using testing::child;
+using testing::make_folder;
+using testing::TempFolder;
+using testing::write_file;
 
 // Names in several scripts, as an astrologer's library holds them.
 const std::vector<std::string> NAMES = {
@@ -61,8 +61,8 @@ std::vector<std::pair<std::string, EntryKind>> entries_of(const std::string& fol
 std::vector<std::string> system_order(const std::string& folder) {
   std::vector<std::string> names;
 #ifdef _WIN32
-  for (const auto& entry : std::filesystem::directory_iterator(test::wide(folder))) {
-    names.push_back(test::narrow(entry.path().filename().wstring()));
+  for (const auto& entry : std::filesystem::directory_iterator(testing::wide(folder))) {
+    names.push_back(testing::narrow(entry.path().filename().wstring()));
   }
 #else
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -81,7 +81,7 @@ std::string linked_tree(const TempFolder& dir) {
   write_file(child(dir / "elsewhere", "far.jhd"), "far");
   make_folder(dir / "library");
   write_file(child(dir / "library", "near.jhd"), "near");
-  if (test::make_folder_link(child(dir / "library", "linked"), dir / "elsewhere")) {
+  if (testing::make_folder_link(child(dir / "library", "linked"), dir / "elsewhere")) {
     return dir / "library";
   }
   const char* prepared = std::getenv("ORVANEL_FOLDER_LINK_TREE");
@@ -212,7 +212,7 @@ TEST(InputFile, RefusesWhatIsNotARegularFile) {
 #ifdef _WIN32
   // A pipe that a server holds open, waiting: opening it must not wait.
   const std::string pipe = "\\\\.\\pipe\\orvanel-test-" + std::to_string(::GetCurrentProcessId());
-  const HANDLE server = ::CreateNamedPipeW(test::wide(pipe).c_str(), PIPE_ACCESS_OUTBOUND,
+  const HANDLE server = ::CreateNamedPipeW(testing::wide(pipe).c_str(), PIPE_ACCESS_OUTBOUND,
                                            PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   cases.push_back({pipe, OpenResult::NOT_A_FILE});

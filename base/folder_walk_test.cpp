@@ -13,10 +13,10 @@
 namespace orvanel {
 namespace {
 
-using test::child;
-using test::make_folder;
-using test::TempFolder;
-using test::write_file;
+using testing::child;
+using testing::make_folder;
+using testing::TempFolder;
+using testing::write_file;
 
 std::vector<std::string> walked(const std::string& top) {
   std::vector<std::string> paths;
@@ -30,7 +30,7 @@ std::vector<std::string> walked(const std::string& top) {
 
 std::string name_of(const std::filesystem::directory_entry& entry) {
 #ifdef _WIN32
-  return test::narrow(entry.path().filename().wstring());
+  return testing::narrow(entry.path().filename().wstring());
 #else
   return entry.path().filename().string();
 #endif
@@ -41,7 +41,7 @@ std::string name_of(const std::filesystem::directory_entry& entry) {
 void expected_walk(const std::string& folder, std::vector<std::string>& out) {
   std::vector<std::string> subfolders;
 #ifdef _WIN32
-  const std::filesystem::path native = test::wide(folder);
+  const std::filesystem::path native = testing::wide(folder);
 #else
   const std::filesystem::path native = folder;
 #endif
@@ -85,7 +85,7 @@ TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
   make_folder(dir / "library");
   write_file(child(dir / "library", "near.jhd"), "near");
   std::string library = dir / "library";
-  if (!test::make_folder_link(child(library, "linked"), dir / "elsewhere")) {
+  if (!testing::make_folder_link(child(library, "linked"), dir / "elsewhere")) {
     // See linked_tree in the file layer's tests.
     const char* prepared = std::getenv("ORVANEL_FOLDER_LINK_TREE");
     ASSERT_TRUE(prepared != nullptr && *prepared != '\0') << "no way to make a folder link here";

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel::test {
+namespace orvanel::testing {
 
 #ifdef _WIN32
 inline constexpr char SEPARATOR = '\\';
@@ -187,4 +187,4 @@ class TempFolder {
   std::string path_;
 };
 
-}  // namespace orvanel::test
+}  // namespace orvanel::testing

@@ -1,5 +1,5 @@
 // Ranking one chart against the whole generated library of 100,000 charts:
-// cold (nothing kept yet) and warm (everything kept) against the first
+// cold (nothing cached yet) and warm (everything cached) against the first
 // indexing pass of the same library in the same run, and the peak memory of
 // each in a fresh process. The top 50 are printed (to stderr) after the
 // timing, as a user would see them.
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   temp_root = pattern;
   library = generate_library(temp_root + "/large", LARGE, false);
   chosen_path = library.chart_paths.front();
-  // A chart file changed in the last two seconds is not kept; a library on
+  // A chart file changed in the last two seconds is not cached; a library on
   // disk is older than that.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 

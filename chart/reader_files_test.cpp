@@ -13,10 +13,10 @@
 namespace orvanel {
 namespace {
 
-using test::child;
-using test::make_folder;
-using test::TempFolder;
-using test::write_file;
+using testing::child;
+using testing::make_folder;
+using testing::TempFolder;
+using testing::write_file;
 
 const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
 

@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using test::filters_with;
+using testing::filters_with;
 using testing::read_file;
 using testing::TempDir;
 

@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-using test::chart_text;
+using testing::chart_text;
 using testing::TempDir;
 
 struct CliRun {

@@ -29,7 +29,7 @@ struct Row {
 };
 
 // Hostile names and notes beside the example charts.
-const test::ChartRow EXTRAS[] = {
+const testing::ChartRow EXTRAS[] = {
     {"lib/O'Brien; DROP TABLE charts;--.jhd", "O'Brien; DROP TABLE charts;--", 1, 2, 1980, 23, 59,
      "St. John's", "Ireland", "said \"hello\" OR NEAR(a b) -- 10:30 don't"},
     {"lib/100%_sure.jhd", "100%_sure", 31, 12, 1999, 0, 0, "a_b%c", "100%",
@@ -46,7 +46,7 @@ Database& index_db() {
     Database d = open_index_database(":memory:");
     create_db_tables(d);
     run_indexing_pass(d, ORVANEL_TESTDATA_DIR, false);
-    test::insert_charts(d, EXTRAS);
+    testing::insert_charts(d, EXTRAS);
     return d;
   }();
   return db;

@@ -23,7 +23,7 @@ namespace {
 // A file changed less than this long before its stat may change again within
 // the same tick of its timestamp (two seconds on FAT), unseen: its chart is
 // used but not cached.
-constexpr std::int64_t UNSETTLED_NS = 2'000'000'000;
+constexpr std::int64_t RECENT_CHANGE_NS = 2'000'000'000;
 
 // Paths stated or compared in one claim, and charts computed in one claim:
 // enough to keep the claiming cheap, few enough to share out a small pool.
@@ -239,7 +239,7 @@ class CacheCheck {
     FreshChart fresh = compute_chart(path(i));
     computed_.fetch_add(1, std::memory_order_relaxed);
     const std::optional<FileStamp>& stamp = stamps_[i];
-    if (stamp && stamp->mtime_ns < stat_ns_ - UNSETTLED_NS) {
+    if (stamp && stamp->mtime_ns < stat_ns_ - RECENT_CHANGE_NS) {
       CacheEntry entry{*stamp, std::move(fresh.chart), std::move(fresh.error)};
       round.entries[r] = encode_cache_entry(split_chart_path(path(i)).second, entry);
       fresh.chart = std::move(entry.chart);

@@ -32,7 +32,7 @@ namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::chart_text;
+using testing::chart_text;
 using testing::TempDir;
 using testing::testdata;
 

@@ -164,7 +164,7 @@ struct IndexingHooks {
   // After each chart file: the chart files seen so far and the folder that
   // holds it. Runs on the thread that runs the pass.
   std::function<void(long long charts_seen, const std::string& folder)> progress;
-  // Looked at before the pass takes the lock, before each chart file and
+  // Checked before the pass takes the lock, before each chart file and
   // before the final commit. Once stop is requested the pass ends there and
   // takes back everything it did, a rebuild's clearing too.
   std::stop_token stop;

@@ -22,10 +22,10 @@
 namespace orvanel {
 namespace {
 
-using test::all_rows;
-using test::chart_text;
-using test::integrity;
+using testing::all_rows;
+using testing::chart_text;
 using testing::decimal_text;
+using testing::integrity;
 using testing::TempDir;
 using testing::write_file;
 

@@ -27,8 +27,8 @@ namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::chart_text;
-using test::integrity;
+using testing::chart_text;
+using testing::integrity;
 using testing::TempDir;
 using testing::write_file;
 

@@ -24,8 +24,8 @@ namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::all_rows;
-using test::chart_text;
+using testing::all_rows;
+using testing::chart_text;
 using testing::TempDir;
 using testing::write_file;
 
@@ -438,7 +438,7 @@ class Hooks : public Indexing {
   void expect_nothing_pending() {
     EXPECT_FALSE(db_.connection().in_transaction());
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_temp_master"), 0);
-    EXPECT_EQ(test::integrity(db_), "ok");
+    EXPECT_EQ(testing::integrity(db_), "ok");
   }
 
   const std::string lib_ = dir_ / "lib";

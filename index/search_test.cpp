@@ -18,10 +18,10 @@
 namespace orvanel {
 namespace {
 
-using test::filters_with;
+using testing::filters_with;
 using testing::TempDir;
 
-const test::ChartRow CHARTS[] = {
+const testing::ChartRow CHARTS[] = {
     {"lib/Clients/Draft.jhd", "Draft", 5, 3, 1990, 6, 0, "Chennai", "India", "met at the temple"},
     {"lib/Clients/RAIN.jhd", "RAIN", 15, 3, 1990, 23, 45, "Pune", "India", nullptr},
     {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
@@ -34,7 +34,7 @@ class Search : public ::testing::Test {
  protected:
   Search() : db_(open_index_database(dir_ / DB_NAME)) {
     create_db_tables(db_);
-    test::insert_charts(db_, CHARTS);
+    testing::insert_charts(db_, CHARTS);
   }
 
   // Chart names of the result, sorted: no order is asked of the database.

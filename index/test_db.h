@@ -8,7 +8,7 @@
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
-namespace orvanel::test {
+namespace orvanel::testing {
 
 // The three counts every pass reports, for comparing at a glance.
 struct Totals {
@@ -53,4 +53,4 @@ inline std::string integrity(Database& db) {
   return result;
 }
 
-}  // namespace orvanel::test
+}  // namespace orvanel::testing

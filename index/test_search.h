@@ -10,7 +10,7 @@
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 
-namespace orvanel::test {
+namespace orvanel::testing {
 
 struct ChartRow {
   const char* fullpath;
@@ -41,4 +41,4 @@ SearchFilters filters_with(Set set) {
   return f;
 }
 
-}  // namespace orvanel::test
+}  // namespace orvanel::testing

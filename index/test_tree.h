@@ -6,7 +6,7 @@
 
 #include "testing/child_process.h"
 
-namespace orvanel::test {
+namespace orvanel::testing {
 
 // A chart file in the layout the index reader expects: month, day, year and
 // decimal hours first, place and country on lines 13 and 14.
@@ -31,4 +31,4 @@ inline std::string chart_text(int month, int day, int year, std::string_view hou
   return text;
 }
 
-}  // namespace orvanel::test
+}  // namespace orvanel::testing

@@ -18,10 +18,10 @@ namespace orvanel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::chart_text;
+using testing::chart_text;
 using testing::TempDir;
 
-// Back in time, so that the chart is kept.
+// Back in time, so that the chart is cached.
 void age(const std::string& path) {
   fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
 }
@@ -67,7 +67,7 @@ class PartnerRankingTest : public ::testing::Test {
     fs::remove(library("made/vanishing.jhd"));
   }
 
-  // A database of its own as indexing left it, nothing kept yet.
+  // A database of its own as indexing left it, nothing cached yet.
   Database pristine_copy(const std::string& name) {
     fs::copy_file(dir_ / "pristine.db", dir_ / name);
     return open_index_database(dir_ / name);
@@ -119,18 +119,18 @@ TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
   const PersonChart girl = process_person_matchmaking(library("given/girl_chennai.jhd"));
   for (const auto& [chosen, side] : {std::pair{&boy, Side::BOY}, std::pair{&girl, Side::GIRL}}) {
     SCOPED_TRACE(side_name(side));
-    // Computed on one thread, then kept; computed on many.
+    // Computed on one thread, then cached; computed on many.
     Database first = pristine_copy(std::string(side_name(side)) + "-one.db");
     const PartnerRanking one = rank_partners(first, *chosen, side, {}, threads(1));
-    const PartnerRanking kept = rank_partners(first, *chosen, side, {}, threads(8));
+    const PartnerRanking cached = rank_partners(first, *chosen, side, {}, threads(8));
     Database second = pristine_copy(std::string(side_name(side)) + "-many.db");
     const PartnerRanking many = rank_partners(second, *chosen, side, {}, threads(8));
 
     EXPECT_EQ(one.computed, 70u);
-    EXPECT_EQ(kept.computed, 1u);  // only the vanished file is tried again
+    EXPECT_EQ(cached.computed, 1u);  // only the vanished file is tried again
     EXPECT_EQ(many.computed, 70u);
     ASSERT_EQ(one.ranked.size(), 66u);  // 67 readable charts less the chosen one
-    for (const PartnerRanking* other_run : {&kept, &many}) {
+    for (const PartnerRanking* other_run : {&cached, &many}) {
       ASSERT_EQ(other_run->ranked.size(), one.ranked.size());
       for (std::size_t i = 0; i < one.ranked.size(); ++i) {
         EXPECT_EQ(other_run->ranked[i].fullpath, one.ranked[i].fullpath) << i;
@@ -139,7 +139,7 @@ TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
       EXPECT_EQ(other_run->failed, one.failed);
     }
     expect_calculate_scores(*chosen, side, one);
-    expect_calculate_scores(*chosen, side, kept);
+    expect_calculate_scores(*chosen, side, cached);
     expect_calculate_scores(*chosen, side, many);
   }
 }
@@ -280,7 +280,7 @@ TEST_F(PartnerRankingTest, UnusableChartsAreListedApartWithTheirErrors) {
                                                  library("given/broken_month_13.jhd"),
                                                  library("made/vanishing.jhd")};
   for (const int round : {1, 2}) {
-    SCOPED_TRACE(round == 1 ? "computed" : "kept");
+    SCOPED_TRACE(round == 1 ? "computed" : "cached");
     const PartnerRanking ranking = rank_partners(db_, boy, Side::BOY, {});
     std::vector<UnrankedChart> expected;
     for (const std::string& path : failed_paths) {
