@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -349,6 +351,36 @@ TEST(FolderListing, OpensFilesOfTheFolderByName) {
   EXPECT_EQ(listing.open_file("b.txt").result(), OpenResult::FOLDER);
   EXPECT_EQ(listing.open_file("c.txt").result(), OpenResult::MISSING);
   EXPECT_EQ(FolderListing(dir / "missing").open_file("a.txt").result(), OpenResult::FAILED);
+}
+
+TEST(FileStamp, GivesSizeTimesAndIdentityInEveryScript) {
+  TempFolder dir;
+  make_folder(dir / "sub");
+  const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  std::set<std::pair<std::uint64_t, std::uint64_t>> ids;
+  for (const std::string& name : NAMES) {
+    SCOPED_TRACE(name);
+    const std::string path = child(dir / "sub", name);
+    write_file(path, "twelve bytes");
+    const std::optional<FileStamp> stamp = file_stamp(path);
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->size, 12);
+    // Nanoseconds since 1970, as the system clock counts them.
+    EXPECT_LT(std::abs(stamp->mtime_ns - now_ns), std::int64_t{3600} * 1'000'000'000);
+    EXPECT_LT(std::abs(stamp->ctime_ns - now_ns), std::int64_t{3600} * 1'000'000'000);
+    // The same file however its path is written.
+    const std::optional<FileStamp> again =
+        file_stamp(child(child(child(dir / "sub", ".."), "sub"), name));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->id, stamp->id);
+    ids.insert({stamp->id.device, stamp->id.file});
+  }
+  EXPECT_EQ(ids.size(), NAMES.size());
+  EXPECT_EQ(file_stamp(dir / "missing.jhd"), std::nullopt);
+  EXPECT_EQ(file_stamp(child(dir / "missing", "a.jhd")), std::nullopt);
+  EXPECT_EQ(file_stamp(""), std::nullopt);
 }
 
 }  // namespace
