@@ -212,12 +212,9 @@ class CacheCheck {
     std::atomic<std::size_t> next_chunk{0};
     share_out(threads, threads, [&](std::size_t) {
       const bool on_caller = std::this_thread::get_id() == caller;
-      // The calling thread's ephemeris is its own caller's to set up.
-      if (on_caller) {
-        store(previous);
-      } else {
-        setup_ephemeris();
-      }
+      if (on_caller) store(previous);
+      // The calling thread's ephemeris stays set up; its caller closes it.
+      setup_ephemeris();
       for (std::size_t k = next_chunk++; k < chunks && !cut_short_.load(); k = next_chunk++) {
         const std::size_t last = std::min(round.places.size(), (k + 1) * COMPUTE_CHUNK);
         for (std::size_t r = k * COMPUTE_CHUNK; r < last; ++r) {

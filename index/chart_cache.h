@@ -65,8 +65,8 @@ struct CacheOutcome {
 using ChartVisitor =
     std::function<void(std::size_t index, const std::string& path, FreshChart&& chart)>;
 
-// The calling thread computes charts too: its ephemeris is set up as for
-// any chart it computes (setup_ephemeris).
+// The calling thread computes charts too, and is left with its ephemeris set
+// up (setup_ephemeris); a worker thread closes it before it ends.
 //
 // The chart of each path as its file is now: the cached one when the file is
 // unchanged and its entry is sound, else computed afresh and cached (a
