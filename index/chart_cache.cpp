@@ -29,10 +29,15 @@ constexpr std::int64_t RECENT_CHANGE_NS = 2'000'000'000;
 // enough to keep the claiming cheap, few enough to share out a small pool.
 constexpr std::size_t STAT_CHUNK = 256;
 constexpr std::size_t COMPARE_CHUNK = 512;
-constexpr std::size_t COMPUTE_CHUNK = 32;
-// Charts computed between two stores of their entries: a cancel or a crash
-// keeps what was done, and the entries waiting to be stored stay few.
-constexpr std::size_t COMPUTE_ROUND = 8192;
+constexpr std::size_t COMPUTE_CHUNK = 8;
+// Charts whose entries are stored together: a cancel or a crash keeps what
+// was done, and the entries waiting to be stored stay few.
+constexpr std::size_t COMPUTE_ROUND = 16384;
+static_assert(COMPUTE_ROUND % COMPUTE_CHUNK == 0);
+
+// How long the cache's reader waits for a writer's lock, as the index's
+// own connection does.
+constexpr int BUSY_TIMEOUT_MS = 5000;
 
 // The progress is told at most this often.
 constexpr std::chrono::milliseconds PROGRESS_EVERY{50};
@@ -78,11 +83,11 @@ void in_chunks(std::size_t count, std::size_t chunk, unsigned threads, const Wor
 // Whether a path has a cache entry, and whether it was used.
 enum class Cached : unsigned char { NONE, USED, UNUSED };
 
-// The steps of one call, in order: find the paths and read the cache; stat
-// the files; compare each with its entry, visiting the unchanged ones;
-// compute the rest a round at a time, the calling thread storing each
-// round's entries while the next is computed. Every step but the first and the storing
-// is shared out on the pool; the threads meet only at each step's end.
+// The steps of one call, in order: find the paths while the cache is read;
+// stat the files; compare each with its entry, visiting the unchanged ones;
+// compute the rest, the calling thread storing the entries of each round of
+// them as soon as it is done, between its own charts. Each step is shared
+// out on the pool, and the threads meet only at its end.
 class CacheCheck {
  public:
   CacheCheck(Database& db, const ChartWork& work, const ChartVisitor& visit)
@@ -101,29 +106,37 @@ class CacheCheck {
     return {computed_.load(), cut_short_.load()};
   }
 
-  // Find, on the calling thread: the rows and the cache in one read of the
-  // index, so that both see the same state of it.
+  // Find: the rows, and the cache read meanwhile on a connection of its
+  // own (in one read of the index's own connection when the index is no
+  // file). The two need not see the same state of the index: an entry is
+  // used only for a file as it is now.
   template <typename Find>
   std::vector<SearchRow> find(const Find& rows_of) {
     prepare_chart_cache_table(connection_);
-    const bool own_read = !connection_.in_transaction();
-    if (own_read) connection_.exec("BEGIN");
-    const auto end_read = [&] {
-      if (!own_read) return;
-      try {
-        connection_.rollback();
-      } catch (const Error&) {
-      }
-    };
     std::vector<SearchRow> rows;
-    try {
+    if (!has_chart_cache_table(connection_)) return rows_of(connection_);
+    const std::string file = connection_.file_name();
+    if (file.empty() || threads_ < 2) {
       rows = rows_of(connection_);
-      if (has_chart_cache_table(connection_)) cache_.read(connection_);
-    } catch (...) {
-      end_read();
-      throw;
+      cache_.read(connection_);
+      return rows;
     }
-    end_read();
+    std::exception_ptr failures[2];
+    share_out(2, 2, [&](std::size_t item) {
+      try {
+        if (item == 0) {
+          rows = rows_of(connection_);
+        } else {
+          sqlite::Connection reader(file, BUSY_TIMEOUT_MS, sqlite::Connection::Access::READ_ONLY);
+          cache_.read(reader);
+        }
+      } catch (...) {
+        failures[item] = std::current_exception();
+      }
+    });
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
     return rows;
   }
 
@@ -175,75 +188,72 @@ class CacheCheck {
     });
   }
 
-  // Charts computed together, and the entries they leave to store.
-  struct Round {
-    std::span<const std::size_t> places;
-    std::vector<std::string> entries;    // the bytes to store
-    std::vector<unsigned char> changed;  // an entry to store or remove
-    bool stored = false;
-  };
-
-  void compute_the_rest() {
-    std::vector<std::size_t> to_compute;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (cached_[i] != Cached::USED) to_compute.push_back(i);
-    }
-    caching_ = has_chart_cache_table(connection_);
-    Round previous{{}, {}, {}, true};
-    for (std::size_t start = 0; start < to_compute.size() && !cut_short_.load();
-         start += COMPUTE_ROUND) {
-      const std::size_t size = std::min(COMPUTE_ROUND, to_compute.size() - start);
-      Round round{std::span<const std::size_t>(to_compute).subspan(start, size),
-                  std::vector<std::string>(size), std::vector<unsigned char>(size, 0)};
-      compute_round(round, previous);
-      store(previous);  // when the calling thread had no share
-      previous = std::move(round);
-    }
-    store(previous);
-  }
-
   // One share for each thread, each with the ephemeris set up on its own
-  // thread, taking chunks in turn. The calling thread first stores the
-  // round before, while the others compute.
-  void compute_round(Round& round, Round& previous) {
-    const std::size_t chunks = (round.places.size() + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
+  // thread, taking chunks in turn. The calling thread stores each round's
+  // entries once all of its chunks are done, between its own chunks, while
+  // the others compute.
+  void compute_the_rest() {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (cached_[i] != Cached::USED) to_compute_.push_back(i);
+    }
+    const std::size_t count = to_compute_.size();
+    if (count == 0) return;
+    caching_ = has_chart_cache_table(connection_);
+    entries_.assign(count, {});
+    changed_.assign(count, 0);
+    const std::size_t chunks = (count + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
+    const std::size_t rounds = (count + COMPUTE_ROUND - 1) / COMPUTE_ROUND;
+    std::vector<std::atomic<std::size_t>> chunks_done(rounds);  // by round
+    const auto chunks_of = [&](std::size_t round) {
+      const std::size_t last = std::min(count, (round + 1) * COMPUTE_ROUND);
+      return (last - round * COMPUTE_ROUND + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
+    };
+    std::size_t stored = 0;  // rounds, by the calling thread
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(threads_, chunks));
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<std::size_t> next_chunk{0};
     share_out(threads, threads, [&](std::size_t) {
       const bool on_caller = std::this_thread::get_id() == caller;
-      if (on_caller) store(previous);
       // The calling thread's ephemeris stays set up; its caller closes it.
       setup_ephemeris();
       for (std::size_t k = next_chunk++; k < chunks && !cut_short_.load(); k = next_chunk++) {
-        const std::size_t last = std::min(round.places.size(), (k + 1) * COMPUTE_CHUNK);
-        for (std::size_t r = k * COMPUTE_CHUNK; r < last; ++r) {
+        const std::size_t last = std::min(count, (k + 1) * COMPUTE_CHUNK);
+        for (std::size_t c = k * COMPUTE_CHUNK; c < last; ++c) {
           if (work_.cancel != nullptr && work_.cancel->load()) {
             cut_short_ = true;
             break;
           }
-          compute(round, r);
+          compute(c);
           if (on_caller) tell_progress();
+        }
+        chunks_done[k * COMPUTE_CHUNK / COMPUTE_ROUND].fetch_add(1, std::memory_order_release);
+        if (!on_caller) continue;
+        while (stored < rounds &&
+               chunks_done[stored].load(std::memory_order_acquire) == chunks_of(stored)) {
+          store_round(stored++);
         }
       }
       if (!on_caller) close_ephemeris();
     });
+    // What the calling thread did not store: the rounds done after its last
+    // chunk, and what was computed of those cut short.
+    while (stored < rounds) store_round(stored++);
   }
 
-  // The chart at place r of the round.
-  void compute(Round& round, std::size_t r) {
-    const std::size_t i = round.places[r];
+  // The chart at place c of those to compute.
+  void compute(std::size_t c) {
+    const std::size_t i = to_compute_[c];
     FreshChart fresh = compute_chart(path(i));
     computed_.fetch_add(1, std::memory_order_relaxed);
     const std::optional<FileStamp>& stamp = stamps_[i];
     if (stamp && stamp->mtime_ns < stat_ns_ - RECENT_CHANGE_NS) {
       CacheEntry entry{*stamp, std::move(fresh.chart), std::move(fresh.error)};
-      round.entries[r] = encode_cache_entry(split_chart_path(path(i)).second, entry);
+      entries_[c] = encode_cache_entry(split_chart_path(path(i)).second, entry);
       fresh.chart = std::move(entry.chart);
       fresh.error = std::move(entry.error);
-      round.changed[r] = 1;
+      changed_[c] = 1;
     } else if (cached_[i] != Cached::NONE) {
-      round.changed[r] = 1;  // an entry to remove
+      changed_[c] = 1;  // an entry to remove
     }
     if (stamp) fresh.file = stamp->id;
     visit_(i, path(i), std::move(fresh));
@@ -258,28 +268,29 @@ class CacheCheck {
     work_.progress(done_.load(std::memory_order_relaxed), rows_.size());
   }
 
-  // The round's entries stored and committed, once. Caching is a saving
+  // A round's entries stored and committed, then freed. Caching is a saving
   // only: when the database refuses, the charts are simply computed again
   // next time.
-  void store(Round& round) {
-    if (round.stored) return;
-    round.stored = true;
-    if (!caching_) return;
+  void store_round(std::size_t round) {
+    const std::size_t first = round * COMPUTE_ROUND;
+    const std::size_t last = std::min(to_compute_.size(), first + COMPUTE_ROUND);
     std::vector<CacheChange> changes;
-    for (std::size_t r = 0; r < round.places.size(); ++r) {
-      if (round.changed[r] != 0) changes.push_back({path(round.places[r]), round.entries[r]});
+    for (std::size_t c = first; c < last && caching_; ++c) {
+      if (changed_[c] != 0) changes.push_back({path(to_compute_[c]), entries_[c]});
     }
-    if (changes.empty()) return;
-    try {
-      apply_cache_changes(connection_, std::move(changes));
-      connection_.commit();
-    } catch (const Error&) {
-      caching_ = false;
+    if (!changes.empty()) {
       try {
-        if (connection_.in_transaction()) connection_.rollback();
+        apply_cache_changes(connection_, std::move(changes));
+        connection_.commit();
       } catch (const Error&) {
+        caching_ = false;
+        try {
+          if (connection_.in_transaction()) connection_.rollback();
+        } catch (const Error&) {
+        }
       }
     }
+    for (std::size_t c = first; c < last; ++c) std::string().swap(entries_[c]);
   }
 
   sqlite::Connection& connection_;
@@ -292,7 +303,10 @@ class CacheCheck {
   std::int64_t stat_ns_ = 0;
   std::vector<std::optional<FileStamp>> stamps_;  // by place
   std::vector<Cached> cached_;                    // by place
+  std::vector<std::size_t> to_compute_;           // the places of the paths left to compute
   bool caching_ = false;
+  std::vector<std::string> entries_;    // by place in to_compute_: the bytes to store
+  std::vector<unsigned char> changed_;  // by place in to_compute_: an entry to store or remove
   std::atomic<std::size_t> computed_{0};
   std::atomic<std::size_t> done_{0};
   std::atomic<bool> cut_short_{false};

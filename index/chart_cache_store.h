@@ -29,8 +29,8 @@ struct CacheEntry {
   friend bool operator==(const CacheEntry&, const CacheEntry&) = default;
 };
 
-// The longest place, country or error text an entry may hold: the chart
-// reader's longest line, and room for a long path in an error.
+// The longest place or country an entry may hold (the chart reader's longest
+// line), and the longest error text (the longest path and its reason).
 inline constexpr std::size_t CACHED_TEXT_MAX_BYTES = std::size_t{1} << 20;
 inline constexpr std::size_t CACHED_ERROR_MAX_BYTES = std::size_t{1} << 18;
 
