@@ -103,11 +103,12 @@ TEST(Atlas, TheBuiltAtlasHasTheCitiesOfTheGeoNamesList) {
 
 #ifdef _WIN32
 TEST(Atlas, OnWindowsTheDataIsBesideTheProgramOrNextToItsBinFolder) {
-  test::TempFolder root;
-  test::make_folder(root / "bin");
-  test::make_folder(root / "share");
-  test::make_folder(test::child(root / "share", "orvanel"));
-  test::write_file(test::child(test::child(root / "share", "orvanel"), ATLAS_FILE_NAME), "");
+  testing::TempFolder root;
+  testing::make_folder(root / "bin");
+  testing::make_folder(root / "share");
+  testing::make_folder(testing::child(root / "share", "orvanel"));
+  testing::write_file(testing::child(testing::child(root / "share", "orvanel"), ATLAS_FILE_NAME),
+                      "");
   const PlaceData installed = place_data_for(root / "bin");
   EXPECT_TRUE(path_exists(installed.atlas_file)) << installed.atlas_file;
   EXPECT_EQ(installed.zoneinfo_folder, root / "bin" + "/../share/zoneinfo");

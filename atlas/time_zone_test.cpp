@@ -96,11 +96,11 @@ TEST(TimeZone, NamesAndFilesThatAreRefused) {
   EXPECT_TRUE(is_zone_name("America/Argentina/Buenos_Aires"));
   EXPECT_TRUE(is_zone_name("Etc/GMT+5"));
   EXPECT_THROW(read_zone_history(ZONEINFO, "Asia/Atlantis"), Error);
-  test::TempFolder folder;
-  test::make_folder(folder / "Bad");
-  test::write_file(test::child(folder / "Bad", "Zone"), "TZif2 but nothing else");
+  testing::TempFolder folder;
+  testing::make_folder(folder / "Bad");
+  testing::write_file(testing::child(folder / "Bad", "Zone"), "TZif2 but nothing else");
   EXPECT_THROW(read_zone_history(folder.path(), "Bad/Zone"), Error);
-  test::write_file(test::child(folder / "Bad", "Text"), "not a zone file at all");
+  testing::write_file(testing::child(folder / "Bad", "Text"), "not a zone file at all");
   EXPECT_THROW(read_zone_history(folder.path(), "Bad/Text"), Error);
 }
 

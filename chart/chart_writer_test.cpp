@@ -14,8 +14,8 @@
 namespace orvanel {
 namespace {
 
-using test::TempFolder;
-using test::write_file;
+using testing::TempFolder;
+using testing::write_file;
 
 // Chennai, 1 June 1943, 04:07:09 under war time (UTC+6:30).
 NewChart chennai() {

@@ -25,7 +25,7 @@ TEST(AddedCharts, AChartAndItsNoteGoInAsAPassWouldPutThem) {
   Database added = open_index_database(dir / "added.db");
   create_db_tables(added);
   EXPECT_TRUE(add_chart_file(added, chart));
-  EXPECT_EQ(test::all_rows(added), test::all_rows(by_pass));
+  EXPECT_EQ(testing::all_rows(added), testing::all_rows(by_pass));
   // With the stamps a pass keeps, so that the next pass need not read it.
   const auto stamps = [](Database& db) {
     sqlite::Statement query = db.connection().prepare(
@@ -40,10 +40,10 @@ TEST(AddedCharts, AChartAndItsNoteGoInAsAPassWouldPutThem) {
   EXPECT_EQ(run_indexing_pass(added, dir / "library", false).unchanged, 1);
   // A second time changes nothing.
   EXPECT_TRUE(add_chart_file(added, chart));
-  EXPECT_EQ(test::all_rows(added), test::all_rows(by_pass));
+  EXPECT_EQ(testing::all_rows(added), testing::all_rows(by_pass));
 
   EXPECT_FALSE(add_chart_file(added, dir.write("library/broken.jhd", "1\n2\n")));
-  EXPECT_EQ(test::all_rows(added), test::all_rows(by_pass));
+  EXPECT_EQ(testing::all_rows(added), testing::all_rows(by_pass));
 }
 
 TEST(AddedCharts, PlacesOfTheIndexOnceEachMostChartsFirst) {

@@ -60,8 +60,8 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
     Database db = open_index_database(db_path);
     create_db_tables(db);
     write_library(dir / "earlier", 50);
-    EXPECT_EQ(test::totals(run_indexing_pass(db, dir / "earlier", false)),
-              (test::Totals{50, 50, 0}));
+    EXPECT_EQ(testing::totals(run_indexing_pass(db, dir / "earlier", false)),
+              (testing::Totals{50, 50, 0}));
     write_setting(db, DEFAULT_FOLDER_KEY, dir / "earlier");
     before = all_rows(db);
   }
@@ -119,8 +119,8 @@ TEST(CrashSafety, PassKilledPartWayLeavesTheIndexAsItWas) {
   Database db = open_index_database(db_path);
   // And the next pass completes normally.
   const auto again = std::chrono::steady_clock::now();
-  EXPECT_EQ(test::totals(run_indexing_pass(db, dir / "large", false)),
-            (test::Totals{CHARTS, CHARTS, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db, dir / "large", false)),
+            (testing::Totals{CHARTS, CHARTS, 0}));
   EXPECT_EQ(integrity(db), "ok");
   EXPECT_EQ(all_rows(db).size(), before.size() + 2 * CHARTS);
   EXPECT_EQ(file_size(db_path + "-journal"), -1);

@@ -208,7 +208,8 @@ TEST(HostileSearch, TextsThatLookLikeQueriesNeverChangeTheIndex) {
   write_tricky_charts(dir / "tricky", tricky);
   Database db = open_index_database(dir / DB_NAME);
   create_db_tables(db);
-  EXPECT_EQ(test::totals(run_indexing_pass(db, dir / "tricky", false)), (test::Totals{4, 4, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db, dir / "tricky", false)),
+            (testing::Totals{4, 4, 0}));
   EXPECT_EQ(names_of(search(db, {})), tricky);
   const std::int64_t charts = count(db, "SELECT count(*) FROM charts");
   const std::int64_t notes = count(db, "SELECT count(*) FROM notes_fts");

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "index/chart_index.h"
 #include "index/chart_cache.h"
+#include "index/chart_index.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
@@ -101,7 +101,7 @@ TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) 
   });
 
   const IndexCounts counts = run_indexing_pass(db_, root, false);
-  EXPECT_EQ(test::totals(counts), (test::Totals{21, 19, 2}));
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{21, 19, 2}));
   EXPECT_EQ(indexed_paths(), expected);
   EXPECT_FALSE(db_.connection().in_transaction());
   EXPECT_EQ(chart_row(root + "/m.jhd"), "m.jhd|m|5|3|1990|6|15|Chennai|India");
@@ -127,8 +127,8 @@ TEST_F(Indexing, IndexingTwiceGivesTheSameCountsAndNoDuplicateRows) {
 
   const IndexCounts first = run_indexing_pass(db_, root, false);
   const IndexCounts second = run_indexing_pass(db_, root, false);
-  EXPECT_EQ(test::totals(first), (test::Totals{4, 3, 1}));
-  EXPECT_EQ(test::totals(second), test::totals(first));
+  EXPECT_EQ(testing::totals(first), (testing::Totals{4, 3, 1}));
+  EXPECT_EQ(testing::totals(second), testing::totals(first));
   EXPECT_EQ(first.added, 3);
   EXPECT_EQ(second.added, 0);
   // The broken file is tried again; the others are not read.
@@ -151,7 +151,7 @@ TEST_F(Indexing, AChangedChartOrNoteIsReadAgainKeepingItsId) {
   write_file(root + "/a.jhd", chart_text(7, 8, 2001, "13.5", "Pune"));
   write_file(root + "/b.txt", "b note, longer now");
   const IndexCounts counts = run_indexing_pass(db_, root, false);
-  EXPECT_EQ(test::totals(counts), (test::Totals{2, 2, 0}));
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{2, 2, 0}));
   EXPECT_EQ(counts.updated, 2);
   EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|8|7|2001|13|30|Pune|India");
   EXPECT_EQ(count("SELECT id FROM charts WHERE filename = 'a.jhd'"), a_id);
@@ -169,7 +169,7 @@ TEST_F(Indexing, AChangedChartOrNoteIsReadAgainKeepingItsId) {
   EXPECT_EQ(run_indexing_pass(db_, root, false).updated, 1);
   EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), std::nullopt);
 
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, root, true)), (test::Totals{2, 2, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, root, true)), (testing::Totals{2, 2, 0}));
   EXPECT_EQ(chart_row(root + "/a.jhd"), "a.jhd|a|8|7|2001|13|30|Pune|India");
 }
 
@@ -278,7 +278,8 @@ TEST_F(Indexing, UpperCaseChartNameFindsItsTxtNote) {
   write_file(dir_ / "lib/.jhd.txt", "note of the dot file");
   write_file(dir_ / "lib/old.chart.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/old.chart.txt", "note of old.chart");
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{3, 3, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "lib", false)),
+            (testing::Totals{3, 3, 0}));
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/CHART1.JHD"), "upper-case chart");
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/.jhd"), "note of the dot file");
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/old.chart.jhd"), "note of old.chart");
@@ -297,7 +298,7 @@ TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
   write_file(dir_ / "lib/readme.txt", "nothing here");
   fs::create_directories(dir_ / "lib/empty/also-empty");
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
-  EXPECT_EQ(test::totals(counts), (test::Totals{0, 0, 0}));
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{0, 0, 0}));
   EXPECT_EQ(count("SELECT count(*) FROM charts"), 0);
 }
 
@@ -311,15 +312,16 @@ TEST_F(Indexing, FolderLinksAreNotFollowedAndMissingFoldersGiveNothing) {
   fs::create_symlink(dir_ / "gone.jhd", dir_ / "lib/dangling.jhd");
   fs::create_directory_symlink(dir_.path(), dir_ / "lib/loop");
 
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{3, 2, 1}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "lib", false)),
+            (testing::Totals{3, 2, 1}));
   std::vector<std::string> paths = indexed_paths();
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths,
             (std::vector<std::string>{dir_ / "lib/linked-chart.jhd", dir_ / "lib/near.jhd"}));
 
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "no-such-folder", false)),
-            (test::Totals{0, 0, 0}));
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, "", false)), (test::Totals{0, 0, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "no-such-folder", false)),
+            (testing::Totals{0, 0, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, "", false)), (testing::Totals{0, 0, 0}));
 }
 
 TEST_F(Indexing, UnlistableFoldersAreSkipped) {
@@ -329,7 +331,7 @@ TEST_F(Indexing, UnlistableFoldersAreSkipped) {
   fs::permissions(dir_ / "lib/locked", fs::perms::none);
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
   fs::permissions(dir_ / "lib/locked", fs::perms::owner_all);
-  EXPECT_EQ(test::totals(counts), (test::Totals{1, 1, 0}));
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{1, 1, 0}));
 }
 
 TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
@@ -342,7 +344,8 @@ TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
   write_file(dir_ / "lib/d.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/d.txt", "fine");
 
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{5, 2, 3}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "lib", false)),
+            (testing::Totals{5, 2, 3}));
   // A chart whose note could not be read keeps the row inserted before.
   std::vector<std::string> paths = indexed_paths();
   std::sort(paths.begin(), paths.end());
@@ -379,7 +382,8 @@ TEST_F(Indexing, ANoteLeftByAnEarlierRunIsReplacedWhateverItsRowid) {
   sql.exec("INSERT INTO notes_fts (fullpath, note_content) VALUES ('x.jhd', '1'), ('x.jhd', '2')");
   sql.commit();
 
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "lib", false)), (test::Totals{2, 2, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "lib", false)),
+            (testing::Totals{2, 2, 0}));
   // A chart new to the index brings its note as the file has it now.
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "fresh note");
   EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 4);
@@ -390,7 +394,8 @@ TEST_F(Indexing, ANoteLeftByAnEarlierRunIsReplacedWhateverItsRowid) {
 TEST_F(Indexing, APassThatMeetsAnotherConnectionsLockChangesNothing) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "earlier/e.jhd", chart_text(1, 2, 1980, "1"));
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "earlier", false)), (test::Totals{1, 1, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "earlier", false)),
+            (testing::Totals{1, 1, 0}));
   const std::vector<std::string> before = all_rows(db_);
   Database other = open_index_database(dir_ / DB_NAME);
   other.connection().exec("INSERT INTO app_config (key, value) VALUES ('lock', 'held')");
@@ -408,8 +413,8 @@ TEST_F(Indexing, APassThatMeetsAnotherConnectionsLockChangesNothing) {
   }
   other.connection().commit();
   EXPECT_EQ(all_rows(db_), before);
-  EXPECT_EQ(test::totals(run_indexing_pass(impatient, dir_ / "lib", true)),
-            (test::Totals{1, 1, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(impatient, dir_ / "lib", true)),
+            (testing::Totals{1, 1, 0}));
   EXPECT_EQ(indexed_paths(), std::vector<std::string>{dir_ / "lib/a.jhd"});
 }
 
@@ -420,8 +425,8 @@ class Hooks : public Indexing {
   Hooks() {
     write_file(dir_ / "earlier/e.jhd", chart_text(9, 9, 1979, "9"));
     write_file(dir_ / "earlier/e.txt", "earlier note");
-    EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "earlier", false)),
-              (test::Totals{1, 1, 0}));
+    EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "earlier", false)),
+              (testing::Totals{1, 1, 0}));
     before_ = all_rows(db_);
 
     write_file(lib_ + "/a.jhd", chart_text(1, 2, 1990, "1"));
@@ -452,7 +457,7 @@ TEST_F(Hooks, ProgressFollowsEveryChartFileWithItsFolderInWalkOrder) {
     reports.emplace_back(seen, folder);
   };
   const IndexCounts counts = run_indexing_pass(db_, lib_, false, hooks);
-  EXPECT_EQ(test::totals(counts), (test::Totals{5, 4, 1}));
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{5, 4, 1}));
 
   std::vector<std::string> walked;
   expected_walk(lib_, walked);
@@ -516,7 +521,7 @@ TEST_F(Hooks, AStopEndsThePassBetweenChartsAndTakesBackItsRows) {
     expect_nothing_pending();
 
     // The connection goes on as usual: the next pass keeps its rows.
-    EXPECT_EQ(test::totals(run_indexing_pass(db_, lib_, false)), (test::Totals{5, 4, 1}));
+    EXPECT_EQ(testing::totals(run_indexing_pass(db_, lib_, false)), (testing::Totals{5, 4, 1}));
     EXPECT_EQ(lookup_note(db_, lib_ + "/a.jhd"), "note a");
     expect_nothing_pending();
   }
@@ -607,7 +612,7 @@ TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives)
   const Result serial = index_with(1);
   EXPECT_EQ(serial.first.total, 1500);
   EXPECT_GT(serial.first.failed, 20);
-  EXPECT_EQ(test::totals(serial.again), test::totals(serial.first));
+  EXPECT_EQ(testing::totals(serial.again), testing::totals(serial.first));
   EXPECT_EQ(serial.again.unchanged, serial.first.indexed);
   for (const unsigned readers : {2u, 3u, 8u, 0u}) {
     SCOPED_TRACE("readers: " + testing::decimal_text(readers));

@@ -37,8 +37,8 @@ class TwoInstances : public ::testing::Test {
     write_file(dir_ / "earlier/a.jhd", chart_text(3, 5, 1990, "14.5"));
     write_file(dir_ / "earlier/a.txt", "an earlier note");
     write_file(dir_ / "earlier/b.jhd", chart_text(1, 2, 1985, "6"));
-    EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "earlier", false)),
-              (test::Totals{2, 2, 0}));
+    EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "earlier", false)),
+              (testing::Totals{2, 2, 0}));
     write_setting(db_, JHORA_PATH_KEY, "C:/JHora/jhora.exe");
     before_ = all_rows(db_);
   }
@@ -75,7 +75,8 @@ TEST_F(TwoInstances, PassWaitsOnceForTheOtherCopysLockThenChangesNothing) {
   EXPECT_EQ(read_setting(db_, "other"), "uncommitted");
 
   // Once the other copy is done, the same pass indexes both files.
-  EXPECT_EQ(test::totals(run_indexing_pass(db_, dir_ / "new", false)), (test::Totals{2, 2, 0}));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, dir_ / "new", false)),
+            (testing::Totals{2, 2, 0}));
   EXPECT_EQ(all_rows(db_).size(), before_.size() + 3);
   EXPECT_EQ(lookup_note(db_, dir_ / "new/c.jhd"), "a note of the new chart");
   EXPECT_EQ(integrity(other), "ok");
