@@ -57,7 +57,7 @@ class PdfTextPainter {
   haru::Doc doc_;
   TextShaper& shaper_;
   haru::Dict invisible_ = nullptr;  // the one font of the invisible text
-  char32_t highest_ = 0;           // the highest character it was given
+  char32_t highest_ = 0;            // the highest character it was given
   // Each glyph's outline as a form, per face and way of filling; none for a
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;
