@@ -61,8 +61,7 @@ class BirthChartsTabTest : public QObject {
     QCOMPARE(w.app->birth_charts_tab().hint(),
              QStringLiteral("The charts of boy_hyderabad and girl_chennai."));
     for (const auto& [name, file] : {std::pair{"boy_positions", boy}, {"girl_positions", girl}}) {
-      const BirthChart chart =
-          birth_chart_of(process_person_matchmaking(file), NodeType::MEAN_NODE);
+      const BirthChart chart = birth_chart_of(compute_person_chart(file), NodeType::MEAN_NODE);
       const auto rows = drawing::position_rows(chart);
       auto* table = w.find<QTableWidget>(name);
       QCOMPARE(table->rowCount(), static_cast<int>(rows.size()));
@@ -84,13 +83,13 @@ class BirthChartsTabTest : public QObject {
     QCOMPARE(w.app->birth_charts_tab().hint(),
              QStringLiteral("The charts of girl_chennai and boy_hyderabad."));
     QCOMPARE(w.find<QTableWidget>("boy_positions")->item(0, 2)->text().toStdString(),
-             format_degree_in_sign(process_person_matchmaking(girl).positions[Body::ASCENDANT]));
+             format_degree_in_sign(compute_person_chart(girl).positions[Body::ASCENDANT]));
   }
 
   void node_type_setting_chooses_rahu() {
     WorkingDirectory cwd;
     const std::string boy = testdata("boy_hyderabad.jhd");
-    const PersonChart person = process_person_matchmaking(boy);
+    const PersonChart person = compute_person_chart(boy);
     for (const char* type : {"mean", "true"}) {
       Window w;
       write_setting(w.app->database(), NODE_TYPE_KEY, type);
@@ -144,7 +143,7 @@ class BirthChartsTabTest : public QObject {
     calculate(w, boy, girl);
     const auto day = today();
     for (const auto& [name, file] : {std::pair{"boy", boy}, {"girl", girl}}) {
-      const VimshottariDasha dasha = vimshottari_dasha(process_person_matchmaking(file));
+      const VimshottariDasha dasha = vimshottari_dasha(compute_person_chart(file));
       auto* tree = w.find<QTreeWidget>((std::string(name) + "_dasha").c_str());
       QCOMPARE(tree->topLevelItemCount(), 9);
       const std::optional<CurrentDasha> now = dasha_on(dasha, day);

@@ -166,8 +166,8 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.find<QLabel>("lbl1")->text(), QStringLiteral("boy_hyderabad.jhd"));
     QCOMPARE(text_colour(w.find<QLabel>("lbl1")), QColor("#2F3640"));
 
-    const ComprehensiveMatch expected = compute_comprehensive_match(
-        process_person_matchmaking(boy), process_person_matchmaking(girl));
+    const ComprehensiveMatch expected =
+        compute_comprehensive_match(compute_person_chart(boy), compute_person_chart(girl));
     auto* tree = w.find<QTreeWidget>("tree");
     QCOMPARE(tree->topLevelItemCount(), 23);
     QVERIFY(!tree->rootIsDecorated());

@@ -35,7 +35,7 @@ class RankWorker;
 struct IndexOutcome;
 
 // Turns a chart file into a PersonChart; the window uses
-// process_person_matchmaking.
+// compute_person_chart.
 using ChartLoader = std::function<PersonChart(const std::string& path)>;
 
 // "the default folder, the Jagannatha Hora path, ... and the remarks typed
@@ -60,7 +60,7 @@ class OrvanelApp : public QObject {
  public:
   // Throws when the index database can't be opened or set up.
   OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& system,
-             ChartLoader load_chart = process_person_matchmaking);
+             ChartLoader load_chart = compute_person_chart);
   ~OrvanelApp() override;
 
   // The program's start: the application, or nothing when it can't start.
@@ -69,7 +69,7 @@ class OrvanelApp : public QObject {
   // empty index, since the index is built again from the chart files.
   static std::unique_ptr<OrvanelApp> start(QMainWindow& root, Dialogs& dialogs,
                                            SystemHandoff& system,
-                                           ChartLoader load_chart = process_person_matchmaking);
+                                           ChartLoader load_chart = compute_person_chart);
 
   void setup_styles();
   void create_widgets();

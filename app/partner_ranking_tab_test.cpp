@@ -83,7 +83,7 @@ class PartnerRankingTabTest : public QObject {
     Window w;
     index_library(w, library);
     fs::remove(vanished);
-    const PersonChart chosen_chart = process_person_matchmaking(chosen);
+    const PersonChart chosen_chart = compute_person_chart(chosen);
     // Nothing is counted before a ranking starts.
     auto* progress = w.find<QProgressBar>("rank_progress");
     QVERIFY(!progress->isVisibleTo(&w.app->partner_ranking_tab()));
@@ -118,7 +118,7 @@ class PartnerRankingTabTest : public QObject {
       for (std::size_t i = 0; i < ranking.ranked.size(); ++i) {
         const RankedPartner& p = ranking.ranked[i];
         QVERIFY(p.fullpath != chosen);
-        const PersonChart other = process_person_matchmaking(p.fullpath);
+        const PersonChart other = compute_person_chart(p.fullpath);
         const ComprehensiveMatch expected = as_boy
                                                 ? compute_comprehensive_match(chosen_chart, other)
                                                 : compute_comprehensive_match(other, chosen_chart);

@@ -78,7 +78,7 @@ class Window {
     SystemHandoff& used = handoff ? *handoff : static_cast<SystemHandoff&>(system);
     app = std::make_unique<OrvanelApp>(root, dialogs, used, [this](const std::string& path) {
       auto found = charts.find(path);
-      return found != charts.end() ? found->second : process_person_matchmaking(path);
+      return found != charts.end() ? found->second : compute_person_chart(path);
     });
     app->use_index_progress(progress);
     // New Chart is cancelled unless a test fills it in, as an unanswered dialog is.

@@ -20,8 +20,8 @@ void BM_full_calculation(benchmark::State& state) {
 BENCHMARK(BM_full_calculation)->Unit(benchmark::kMicrosecond);
 
 void BM_compute_comprehensive_match(benchmark::State& state) {
-  const orvanel::PersonChart boy = orvanel::process_person_matchmaking(BOY_FILE);
-  const orvanel::PersonChart girl = orvanel::process_person_matchmaking(GIRL_FILE);
+  const orvanel::PersonChart boy = orvanel::compute_person_chart(BOY_FILE);
+  const orvanel::PersonChart girl = orvanel::compute_person_chart(GIRL_FILE);
   for (auto _ : state) {
     orvanel::ComprehensiveMatch match = orvanel::compute_comprehensive_match(boy, girl);
     benchmark::DoNotOptimize(match);

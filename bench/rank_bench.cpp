@@ -31,7 +31,7 @@ Library library;
 std::string chosen_path;
 
 PartnerRanking rank_whole_index(Database& db) {
-  return rank_partners(db, process_person_matchmaking(chosen_path), Side::BOY, {});
+  return rank_partners(db, compute_person_chart(chosen_path), Side::BOY, {});
 }
 
 void print_top(const PartnerRanking& ranking, std::size_t count) {

@@ -41,8 +41,8 @@ const std::string LETTERHEAD =
     "पंडित रमेश शर्मा\n12 MG Road, Bengaluru 560001\nPhone +91 98450 12345\nReg. No. JY-2024-118";
 
 orvanel::MatchResult couple(bool scripts) {
-  orvanel::PersonChart boy = orvanel::process_person_matchmaking(BOY_FILE);
-  orvanel::PersonChart girl = orvanel::process_person_matchmaking(GIRL_FILE);
+  orvanel::PersonChart boy = orvanel::compute_person_chart(BOY_FILE);
+  orvanel::PersonChart girl = orvanel::compute_person_chart(GIRL_FILE);
   if (scripts) {
     boy.file = "राहुल शर्मा.jhd";
     girl.file = "பிரியா சுப்பிரமணியம்.jhd";

@@ -111,7 +111,7 @@ TEST_F(BirthChartFromFile, NodesAndRetrogradeAgreeWithSwetest) {
   };
   for (const NodeReference& ref : references) {
     SCOPED_TRACE(ref.file);
-    const PersonChart person = process_person_matchmaking(testdata(ref.file));
+    const PersonChart person = compute_person_chart(testdata(ref.file));
     const BirthChart mean = birth_chart_of(person, NodeType::MEAN_NODE);
     const BirthChart true_node = birth_chart_of(person, NodeType::TRUE_NODE);
     EXPECT_NEAR(mean[ChartBody::RAHU].longitude, ref.mean_node, 1e-6);
@@ -129,7 +129,7 @@ TEST_F(BirthChartFromFile, NodesAndRetrogradeAgreeWithSwetest) {
       EXPECT_EQ(mean[body].longitude, person.positions[same]) << chart_body_name(body);
     }
     // Computing the chart leaves the person's positions alone.
-    EXPECT_EQ(process_person_matchmaking(testdata(ref.file)).positions, person.positions);
+    EXPECT_EQ(compute_person_chart(testdata(ref.file)).positions, person.positions);
   }
 }
 

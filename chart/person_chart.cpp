@@ -229,7 +229,7 @@ std::optional<std::string> calculation_refusal(const std::string& path, const Bi
   }
 }
 
-PersonChart process_person_matchmaking(const std::string& path) {
+PersonChart compute_person_chart(const std::string& path) {
   // One reading for the birth data and the place lines after it; the birth
   // data and its failures are those of read_birth_data.
   const ChartFileReading reading = read_chart_file(path);

@@ -67,7 +67,7 @@ PersonChart person_chart_of(std::string file, const BodyPositions& positions, co
 
 // Throws orvanel::Error with the reason when the file can't be read or the
 // date and time are impossible.
-PersonChart process_person_matchmaking(const std::string& path);
+PersonChart compute_person_chart(const std::string& path);
 
 // A birth's local time and its Julian day in Universal Time.
 struct BirthMoment {
@@ -75,12 +75,12 @@ struct BirthMoment {
   double julian_day = 0;
 };
 
-// Throws orvanel::Error exactly as process_person_matchmaking does for the
+// Throws orvanel::Error exactly as compute_person_chart does for the
 // same data.
 BirthMoment birth_moment(const std::string& path, const BirthData& data);
 
 // Nothing when a chart can be computed from `data` as far as can be told
-// without the ephemeris; else the reason process_person_matchmaking would
+// without the ephemeris; else the reason compute_person_chart would
 // give. The very checks birth_moment makes, all but whether the installed
 // ephemeris files cover the date.
 std::optional<std::string> calculation_refusal(const std::string& path, const BirthData& data);
@@ -94,7 +94,7 @@ struct MatchLongitudes {
   friend bool operator==(const MatchLongitudes&, const MatchLongitudes&) = default;
 };
 
-// The same doubles as process_person_matchmaking's positions of these three
+// The same doubles as compute_person_chart's positions of these three
 // for the same data, and, when it fails, its failure with the same text. Only
 // these (and the Sun near the poles) are computed where no planet can fail,
 // which is less than half the work of the whole chart.

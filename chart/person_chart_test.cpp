@@ -30,7 +30,7 @@ class PersonChartTest : public ::testing::Test {
 
 std::string error_text_of(const std::string& path) {
   try {
-    process_person_matchmaking(path);
+    compute_person_chart(path);
   } catch (const Error& error) {
     return error.what();
   }
@@ -67,7 +67,7 @@ const Reference REFERENCES[] = {
 
 TEST_F(PersonChartTest, PositionsAgreeWithSwetest) {
   for (const Reference& ref : REFERENCES) {
-    PersonChart chart = process_person_matchmaking(testdata(ref.file));
+    PersonChart chart = compute_person_chart(testdata(ref.file));
     const std::pair<Body, double> expected[] = {
         {Body::SUN, ref.sun},         {Body::MOON, ref.moon},          {Body::MARS, ref.mars},
         {Body::MERCURY, ref.mercury}, {Body::JUPITER, ref.jupiter},    {Body::VENUS, ref.venus},
@@ -84,7 +84,7 @@ TEST_F(PersonChartTest, PositionsAgreeWithSwetest) {
 }
 
 TEST_F(PersonChartTest, TheExampleCharts) {
-  PersonChart boy = process_person_matchmaking(testdata("boy_hyderabad.jhd"));
+  PersonChart boy = compute_person_chart(testdata("boy_hyderabad.jhd"));
   EXPECT_EQ(boy.file, testdata("boy_hyderabad.jhd"));
   EXPECT_EQ(boy.dt_local, (LocalDateTime{1990, 3, 5, 3, 0, 0}));
   EXPECT_EQ(boy.moon_sign, 3);  // Moon 60.79: Gemini
@@ -98,7 +98,7 @@ TEST_F(PersonChartTest, TheExampleCharts) {
   // swetest -b4.3.1990 -ut21:30 -ay1: 23°43'24" (Universal Time of the birth).
   EXPECT_NEAR(lahiri_ayanamsa_of(boy), 23.7234, 0.0001);
 
-  PersonChart girl = process_person_matchmaking(testdata("girl_chennai.jhd"));
+  PersonChart girl = compute_person_chart(testdata("girl_chennai.jhd"));
   EXPECT_EQ(girl.moon_sign, 2);  // Moon 34.27: Taurus
   EXPECT_EQ(girl.nakshatra_idx, 2);
   EXPECT_EQ(girl.nakshatra_info.name, "Krittika");
@@ -110,11 +110,11 @@ TEST_F(PersonChartTest, InsideThePolarCirclesTheAscendantStands) {
   // "House method Placidus failed" there and falls back to Porphyry cusps,
   // but the Ascendant does not depend on the house system: 156.2455; its Sun
   // is 66.2612553.
-  PersonChart chart = process_person_matchmaking(testdata("polar_longyearbyen.jhd"));
+  PersonChart chart = compute_person_chart(testdata("polar_longyearbyen.jhd"));
   EXPECT_NEAR(chart.positions[Body::SUN], 66.2612553, TOLERANCE);
   EXPECT_NEAR(chart.positions[Body::ASCENDANT], 156.2455403, TOLERANCE);
   // swetest -b21.12.1999 -ut11:00 -sid1 -p0 -house18.9553,69.6492,P: the Sun 245.268.
-  PersonChart tromso = process_person_matchmaking(testdata("polar_tromso.jhd"));
+  PersonChart tromso = compute_person_chart(testdata("polar_tromso.jhd"));
   EXPECT_NEAR(tromso.positions[Body::ASCENDANT], 314.6868615, TOLERANCE);
   EXPECT_NEAR(tromso.positions[Body::SUN], 245.268, 1e-3);
 }
@@ -124,13 +124,13 @@ TEST_F(PersonChartTest, LongitudeSignReversedAndZeroKeptNegative) {
   auto write = [&](const std::string& name, const std::string& lon) {
     return dir.write(name, "3\n5\n1990\n3.0\n-5.5\n" + lon + "\n17.385\n");
   };
-  PersonChart zero = process_person_matchmaking(write("lon_zero.jhd", "0"));
+  PersonChart zero = compute_person_chart(write("lon_zero.jhd", "0"));
   EXPECT_EQ(zero.raw_data.lon, 0.0);
   EXPECT_TRUE(std::signbit(zero.raw_data.lon));
-  PersonChart west = process_person_matchmaking(write("lon_west.jhd", "78.5"));
+  PersonChart west = compute_person_chart(write("lon_west.jhd", "78.5"));
   EXPECT_EQ(west.raw_data.lon, -78.5);
   // 78.5 west and 78.5 east are different places: the Ascendant moves.
-  PersonChart east = process_person_matchmaking(write("lon_east.jhd", "-78.5"));
+  PersonChart east = compute_person_chart(write("lon_east.jhd", "-78.5"));
   EXPECT_GT(std::fabs(west.positions[Body::ASCENDANT] - east.positions[Body::ASCENDANT]), 1.0);
 }
 
@@ -157,11 +157,11 @@ TEST_F(PersonChartTest, ImpossibleDatesAndTimesFail) {
     EXPECT_EQ(text.rfind(testdata(c.file) + ": ", 0), 0u) << text;
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
   }
-  EXPECT_NO_THROW(process_person_matchmaking(testdata("leap_day_2000.jhd")));
+  EXPECT_NO_THROW(compute_person_chart(testdata("leap_day_2000.jhd")));
 }
 
 TEST_F(PersonChartTest, EphemerisFilesInTheWorkingFolderAreNeverRead) {
-  const PersonChart before = process_person_matchmaking(testdata("boy_hyderabad.jhd"));
+  const PersonChart before = compute_person_chart(testdata("boy_hyderabad.jhd"));
   TempDir dir;
   // Damaged files of the names the library looks for.
   for (const char* name : {"semo_18.se1", "sepl_18.se1", "seas_18.se1"}) {
@@ -173,7 +173,7 @@ TEST_F(PersonChartTest, EphemerisFilesInTheWorkingFolderAreNeverRead) {
   std::optional<PersonChart> after;
   std::string error;
   try {
-    after = process_person_matchmaking(testdata("boy_hyderabad.jhd"));
+    after = compute_person_chart(testdata("boy_hyderabad.jhd"));
   } catch (const Error& e) {
     error = e.what();
   }
@@ -211,7 +211,7 @@ TEST_F(PersonChartTest, PlacesAndZonesNoPlaceOnEarthHasFail) {
                                                     c.lon_west + "\n" + c.lat + "\n");
     SCOPED_TRACE(path);
     if (c.expected == nullptr) {
-      EXPECT_NO_THROW(process_person_matchmaking(path));
+      EXPECT_NO_THROW(compute_person_chart(path));
       continue;
     }
     const std::string text = error_text_of(path);
@@ -228,7 +228,7 @@ struct MatchOutcome {
 
 MatchOutcome whole_chart_outcome(const std::string& path) {
   try {
-    const PersonChart chart = process_person_matchmaking(path);
+    const PersonChart chart = compute_person_chart(path);
     return {MatchLongitudes{chart.positions[Body::MOON], chart.positions[Body::MARS],
                             chart.positions[Body::ASCENDANT]},
             ""};
@@ -325,8 +325,7 @@ TEST_F(PersonChartTest, MatchLongitudesAreThoseOfTheWholeChart) {
       case Outcome::POLAR:
         // Placidus gives up there, but the Ascendant stands.
         ASSERT_TRUE(whole.longitudes) << path << ": " << whole.error;
-        EXPECT_NE(whole.longitudes->ascendant,
-                  process_person_matchmaking(path).positions[Body::SUN])
+        EXPECT_NE(whole.longitudes->ascendant, compute_person_chart(path).positions[Body::SUN])
             << path;
         break;
       case Outcome::NOT_COVERED:
@@ -389,7 +388,7 @@ TEST_F(PersonChartTest, BirthMomentIsTheUniversalTimeJulianDay) {
     const BirthMoment moment = birth_moment(path, read_birth_data(path));
     EXPECT_EQ(moment.local, c.local) << c.text;
     EXPECT_DOUBLE_EQ(moment.julian_day, c.julian_day) << c.text;
-    EXPECT_EQ(moment.local, process_person_matchmaking(path).dt_local) << c.text;
+    EXPECT_EQ(moment.local, compute_person_chart(path).dt_local) << c.text;
   }
 }
 

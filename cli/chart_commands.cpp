@@ -25,7 +25,7 @@ nlohmann::ordered_json name_lists(const SignLists& signs) {
 }
 
 void print_chart(const std::string& path, bool true_node) {
-  const PersonChart chart = or_fail([&] { return process_person_matchmaking(path); });
+  const PersonChart chart = or_fail([&] { return compute_person_chart(path); });
   const BirthChart birth = or_fail(
       [&] { return birth_chart_of(chart, true_node ? NodeType::TRUE_NODE : NodeType::MEAN_NODE); });
   nlohmann::ordered_json positions = nlohmann::ordered_json::object();

@@ -132,7 +132,7 @@ TEST_F(Cli, ChartPrintsTheSiderealChartOfTheFile) {
     EXPECT_DOUBLE_EQ(out.value("tz_west", 0.0), c.tz_west);
 
     // The positions as the library computes them, to the last digit.
-    const PersonChart chart = process_person_matchmaking(c.path);
+    const PersonChart chart = compute_person_chart(c.path);
     const Json positions = out.value("positions", Json::object());
     EXPECT_EQ(keys_of(positions), planets);
     for (const std::string& planet : planets) {
@@ -392,7 +392,7 @@ TEST_F(Cli, BrokenChartFailsWithTheReasonOnStderr) {
     SCOPED_TRACE(path);
     std::string reason;
     try {
-      process_person_matchmaking(path);
+      compute_person_chart(path);
       ADD_FAILURE() << "the library reads the broken chart";
     } catch (const Error& error) {
       reason = error.what();
@@ -482,7 +482,7 @@ TEST_F(CliSearch, IndexCountsChartsThatCantBeCalculatedAndListsFailures) {
        }()) {
     ++indexed;
     try {
-      process_person_matchmaking(row.fullpath);
+      compute_person_chart(row.fullpath);
     } catch (const Error&) {
       refused.push_back(row.filename);
     }

@@ -79,7 +79,7 @@ void print_dasha(const DashaOptions& options) {
     if (!year_days) {
       throw Error("--year-days " + options.year_days + " is not one of 365.2425, 365.25 and 360");
     }
-    const PersonChart chart = process_person_matchmaking(options.path);
+    const PersonChart chart = compute_person_chart(options.path);
     const VimshottariDasha dasha = vimshottari_dasha(chart, *year_days);
     if (!options.json) return dasha_text(chart.file, dasha);
     return dasha_json(chart.file, dasha)

@@ -112,9 +112,7 @@ class RankCommand : public ::testing::Test {
     return ordered_json::parse(run.out);
   }
 
-  PersonChart chart(const std::string& relative) {
-    return process_person_matchmaking(dir_ / relative);
-  }
+  PersonChart chart(const std::string& relative) { return compute_person_chart(dir_ / relative); }
 
   TempDir dir_{"orvanel-rank-cli"};
 };
@@ -141,7 +139,7 @@ TEST_F(RankCommand, JsonHasTheKeysInOrderAndCalculatesScores) {
                                           "porutham_agreed", "porutham_grave_fault"}));
       const std::string path = entry["fullpath"];
       SCOPED_TRACE(path);
-      const PersonChart other = process_person_matchmaking(dir_ / path);
+      const PersonChart other = compute_person_chart(dir_ / path);
       const ComprehensiveMatch match = std::string(side) == "boy"
                                            ? compute_comprehensive_match(me, other)
                                            : compute_comprehensive_match(other, me);

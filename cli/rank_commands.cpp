@@ -148,7 +148,7 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
 
 void run_rank(const RankOptions& o) {
   const PartnerRanking ranking = or_fail([&] {
-    const PersonChart chosen = process_person_matchmaking(o.chart);
+    const PersonChart chosen = compute_person_chart(o.chart);
     Database db = open_existing_cli_database(o.db);
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
                          koota_tables_of(o.koota_tables));

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> refusal =
       reading.birth ? calculation_refusal(path, *reading.birth) : std::nullopt;
   try {
-    const PersonChart chart = process_person_matchmaking(path);
+    const PersonChart chart = compute_person_chart(path);
     if (!reading.birth) fuzz::fail("a chart from a file the reader refuses");
     if (refusal) fuzz::fail("a chart where the checks refuse one");
     for (const double longitude : chart.positions.degrees) {

@@ -50,7 +50,7 @@ std::string copy_of(const TempDir& dir, const std::string& name, const std::stri
 }
 
 ComputedChart expected_chart(const std::string& path) {
-  const PersonChart chart = process_person_matchmaking(path);
+  const PersonChart chart = compute_person_chart(path);
   const ChartIndexRecord record = process_file_indexing(path).value();
   return {
       {chart.positions[Body::MOON], chart.positions[Body::MARS], chart.positions[Body::ASCENDANT]},
@@ -61,7 +61,7 @@ ComputedChart expected_chart(const std::string& path) {
 
 std::string error_of(const std::string& path) {
   try {
-    process_person_matchmaking(path);
+    compute_person_chart(path);
   } catch (const Error& error) {
     return error.what();
   }
@@ -140,7 +140,7 @@ TEST_F(ChartCache, CachedAsTheVeryDoublesComputed) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     ASSERT_TRUE(cached.charts[i].chart.has_value()) << cached.charts[i].error;
     const MatchLongitudes& got = cached.charts[i].chart->longitudes;
-    const PersonChart computed = process_person_matchmaking(paths[i]);
+    const PersonChart computed = compute_person_chart(paths[i]);
     for (const auto& [body, longitude] : {std::pair{Body::MOON, got.moon},
                                           {Body::MARS, got.mars},
                                           {Body::ASCENDANT, got.ascendant}}) {

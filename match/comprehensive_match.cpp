@@ -134,8 +134,8 @@ std::string_view side_name(Side side) { return side == Side::BOY ? "Boy" : "Girl
 
 MatchResult match_charts(const std::string& boy_path, const std::string& girl_path,
                          KootaTables tables) {
-  PersonChart boy = process_person_matchmaking(boy_path);
-  PersonChart girl = process_person_matchmaking(girl_path);
+  PersonChart boy = compute_person_chart(boy_path);
+  PersonChart girl = compute_person_chart(girl_path);
   return match_charts(std::move(boy), std::move(girl), tables);
 }
 

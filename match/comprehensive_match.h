@@ -49,7 +49,7 @@ struct MatchResult {
 };
 
 // The boy's chart file is read first, so its error is the one reported when
-// both files are unusable. Throws orvanel::Error as process_person_matchmaking.
+// both files are unusable. Throws orvanel::Error as compute_person_chart.
 MatchResult match_charts(const std::string& boy_path, const std::string& girl_path,
                          KootaTables tables = KootaTables::CLASSICAL);
 MatchResult match_charts(PersonChart boy, PersonChart girl,

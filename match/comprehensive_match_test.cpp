@@ -357,8 +357,8 @@ TEST(MatchCharts, FromChartFilesTheBoysFirst) {
   const std::string boy_file = testing::testdata("boy_hyderabad.jhd");
   const std::string girl_file = testing::testdata("girl_chennai.jhd");
   const MatchResult result = match_charts(boy_file, girl_file);
-  const PersonChart boy = process_person_matchmaking(boy_file);
-  const PersonChart girl = process_person_matchmaking(girl_file);
+  const PersonChart boy = compute_person_chart(boy_file);
+  const PersonChart girl = compute_person_chart(girl_file);
   EXPECT_EQ(result.boy.positions, boy.positions);
   EXPECT_EQ(result.girl.positions, girl.positions);
   EXPECT_EQ(result.grid_data, compute_comprehensive_match(boy, girl).grid_data);

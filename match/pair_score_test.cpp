@@ -164,7 +164,7 @@ TEST(PairScore, FactorsOfTheExampleChartsFromTheirLongitudes) {
     const std::string path = testing::testdata(file);
     const BirthData data = read_birth_data(path);
     const MatchLongitudes longitudes = match_longitudes(path, data, birth_moment(path, data));
-    const PersonChart chart = process_person_matchmaking(path);
+    const PersonChart chart = compute_person_chart(path);
     EXPECT_EQ(longitudes, longitudes_of(chart)) << file;
     EXPECT_EQ(match_factors(longitudes), match_factors(chart)) << file;
   }

@@ -93,7 +93,7 @@ void expect_calculate_scores(const PersonChart& chosen, Side side, const Partner
                              KootaTables tables = KootaTables::CLASSICAL) {
   for (const RankedPartner& partner : ranking.ranked) {
     SCOPED_TRACE(partner.fullpath);
-    const PersonChart candidate = process_person_matchmaking(partner.fullpath);
+    const PersonChart candidate = compute_person_chart(partner.fullpath);
     const PersonChart& boy = side == Side::BOY ? chosen : candidate;
     const PersonChart& girl = side == Side::BOY ? candidate : chosen;
     const ComprehensiveMatch match = compute_comprehensive_match(boy, girl, tables);
@@ -115,8 +115,8 @@ void expect_calculate_scores(const PersonChart& chosen, Side side, const Partner
 }
 
 TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
-  const PersonChart girl = process_person_matchmaking(library("given/girl_chennai.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
+  const PersonChart girl = compute_person_chart(library("given/girl_chennai.jhd"));
   for (const auto& [chosen, side] : {std::pair{&boy, Side::BOY}, std::pair{&girl, Side::GIRL}}) {
     SCOPED_TRACE(side_name(side));
     // Computed on one thread, then cached; computed on many.
@@ -145,7 +145,7 @@ TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
 }
 
 TEST_F(PartnerRankingTest, ScoresFollowTheTablesInUse) {
-  const PersonChart girl = process_person_matchmaking(library("given/girl_chennai.jhd"));
+  const PersonChart girl = compute_person_chart(library("given/girl_chennai.jhd"));
   const PartnerRanking older =
       rank_partners(db_, girl, Side::GIRL, {}, {}, KootaTables::ORVANEL_0_1);
   ASSERT_FALSE(older.ranked.empty());
@@ -180,7 +180,7 @@ TEST_F(PartnerRankingTest, BestFirstThenByPathBytes) {
     age(library(name));
   }
   run_indexing_pass(db_, dir_ / "lib", false);
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
   const PartnerRanking ranking = rank_partners(db_, boy, Side::BOY, {});
   ASSERT_FALSE(ranking.ranked.empty());
   for (std::size_t i = 1; i < ranking.ranked.size(); ++i) {
@@ -216,7 +216,7 @@ TEST_F(PartnerRankingTest, TiesFollowThePathBytesHoweverLongTheyAgree) {
   }
   std::sort(ties.begin(), ties.end());
   run_indexing_pass(db_, dir_ / "lib", false);
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
   SearchFilters tiesville;
   tiesville.place = "Tiesville";
   for (const unsigned count : {1u, 8u}) {
@@ -231,7 +231,7 @@ TEST_F(PartnerRankingTest, TiesFollowThePathBytesHoweverLongTheyAgree) {
 }
 
 TEST_F(PartnerRankingTest, EntriesCarryWhatTheFileSays) {
-  const PersonChart girl = process_person_matchmaking(library("given/girl_chennai.jhd"));
+  const PersonChart girl = compute_person_chart(library("given/girl_chennai.jhd"));
   const PartnerRanking ranking = rank_partners(db_, girl, Side::GIRL, {});
   const std::string boy_path = library("given/boy_hyderabad.jhd");
   const auto boy = std::find_if(ranking.ranked.begin(), ranking.ranked.end(),
@@ -241,7 +241,7 @@ TEST_F(PartnerRankingTest, EntriesCarryWhatTheFileSays) {
   EXPECT_EQ(boy->place, "Hyderabad");
   EXPECT_EQ(boy->country, "India");
   EXPECT_EQ(birth_date_text(boy->born), "1990-03-05");
-  EXPECT_EQ(boy->born, process_person_matchmaking(boy_path).dt_local);
+  EXPECT_EQ(boy->born, compute_person_chart(boy_path).dt_local);
   // The girl is the chosen chart: her Mangal dosha is the girl's of every pair.
   const MangalDosha hers = match_factors(girl).mangal;
   for (const RankedPartner& p : ranking.ranked) EXPECT_EQ(p.girl_mangal, hers) << p.fullpath;
@@ -259,7 +259,7 @@ TEST_F(PartnerRankingTest, TheChosenFileIsLeftOutHoweverItsPathIsWritten) {
   for (const std::string& spelling : spellings) {
     SCOPED_TRACE(spelling);
     const PartnerRanking ranking =
-        rank_partners(db_, process_person_matchmaking(spelling), Side::BOY, {});
+        rank_partners(db_, compute_person_chart(spelling), Side::BOY, {});
     std::vector<std::string> new_yorks;
     for (const RankedPartner& p : ranking.ranked) {
       if (p.filename == "new_york.jhd") new_yorks.push_back(p.fullpath);
@@ -274,7 +274,7 @@ TEST_F(PartnerRankingTest, TheChosenFileIsLeftOutHoweverItsPathIsWritten) {
 }
 
 TEST_F(PartnerRankingTest, UnusableChartsAreListedApartWithTheirErrors) {
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
   // The leap day of 1900 that never was, a thirteenth month, a file gone.
   const std::vector<std::string> failed_paths = {library("given/broken_leap_day_1900.jhd"),
                                                  library("given/broken_month_13.jhd"),
@@ -285,7 +285,7 @@ TEST_F(PartnerRankingTest, UnusableChartsAreListedApartWithTheirErrors) {
     std::vector<UnrankedChart> expected;
     for (const std::string& path : failed_paths) {
       try {
-        process_person_matchmaking(path);
+        compute_person_chart(path);
         ADD_FAILURE() << path << " is readable";
       } catch (const Error& error) {
         expected.push_back({path, error.what()});
@@ -298,7 +298,7 @@ TEST_F(PartnerRankingTest, UnusableChartsAreListedApartWithTheirErrors) {
 }
 
 TEST_F(PartnerRankingTest, AChangedChartScoresAsItsFileNowSays) {
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
   const std::string path = library("made/chart07.jhd");
   rank_partners(db_, boy, Side::BOY, {});
   write(path, chart_text(11, 30, 1995, "21.75", "Kochi", "India"));
@@ -310,11 +310,11 @@ TEST_F(PartnerRankingTest, AChangedChartScoresAsItsFileNowSays) {
   EXPECT_EQ(changed->place, "Kochi");
   EXPECT_EQ(birth_date_text(changed->born), "1995-11-30");
   EXPECT_EQ(changed->final_score,
-            compute_comprehensive_match(boy, process_person_matchmaking(path)).final_score);
+            compute_comprehensive_match(boy, compute_person_chart(path)).final_score);
 }
 
 TEST_F(PartnerRankingTest, TheFiltersPickThePool) {
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
   SearchFilters madurai;
   madurai.place = "Madurai";
   const PartnerRanking ranking = rank_partners(db_, boy, Side::BOY, madurai);
@@ -340,7 +340,7 @@ TEST_F(PartnerRankingTest, TheFiltersPickThePool) {
 }
 
 TEST_F(PartnerRankingTest, ACancelRanksNothing) {
-  const PersonChart boy = process_person_matchmaking(library("given/boy_hyderabad.jhd"));
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
   const std::atomic<bool> cancel{true};
   ChartWork work;
   work.cancel = &cancel;

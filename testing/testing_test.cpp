@@ -46,7 +46,7 @@ TEST(TempDir, FailuresThrow) {
 
 TEST(ChartBuilder, DerivesTheMoonLikeAChartFile) {
   setup_ephemeris();
-  const PersonChart read = process_person_matchmaking(testing::testdata("boy_hyderabad.jhd"));
+  const PersonChart read = compute_person_chart(testing::testdata("boy_hyderabad.jhd"));
   const PersonChart built = testing::ChartBuilder()
                                 .file(read.file)
                                 .positions(read.positions)
