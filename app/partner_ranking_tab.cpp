@@ -207,7 +207,9 @@ void PartnerRankingTab::ranking_started(const std::string& chosen_file, Side sid
   failed_frame_->setTitle(QStringLiteral(" Not Ranked "));
   csv_button_->setEnabled(false);
   match_button_->setEnabled(false);
-  progress_->setRange(0, 1);
+  // Busy until the first count: the pool may wait for another window's lock,
+  // and "0 of 1 charts" would be no count at all.
+  progress_->setRange(0, 0);
   progress_->setValue(0);
   progress_->setFormat(QStringLiteral("%v of %m charts"));
   progress_->show();
