@@ -137,13 +137,16 @@ void set_up() {
   set_lahiri();
 }
 
-void check_covered(double julian_day, int year, const std::string& universal_time) {
-  // The library says which ephemeris it used: without the Moon's file it
-  // falls back, silently, to an analytic theory a little off the files.
+std::optional<double> moon_from_files(double julian_day) {
+  // The library says which ephemeris it used.
   std::array<double, 6> values{};
   char error_text[AS_MAXCH] = {};
   const int used = swe_calc_ut(julian_day, SE_MOON, FLAGS, values.data(), error_text);
-  if (used >= 0 && (used & SEFLG_SWIEPH) != 0) return;
+  if (used < 0 || (used & SEFLG_SWIEPH) == 0) return std::nullopt;
+  return values[0];
+}
+
+std::string not_covered_text(int year, const std::string& universal_time) {
   std::string covered;
   bool year_covered = false;
   for (const YearSpan& span : coverage()) {
@@ -151,12 +154,10 @@ void check_covered(double julian_day, int year, const std::string& universal_tim
     covered += format_integer(span.first) + "\u2013" + format_integer(span.last);
     year_covered = year_covered || (year >= span.first && year <= span.last);
   }
-  if (covered.empty()) {
-    throw Error("The ephemeris files are missing from " + data_path() + ".");
-  }
+  if (covered.empty()) return "The ephemeris files are missing from " + data_path() + ".";
   // At the very edge of the files the year is inside, its Universal Time not.
-  throw Error("The ephemeris here covers " + covered + "; this chart is dated " +
-              (year_covered ? universal_time + " in Universal Time" : format_integer(year)) + ".");
+  return "The ephemeris here covers " + covered + "; this chart is dated " +
+         (year_covered ? universal_time + " in Universal Time" : format_integer(year)) + ".";
 }
 
 void close() { swe_close(); }

@@ -16,11 +16,15 @@ void set_up();
 // The folders the library searches, as given to it.
 std::string data_path();
 
-// Throws orvanel::Error ("The ephemeris here covers 1800–2399; this chart is
-// dated 5123.") when the Moon's files in the data folders don't cover the
-// Julian day (UT). `year` is the chart's own year and `universal_time` its
-// moment in UT, for the message.
-void check_covered(double julian_day, int year, const std::string& universal_time);
+// The Moon's sidereal longitude at the Julian day (UT) when the library reads
+// it from the files of the data folders; nothing when it would fall back,
+// silently, to its analytic theory, a little off the files.
+std::optional<double> moon_from_files(double julian_day);
+
+// Why a chart moon_from_files has nothing for can't be computed: "The
+// ephemeris here covers 1800–2399; this chart is dated 5123." `year` is the
+// chart's own year and `universal_time` its moment in UT.
+std::string not_covered_text(int year, const std::string& universal_time);
 
 // Lahiri, with reference date and ayanamsa at that date both 0. The mode is
 // process-wide state of the library, so it is set again before every chart.

@@ -168,13 +168,16 @@ struct JulianDaySpan {
 constexpr JulianDaySpan EVERY_PLANET_COMPUTED{2378496.5, 2597641.5};
 
 // Every body, failing at the first planet, in PLANETS order, that the library
-// refuses.
-BodyPositions all_positions(const std::string& path, const BirthData& data, double julian_day) {
+// refuses; the Moon is the moment's.
+BodyPositions all_positions(const std::string& path, const BirthData& data,
+                            const BirthMoment& moment) {
+  const double julian_day = moment.julian_day;
   ephemeris::set_lahiri();
   BodyPositions positions;
   for (Body planet : PLANETS) {
     try {
-      positions[planet] = ephemeris::sidereal_longitude(planet, julian_day);
+      positions[planet] =
+          planet == Body::MOON ? moment.moon : ephemeris::sidereal_longitude(planet, julian_day);
     } catch (const Error& error) {
       throw Error(path + ": " + std::string(body_name(planet)) + ": " + error.what());
     }
@@ -212,12 +215,15 @@ CheckedTimes checked_times(const std::string& path, const BirthData& data) {
 BirthMoment birth_moment(const std::string& path, const BirthData& data) {
   const CheckedTimes times = checked_times(path, data);
   const double julian_day = julian_day_of(times.universal);
-  try {
-    ephemeris::check_covered(julian_day, times.local.year, format_date_time(times.universal, ' '));
-  } catch (const Error& error) {
-    throw Error(path + ": " + error.what());
+  // The Moon tells whether the files cover the date, and is kept for the chart.
+  ephemeris::set_lahiri();
+  const std::optional<double> moon = ephemeris::moon_from_files(julian_day);
+  if (!moon) {
+    throw Error(
+        path + ": " +
+        ephemeris::not_covered_text(times.local.year, format_date_time(times.universal, ' ')));
   }
-  return BirthMoment{times.local, julian_day};
+  return BirthMoment{times.local, julian_day, *moon};
 }
 
 std::optional<std::string> calculation_refusal(const std::string& path, const BirthData& data) {
@@ -236,7 +242,7 @@ PersonChart compute_person_chart(const std::string& path) {
   if (!reading.birth) throw Error(reading.birth_error);
   const BirthData& data = *reading.birth;
   const BirthMoment moment = birth_moment(path, data);
-  const BodyPositions positions = all_positions(path, data, moment.julian_day);
+  const BodyPositions positions = all_positions(path, data, moment);
   PersonChart chart = person_chart_of(
       path, positions, RawData{data.lat, -data.lon_west, data.tz_west}, moment.local);
   if (reading.record) {
@@ -253,7 +259,7 @@ MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
     try {
       ephemeris::set_lahiri();
       MatchLongitudes longitudes;
-      longitudes.moon = ephemeris::sidereal_longitude(Body::MOON, julian_day);
+      longitudes.moon = moment.moon;
       longitudes.mars = ephemeris::sidereal_longitude(Body::MARS, julian_day);
       const std::optional<double> ascendant =
           ephemeris::ascendant(julian_day, data.lat, -data.lon_west);
@@ -264,7 +270,7 @@ MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
       // The full set below fails with the text of the planet it fails at.
     }
   }
-  const BodyPositions positions = all_positions(path, data, julian_day);
+  const BodyPositions positions = all_positions(path, data, moment);
   return MatchLongitudes{positions[Body::MOON], positions[Body::MARS], positions[Body::ASCENDANT]};
 }
 

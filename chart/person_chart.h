@@ -69,10 +69,12 @@ PersonChart person_chart_of(std::string file, const BodyPositions& positions, co
 // date and time are impossible.
 PersonChart compute_person_chart(const std::string& path);
 
-// A birth's local time and its Julian day in Universal Time.
+// A birth's local time, its Julian day in Universal Time and the Moon's
+// sidereal longitude then, read from the ephemeris files.
 struct BirthMoment {
   LocalDateTime local;
   double julian_day = 0;
+  double moon = 0;
 };
 
 // Throws orvanel::Error exactly as compute_person_chart does for the
