@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "chart/chart_file.h"
 
 // The chart index: one SQLite file with the charts, the full-text notes and
 // the settings of the application.
@@ -291,21 +292,9 @@ class SearchError : public Error {
 // negative, smaller) than every stored value.
 std::vector<SearchRow> search(Database& db, const SearchFilters& filters);
 
-// A found chart with what the window's results table shows of it.
-struct ChartListing {
-  std::string filename;
-  std::string fullpath;
-  std::string chartname;
-  std::int64_t day = 0;
-  std::int64_t month = 0;
-  std::int64_t year = 0;
-  std::int64_t hour = 0;
-  std::int64_t minute = 0;
-  std::string place;
-  std::string country;
-
-  friend bool operator==(const ChartListing&, const ChartListing&) = default;
-};
+// A found chart with what the window's results table shows of it: the row as
+// indexing stored it.
+using ChartListing = ChartIndexRecord;
 
 // What search finds, in its order, with the stored fields of each chart.
 std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters);

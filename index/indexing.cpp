@@ -464,17 +464,8 @@ class IndexPass {
     sqlite::Statement& write = old != nullptr ? update_chart_ : insert_chart_;
     write.reset();
     const ChartIndexRecord& r = *chart.record;
-    write.bind(1, r.fullpath)
-        .bind(2, r.filename)
-        .bind(3, r.chartname)
-        .bind(4, r.day)
-        .bind(5, r.month)
-        .bind(6, r.year)
-        .bind(7, r.hour)
-        .bind(8, r.minute)
-        .bind(9, r.place)
-        .bind(10, r.country)
-        .bind(15, std::int64_t{chart.calculable ? 1 : 0});
+    bind_chart_record(write, r);
+    write.bind(15, std::int64_t{chart.calculable ? 1 : 0});
     bind_stat(write, 11, chart.stat);
     bind_stat(write, 13, note_stamp);
     if (old != nullptr) write.bind(16, old->id);

@@ -9,9 +9,8 @@ RowWriter::RowWriter(sqlite::Connection& db)
       insert_note_(
           db.prepare("INSERT INTO main.notes_fts (fullpath, note_content) VALUES (?, ?)")) {}
 
-void RowWriter::add_chart(const ChartIndexRecord& r) {
-  insert_chart_.reset();
-  insert_chart_.bind(1, r.fullpath)
+void bind_chart_record(sqlite::Statement& statement, const ChartIndexRecord& r) {
+  statement.bind(1, r.fullpath)
       .bind(2, r.filename)
       .bind(3, r.chartname)
       .bind(4, r.day)
@@ -21,6 +20,11 @@ void RowWriter::add_chart(const ChartIndexRecord& r) {
       .bind(8, r.minute)
       .bind(9, r.place)
       .bind(10, r.country);
+}
+
+void RowWriter::add_chart(const ChartIndexRecord& r) {
+  insert_chart_.reset();
+  bind_chart_record(insert_chart_, r);
   insert_chart_.step();
 }
 

@@ -7,6 +7,10 @@
 
 namespace orvanel {
 
+// Binds the record's ten fields to parameters 1 to 10, in the order of the
+// charts table's columns.
+void bind_chart_record(sqlite::Statement& statement, const ChartIndexRecord& record);
+
 // The index's two inserts, prepared once: how a pass stores a chart and its
 // note, and how the tests fill an index without chart files. Nothing is
 // committed here.

@@ -434,7 +434,7 @@ std::vector<SearchRow> search(Database& db, const SearchFilters& filters) {
 
 std::vector<ChartListing> SearchQuery::listing(sqlite::Connection& connection) const {
   sqlite::Statement query = connection.prepare(
-      "SELECT filename, fullpath, chartname, day, month, year, hour, minute, place, country "
+      "SELECT fullpath, filename, chartname, day, month, year, hour, minute, place, country "
       "FROM charts" +
       conditions_);
   bind(query);

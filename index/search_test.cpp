@@ -409,7 +409,7 @@ TEST_F(Search, ResultPairsFileNameWithFullPath) {
 
 TEST_F(Search, TheListingHasTheStoredFieldsInTheSearchsOrder) {
   EXPECT_EQ(list_charts(db_, filters_with([](SearchFilters& f) { f.chartname = "Mina"; })),
-            (std::vector<ChartListing>{{"Mina.jhd", "lib/Old/Mina.jhd", "Mina", 5, 3, 1989, 12, 30,
+            (std::vector<ChartListing>{{"lib/Old/Mina.jhd", "Mina.jhd", "Mina", 5, 3, 1989, 12, 30,
                                         "New Delhi", "india"}}));
   const SearchFilters india = filters_with([](SearchFilters& f) { f.country = "india"; });
   std::vector<SearchRow> listed;
