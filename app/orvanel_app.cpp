@@ -347,10 +347,8 @@ void OrvanelApp::show_current_result() {
   const WindowSettings settings = read_window_settings(*database_);
   std::vector<GridRow> porutham;
   if (settings.tradition != MatchingTradition::NORTH) {
-    porutham = porutham_rows(
-        compute_porutham(current_->boy.moon_sign, current_->boy.nakshatra_idx,
-                         current_->girl.moon_sign, current_->girl.nakshatra_idx, settings.porutham),
-        settings.porutham);
+    porutham = porutham_rows(compute_porutham(current_->boy, current_->girl, settings.porutham),
+                             settings.porutham);
   }
   matchmaking_tab_->show_result(
       *current_, dosha_findings(current_->boy, current_->girl, current_->tables), porutham);

@@ -216,10 +216,9 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     EXPECT_EQ(keys_of(out),
               (std::vector<std::string>{"grid", "final_score", "assessment", "summary",
                                         "koota_tables", "doshas", "porutham", "dasha_sandhi"}));
+    const MatchResult match = match_charts(c.boy, c.girl);
     const Json porutham = out.value("porutham", Json::object());
-    const PoruthamResult expected_porutham = compute_porutham(
-        match_charts(c.boy, c.girl).boy.moon_sign, match_charts(c.boy, c.girl).boy.nakshatra_idx,
-        match_charts(c.boy, c.girl).girl.moon_sign, match_charts(c.boy, c.girl).girl.nakshatra_idx);
+    const PoruthamResult expected_porutham = compute_porutham(match.boy, match.girl);
     EXPECT_EQ(keys_of(porutham),
               (std::vector<std::string>{"items", "agreed", "essential_agree", "agrees"}));
     EXPECT_EQ(porutham.value("agreed", -1), expected_porutham.agreed);
@@ -231,7 +230,6 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
       EXPECT_EQ(items[i].value("grade", ""), porutham_grade_name(expected_porutham.items[i].grade));
       EXPECT_EQ(items[i].value("detail", ""), expected_porutham.items[i].detail);
     }
-    const MatchResult match = match_charts(c.boy, c.girl);
     const Json doshas = out.value("doshas", Json::array());
     const std::vector<DoshaFinding> findings = dosha_findings(match.boy, match.girl);
     ASSERT_EQ(doshas.size(), findings.size());

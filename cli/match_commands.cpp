@@ -64,8 +64,7 @@ nlohmann::ordered_json match_json(const std::string& boy_path, const std::string
                       {"status", finding.status()}});
   }
   out["doshas"] = std::move(doshas);
-  const PoruthamResult porutham = compute_porutham(match.boy.moon_sign, match.boy.nakshatra_idx,
-                                                   match.girl.moon_sign, match.girl.nakshatra_idx);
+  const PoruthamResult porutham = compute_porutham(match.boy, match.girl);
   nlohmann::ordered_json items = nlohmann::ordered_json::array();
   for (const PoruthamItem& item : porutham.items) {
     items.push_back({{"name", porutham_name(item.porutham)},

@@ -299,6 +299,12 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
   return result;
 }
 
+PoruthamResult compute_porutham(const PersonChart& boy, const PersonChart& girl,
+                                const PoruthamRules& rules) {
+  return compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign, girl.nakshatra_idx,
+                          rules);
+}
+
 std::string PoruthamResult::verdict(const PoruthamRules& rules) const {
   std::string counted = std::to_string(agreed) + " of 10 agree";
   if (agrees) return "Porutham agrees: " + counted + ", Rajju and Vedha among them";

@@ -85,6 +85,10 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
 // the verdict.
 std::vector<GridRow> porutham_rows(const PoruthamResult& result, const PoruthamRules& rules);
 
+// The same from the couple's charts, the boy's first.
+PoruthamResult compute_porutham(const PersonChart& boy, const PersonChart& girl,
+                                const PoruthamRules& rules = {});
+
 // Which tables the window and the report show: the Ashtakoota (north), the
 // Poruthams (south, under the Ashtakoota on screen and after the grid in the
 // report, the Ashtakoota staying), or both.

@@ -122,8 +122,10 @@ Paragraph cell_text(const ParagraphStyle& style, const std::string& text) {
   return paragraph;
 }
 
-// A table in the grid's look: a dark header row, light rules, a black box.
-layout::Table ruled_table(std::vector<double> widths, std::vector<layout::Cell> header) {
+// A table in the grid's look: a dark header row, light rules, a black box
+// unless another is given.
+layout::Table ruled_table(std::vector<double> widths, std::vector<layout::Cell> header,
+                          double box_width = 1, Color box_color = layout::BLACK) {
   layout::Table table(std::move(widths));
   table.add_row(std::move(header));
   table.background(layout::row_range(0), Color::hex(0x34495E))
@@ -133,7 +135,7 @@ layout::Table ruled_table(std::vector<double> widths, std::vector<layout::Cell> 
       .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
       .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
       .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
-      .box(layout::ALL_CELLS, 1, layout::BLACK)
+      .box(layout::ALL_CELLS, box_width, box_color)
       .repeat_rows(1);
   return table;
 }
@@ -260,10 +262,7 @@ void add_grid(const ReportContext& c, Blocks& blocks) {
 // With rules, the ten Poruthams as a table of their own.
 void add_porutham(const ReportContext& c, Blocks& blocks) {
   if (!c.options.porutham) return;
-  const MatchResult& m = c.match;
-  const PoruthamResult porutham =
-      compute_porutham(m.boy.moon_sign, m.boy.nakshatra_idx, m.girl.moon_sign, m.girl.nakshatra_idx,
-                       *c.options.porutham);
+  const PoruthamResult porutham = compute_porutham(c.match.boy, c.match.girl, *c.options.porutham);
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(
       grid_table(c, porutham_rows(porutham, *c.options.porutham), {"Porutham", "Grade", "Reason"}));
@@ -280,9 +279,10 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
     blocks.push_back(Paragraph(c.styles.body).text("No dosha found."));
     return;
   }
-  layout::Table table({mm(30), mm(30), mm(130)});
-  table.add_row(
-      {std::string("Dosha"), std::string("Status"), std::string("Exceptions that apply")});
+  layout::Table table = ruled_table(
+      {mm(30), mm(30), mm(130)},
+      {std::string("Dosha"), std::string("Status"), std::string("Exceptions that apply")}, 0.5,
+      layout::LIGHTGREY);
   for (const DoshaFinding& finding : findings) {
     Paragraph exceptions(c.styles.body);
     if (finding.exceptions.empty()) exceptions.text("None");
@@ -294,15 +294,6 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
     table.add_row({std::string(dosha_name(finding.dosha)), std::string(finding.status()),
                    std::move(exceptions)});
   }
-  table.background(layout::row_range(0), Color::hex(0x34495E))
-      .text_color(layout::row_range(0), layout::WHITESMOKE)
-      .font(layout::row_range(0), Font::HELVETICA_BOLD)
-      .font_size(layout::ALL_CELLS, 7.5)
-      .valign(layout::ALL_CELLS, layout::VAlign::MIDDLE)
-      .padding(layout::ALL_CELLS, {1.5, 1.5, 4, 4})
-      .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
-      .box(layout::ALL_CELLS, 0.5, layout::LIGHTGREY)
-      .repeat_rows(1);
   blocks.push_back(std::move(table));
   blocks.push_back(
       Paragraph(c.styles.body)
