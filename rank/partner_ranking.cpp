@@ -30,15 +30,17 @@ class ScoresByMoon {
       : scores_(SLOTS), poruthams_(SLOTS), groups_(SLOTS) {
     for (int nakshatra = 0; nakshatra < 27; ++nakshatra) {
       for (int sign = 1; sign <= 12; ++sign) {
+        // The Poruthams take the sign and the star, not the navamsa.
+        const bool boy_chosen = chosen_side == Side::BOY;
+        const PoruthamResult porutham =
+            boy_chosen ? compute_porutham(chosen.moon_sign, chosen.nakshatra_idx, sign, nakshatra,
+                                          porutham_rules)
+                       : compute_porutham(sign, nakshatra, chosen.moon_sign, chosen.nakshatra_idx,
+                                          porutham_rules);
         for (int navamsa = 1; navamsa <= 9; ++navamsa) {
           const MatchFactors candidate{sign, nakshatra, navamsa, MangalDosha::ABSENT};
-          scores_[*slot(candidate)] = chosen_side == Side::BOY
-                                          ? score_pair(chosen, candidate, tables)
-                                          : score_pair(candidate, chosen, tables);
-          const MatchFactors& boy = chosen_side == Side::BOY ? chosen : candidate;
-          const MatchFactors& girl = chosen_side == Side::BOY ? candidate : chosen;
-          const PoruthamResult porutham = compute_porutham(
-              boy.moon_sign, boy.nakshatra_idx, girl.moon_sign, girl.nakshatra_idx, porutham_rules);
+          scores_[*slot(candidate)] = boy_chosen ? score_pair(chosen, candidate, tables)
+                                                 : score_pair(candidate, chosen, tables);
           poruthams_[*slot(candidate)] = {porutham.agreed, !porutham.essential_agree};
         }
       }
