@@ -20,6 +20,9 @@
 #include "match/dosha_exceptions.h"
 #include "report/page_layout.h"
 #include "report/pdf_probe.h"
+#include "report/pdf_script_text.h"
+#include "report/text_layer_font.h"
+#include "report/text_shaper.h"
 #include "testing/chart_builder.h"
 #include "testing/temp_dir.h"
 
@@ -541,24 +544,24 @@ struct ScriptCase {
   std::string boy;
   std::string girl;
   std::string remarks;
-  const char* font;  // the embedded font's family, as the PDF names it
+  const char* family;  // the installed family its letters are drawn from
 };
 
 TEST_F(ReportFile, NamesAndRemarksInEveryScriptPrintInTheirFontAndReadBack) {
   const std::vector<ScriptCase> cases = {
       {"Devanagari", "राहुल शर्मा", "प्रिया द्विवेदी", "मंगल दोष शांति की पूजा, श्री कार्य",
-       "NotoSansDevanagari"},
-      {"Bengali", "সৌরভ বন্দ্যোপাধ্যায়", "ঋতুপর্ণা", "মঙ্গল দোষ শান্তি ক্ষমা", "NotoSansBengali"},
-      {"Gurmukhi", "ਹਰਪ੍ਰੀਤ ਸਿੰਘ", "ਗੁਰਪ੍ਰੀਤ ਕੌਰ", "ਮੰਗਲ ਦੋਸ਼ ਦੀ ਸ਼ਾਂਤੀ", "NotoSansGurmukhi"},
-      {"Gujarati", "પ્રકાશ પટેલ", "કિંજલ", "મંગળ દોષ શાંતિ ધર્મ", "NotoSansGujarati"},
-      {"Oriya", "ପ୍ରଦୀପ୍ତ", "ସ୍ମିତା", "ମଙ୍ଗଳ ଦୋଷ ଶାନ୍ତି", "NotoSansOriya"},
-      {"Tamil", "கார்த்திக்", "அனிதா சுப்ரமணியன்", "செவ்வாய் தோஷம் பரிகாரம் கெட்ட", "NotoSansTamil"},
-      {"Telugu", "శ్రీనివాస్", "లక్ష్మీ", "కుజ దోష శాంతి కార్యం", "NotoSansTelugu"},
-      {"Kannada", "ಶ್ರೀಕಾಂತ್", "ಲಕ್ಷ್ಮಿ", "ಕುಜ ದೋಷ ಶಾಂತಿ ಕಾರ್ಯ", "NotoSansKannada"},
-      {"Malayalam", "കൃഷ്ണൻ", "ലക്ഷ്മി", "ചൊവ്വാദോഷം പരിഹാരം ക്ഷമ", "NotoSansMalayalam"},
-      {"Latin", "Łukasz Wójcik", "Şule Çelik", "Ústí nad Labem, Třebíč, Muğla", "NotoSans-"},
-      {"Greek", "Γιώργος", "Ελένη", "Αθήνα Θεσσαλονίκη", "NotoSans-"},
-      {"Cyrillic", "Дмитрий", "Наталья", "Москва Санкт-Петербург", "NotoSans-"},
+       "Noto Sans Devanagari"},
+      {"Bengali", "সৌরভ বন্দ্যোপাধ্যায়", "ঋতুপর্ণা", "মঙ্গল দোষ শান্তি ক্ষমা", "Noto Sans Bengali"},
+      {"Gurmukhi", "ਹਰਪ੍ਰੀਤ ਸਿੰਘ", "ਗੁਰਪ੍ਰੀਤ ਕੌਰ", "ਮੰਗਲ ਦੋਸ਼ ਦੀ ਸ਼ਾਂਤੀ", "Noto Sans Gurmukhi"},
+      {"Gujarati", "પ્રકાશ પટેલ", "કિંજલ", "મંગળ દોષ શાંતિ ધર્મ", "Noto Sans Gujarati"},
+      {"Oriya", "ପ୍ରଦୀପ୍ତ", "ସ୍ମିତା", "ମଙ୍ଗଳ ଦୋଷ ଶାନ୍ତି", "Noto Sans Oriya"},
+      {"Tamil", "கார்த்திக்", "அனிதா சுப்ரமணியன்", "செவ்வாய் தோஷம் பரிகாரம் கெட்ட", "Noto Sans Tamil"},
+      {"Telugu", "శ్రీనివాస్", "లక్ష్మీ", "కుజ దోష శాంతి కార్యం", "Noto Sans Telugu"},
+      {"Kannada", "ಶ್ರೀಕಾಂತ್", "ಲಕ್ಷ್ಮಿ", "ಕುಜ ದೋಷ ಶಾಂತಿ ಕಾರ್ಯ", "Noto Sans Kannada"},
+      {"Malayalam", "കൃഷ്ണൻ", "ലക്ഷ്മി", "ചൊവ്വാദോഷം പരിഹാരം ക്ഷമ", "Noto Sans Malayalam"},
+      {"Latin", "Łukasz Wójcik", "Şule Çelik", "Ústí nad Labem, Třebíč, Muğla", "Nimbus Sans"},
+      {"Greek", "Γιώργος", "Ελένη", "Αθήνα Θεσσαλονίκη", "Nimbus Sans"},
+      {"Cyrillic", "Дмитрий", "Наталья", "Москва Санкт-Петербург", "Nimbus Sans"},
   };
   for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.script);
@@ -576,20 +579,28 @@ TEST_F(ReportFile, NamesAndRemarksInEveryScriptPrintInTheirFontAndReadBack) {
     EXPECT_EQ(probe.find("Girl: " + c.girl + " Birth:").size(), 1u);
     EXPECT_EQ(probe.find("Recommendations Remedy: " + c.remarks).size(), 1u);
     expect_words_side_by_side(probe);
-    // The standard fonts as they are, and a subset of the script's font.
+    // The standard fonts as they are, and the text beneath the outlines in
+    // the one font made for it.
     std::set<std::string> standard;
-    bool script_font = false;
+    std::set<std::string> embedded;
     for (const auto& font : probe.fonts) {
       if (font.name.starts_with("Helvetica")) {
         standard.insert(font.name);
         EXPECT_FALSE(font.embedded);
       } else {
         EXPECT_TRUE(font.embedded) << font.name;
-        script_font = script_font || font.name.find(c.font) != std::string::npos;
+        embedded.insert(font.name);
       }
     }
     EXPECT_EQ(standard, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
-    EXPECT_TRUE(script_font);
+    EXPECT_EQ(embedded, (std::set<std::string>{script::TEXT_LAYER_FONT_NAME}));
+    // The outlines come from the script's own family.
+    script::TextShaper shaper(script::haru_standard_widths());
+    std::set<std::string> families;
+    for (const script::ShapedRun& run : shaper.shape(c.remarks, false).runs) {
+      if (!run.run.standard()) families.insert(shaper.catalog().family(*run.run.family).name);
+    }
+    EXPECT_EQ(families, (std::set<std::string>{c.family}));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "drawing/chart_drawing.h"
 #include "report/pdf_probe.h"
 #include "report/pdf_script_text.h"
+#include "report/text_layer_font.h"
 
 namespace orvanel {
 namespace {
@@ -205,20 +206,19 @@ TEST(PdfChartSurface, NamesBeyondWinAnsiReadBackAsTypedInTheirFonts) {
   struct Case {
     std::string name;
     std::string read;  // as a reader gives it back
-    const char* font;  // embedded, as the PDF names it; none for Helvetica alone
+    bool beneath;      // laid beneath drawn outlines; Helvetica alone shows it otherwise
   };
   const Case cases[] = {
       {"\u0B95\u0BCB\u0BAA\u0BBE\u0BB2 \u0B95\u0BBF\u0BB0\u0BC1\u0BB7\u0BCD\u0BA3\u0BA9\u0BCD",
        "\u0B95\u0BCB\u0BAA\u0BBE\u0BB2 \u0B95\u0BBF\u0BB0\u0BC1\u0BB7\u0BCD\u0BA3\u0BA9\u0BCD",
-       "NotoSansTamil"},
+       true},
       {"\u0CB2\u0C95\u0CCD\u0CB7\u0CCD\u0CAE\u0CC0 \u0CB8\u0CCD\u0CA4\u0CCD\u0CB0\u0CC0",
-       "\u0CB2\u0C95\u0CCD\u0CB7\u0CCD\u0CAE\u0CC0 \u0CB8\u0CCD\u0CA4\u0CCD\u0CB0\u0CC0",
-       "NotoSansKannada"},
+       "\u0CB2\u0C95\u0CCD\u0CB7\u0CCD\u0CAE\u0CC0 \u0CB8\u0CCD\u0CA4\u0CCD\u0CB0\u0CC0", true},
       {"\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2", "\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2",
-       "NotoSans-"},
-      {"\u0141ukasz Wi\u015Bniewski", "\u0141ukasz Wi\u015Bniewski", "NotoSans-"},
+       true},
+      {"\u0141ukasz Wi\u015Bniewski", "\u0141ukasz Wi\u015Bniewski", true},
       // Composed first, so Helvetica shows it.
-      {"Jose\u0301 Mu\u0308ller", "Jos\u00E9 M\u00FCller", nullptr},
+      {"Jose\u0301 Mu\u0308ller", "Jos\u00E9 M\u00FCller", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
@@ -234,11 +234,10 @@ TEST(PdfChartSurface, NamesBeyondWinAnsiReadBackAsTypedInTheirFonts) {
     for (const auto& font : probe.fonts) {
       if (font.embedded) embedded.push_back(font.name);
     }
-    if (c.font == nullptr) {
-      EXPECT_TRUE(embedded.empty());
+    if (c.beneath) {
+      EXPECT_EQ(embedded, std::vector<std::string>{script::TEXT_LAYER_FONT_NAME});
     } else {
-      ASSERT_EQ(embedded.size(), 1u);
-      EXPECT_NE(embedded[0].find(c.font), std::string::npos) << embedded[0];
+      EXPECT_TRUE(embedded.empty());
     }
   }
 }
@@ -256,10 +255,9 @@ TEST(PdfChartSurface, SurfacesOnOneDocumentShareItsPainterAndItsFonts) {
   }
   const testing::PdfProbe probe = testing::probe_pdf_bytes(page.bytes());
   EXPECT_EQ(probe.find(name).size(), 2u);
-  int tamil = 0;
-  for (const auto& font : probe.fonts)
-    tamil += font.name.find("NotoSansTamil") != std::string::npos;
-  EXPECT_EQ(tamil, 1);
+  int beneath = 0;
+  for (const auto& font : probe.fonts) beneath += font.name == script::TEXT_LAYER_FONT_NAME;
+  EXPECT_EQ(beneath, 1);
 }
 
 }  // namespace

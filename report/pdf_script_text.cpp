@@ -3,6 +3,7 @@
 #include <hpdf.h>
 #include <hpdf_doc.h>
 #include <hpdf_objects.h>
+#include <hpdf_pages.h>
 #include <hpdf_streams.h>
 #include <zlib.h>
 
@@ -12,9 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/error.h"
 #include "base/text.h"
+#include "report/text_layer_font.h"
 #include "report/win_ansi.h"
 
 namespace orvanel::script {
@@ -27,11 +31,9 @@ namespace {
               std::to_string(detail) + ".");
 }
 
-// libharu 2.3 gives a font in its "UTF-8" encoding the code points themselves
-// as character ids (Identity-H, with a CIDToGIDMap into the font), but writes
-// as its ToUnicode map an encoding CMap that readers reject. Each id is its
-// own code point, so the right map is the identity over the Basic
-// Multilingual Plane, less the surrogates.
+// The text layer's character ids are the code points themselves (Identity-H),
+// so its ToUnicode map is the identity over the Basic Multilingual Plane,
+// less the surrogates.
 std::string identity_to_unicode() {
   int count = 0;
   const auto hex4 = [](unsigned value) {
@@ -87,10 +89,12 @@ StandardWidths haru_standard_widths() {
 class PdfTextPainter::Deflater {
  public:
   Deflater() {
-    // A glyph's path is a few kilobytes of numbers: a small window and hash
-    // table compress it nearly as well and make each reset cheap, and the
-    // fastest level is most of the gain for a fraction of the time.
-    if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 11, 2, Z_DEFAULT_STRATEGY) != Z_OK)
+    // A glyph's path is a kilobyte or two of numbers: a small window and
+    // hash table compress it nearly as well and make each reset cheap, with
+    // room for a whole path's symbols, so that each is one block of one set
+    // of codes; the fastest level is most of the gain for a fraction of the
+    // time.
+    if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 11, 5, Z_DEFAULT_STRATEGY) != Z_OK)
       throw Error("The compression library could not start.");
   }
   ~Deflater() { deflateEnd(&stream_); }
@@ -131,28 +135,81 @@ HPDF_Font PdfTextPainter::standard_font(bool bold) {
   return check(HPDF_GetFont(doc_, bold ? "Helvetica-Bold" : "Helvetica", "WinAnsiEncoding"));
 }
 
-HPDF_Font PdfTextPainter::embedded_font(const FontFile& file) {
-  if (invisible_ != nullptr) return invisible_;
-  if (!utf8_ready_) {
-    check(HPDF_UseUTFEncodings(doc_));
-    utf8_ready_ = true;
+haru::Dict PdfTextPainter::compressed_stream(std::string_view data) {
+  HPDF_Dict stream = check(HPDF_DictStream_New(doc_->mmgr, doc_->xref));
+  write_stream(stream, data);
+  return stream;
+}
+
+void PdfTextPainter::write_stream(haru::Dict stream, std::string_view data) {
+  if (doc_->compression_mode & HPDF_COMP_TEXT) {
+    if (!deflater_) deflater_ = std::make_shared<Deflater>();
+    const std::string& packed = deflater_->compress(data);
+    // libharu drops a Filter entry of a stream it does not filter itself;
+    // this writes one in with the dictionary's other entries.
+    stream->write_fn = [](HPDF_Dict, HPDF_Stream out) {
+      return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
+    };
+    check(HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(packed.data()),
+                            static_cast<HPDF_UINT>(packed.size())));
+  } else {
+    check(HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(data.data()),
+                            static_cast<HPDF_UINT>(data.size())));
   }
-  const char* name = file.index == 0
-                         ? HPDF_LoadTTFontFromFile(doc_, file.path.c_str(), HPDF_TRUE)
-                         : HPDF_LoadTTFontFromFile2(doc_, file.path.c_str(),
-                                                    static_cast<HPDF_UINT>(file.index), HPDF_TRUE);
-  HPDF_Font font = check(HPDF_GetFont(doc_, check(name), "UTF-8"));
+}
+
+haru::Dict PdfTextPainter::text_layer_font() {
+  if (text_layer_ != nullptr) return text_layer_;
+  HPDF_MMgr mmgr = doc_->mmgr;
+  const auto indirect = [&](HPDF_Dict dict) {
+    check(HPDF_Xref_Add(doc_->xref, dict));
+    return dict;
+  };
+
+  const std::string& program = text_layer_font_program();
+  HPDF_Dict file = compressed_stream(program);
+  check(HPDF_Dict_AddNumber(file, "Length1", static_cast<HPDF_INT32>(program.size())));
+
+  HPDF_Dict descriptor = indirect(check(HPDF_Dict_New(mmgr)));
+  check(HPDF_Dict_AddName(descriptor, "Type", "FontDescriptor"));
+  check(HPDF_Dict_AddName(descriptor, "FontName", TEXT_LAYER_FONT_NAME));
+  check(HPDF_Dict_AddNumber(descriptor, "Flags", 4));  // symbolic: no standard encoding
+  HPDF_Array box = check(HPDF_Array_New(mmgr));
+  check(HPDF_Dict_Add(descriptor, "FontBBox", box));
+  for (int edge : {0, TEXT_LAYER_DESCENT, TEXT_LAYER_UNITS_PER_EM, TEXT_LAYER_ASCENT})
+    check(HPDF_Array_AddNumber(box, edge));
+  check(HPDF_Dict_AddNumber(descriptor, "ItalicAngle", 0));
+  check(HPDF_Dict_AddNumber(descriptor, "Ascent", TEXT_LAYER_ASCENT));
+  check(HPDF_Dict_AddNumber(descriptor, "Descent", TEXT_LAYER_DESCENT));
+  check(HPDF_Dict_AddNumber(descriptor, "CapHeight", TEXT_LAYER_ASCENT));
+  check(HPDF_Dict_AddNumber(descriptor, "StemV", 80));
+  check(HPDF_Dict_Add(descriptor, "FontFile2", file));
+
+  glyph_map_ = check(HPDF_DictStream_New(mmgr, doc_->xref));
+  HPDF_Dict cid_font = indirect(check(HPDF_Dict_New(mmgr)));
+  check(HPDF_Dict_AddName(cid_font, "Type", "Font"));
+  check(HPDF_Dict_AddName(cid_font, "Subtype", "CIDFontType2"));
+  check(HPDF_Dict_AddName(cid_font, "BaseFont", TEXT_LAYER_FONT_NAME));
+  HPDF_Dict system = check(HPDF_Dict_New(mmgr));
+  check(HPDF_Dict_Add(cid_font, "CIDSystemInfo", system));
+  check(HPDF_Dict_Add(system, "Registry", check(HPDF_String_New(mmgr, "Adobe", nullptr))));
+  check(HPDF_Dict_Add(system, "Ordering", check(HPDF_String_New(mmgr, "Identity", nullptr))));
+  check(HPDF_Dict_AddNumber(system, "Supplement", 0));
+  check(HPDF_Dict_Add(cid_font, "FontDescriptor", descriptor));
+  check(HPDF_Dict_AddNumber(cid_font, "DW", TEXT_LAYER_UNITS_PER_EM));
+  check(HPDF_Dict_Add(cid_font, "CIDToGIDMap", glyph_map_));
 
   static const std::string to_unicode = identity_to_unicode();
-  auto* cmap = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT));
-  if (cmap != nullptr && cmap->stream != nullptr) {
-    HPDF_MemStream_FreeData(cmap->stream);
-    check(HPDF_Stream_WriteStr(cmap->stream, to_unicode.c_str()));
-    // Left from the encoding CMap; a missing key is no fault.
-    for (const char* key : {"Type", "CMapName", "CIDSystemInfo"})
-      HPDF_Dict_RemoveElement(cmap, key);
-  }
-  invisible_ = font;
+  HPDF_Dict font = indirect(check(HPDF_Dict_New(mmgr)));
+  check(HPDF_Dict_AddName(font, "Type", "Font"));
+  check(HPDF_Dict_AddName(font, "Subtype", "Type0"));
+  check(HPDF_Dict_AddName(font, "BaseFont", TEXT_LAYER_FONT_NAME));
+  check(HPDF_Dict_AddName(font, "Encoding", "Identity-H"));
+  HPDF_Array descendants = check(HPDF_Array_New(mmgr));
+  check(HPDF_Dict_Add(font, "DescendantFonts", descendants));
+  check(HPDF_Array_Add(descendants, cid_font));
+  check(HPDF_Dict_Add(font, "ToUnicode", compressed_stream(to_unicode)));
+  text_layer_ = font;
   return font;
 }
 
@@ -175,84 +232,14 @@ void PdfTextPainter::draw(HPDF_Page page, const ShapedText& text, double x, doub
 }
 
 void PdfTextPainter::finish() {
-  if (invisible_ == nullptr) return;
-  // Type0 font -> its CIDFont -> the map: two bytes of glyph id per
-  // character id. Ids past the map's end show glyph 0, and none is used.
-  auto* descendants =
-      static_cast<HPDF_Array>(HPDF_Dict_GetItem(invisible_, "DescendantFonts", HPDF_OCLASS_ARRAY));
-  if (descendants == nullptr) return;
-  auto* cid_font = static_cast<HPDF_Dict>(HPDF_Array_GetItem(descendants, 0, HPDF_OCLASS_DICT));
-  if (cid_font == nullptr) return;
-  auto* map = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(cid_font, "CIDToGIDMap", HPDF_OCLASS_DICT));
-  if (map == nullptr || map->stream == nullptr) return;
-  const auto wanted = static_cast<HPDF_UINT>((highest_ + 1) * 2);
-  if (HPDF_Stream_Size(map->stream) <= wanted) return;
-  std::string kept(wanted, '\0');
-  HPDF_UINT length = wanted;
-  check(HPDF_Stream_Seek(map->stream, 0, HPDF_SEEK_SET));
-  check(HPDF_Stream_Read(map->stream, reinterpret_cast<HPDF_BYTE*>(kept.data()), &length));
-  HPDF_MemStream_FreeData(map->stream);
-  check(HPDF_Stream_Write(map->stream, reinterpret_cast<const HPDF_BYTE*>(kept.data()), length));
-}
-
-void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y,
-                                    double size) {
-  // libharu's character ids are 16 bits wide: characters beyond the Basic
-  // Multilingual Plane are drawn but can't be laid beneath.
-  std::string chars;
-  std::u32string codes;
-  std::size_t pos = 0;
-  while (pos < run.run.text.size()) {
-    const std::size_t start = pos;
-    std::size_t invalid_length = 0;
-    const auto code = decode_code_point(run.run.text, pos, invalid_length);
-    if (!code) {
-      pos = start + 1;
-      continue;
-    }
-    if (*code <= 0xFFFF) {
-      chars.append(run.run.text, start, pos - start);
-      if (*code != U' ') codes.push_back(*code);
-      highest_ = std::max(highest_, *code);
-    }
-  }
-  if (chars.empty()) return;
-
-  // The invisible layer needs the characters, not the look: a bold run's
-  // text goes in its family's regular face, one font fewer to embed, and a
-  // face that can't be embedded lends the text to one that can.
-  const FontCatalog& catalog = shaper_.catalog();
-  const FontFile* face = &catalog.family(*run.run.family).regular;
-  if (invisible_ == nullptr && !face->truetype) {
-    const std::optional<std::size_t> embeddable = catalog.find_embeddable(codes);
-    if (!embeddable) return;
-    face = &catalog.family(*embeddable).regular;
-  }
-  const HPDF_Font font = embedded_font(*face);
-
-  const HPDF_TextRenderingMode mode = HPDF_Page_GetTextRenderingMode(page);
-  check(HPDF_Page_BeginText(page));
-  check(HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE));
-  check(HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(size)));
-  // Stretched to the shaped width, so a reader selects what it sees, and
-  // squeezed to the height of Helvetica's boxes beside it (or of the ink,
-  // where that reaches further): a reader's box spans the font's ascent and
-  // descent, which the script fonts have far taller.
-  const double nominal = HPDF_Page_TextWidth(page, chars.c_str());
-  const double stretch = nominal > 0 ? run.width * size / nominal : 1.0;
-  const HPDF_Font helvetica = standard_font(run.run.bold);
-  const double ascent = std::max(HPDF_Font_GetAscent(helvetica) / 1000.0, run.ascent);
-  const double descent = std::max(-HPDF_Font_GetDescent(helvetica) / 1000.0, run.descent);
-  const double font_ascent = HPDF_Font_GetAscent(font) / 1000.0;
-  const double font_height = font_ascent - HPDF_Font_GetDescent(font) / 1000.0;
-  const double squeeze = font_height > 0 ? (ascent + descent) / font_height : 1.0;
-  const double baseline = y + (ascent - font_ascent * squeeze) * size;
-  check(HPDF_Page_SetTextMatrix(page, static_cast<HPDF_REAL>(stretch), 0, 0,
-                                static_cast<HPDF_REAL>(squeeze), static_cast<HPDF_REAL>(x),
-                                static_cast<HPDF_REAL>(baseline)));
-  check(HPDF_Page_ShowText(page, chars.c_str()));
-  check(HPDF_Page_SetTextRenderingMode(page, mode));
-  check(HPDF_Page_EndText(page));
+  if (glyph_map_ == nullptr || glyph_map_done_) return;
+  glyph_map_done_ = true;
+  // Two bytes of glyph id per character id, every character on the one
+  // glyph; ids past the map's end show glyph 0, and none is used.
+  std::string map;
+  map.reserve((highest_ + 1) * 2);
+  for (char32_t cid = 0; cid <= highest_; ++cid) map += std::string_view("\0\1", 2);
+  write_stream(glyph_map_, map);
 }
 
 namespace {
@@ -264,7 +251,68 @@ void append_number(std::string& out, std::int64_t value) {
   out += ' ';
 }
 
+// A number for a content stream, whatever the locale.
+void append_real(std::string& out, double value) {
+  std::array<char, 32> buffer{};
+  auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                           std::chars_format::fixed, 4)
+                 .ptr;
+  out.append(buffer.data(), end);
+  out += ' ';
+}
+
 }  // namespace
+
+void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y,
+                                    double size) {
+  // Two bytes per character: characters beyond the Basic Multilingual Plane
+  // are drawn but can't be laid beneath.
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string codes;
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < run.run.text.size()) {
+    const std::size_t start = pos;
+    std::size_t invalid_length = 0;
+    const auto code = decode_code_point(run.run.text, pos, invalid_length);
+    if (!code) {
+      pos = start + 1;
+      continue;
+    }
+    if (*code > 0xFFFF) continue;
+    for (int shift = 12; shift >= 0; shift -= 4) codes += HEX[(*code >> shift) & 0xF];
+    ++count;
+    highest_ = std::max(highest_, *code);
+  }
+  if (count == 0) return;
+
+  // Stretched to the shaped width, one em per character, so that a reader
+  // selects what it sees, and as tall as Helvetica's boxes beside it (or
+  // the ink, where that reaches further): a reader's box spans the font's
+  // ascent and descent.
+  const HPDF_Font helvetica = standard_font(run.run.bold);
+  const double ascent = std::max(HPDF_Font_GetAscent(helvetica) / 1000.0, run.ascent);
+  const double descent = std::max(-HPDF_Font_GetDescent(helvetica) / 1000.0, run.descent);
+  const double em = TEXT_LAYER_UNITS_PER_EM;
+  const double font_ascent = TEXT_LAYER_ASCENT / em;
+  const double font_height = (TEXT_LAYER_ASCENT - TEXT_LAYER_DESCENT) / em;
+  const double stretch = run.width / static_cast<double>(count);
+  const double squeeze = (ascent + descent) / font_height;
+  const double baseline = y + (ascent - font_ascent * squeeze) * size;
+
+  const char* name = check(HPDF_Page_GetLocalFontName(page, text_layer_font()));
+  // In a saved graphics state of its own, which also restores the font and
+  // rendering mode libharu believes current.
+  std::string ops = "q BT 3 Tr /";
+  ops += name;
+  ops += ' ';
+  append_real(ops, size);
+  ops += "Tf ";
+  for (double value : {stretch, 0.0, 0.0, squeeze, x, baseline}) append_real(ops, value);
+  ops += "Tm <" + codes + "> Tj ET Q\012";
+  auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+  check(HPDF_Stream_WriteStr(attr->stream, ops.c_str()));
+}
 
 HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyph) {
   const GlyphKey key{run.file, glyph, run.synthetic_bold};
@@ -299,7 +347,7 @@ HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyp
 
   // A form of its own per glyph, in font units: drawn once in the file
   // however often the glyph is used.
-  HPDF_Dict form = check(HPDF_DictStream_New(doc_->mmgr, doc_->xref));
+  HPDF_Dict form = compressed_stream(path);
   form->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;  // what the page asks of an XObject
   check(HPDF_Dict_AddName(form, "Type", "XObject"));
   check(HPDF_Dict_AddName(form, "Subtype", "Form"));
@@ -309,50 +357,50 @@ HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyp
   for (double edge : {left - margin, bottom - margin, right + margin, top + margin}) {
     check(HPDF_Array_AddReal(box, static_cast<HPDF_REAL>(edge)));
   }
-  if (doc_->compression_mode & HPDF_COMP_TEXT) {
-    if (!deflater_) deflater_ = std::make_shared<Deflater>();
-    const std::string& packed = deflater_->compress(path);
-    // libharu drops a Filter entry of a stream it does not filter itself;
-    // this writes one in with the dictionary's other entries.
-    form->write_fn = [](HPDF_Dict, HPDF_Stream out) {
-      return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
-    };
-    check(HPDF_Stream_Write(form->stream, reinterpret_cast<const HPDF_BYTE*>(packed.data()),
-                            static_cast<HPDF_UINT>(packed.size())));
-  } else {
-    check(HPDF_Stream_WriteStr(form->stream, path.c_str()));
-  }
   return forms_[key] = form;
 }
 
 void PdfTextPainter::draw_outlines(HPDF_Page page, const ShapedRun& run, double x, double y,
                                    double size) {
   if (run.glyphs.empty()) return;
-  const auto f = [](double v) { return static_cast<HPDF_REAL>(v); };
-  // The run in its font's units, so that every glyph's place is a whole number.
-  const HPDF_RGBColor fill = HPDF_Page_GetRGBFill(page);
-  check(HPDF_Page_GSave(page));
+  // The run in its font's units, so that every glyph's place is a whole
+  // number, each glyph's place taken from the one before; a form is drawn
+  // in a state of its own. Written as one piece: libharu clears a buffer for
+  // each operator.
+  std::string ops = "q ";
   const double scale = size * run.scale / run.units_per_em;
-  check(HPDF_Page_Concat(page, f(scale), 0, 0, f(scale), f(x), f(y)));
+  for (double value : {scale, 0.0, 0.0, scale, x, y}) append_real(ops, value);
+  ops += "cm\012";
   if (run.synthetic_bold) {
     // No bold face: the outlines are thickened by stroking them in the fill
     // colour.
-    check(HPDF_Page_SetLineWidth(page, f(SYNTHETIC_BOLD_STROKE * run.units_per_em)));
-    check(HPDF_Page_SetLineJoin(page, HPDF_ROUND_JOIN));
-    check(HPDF_Page_SetRGBStroke(page, fill.r, fill.g, fill.b));
+    const HPDF_RGBColor fill = HPDF_Page_GetRGBFill(page);
+    append_real(ops, SYNTHETIC_BOLD_STROKE * run.units_per_em);
+    ops += "w 1 j ";
+    for (double channel : {fill.r, fill.g, fill.b}) append_real(ops, channel);
+    ops += "RG\012";
   }
   std::int64_t pen = 0;
+  std::int64_t at_x = 0;
+  std::int64_t at_y = 0;
   for (const Glyph& glyph : run.glyphs) {
     if (HPDF_XObject form = glyph_form(run, glyph.id)) {
-      check(HPDF_Page_GSave(page));
-      check(HPDF_Page_Concat(page, 1, 0, 0, 1, f(static_cast<double>(pen + glyph.x_offset)),
-                             f(glyph.y_offset)));
-      check(HPDF_Page_ExecuteXObject(page, form));
-      check(HPDF_Page_GRestore(page));
+      const std::int64_t gx = pen + glyph.x_offset;
+      const std::int64_t gy = glyph.y_offset;
+      ops += "1 0 0 1 ";
+      append_number(ops, gx - at_x);
+      append_number(ops, gy - at_y);
+      ops += "cm /";
+      ops += check(HPDF_Page_GetXObjectName(page, form));
+      ops += " Do\012";
+      at_x = gx;
+      at_y = gy;
     }
     pen += glyph.x_advance;
   }
-  check(HPDF_Page_GRestore(page));
+  ops += "Q\012";
+  auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+  check(HPDF_Stream_WriteStr(attr->stream, ops.c_str()));
 }
 
 }  // namespace orvanel::script

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 #include "report/haru_types.h"
@@ -13,13 +14,12 @@
 // vowel signs, reph), so a run outside the standard fonts is drawn as its glyph
 // outlines, filled, with its characters laid beneath as invisible text (render
 // mode 3): copy and search give back what was written, as they do in scanned
-// documents. The invisible text needs characters, not glyphs, so all of a
-// document's goes in one embedded subset: the regular face of the first
-// family asked for that the PDF can embed. Every extra font would cost a
-// 65,536-entry glyph map built, and compressed, for nothing. Each glyph's
-// outline is a form drawn once per document. For the forms and for a correct
-// ToUnicode map, which libharu 2.3's API lacks, this reaches into its
-// installed internal headers.
+// documents. The invisible text needs characters, not glyphs, so it is set in
+// a font of empty glyphs made for it (`text_layer_font.h`), one per document,
+// written as PDF objects here: libharu would build and compress a 65,536-entry
+// glyph map of a real font for it. Each glyph's outline is a form drawn once
+// per document. For the forms and the text layer, which libharu 2.3's API
+// lacks, this reaches into its installed internal headers.
 namespace orvanel::script {
 
 // Helvetica's and Helvetica-Bold's widths from libharu's AFM metrics.
@@ -37,8 +37,8 @@ class PdfTextPainter {
   // leaves the graphics state as it found it, but for the current font.
   void draw(haru::Dict page, const ShapedText& text, double x, double y, double size);
 
-  // Before the document is saved: cuts the invisible font's glyph map down
-  // to the characters drawn, which libharu writes whole.
+  // Before the document is saved: writes the text layer's glyph map, up to
+  // the highest character drawn.
   void finish();
 
   // The shaper whose outlines it draws: text for draw() is shaped by it.
@@ -46,7 +46,9 @@ class PdfTextPainter {
 
  private:
   haru::Dict standard_font(bool bold);
-  haru::Dict embedded_font(const FontFile& file);  // made once, then the same
+  haru::Dict text_layer_font();  // made once, then the same
+  haru::Dict compressed_stream(std::string_view data);
+  void write_stream(haru::Dict stream, std::string_view data);
   void draw_invisible(haru::Dict page, const ShapedRun& run, double x, double y, double size);
   void draw_outlines(haru::Dict page, const ShapedRun& run, double x, double y, double size);
   haru::Dict glyph_form(const ShapedRun& run, std::uint32_t glyph);
@@ -56,17 +58,18 @@ class PdfTextPainter {
 
   haru::Doc doc_;
   TextShaper& shaper_;
-  haru::Dict invisible_ = nullptr;  // the one font of the invisible text
-  char32_t highest_ = 0;            // the highest character it was given
+  haru::Dict text_layer_ = nullptr;  // the font of the invisible text
+  haru::Dict glyph_map_ = nullptr;   // its character-to-glyph map, written by finish()
+  bool glyph_map_done_ = false;
+  char32_t highest_ = 0;  // the highest character it was given
   // Each glyph's outline as a form, per face and way of filling; none for a
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;
   std::map<GlyphKey, haru::Dict> forms_;
-  // Compresses the forms: libharu would start a new zlib stream, with its
-  // quarter megabyte of state, for each.
+  // Compresses the forms and the text layer's streams: libharu would start
+  // a new zlib stream, with its quarter megabyte of state, for each.
   class Deflater;
   std::shared_ptr<Deflater> deflater_;
-  bool utf8_ready_ = false;
 };
 
 }  // namespace orvanel::script

@@ -3,7 +3,9 @@
 // and text in the WinAnsi set must still use only the standard fonts. The
 // page is kept as ORVANEL_SCRIPT_PROBE_PDF for a look at the shaping.
 
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 #include <hpdf.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
@@ -20,6 +22,7 @@
 #include "base/error.h"
 #include "report/pdf_probe.h"
 #include "report/pdf_script_text.h"
+#include "report/text_layer_font.h"
 
 namespace orvanel::script {
 namespace {
@@ -159,7 +162,7 @@ TEST(ScriptPdf, EveryScriptExtractsAsWritten) {
   }
 }
 
-TEST(ScriptPdf, EmbedsOneSubsetForAllTheTextBeneathAndKeepsTheStandardFontsUnembedded) {
+TEST(ScriptPdf, EmbedsOneFontForAllTheTextBeneathAndKeepsTheStandardFontsUnembedded) {
   const PdfProbe probe = probe_pdf_bytes(render(script_lines()));
   std::vector<std::string> embedded;
   for (const auto& font : probe.fonts) {
@@ -168,14 +171,62 @@ TEST(ScriptPdf, EmbedsOneSubsetForAllTheTextBeneathAndKeepsTheStandardFontsUnemb
       continue;
     }
     EXPECT_TRUE(font.embedded) << font.name;
-    // libharu's subset tag: six letters and a plus sign.
-    ASSERT_GT(font.name.size(), 7U) << font.name;
-    EXPECT_EQ(font.name[6], '+') << font.name;
-    embedded.push_back(font.name.substr(7));
+    embedded.push_back(font.name);
   }
-  // The regular face of the first line's family carries every line's text:
-  // the glyphs are drawn as outlines, so no other font is needed.
-  EXPECT_EQ(embedded, std::vector<std::string>{"NotoSansDevanagari-Regular"});
+  // The glyphs are drawn as outlines: every line's text beneath them is in
+  // the one font of empty glyphs.
+  EXPECT_EQ(embedded, std::vector<std::string>{TEXT_LAYER_FONT_NAME});
+}
+
+// The font program as FreeType, which poppler draws with, reads it: two
+// empty glyphs, one em wide, and the ascent and descent the PDF states.
+TEST(ScriptPdf, TheTextLayerFontIsAWholeTrueTypeFont) {
+  const std::string& program = text_layer_font_program();
+  // Every table's checksum and the whole file's, as the format defines them.
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      value = (value << 8) |
+              (at + k < program.size() ? static_cast<std::uint8_t>(program[at + k]) : 0U);
+    return value;
+  };
+  const auto sum = [&](std::size_t from, std::size_t length) {
+    std::uint32_t total = 0;
+    for (std::size_t at = from; at < from + length; at += 4) total += word(at);
+    return total;
+  };
+  ASSERT_EQ(program.size() % 4, 0U);
+  EXPECT_EQ(sum(0, program.size()), 0xB1B0AFBAU);
+  const std::size_t tables = word(4) >> 16;
+  ASSERT_EQ(tables, 10U);
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t record = 12 + 16 * i;
+    const std::string tag = program.substr(record, 4);
+    const std::uint32_t offset = word(record + 8);
+    const std::uint32_t length = word(record + 12);
+    ASSERT_LE(offset + length, program.size()) << tag;
+    EXPECT_EQ(offset % 4, 0U) << tag;
+    // The head table's checksum is taken with its adjustment as zero.
+    const std::uint32_t adjustment = tag == "head" ? word(offset + 8) : 0;
+    EXPECT_EQ(sum(offset, length) - adjustment, word(record + 4)) << tag;
+  }
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(program.data()),
+                               static_cast<FT_Long>(program.size()), 0, &face),
+            0);
+  EXPECT_EQ(face->num_glyphs, 2);
+  EXPECT_EQ(face->units_per_EM, TEXT_LAYER_UNITS_PER_EM);
+  EXPECT_EQ(face->ascender, TEXT_LAYER_ASCENT);
+  EXPECT_EQ(face->descender, TEXT_LAYER_DESCENT);
+  EXPECT_TRUE(FT_IS_SFNT(face));
+  ASSERT_EQ(FT_Load_Glyph(face, 1, FT_LOAD_NO_SCALE), 0);
+  EXPECT_EQ(face->glyph->outline.n_points, 0);
+  EXPECT_EQ(face->glyph->metrics.horiAdvance, TEXT_LAYER_UNITS_PER_EM);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 // The glyph map of the text beneath, uncompressed: two bytes per character
@@ -197,8 +248,8 @@ TEST(ScriptPdf, TheGlyphMapEndsAtTheHighestCharacterDrawn) {
 }
 
 TEST(ScriptPdf, EmbeddedFontsMapTheirCharacterIdsBackToUnicode) {
-  // poppler copes with libharu's own, broken ToUnicode map by reading the
-  // embedded font's character map; other readers need the real one.
+  // The embedded font's character map maps nothing: readers have only the
+  // ToUnicode map to go by.
   const std::string bytes = render({{"Devanagari", "मंगल"}}, nullptr, false);
   EXPECT_NE(bytes.find("/ToUnicode"), std::string::npos);
   EXPECT_EQ(bytes.find("begincidrange"), std::string::npos);
