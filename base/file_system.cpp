@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace orvanel {
 
@@ -27,6 +29,15 @@ std::optional<std::string> InputFile::read_rest(std::size_t at_most) {
       return data;
     }
   }
+}
+
+bool create_folders(const std::string& path) {
+  if (path.empty()) return false;
+  // A UTF-8 path on every system, not the narrow code page of Windows.
+  const std::filesystem::path folder(std::u8string(path.begin(), path.end()));
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  return !failed && std::filesystem::is_directory(folder, failed);
 }
 
 }  // namespace orvanel

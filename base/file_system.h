@@ -125,6 +125,26 @@ void replace_file(const std::string& path, std::string_view bytes);
 // permissions and owner of `original`, as far as allowed.
 void copy_access(const std::string& original, const std::string& temporary);
 
+// What is at a path: nothing, a file, a folder, or something else (a pipe,
+// a device, a socket).
+enum class PathKind { MISSING, FILE, FOLDER, OTHER };
+
+struct PathStat {
+  PathKind kind = PathKind::MISSING;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
+
+  friend bool operator==(const PathStat&, const PathStat&) = default;
+};
+
+// The kind, size and modification time of whatever is at `path` (links
+// followed); MISSING also when it can't be stat'ed.
+PathStat stat_path(const std::string& path);
+
+// Creates the folder and any missing folders above it; true when it is there
+// afterwards. Never throws.
+bool create_folders(const std::string& path);
+
 // What tells a file's version apart without reading it.
 struct FileStat {
   std::int64_t size = 0;

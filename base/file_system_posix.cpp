@@ -205,6 +205,15 @@ std::int64_t nanoseconds(const timespec& t) {
 
 }  // namespace
 
+PathStat stat_path(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
+  const PathKind kind = S_ISREG(info.st_mode)   ? PathKind::FILE
+                        : S_ISDIR(info.st_mode) ? PathKind::FOLDER
+                                                : PathKind::OTHER;
+  return {kind, static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim)};
+}
+
 std::optional<FileStamp> file_stamp(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;

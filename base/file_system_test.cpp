@@ -143,6 +143,33 @@ TEST(FileStat, TellsAChangeOfSizeOrTimeAndOnlyForRegularFiles) {
   EXPECT_EQ(stat_file(dir / "folder"), std::nullopt);
 }
 
+TEST(PathStat, TellsMissingFilesAndFoldersApartAndSeesAChange) {
+  TempFolder dir;
+  EXPECT_EQ(stat_path(dir / "gone").kind, PathKind::MISSING);
+  EXPECT_EQ(stat_path(child(dir / "gone", "below")).kind, PathKind::MISSING);
+  EXPECT_EQ(stat_path("").kind, PathKind::MISSING);
+  EXPECT_EQ(stat_path(dir.path()).kind, PathKind::FOLDER);
+  write_file(dir / "fonts.conf", "one");
+  const PathStat first = stat_path(dir / "fonts.conf");
+  EXPECT_EQ(first.kind, PathKind::FILE);
+  EXPECT_EQ(first.size, 3);
+  EXPECT_EQ(stat_path(dir / "fonts.conf"), first);
+  write_file(dir / "fonts.conf", "four");
+  EXPECT_NE(stat_path(dir / "fonts.conf"), first);
+}
+
+TEST(CreateFolders, MakesEveryMissingFolderAndKeepsOneThatIsThere) {
+  TempFolder dir;
+  const std::string deep = child(child(dir / "cache", "orvanel"), "more");
+  EXPECT_TRUE(create_folders(deep));
+  EXPECT_EQ(stat_path(deep).kind, PathKind::FOLDER);
+  EXPECT_TRUE(create_folders(deep));
+  write_file(dir / "file", "x");
+  EXPECT_FALSE(create_folders(dir / "file"));
+  EXPECT_FALSE(create_folders(child(dir / "file", "below")));
+  EXPECT_FALSE(create_folders(""));
+}
+
 TEST(FileReplacement, WritesANewFileOrReplacesAnOldOneWhole) {
   TempFolder dir;
   // Closed before the next write: Windows replaces no file that is open.

@@ -305,6 +305,21 @@ std::int64_t ticks_of(const FILETIME& time) {
 
 }  // namespace
 
+PathStat stat_path(const std::string& path) {
+  if (path.empty()) return {};
+  const std::optional<std::wstring> long_form = long_path(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!long_form || !::GetFileAttributesExW(long_form->c_str(), GetFileExInfoStandard, &data)) {
+    return {};
+  }
+  const PathKind kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0      ? PathKind::OTHER
+                        : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::FOLDER
+                                                                                  : PathKind::FILE;
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return {kind, static_cast<std::int64_t>(size),
+          nanoseconds_since_1970(ticks_of(data.ftLastWriteTime))};
+}
+
 std::optional<FileStamp> file_stamp(const std::string& path) {
   if (path.empty()) return std::nullopt;
   const std::optional<std::wstring> long_form = long_path(path);
