@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -92,29 +93,38 @@ namespace {
 
 struct FcDeleter {
   void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+  void operator()(FcStrSet* set) const { FcStrSetDestroy(set); }
+  void operator()(FcStrList* list) const { FcStrListDone(list); }
 };
 template <class T>
 using FcPtr = std::unique_ptr<T, FcDeleter>;
 
+// A 32-bit word of the map at a time: most are empty or full.
 Coverage coverage_of(FcCharSet* charset) {
   std::vector<std::pair<char32_t, char32_t>> ranges;
+  const auto add = [&](char32_t first, char32_t last) {
+    if (!ranges.empty() && ranges.back().second + 1 == first) {
+      ranges.back().second = last;
+    } else {
+      ranges.emplace_back(first, last);
+    }
+  };
   FcChar32 map[FC_CHARSET_MAP_SIZE];
   FcChar32 next = 0;
   for (FcChar32 base = FcCharSetFirstPage(charset, map, &next); base != FC_CHARSET_DONE;
        base = FcCharSetNextPage(charset, map, &next)) {
     for (int word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
-      for (int bit = 0; bit < 32; ++bit) {
-        if ((map[word] >> bit) & 1U) {
-          const char32_t c = base + static_cast<char32_t>(word * 32 + bit);
-          if (!ranges.empty() && ranges.back().second + 1 == c) {
-            ranges.back().second = c;
-          } else {
-            ranges.emplace_back(c, c);
-          }
-        }
+      const char32_t origin = base + static_cast<char32_t>(word * 32);
+      std::uint32_t bits = map[word];
+      int done = 0;  // bits below this are taken
+      while (bits != 0) {
+        const int start = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> start);
+        add(origin + static_cast<char32_t>(done + start),
+            origin + static_cast<char32_t>(done + start + length - 1));
+        if (start + length == 32) break;
+        bits >>= start + length;
+        done += start + length;
       }
     }
   }
@@ -171,24 +181,103 @@ FcConfig* load_font_config() {
 FcConfig* load_font_config() { return FcInitLoadConfigAndFonts(); }
 #endif
 
-std::vector<FontFamily> list_installed_families() {
+enum class LanguageMatch { SAME, OTHER_TERRITORY, OTHER };
+
+// How fontconfig compares two language tags such as "en" and "en-in": case
+// aside; "und" (undetermined) is never the same.
+LanguageMatch compare_languages(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const auto language = [](std::string_view tag) { return tag.substr(0, tag.find('-')); };
+  const auto same = [&](std::string_view x, std::string_view y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [&](char p, char q) { return lower(p) == lower(q); });
+  };
+  if (same(language(a), "und")) return LanguageMatch::OTHER;
+  if (same(a, b)) return LanguageMatch::SAME;
+  return same(language(a), language(b)) ? LanguageMatch::OTHER_TERRITORY : LanguageMatch::OTHER;
+}
+
+// Which of an object's values FcFontList puts first: the one in the default
+// language, or else of that language elsewhere, or else in English, or else
+// the first.
+int value_in_language(FcPattern* font, const char* language_object, std::string_view language) {
+  int other_territory = -1;
+  int english = -1;
+  FcChar8* value = nullptr;
+  for (int i = 0; FcPatternGetString(font, language_object, i, &value) == FcResultMatch; ++i) {
+    const std::string_view tag(reinterpret_cast<const char*>(value));
+    const LanguageMatch match = compare_languages(tag, language);
+    if (match == LanguageMatch::SAME) return i;
+    if (match == LanguageMatch::OTHER_TERRITORY && other_territory < 0) other_territory = i;
+    if (english < 0 && compare_languages(tag, "en") == LanguageMatch::SAME) english = i;
+  }
+  return other_territory > 0 ? other_territory : english > 0 ? english : 0;
+}
+
+// The fonts' own patterns, read where fontconfig keeps them: FcFontList
+// would copy each one's character set first.
+std::vector<FcPattern*> listed_fonts(FcConfig* config) {
+  std::vector<FcPattern*> fonts;
+  for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+    if (const FcFontSet* listed = FcConfigGetFonts(config, set)) {
+      fonts.insert(fonts.end(), listed->fonts, listed->fonts + listed->nfont);
+    }
+  }
+  return fonts;
+}
+
+// The configuration's files, the folders they are in, and the font folders
+// with those below them (missing ones too): a change to any of them may
+// change what fontconfig lists.
+std::vector<std::string> configuration_paths(FcConfig* config) {
+  std::vector<std::string> paths;
+  const auto add_all = [&](FcStrList* list, bool with_parents) {
+    if (list == nullptr) return;
+    while (const FcChar8* path = FcStrListNext(list)) {
+      std::string text(reinterpret_cast<const char*>(path));
+      if (with_parents) {
+        if (const std::size_t slash = text.find_last_of("/\\");
+            slash != std::string::npos && slash > 0) {
+          paths.push_back(text.substr(0, slash));
+        }
+      }
+      paths.push_back(std::move(text));
+    }
+    FcStrListDone(list);
+  };
+  add_all(FcConfigGetConfigFiles(config), true);
+  add_all(FcConfigGetConfigDirs(config), false);
+  add_all(FcConfigGetFontDirs(config), false);
+  return paths;
+}
+
+}  // namespace
+
+InstalledFonts list_installed_families() {
+  InstalledFonts installed;
   FcPtr<FcConfig> config(load_font_config());
-  if (!config) return {};
-  FcPtr<FcPattern> pattern(FcPatternCreate());
-  FcPtr<FcObjectSet> objects(FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT,
-                                              FC_SLANT, FC_WIDTH, FC_FONTFORMAT, FC_COLOR,
-                                              FC_VARIABLE, FC_SCALABLE, FC_CHARSET, nullptr));
-  FcPtr<FcFontSet> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
-  if (!fonts) return {};
+  if (!config) return installed;
+  installed.stamped_paths = configuration_paths(config.get());
+  // FcFontList names a font in the first of the default languages.
+  const FcPtr<FcStrSet> languages(FcGetDefaultLangs());
+  std::string default_language = "en";
+  if (const FcPtr<FcStrList> list(languages ? FcStrListCreate(languages.get()) : nullptr); list) {
+    if (const FcChar8* first = FcStrListNext(list.get())) {
+      default_language = reinterpret_cast<const char*>(first);
+    }
+  }
 
   std::map<std::string, std::vector<Candidate>> by_family;
-  for (int i = 0; i < fonts->nfont; ++i) {
-    FcPattern* font = fonts->fonts[i];
+  for (FcPattern* font : listed_fonts(config.get())) {
     FcChar8* family = nullptr;
     FcChar8* file = nullptr;
     FcChar8* format = nullptr;
     FcCharSet* charset = nullptr;
-    if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch ||
+    if (FcPatternGetString(font, FC_FAMILY,
+                           value_in_language(font, FC_FAMILYLANG, default_language),
+                           &family) != FcResultMatch ||
         FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
         FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
         FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) {
@@ -219,14 +308,14 @@ std::vector<FontFamily> list_installed_families() {
     if (candidate.file.index > 0xFFFF) continue;
     if (FcPatternGetInteger(font, FC_WEIGHT, 0, &value) == FcResultMatch) candidate.weight = value;
     FcChar8* style = nullptr;
-    if (FcPatternGetString(font, FC_STYLE, 0, &style) == FcResultMatch) {
+    if (FcPatternGetString(font, FC_STYLE, value_in_language(font, FC_STYLELANG, default_language),
+                           &style) == FcResultMatch) {
       candidate.style = reinterpret_cast<const char*>(style);
     }
     candidate.charset = charset;
     by_family[reinterpret_cast<const char*>(family)].push_back(std::move(candidate));
   }
 
-  std::vector<FontFamily> families;
   for (const auto& entry : by_family) {
     // Not a structured binding: clang 14 can't capture one in the lambda.
     const std::string& name = entry.first;
@@ -253,18 +342,16 @@ std::vector<FontFamily> list_installed_families() {
       family.bold = bold->file;
       family.bold->coverage = coverage_of(bold->charset);
     }
-    families.push_back(std::move(family));
+    installed.families.push_back(std::move(family));
   }
-  std::stable_sort(families.begin(), families.end(), [](const auto& a, const auto& b) {
-    return family_rank(a.name) < family_rank(b.name);
-  });
-  return families;
+  std::stable_sort(
+      installed.families.begin(), installed.families.end(),
+      [](const auto& a, const auto& b) { return family_rank(a.name) < family_rank(b.name); });
+  return installed;
 }
 
-}  // namespace
-
 const FontCatalog& FontCatalog::installed() {
-  static const FontCatalog catalog(list_installed_families());
+  static const FontCatalog catalog(list_installed_families().families);
   return catalog;
 }
 

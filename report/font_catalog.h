@@ -26,6 +26,8 @@ class Coverage {
   bool empty() const { return ranges_.empty(); }
   const std::vector<std::pair<char32_t, char32_t>>& ranges() const { return ranges_; }
 
+  friend bool operator==(const Coverage&, const Coverage&) = default;
+
  private:
   std::vector<std::pair<char32_t, char32_t>> ranges_;
 };
@@ -38,6 +40,8 @@ struct FontFile {
   // TrueType outlines, which the PDF can embed; otherwise (CFF) its glyphs
   // are drawn but its text is laid beneath in another family's face.
   bool truetype = true;
+
+  friend bool operator==(const FontFile&, const FontFile&) = default;
 };
 
 struct FontFamily {
@@ -45,7 +49,21 @@ struct FontFamily {
   FontFile regular;
   std::optional<FontFile> bold;
   int tier = 0;  // a lower tier is preferred whatever the coverage
+
+  friend bool operator==(const FontFamily&, const FontFamily&) = default;
 };
+
+// What fontconfig lists, and the paths whose change may change it: the
+// configuration's files and their folders, the font folders and those below
+// them, missing ones included.
+struct InstalledFonts {
+  std::vector<FontFamily> families;  // in FontCatalog's order
+  std::vector<std::string> stamped_paths;
+};
+
+// The families of FontCatalog::installed(), listed through fontconfig (see
+// there).
+InstalledFonts list_installed_families();
 
 // Families in order of preference. A character goes to a family whose
 // regular face has it, with the marks that follow it: of those, the lowest
