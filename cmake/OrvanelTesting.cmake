@@ -12,7 +12,8 @@ endfunction()
 # orvanel_add_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT seconds]
 #                  [PROGRAM target] [ENVIRONMENT VAR=value ...] [DEFINITIONS ...])
 # Every test gets the same environment: the test data folder, the offscreen Qt
-# platform, sanitizers that stop at the first fault, and a timeout. A test that
+# platform, a font cache of the build's own (never the home folder's),
+# sanitizers that stop at the first fault, and a timeout. A test that
 # runs one of the built programs names it as PROGRAM: its path is then
 # ORVANEL_PROGRAM and it is built first. DEFINITIONS are its compile definitions.
 # Without BUILD_TESTING nothing is made, so that the folders can declare their
@@ -37,5 +38,5 @@ function(orvanel_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;${T_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;${T_ENVIRONMENT}")
 endfunction()

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
+
+#include "report/font_cache.h"
 
 namespace orvanel::script {
 
@@ -260,6 +263,9 @@ InstalledFonts list_installed_families() {
   FcPtr<FcConfig> config(load_font_config());
   if (!config) return installed;
   installed.stamped_paths = configuration_paths(config.get());
+  for (std::string& path : user_font_configuration_paths()) {
+    installed.stamped_paths.push_back(std::move(path));
+  }
   // FcFontList names a font in the first of the default languages.
   const FcPtr<FcStrSet> languages(FcGetDefaultLangs());
   std::string default_language = "en";
@@ -350,8 +356,39 @@ InstalledFonts list_installed_families() {
   return installed;
 }
 
+namespace {
+
+// Changes this close before the listing began may not be in it, though
+// their stamps are: FAT keeps times to 2 s, and some clocks tick coarsely.
+constexpr std::int64_t STAMP_MARGIN_NS = 2'000'000'000;
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<FontFamily> cached_or_listed_families() {
+  const std::string path = font_cache_path();
+  const std::string key = font_cache_key();
+  if (!path.empty()) {
+    if (std::optional<FontCache> cache = read_font_cache(path);
+        cache && cache->key == key && stamps_current(cache->stamps)) {
+      return std::move(cache->families);
+    }
+  }
+  const std::int64_t listed_at = now_ns();
+  InstalledFonts fonts = list_installed_families();
+  if (path.empty() || fonts.families.empty()) return std::move(fonts.families);
+  FontCache cache{key, stamp_paths(std::move(fonts.stamped_paths)), std::move(fonts.families)};
+  if (stamps_before(cache.stamps, listed_at, STAMP_MARGIN_NS)) write_font_cache(path, cache);
+  return std::move(cache.families);
+}
+
+}  // namespace
+
 const FontCatalog& FontCatalog::installed() {
-  static const FontCatalog catalog(list_installed_families().families);
+  static const FontCatalog catalog(cached_or_listed_families());
   return catalog;
 }
 

@@ -55,14 +55,14 @@ struct FontFamily {
 
 // What fontconfig lists, and the paths whose change may change it: the
 // configuration's files and their folders, the font folders and those below
-// them, missing ones included.
+// them, and the places of a user's own configuration, missing ones included.
 struct InstalledFonts {
   std::vector<FontFamily> families;  // in FontCatalog's order
   std::vector<std::string> stamped_paths;
 };
 
 // The families of FontCatalog::installed(), listed through fontconfig (see
-// there).
+// there), whatever is cached.
 InstalledFonts list_installed_families();
 
 // Families in order of preference. A character goes to a family whose
@@ -85,7 +85,8 @@ class FontCatalog {
   // own (-1), so that Latin, Greek and Cyrillic beyond WinAnsi read as the
   // Helvetica around them. Then Noto Sans, the other Noto Sans families, Noto
   // Serif, the rest of Noto, all in tier 0; anything else is tier 1. Read once
-  // per process.
+  // per process, from the disk cache of font_cache.h while none of the paths
+  // it was listed from has changed (then fontconfig is not started at all).
   static const FontCatalog& installed();
 
   const std::vector<FontFamily>& families() const { return families_; }
