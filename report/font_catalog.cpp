@@ -16,7 +16,8 @@
 namespace orvanel::script {
 
 Coverage::Coverage(std::vector<std::pair<char32_t, char32_t>> ranges) {
-  std::sort(ranges.begin(), ranges.end());
+  // A character map and the cache give them in order.
+  if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
   for (const auto& [first, last] : ranges) {
     if (first > last) continue;
     if (!ranges_.empty() && first <= ranges_.back().second + 1) {
