@@ -115,8 +115,34 @@ class Reader {
     const auto result = std::from_chars(begin, end, value, base);
     if (result.ec != std::errc()) {
       ok_ = false;
+      return value;
+    }
+    // Only the writer's own form: no leading zero, no "-0", lower case.
+    const char* digits = begin + (*begin == '-' ? 1 : 0);
+    if ((*digits == '0' && result.ptr - digits > 1) || (digits != begin && value == T{}) ||
+        std::any_of(digits, result.ptr, [](char c) { return c >= 'A' && c <= 'F'; })) {
+      ok_ = false;
+      return value;
+    }
+    position_ += static_cast<std::size_t>(result.ptr - begin);
+    return value;
+  }
+
+  // Exactly `count` hexadecimal digits, leading zeros and all.
+  std::uint64_t fixed_hex(std::size_t count) {
+    std::uint64_t value = 0;
+    if (!ok_ || text_.size() - position_ < count) {
+      ok_ = false;
+      return value;
+    }
+    const char* begin = text_.data() + position_;
+    const auto result = std::from_chars(begin, begin + count, value, 16);
+    const bool lower =
+        std::none_of(begin, begin + count, [](char c) { return c >= 'A' && c <= 'F'; });
+    if (result.ec != std::errc() || result.ptr != begin + count || !lower) {
+      ok_ = false;
     } else {
-      position_ += static_cast<std::size_t>(result.ptr - begin);
+      position_ += count;
     }
     return value;
   }
@@ -329,8 +355,7 @@ std::optional<FontCache> parse_font_cache(std::string_view text) {
   }
   const std::size_t end_at = in.position();
   in.literal("end ");
-  if (!in.ok() || text.size() - in.position() != 17 || text.back() != '\n') return std::nullopt;
-  const auto checksum = in.number<std::uint64_t>(16);
+  const std::uint64_t checksum = in.fixed_hex(16);
   in.literal("\n");
   if (!in.ok() || !in.at_end() || checksum != fnv1a(text.substr(0, end_at))) return std::nullopt;
   return cache;
