@@ -56,7 +56,8 @@ bool write_font_cache(const std::string& path, const FontCache& cache);
 
 // What else the listing depends on: the variables that point fontconfig
 // elsewhere, those it takes the language of names from, and on Windows the
-// program's folder (its fonts are beside it).
+// program's folder (its fonts are beside it). The catalogue adds its
+// listing's version and fontconfig's.
 std::string font_cache_key();
 // Where fontconfig looks for a user's own configuration, present or not:
 // $XDG_CONFIG_HOME/fontconfig (or ~/.config/fontconfig), ~/.fonts.conf and

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include "report/font_cache.h"
@@ -369,9 +370,19 @@ std::int64_t now_ns() {
       .count();
 }
 
+// Goes up with any change to which fonts are listed, or how, so that no
+// cache of an older listing is used.
+constexpr int LISTING_VERSION = 1;
+
+// The cache's key, with this listing's version and fontconfig's.
+std::string listing_key() {
+  return font_cache_key() + "listing=" + std::to_string(LISTING_VERSION) +
+         "\nfontconfig=" + std::to_string(FcGetVersion()) + '\n';
+}
+
 std::vector<FontFamily> cached_or_listed_families() {
   const std::string path = font_cache_path();
-  const std::string key = font_cache_key();
+  const std::string key = listing_key();
   if (!path.empty()) {
     if (std::optional<FontCache> cache = read_font_cache(path);
         cache && cache->key == key && stamps_current(cache->stamps)) {
