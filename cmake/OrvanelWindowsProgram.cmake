@@ -110,3 +110,6 @@ add_test(NAME windows_installer_installs
 set_tests_properties(windows_cli_matches_linux windows_window_starts PROPERTIES
   TIMEOUT 600 RESOURCE_LOCK orvanel_wine_prefix)
 set_tests_properties(windows_installer_installs PROPERTIES TIMEOUT 600)
+# The Linux program's font cache in the build folder, not the home folder.
+set_tests_properties(windows_cli_matches_linux windows_installer_installs PROPERTIES
+  ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
