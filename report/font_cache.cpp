@@ -92,6 +92,7 @@ class Reader {
   bool ok() const { return ok_; }
   std::size_t position() const { return position_; }
   bool at_end() const { return position_ >= text_.size(); }
+  std::size_t left() const { return text_.size() - position_; }
 
   bool literal(std::string_view expected) {
     if (ok_ && text_.substr(position_).starts_with(expected)) {
@@ -120,7 +121,8 @@ class Reader {
     // Only the writer's own form: no leading zero, no "-0", lower case.
     const char* digits = begin + (*begin == '-' ? 1 : 0);
     if ((*digits == '0' && result.ptr - digits > 1) || (digits != begin && value == T{}) ||
-        std::any_of(digits, result.ptr, [](char c) { return c >= 'A' && c <= 'F'; })) {
+        (base == 16 &&
+         std::any_of(digits, result.ptr, [](char c) { return c >= 'A' && c <= 'F'; }))) {
       ok_ = false;
       return value;
     }
@@ -206,6 +208,8 @@ std::optional<FontFile> read_face(Reader& in) {
   in.literal(" ");
   const std::uint64_t count = in.count();
   std::vector<std::pair<char32_t, char32_t>> ranges;
+  // Each takes at least four bytes (" 0-0"): a damaged count reserves no more.
+  ranges.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, in.left() / 4)));
   for (std::uint64_t i = 0; i < count && in.ok(); ++i) {
     in.literal(" ");
     const auto first = static_cast<char32_t>(in.number<std::uint32_t>(16));
