@@ -5,7 +5,6 @@
 #include <hpdf_objects.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -86,39 +85,6 @@ StandardWidths haru_standard_widths() {
   };
 }
 
-class PdfTextPainter::Deflater {
- public:
-  Deflater() {
-    // A glyph's path is a kilobyte or two of numbers: a small window and
-    // hash table compress it nearly as well and make each reset cheap, with
-    // room for a whole path's symbols, so that each is one block of one set
-    // of codes; the fastest level is most of the gain for a fraction of the
-    // time.
-    if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 11, 5, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw Error("The compression library could not start.");
-  }
-  ~Deflater() { deflateEnd(&stream_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  // The zlib stream of `data`, as a FlateDecode filter reads it.
-  const std::string& compress(std::string_view data) {
-    deflateReset(&stream_);
-    out_.resize(deflateBound(&stream_, static_cast<uLong>(data.size())));
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream_.avail_in = static_cast<uInt>(data.size());
-    stream_.next_out = reinterpret_cast<Bytef*>(out_.data());
-    stream_.avail_out = static_cast<uInt>(out_.size());
-    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw Error("Compression failed.");
-    out_.resize(out_.size() - stream_.avail_out);
-    return out_;
-  }
-
- private:
-  z_stream stream_{};
-  std::string out_;
-};
-
 PdfTextPainter::PdfTextPainter(HPDF_Doc doc, TextShaper& shaper) : doc_(doc), shaper_(shaper) {}
 
 void PdfTextPainter::check(HPDF_STATUS status) const {
@@ -135,27 +101,17 @@ HPDF_Font PdfTextPainter::standard_font(bool bold) {
   return check(HPDF_GetFont(doc_, bold ? "Helvetica-Bold" : "Helvetica", "WinAnsiEncoding"));
 }
 
-haru::Dict PdfTextPainter::compressed_stream(std::string_view data) {
+haru::Dict PdfTextPainter::new_stream(std::string_view data, bool compressed) {
   HPDF_Dict stream = check(HPDF_DictStream_New(doc_->mmgr, doc_->xref));
-  write_stream(stream, data);
+  write_stream(stream, data, compressed);
   return stream;
 }
 
-void PdfTextPainter::write_stream(haru::Dict stream, std::string_view data) {
-  if (doc_->compression_mode & HPDF_COMP_TEXT) {
-    if (!deflater_) deflater_ = std::make_shared<Deflater>();
-    const std::string& packed = deflater_->compress(data);
-    // libharu drops a Filter entry of a stream it does not filter itself;
-    // this writes one in with the dictionary's other entries.
-    stream->write_fn = [](HPDF_Dict, HPDF_Stream out) {
-      return HPDF_Stream_WriteStr(out, "/Filter /FlateDecode\012");
-    };
-    check(HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(packed.data()),
-                            static_cast<HPDF_UINT>(packed.size())));
-  } else {
-    check(HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(data.data()),
-                            static_cast<HPDF_UINT>(data.size())));
-  }
+void PdfTextPainter::write_stream(haru::Dict stream, std::string_view data, bool compressed) {
+  if (compressed && (doc_->compression_mode & HPDF_COMP_TEXT))
+    stream->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+  check(HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(data.data()),
+                          static_cast<HPDF_UINT>(data.size())));
 }
 
 haru::Dict PdfTextPainter::text_layer_font() {
@@ -167,7 +123,7 @@ haru::Dict PdfTextPainter::text_layer_font() {
   };
 
   const std::string& program = text_layer_font_program();
-  HPDF_Dict file = compressed_stream(program);
+  HPDF_Dict file = new_stream(program, true);
   check(HPDF_Dict_AddNumber(file, "Length1", static_cast<HPDF_INT32>(program.size())));
 
   HPDF_Dict descriptor = indirect(check(HPDF_Dict_New(mmgr)));
@@ -208,7 +164,7 @@ haru::Dict PdfTextPainter::text_layer_font() {
   HPDF_Array descendants = check(HPDF_Array_New(mmgr));
   check(HPDF_Dict_Add(font, "DescendantFonts", descendants));
   check(HPDF_Array_Add(descendants, cid_font));
-  check(HPDF_Dict_Add(font, "ToUnicode", compressed_stream(to_unicode)));
+  check(HPDF_Dict_Add(font, "ToUnicode", new_stream(to_unicode, true)));
   text_layer_ = font;
   return font;
 }
@@ -239,7 +195,7 @@ void PdfTextPainter::finish() {
   std::string map;
   map.reserve((highest_ + 1) * 2);
   for (char32_t cid = 0; cid <= highest_; ++cid) map += std::string_view("\0\1", 2);
-  write_stream(glyph_map_, map);
+  write_stream(glyph_map_, map, true);
 }
 
 namespace {
@@ -347,7 +303,10 @@ HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyp
 
   // A form of its own per glyph, in font units: drawn once in the file
   // however often the glyph is used.
-  HPDF_Dict form = compressed_stream(path);
+  // Not compressed: a path is a kilobyte or so, and a zlib stream's setup
+  // and code tables for each of a few hundred such forms cost more time
+  // than the half of it they would save.
+  HPDF_Dict form = new_stream(path, false);
   form->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;  // what the page asks of an XObject
   check(HPDF_Dict_AddName(form, "Type", "XObject"));
   check(HPDF_Dict_AddName(form, "Subtype", "Form"));

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string_view>
 #include <tuple>
 
@@ -47,8 +46,10 @@ class PdfTextPainter {
  private:
   haru::Dict standard_font(bool bold);
   haru::Dict text_layer_font();  // made once, then the same
-  haru::Dict compressed_stream(std::string_view data);
-  void write_stream(haru::Dict stream, std::string_view data);
+  // A stream libharu compresses when it saves, if `compressed` and the
+  // document compresses.
+  haru::Dict new_stream(std::string_view data, bool compressed);
+  void write_stream(haru::Dict stream, std::string_view data, bool compressed);
   void draw_invisible(haru::Dict page, const ShapedRun& run, double x, double y, double size);
   void draw_outlines(haru::Dict page, const ShapedRun& run, double x, double y, double size);
   haru::Dict glyph_form(const ShapedRun& run, std::uint32_t glyph);
@@ -66,10 +67,6 @@ class PdfTextPainter {
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;
   std::map<GlyphKey, haru::Dict> forms_;
-  // Compresses the forms and the text layer's streams: libharu would start
-  // a new zlib stream, with its quarter megabyte of state, for each.
-  class Deflater;
-  std::shared_ptr<Deflater> deflater_;
 };
 
 }  // namespace orvanel::script
