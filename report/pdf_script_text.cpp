@@ -207,13 +207,16 @@ void append_number(std::string& out, std::int64_t value) {
   out += ' ';
 }
 
-// A number for a content stream, whatever the locale.
+// A number for a content stream, whatever the locale: the shortest decimal
+// that reads back as the same single-precision value, as a reader keeps it.
+// A fixed count of decimals would round a glyph scale like 0.01056 enough
+// for a line of glyphs to drift a point or two.
 void append_real(std::string& out, double value) {
-  std::array<char, 32> buffer{};
-  auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                           std::chars_format::fixed, 4)
-                 .ptr;
-  out.append(buffer.data(), end);
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                          static_cast<float>(value), std::chars_format::fixed);
+  out.append(buffer.data(), error == std::errc{} ? end : buffer.data());
+  if (error != std::errc{}) out += '0';
   out += ' ';
 }
 

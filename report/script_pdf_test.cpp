@@ -359,6 +359,33 @@ TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
   }
 }
 
+TEST(ScriptPdf, ALongScaledRunKeepsItsWidthToTheEnd) {
+  // Tamil is drawn a little smaller than its point size: a word repeated
+  // across the line must end where its text beneath ends, as the word
+  // alone does, with no drift from a rounded scale.
+  std::string line = "கெட்ட";
+  for (int i = 0; i < 14; ++i) line += " கெட்ட";
+  const RenderedPage rendered(render({{"one word", "கெட்ட"}, {"a line of it", line}}));
+  const auto boxes = rendered.page().text_list();
+  std::vector<double> margins;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
+    double left = 1e9;
+    double right = -1e9;
+    for (const auto& box : boxes) {
+      const auto r = box.bbox();
+      if (r.top() < top || r.bottom() > top + SIZE * 1.7) continue;
+      left = std::min(left, r.left());
+      right = std::max(right, r.right());
+    }
+    const RenderedPage::Ink ink = rendered.line(i);
+    ASSERT_LT(left, right);
+    margins.push_back((right - left) - (ink.right - ink.left));
+  }
+  ASSERT_GT(rendered.line(1).right - LEFT, 400);
+  EXPECT_NEAR(margins[1], margins[0], 0.5);
+}
+
 TEST(ScriptPdf, TheTextBeneathHasBoxesAsTallAsHelveticasBesideIt) {
   // One line per script, a Helvetica word first: a selection across the
   // line keeps one height where the ink allows.
