@@ -431,7 +431,7 @@ std::string font_cache_path() {
   if (!local || local->empty()) return {};
   return *local + "\\Orvanel\\fonts.cache";
 #else
-  // The base directory specification ignores a relative path.
+  // A relative cache folder is no place to trust: fall back to the home one.
   if (const std::optional<std::string> cache = environment("XDG_CACHE_HOME");
       cache && cache->starts_with('/')) {
     return *cache + "/orvanel/fonts.cache";

@@ -52,13 +52,6 @@ bool FontCatalog::has_all(std::size_t family, std::u32string_view cluster) const
   return std::all_of(cluster.begin(), cluster.end(), [&](char32_t c) { return has(family, c); });
 }
 
-std::optional<std::size_t> FontCatalog::find_embeddable(std::u32string_view text) const {
-  for (std::size_t i = 0; i < families_.size(); ++i) {
-    if (families_[i].regular.truetype && has_all(i, text)) return i;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::size_t> FontCatalog::find(std::u32string_view cluster) const {
   constexpr std::size_t CACHE_LIMIT = 4096;
   std::u32string key(cluster);

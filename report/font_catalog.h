@@ -37,8 +37,8 @@ struct FontFile {
   std::string path;
   int index = 0;
   Coverage coverage;  // the characters its character map has
-  // TrueType outlines, which the PDF can embed; otherwise (CFF) its glyphs
-  // are drawn but its text is laid beneath in another family's face.
+  // TrueType outlines; otherwise CFF, which only the Helvetica lookalike
+  // is listed in.
   bool truetype = true;
 
   friend bool operator==(const FontFile&, const FontFile&) = default;
@@ -98,9 +98,6 @@ class FontCatalog {
   // Safe to call from several threads.
   std::optional<std::size_t> find(std::u32string_view cluster) const;
   bool has_all(std::size_t family, std::u32string_view cluster) const;
-  // The first family in order whose regular face is TrueType and has every
-  // character: where text set in a CFF face is laid beneath.
-  std::optional<std::size_t> find_embeddable(std::u32string_view text) const;
   bool has(std::size_t family, char32_t c) const {
     return families_[family].regular.coverage.has(c);
   }

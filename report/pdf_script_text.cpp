@@ -10,10 +10,8 @@
 #include <array>
 #include <charconv>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -188,14 +186,14 @@ void PdfTextPainter::draw(HPDF_Page page, const ShapedText& text, double x, doub
 }
 
 void PdfTextPainter::finish() {
-  if (glyph_map_ == nullptr || glyph_map_done_) return;
-  glyph_map_done_ = true;
+  if (glyph_map_ == nullptr) return;
   // Two bytes of glyph id per character id, every character on the one
   // glyph; ids past the map's end show glyph 0, and none is used.
   std::string map;
   map.reserve((highest_ + 1) * 2);
   for (char32_t cid = 0; cid <= highest_; ++cid) map += std::string_view("\0\1", 2);
   write_stream(glyph_map_, map, true);
+  glyph_map_ = nullptr;  // written once
 }
 
 namespace {
@@ -218,6 +216,12 @@ void append_real(std::string& out, double value) {
   out.append(buffer.data(), error == std::errc{} ? end : buffer.data());
   if (error != std::errc{}) out += '0';
   out += ' ';
+}
+
+// Operators written to the page as they are, past libharu's bookkeeping:
+// each piece leaves the graphics state as it found it.
+HPDF_STATUS append_to_page(HPDF_Page page, const std::string& ops) {
+  return HPDF_Stream_WriteStr(static_cast<HPDF_PageAttr>(page->attr)->stream, ops.c_str());
 }
 
 }  // namespace
@@ -269,8 +273,7 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   ops += "Tf ";
   for (double value : {stretch, 0.0, 0.0, squeeze, x, baseline}) append_real(ops, value);
   ops += "Tm <" + codes + "> Tj ET Q\012";
-  auto* attr = static_cast<HPDF_PageAttr>(page->attr);
-  check(HPDF_Stream_WriteStr(attr->stream, ops.c_str()));
+  check(append_to_page(page, ops));
 }
 
 HPDF_XObject PdfTextPainter::glyph_form(const ShapedRun& run, std::uint32_t glyph) {
@@ -361,8 +364,7 @@ void PdfTextPainter::draw_outlines(HPDF_Page page, const ShapedRun& run, double 
     pen += glyph.x_advance;
   }
   ops += "Q\012";
-  auto* attr = static_cast<HPDF_PageAttr>(page->attr);
-  check(HPDF_Stream_WriteStr(attr->stream, ops.c_str()));
+  check(append_to_page(page, ops));
 }
 
 }  // namespace orvanel::script

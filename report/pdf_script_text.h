@@ -60,9 +60,8 @@ class PdfTextPainter {
   haru::Doc doc_;
   TextShaper& shaper_;
   haru::Dict text_layer_ = nullptr;  // the font of the invisible text
-  haru::Dict glyph_map_ = nullptr;   // its character-to-glyph map, written by finish()
-  bool glyph_map_done_ = false;
-  char32_t highest_ = 0;  // the highest character it was given
+  haru::Dict glyph_map_ = nullptr;   // its character-to-glyph map, until finish() writes it
+  char32_t highest_ = 0;             // the highest character it was given
   // Each glyph's outline as a form, per face and way of filling; none for a
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;

@@ -70,6 +70,10 @@ constexpr double PAGE_HEIGHT = 842;
 
 double baseline(std::size_t line) { return PAGE_HEIGHT - 60 - static_cast<double>(line) * LEADING; }
 
+// The band of one line, from the top of the page, as poppler measures.
+constexpr double BAND_HEIGHT = SIZE * 1.7;
+double band_top(std::size_t line) { return PAGE_HEIGHT - baseline(line) - SIZE * 1.2; }
+
 struct HaruDocument {
   explicit HaruDocument(bool compress) : doc(HPDF_New(nullptr, nullptr)) {
     if (doc == nullptr) throw Error("no libharu document");
@@ -135,8 +139,7 @@ std::vector<std::string> extract_lines(const std::string& bytes, std::size_t cou
   std::unique_ptr<poppler::page> page(doc->create_page(0));
   std::vector<std::string> out;
   for (std::size_t i = 0; i < count; ++i) {
-    const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
-    const poppler::rectf band(0, top, 595, SIZE * 1.7);
+    const poppler::rectf band(0, band_top(i), 595, BAND_HEIGHT);
     out.push_back(trimmed(orvanel::testing::utf8(page->text(band, mode))));
   }
   return out;
@@ -296,12 +299,37 @@ class RenderedPage {
     page_.reset(doc_->create_page(0));
     poppler::page_renderer renderer;
     image_ = renderer.render_page(page_.get(), DPI, DPI);
+    for (const auto& box : page_->text_list()) boxes_.push_back(box.bbox());
     if (!image_.is_valid() || image_.format() != poppler::image::format_argb32) {
       throw Error("poppler can't render the page");
     }
   }
 
   const poppler::page& page() const { return *page_; }
+
+  // The reader's boxes of the text in the band of one line, in order.
+  std::vector<poppler::rectf> boxes(std::size_t index) const {
+    const double top = band_top(index);
+    std::vector<poppler::rectf> found;
+    for (const poppler::rectf& r : boxes_) {
+      if (r.top() >= top && r.bottom() <= top + BAND_HEIGHT) found.push_back(r);
+    }
+    return found;
+  }
+
+  struct Span {
+    double left = 1e9;  // points
+    double right = -1e9;
+  };
+  // From the first box's left to the last one's right: what a reader selects.
+  Span span(std::size_t index) const {
+    Span span;
+    for (const poppler::rectf& r : boxes(index)) {
+      span.left = std::min(span.left, r.left());
+      span.right = std::max(span.right, r.right());
+    }
+    return span;
+  }
 
   struct Ink {
     int pixels = 0;
@@ -311,8 +339,8 @@ class RenderedPage {
   // The dark pixels in the band of one line.
   Ink line(std::size_t index) const {
     Ink ink;
-    const double top = PAGE_HEIGHT - baseline(index) - SIZE * 1.2;
-    for (int y = static_cast<int>(top * SCALE); y < static_cast<int>((top + SIZE * 1.7) * SCALE);
+    const double top = band_top(index);
+    for (int y = static_cast<int>(top * SCALE); y < static_cast<int>((top + BAND_HEIGHT) * SCALE);
          ++y) {
       const auto* row =
           reinterpret_cast<const std::uint32_t*>(image_.const_data() + y * image_.bytes_per_row());
@@ -332,6 +360,7 @@ class RenderedPage {
   std::unique_ptr<poppler::document> doc_;
   std::unique_ptr<poppler::page> page_;
   poppler::image image_;
+  std::vector<poppler::rectf> boxes_;
 };
 
 TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
@@ -340,22 +369,13 @@ TEST(ScriptPdf, OutlinesAreInkedWhereTheInvisibleTextLies) {
   const std::vector<Line> lines = {
       {"Tamil", "கெட்ட"}, {"Devanagari", "क्षत्रिय ज्ञान श्री द्वार"}, {"Malayalam", "ക്ഷമ"}};
   const RenderedPage rendered(render(lines));
-  const auto boxes = rendered.page().text_list();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
-    double left = 1e9;
-    double right = -1e9;
-    for (const auto& box : boxes) {
-      const auto r = box.bbox();
-      if (r.top() < top || r.bottom() > top + SIZE * 1.7) continue;
-      left = std::min(left, r.left());
-      right = std::max(right, r.right());
-    }
-    ASSERT_LT(left, right) << lines[i].label;
+    const RenderedPage::Span span = rendered.span(i);
+    ASSERT_LT(span.left, span.right) << lines[i].label;
     const RenderedPage::Ink ink = rendered.line(i);
     // Side bearings and overhanging marks are a fraction of the size.
-    EXPECT_NEAR(ink.left, left, SIZE * 0.15) << lines[i].label;
-    EXPECT_NEAR(ink.right, right, SIZE * 0.15) << lines[i].label;
+    EXPECT_NEAR(ink.left, span.left, SIZE * 0.15) << lines[i].label;
+    EXPECT_NEAR(ink.right, span.right, SIZE * 0.15) << lines[i].label;
   }
 }
 
@@ -366,21 +386,12 @@ TEST(ScriptPdf, ALongScaledRunKeepsItsWidthToTheEnd) {
   std::string line = "கெட்ட";
   for (int i = 0; i < 14; ++i) line += " கெட்ட";
   const RenderedPage rendered(render({{"one word", "கெட்ட"}, {"a line of it", line}}));
-  const auto boxes = rendered.page().text_list();
   std::vector<double> margins;
   for (std::size_t i = 0; i < 2; ++i) {
-    const double top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
-    double left = 1e9;
-    double right = -1e9;
-    for (const auto& box : boxes) {
-      const auto r = box.bbox();
-      if (r.top() < top || r.bottom() > top + SIZE * 1.7) continue;
-      left = std::min(left, r.left());
-      right = std::max(right, r.right());
-    }
+    const RenderedPage::Span span = rendered.span(i);
     const RenderedPage::Ink ink = rendered.line(i);
-    ASSERT_LT(left, right);
-    margins.push_back((right - left) - (ink.right - ink.left));
+    ASSERT_LT(span.left, span.right);
+    margins.push_back((span.right - span.left) - (ink.right - ink.left));
   }
   ASSERT_GT(rendered.line(1).right - LEFT, 400);
   EXPECT_NEAR(margins[1], margins[0], 0.5);
@@ -395,15 +406,9 @@ TEST(ScriptPdf, TheTextBeneathHasBoxesAsTallAsHelveticasBesideIt) {
                                    {"Polish", "Mars Łódź"},
                                    {"Devanagari below-base", "Mars क्र द्व"}};
   const RenderedPage rendered(render(lines));
-  const auto boxes = rendered.page().text_list();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i].label);
-    const double band_top = PAGE_HEIGHT - baseline(i) - SIZE * 1.2;
-    std::vector<poppler::rectf> found;
-    for (const auto& box : boxes) {
-      const auto r = box.bbox();
-      if (r.top() >= band_top && r.bottom() <= band_top + SIZE * 1.7) found.push_back(r);
-    }
+    const std::vector<poppler::rectf> found = rendered.boxes(i);
     ASSERT_GE(found.size(), 2u);
     const poppler::rectf latin = found.front();
     for (std::size_t k = 1; k < found.size(); ++k) {

@@ -218,10 +218,6 @@ TEST(InstalledFonts, OnlyPlainOutlineFontsAreListed) {
   ASSERT_GE(families.size(), 2u);
   EXPECT_EQ(families[0].name, "Nimbus Sans");
   EXPECT_EQ(families[1].name, "Noto Sans");
-  // Its text is laid beneath in the first TrueType face that has it.
-  const auto embeddable = FontCatalog::installed().find_embeddable(U"Łódź");
-  ASSERT_TRUE(embeddable);
-  EXPECT_EQ(families[*embeddable].name, "Noto Sans");
   EXPECT_TRUE(std::is_sorted(families.begin(), families.end(),
                              [](const auto& a, const auto& b) { return a.tier < b.tier; }));
 }
