@@ -3,8 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "app/common/qt_platform.h"
 #include "app/orvanel_app.h"
-#include "app/qt_platform.h"
 #include "chart/person_chart.h"
 
 // The program takes no command-line arguments; Qt's own are all it reads.

@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 
-#include "app/new_chart_dialog.h"
+#include "app/library/new_chart_dialog.h"
 #include "app/orvanel_app.h"
 #include "atlas/data_folders.h"
 

@@ -20,16 +20,16 @@
 #include <iostream>
 #include <vector>
 
-#include "app/credit_label.h"
-#include "app/index_actions.h"
-#include "app/index_worker.h"
-#include "app/rank_worker.h"
-#include "app/settings.h"
-#include "app/styles.h"
+#include "app/common/credit_label.h"
+#include "app/common/settings.h"
+#include "app/common/styles.h"
+#include "app/library/index_actions.h"
+#include "app/library/index_worker.h"
+#include "app/ranking/rank_worker.h"
 #include "base/error.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
-#include "report/match_report.h"
+#include "report/sections/match_report.h"
 
 namespace orvanel {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/birth_charts_tab.h"
-#include "app/matchmaking_tab.h"
-#include "app/partner_ranking_tab.h"
-#include "app/platform.h"
-#include "app/search_tab.h"
+#include "app/birth_charts/birth_charts_tab.h"
+#include "app/common/platform.h"
+#include "app/library/search_tab.h"
+#include "app/matchmaking/matchmaking_tab.h"
+#include "app/ranking/partner_ranking_tab.h"
 #include "atlas/atlas.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
 #include "rank/partner_ranking.h"
-#include "report/birth_chart_section.h"
+#include "report/sections/birth_chart_section.h"
 
 class QMainWindow;
 class QScrollArea;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/locale_text.h"
+#include "app/common/locale_text.h"
 #include "app/orvanel_app.h"
-#include "app/rank_worker.h"
+#include "app/ranking/rank_worker.h"
 #include "base/error.h"
 #include "base/file_system.h"
 #include "base/numbers.h"

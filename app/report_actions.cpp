@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/common/qt_platform.h"
+#include "app/common/settings.h"
 #include "app/orvanel_app.h"
-#include "app/qt_platform.h"
-#include "app/settings.h"
 #include "base/error.h"
 #include "chart/dasha.h"
-#include "report/match_report.h"
+#include "report/sections/match_report.h"
 
 namespace orvanel {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "report/font_cache.h"
-#include "report/font_catalog.h"
+#include "report/text/font_cache.h"
+#include "report/text/font_catalog.h"
 
 namespace {
 

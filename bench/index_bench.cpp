@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/index_worker.h"
+#include "app/library/index_worker.h"
 #include "bench/bench_library.h"
 #include "chart/chart_file.h"
 #include "index/chart_index.h"

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/common/scripted_platform.h"
 #include "app/orvanel_app.h"
-#include "app/scripted_platform.h"
 #include "bench/bench_library.h"
 #include "chart/person_chart.h"
 

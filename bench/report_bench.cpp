@@ -17,7 +17,7 @@
 
 #include "chart/person_chart.h"
 #include "match/comprehensive_match.h"
-#include "report/match_report.h"
+#include "report/sections/match_report.h"
 
 namespace {
 

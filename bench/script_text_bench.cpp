@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "report/font_catalog.h"
-#include "report/pdf_document.h"
-#include "report/pdf_script_text.h"
-#include "report/text_shaper.h"
-#include "report/win_ansi.h"
+#include "report/pdf/pdf_document.h"
+#include "report/pdf/pdf_script_text.h"
+#include "report/text/font_catalog.h"
+#include "report/text/text_shaper.h"
+#include "report/text/win_ansi.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/search_tab.h"
+#include "app/library/search_tab.h"
 #include "bench/bench_library.h"
 #include "index/chart_index.h"
 #include "index/row_writer.h"

@@ -23,7 +23,7 @@
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
 #include "match/porutham.h"
-#include "report/pdf_probe.h"
+#include "report/pdf/pdf_probe.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "drawing/birth_chart_view.h"
 #include "match/comprehensive_match.h"
-#include "report/match_report.h"
+#include "report/sections/match_report.h"
 
 namespace orvanel::cli {
 

@@ -30,7 +30,7 @@ endforeach()
 file(GLOB sources CONFIGURE_DEPENDS
   ${ORVANEL_SOURCE_ROOT}/base/*.cpp ${ORVANEL_SOURCE_ROOT}/chart/*.cpp
   ${ORVANEL_SOURCE_ROOT}/match/*.cpp ${ORVANEL_SOURCE_ROOT}/index/*.cpp
-  ${ORVANEL_SOURCE_ROOT}/rank/*.cpp ${ORVANEL_SOURCE_ROOT}/report/*.cpp ${ORVANEL_SOURCE_ROOT}/drawing/*.cpp
+  ${ORVANEL_SOURCE_ROOT}/rank/*.cpp ${ORVANEL_SOURCE_ROOT}/report/*/*.cpp ${ORVANEL_SOURCE_ROOT}/drawing/*.cpp
   ${ORVANEL_SOURCE_ROOT}/cli/*.cpp)
 list(FILTER sources EXCLUDE REGEX "(_test|_posix)\\.cpp$")
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "report/font_cache.h"
+#include "report/text/font_cache.h"
 
 using namespace orvanel::script;
 

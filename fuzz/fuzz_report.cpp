@@ -11,7 +11,7 @@
 #include "chart/person_chart.h"
 #include "fuzz/fuzz_support.h"
 #include "match/comprehensive_match.h"
-#include "report/match_report.h"
+#include "report/sections/match_report.h"
 
 using namespace orvanel;
 

@@ -11,7 +11,7 @@
 #include "drawing/birth_chart_view.h"
 #include "fuzz/fuzz_support.h"
 #include "index/chart_index.h"
-#include "report/match_report.h"
+#include "report/sections/match_report.h"
 
 using namespace orvanel;
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/qt_chart_surface.h"
+#include "app/birth_charts/qt_chart_surface.h"
 #include "base/error.h"
 #include "drawing/chart_drawing.h"
-#include "report/pdf_chart_surface.h"
-#include "report/pdf_document.h"
+#include "report/pdf/pdf_chart_surface.h"
+#include "report/pdf/pdf_document.h"
 
 namespace fs = std::filesystem;
 using namespace orvanel;

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/common/scripted_platform.h"
 #include "app/orvanel_app.h"
-#include "app/scripted_platform.h"
 #include "chart/person_chart.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,163 @@
+#include "app/matchmaking/settings_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace orvanel {
+
+namespace {
+
+QCheckBox* check_box(const char* text, const char* name, bool checked) {
+  auto* box = new QCheckBox(QString::fromUtf8(text));
+  box->setObjectName(QString::fromLatin1(name));
+  box->setChecked(checked);
+  return box;
+}
+
+void select_data(QComboBox* box, int value) { box->setCurrentIndex(box->findData(value)); }
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Settings"));
+  setObjectName(QStringLiteral("settings_dialog"));
+
+  koota_tables_ = new QComboBox;
+  koota_tables_->setObjectName(QStringLiteral("koota_tables_box"));
+  koota_tables_->addItem(QStringLiteral("Classical"), static_cast<int>(KootaTables::CLASSICAL));
+  koota_tables_->addItem(QStringLiteral("Tables of Orvanel 0.1"),
+                         static_cast<int>(KootaTables::ORVANEL_0_1));
+  select_data(koota_tables_, static_cast<int>(current.koota_tables));
+  koota_tables_->setToolTip(
+      QStringLiteral("Orvanel 0.1 gave six stars the wrong Nadi and most stars the wrong Rajju. "
+                     "Choose its tables only to reproduce the numbers it gave."));
+  report_dosha_exceptions_ = check_box("Dosha Exceptions section", "report_dosha_exceptions_box",
+                                       current.report_dosha_exceptions);
+
+  tradition_ = new QComboBox;
+  tradition_->setObjectName(QStringLiteral("tradition_box"));
+  tradition_->addItem(QStringLiteral("North Indian: Ashtakoota"),
+                      static_cast<int>(MatchingTradition::NORTH));
+  tradition_->addItem(QStringLiteral("South Indian: Poruthams beside the Ashtakoota"),
+                      static_cast<int>(MatchingTradition::SOUTH));
+  tradition_->addItem(QStringLiteral("Both"), static_cast<int>(MatchingTradition::BOTH));
+  select_data(tradition_, static_cast<int>(current.tradition));
+
+  const PoruthamRules& rules = current.porutham;
+  dina_rule_ = new QComboBox;
+  dina_rule_->setObjectName(QStringLiteral("dina_rule_box"));
+  dina_rule_->addItem(QStringLiteral("Listed stars (2, 4, 6, 8, 9, 11, 13 ...)"),
+                      static_cast<int>(DinaRule::STAR_LIST));
+  dina_rule_->addItem(QStringLiteral("Count modulo 9 is 2, 4, 6, 8 or 0"),
+                      static_cast<int>(DinaRule::MOD_NINE));
+  select_data(dina_rule_, static_cast<int>(rules.dina));
+  manushya_rakshasa_ = check_box("Manushya girl with Rakshasa boy: Madhyamam in Gana",
+                                 "manushya_rakshasa_box", rules.manushya_rakshasa_madhyamam);
+  rasi_twelfth_ = check_box("Boy's sign 12th from the girl's: Madhyamam in Rasi",
+                            "rasi_twelfth_box", rules.rasi_twelfth_madhyamam);
+  vasya_either_way_ = check_box("Vasya either way", "vasya_either_way_box", rules.vasya_either_way);
+  rajju_exception_ = check_box("Same Rajju allowed when one star ascends and one descends",
+                               "rajju_exception_box", rules.rajju_ascending_descending);
+  porutham_minimum_ = new QSpinBox;
+  porutham_minimum_->setObjectName(QStringLiteral("porutham_minimum_box"));
+  porutham_minimum_->setRange(5, 7);
+  porutham_minimum_->setValue(rules.minimum);
+  porutham_minimum_->setSuffix(QStringLiteral(" of 10"));
+
+  auto* ashtakoota = new QGroupBox(QStringLiteral("Ashtakoota"));
+  auto* ashtakoota_form = new QFormLayout(ashtakoota);
+  ashtakoota_form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
+
+  auto* porutham = new QGroupBox(QStringLiteral("Porutham (South Indian matching)"));
+  auto* porutham_form = new QFormLayout(porutham);
+  porutham_form->addRow(QStringLiteral("Show:"), tradition_);
+  porutham_form->addRow(QStringLiteral("Dina:"), dina_rule_);
+  porutham_form->addRow(QString(), manushya_rakshasa_);
+  porutham_form->addRow(QString(), rasi_twelfth_);
+  porutham_form->addRow(QString(), vasya_either_way_);
+  porutham_form->addRow(QString(), rajju_exception_);
+  porutham_form->addRow(QStringLiteral("Agrees with at least:"), porutham_minimum_);
+  auto* note = new QLabel(QStringLiteral(
+      "The Porutham rules vary by family tradition; these settings hold the variants. "
+      "Rajju and Vedha must agree whatever the count."));
+  note->setWordWrap(true);
+  porutham_form->addRow(note);
+  year_days_ = new QComboBox;
+  year_days_->setObjectName(QStringLiteral("dasha_year_days_box"));
+  for (double days : DASHA_YEAR_DAYS_CHOICES) {
+    year_days_->addItem(QString::fromStdString(dasha_year_days_name(days) + " days"), days);
+  }
+  year_days_->setCurrentIndex(std::max(0, year_days_->findData(current.dasha_year_days)));
+  year_days_->setToolTip(
+      QStringLiteral("Sources disagree on the length of a dasha year: 365.2425 days (the "
+                     "Gregorian year) is what several chart programs use."));
+
+  sandhi_months_ = new QSpinBox;
+  sandhi_months_->setObjectName(QStringLiteral("dasha_sandhi_months_box"));
+  sandhi_months_->setRange(1, 120);
+  sandhi_months_->setSuffix(QStringLiteral(" months"));
+  sandhi_months_->setValue(current.dasha_sandhi_months);
+  sandhi_months_->setToolTip(
+      QStringLiteral("Both partners' mahadasha changes this close together are told as "
+                     "coinciding (dasha sandhi)."));
+
+  report_dasha_ = new QCheckBox(QStringLiteral("Dasha section"));
+  report_dasha_->setObjectName(QStringLiteral("report_dasha_box"));
+  report_dasha_->setChecked(current.report_dasha);
+
+  auto* dasha = new QGroupBox(QStringLiteral("Vimshottari dasha"));
+  auto* dasha_form = new QFormLayout(dasha);
+  dasha_form->addRow(QStringLiteral("Dasha year:"), year_days_);
+  dasha_form->addRow(QStringLiteral("Coinciding dasha changes within:"), sandhi_months_);
+
+  auto* report = new QGroupBox(QStringLiteral("Report"));
+  auto* report_form = new QFormLayout(report);
+  report_form->addRow(QStringLiteral("Sections:"), report_dosha_exceptions_);
+  report_form->addRow(QString(), report_dasha_);
+  signature_line_ = new QCheckBox(QStringLiteral("Signature line under a letterhead"));
+  signature_line_->setObjectName(QStringLiteral("signature_line_box"));
+  signature_line_->setChecked(current.report_signature_line);
+  signature_line_->setToolTip(
+      QStringLiteral("Ends a report that has a letterhead with lines for Signature, Date and "
+                     "Place."));
+  report_form->addRow(QString(), signature_line_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(ashtakoota);
+  layout->addWidget(dasha);
+  layout->addWidget(porutham);
+  layout->addWidget(report);
+  layout->addWidget(buttons);
+}
+
+WindowSettings SettingsDialog::chosen() const {
+  WindowSettings settings;
+  settings.koota_tables = static_cast<KootaTables>(koota_tables_->currentData().toInt());
+  settings.report_dosha_exceptions = report_dosha_exceptions_->isChecked();
+  settings.tradition = static_cast<MatchingTradition>(tradition_->currentData().toInt());
+  PoruthamRules& rules = settings.porutham;
+  rules.dina = static_cast<DinaRule>(dina_rule_->currentData().toInt());
+  rules.manushya_rakshasa_madhyamam = manushya_rakshasa_->isChecked();
+  rules.rasi_twelfth_madhyamam = rasi_twelfth_->isChecked();
+  rules.vasya_either_way = vasya_either_way_->isChecked();
+  rules.rajju_ascending_descending = rajju_exception_->isChecked();
+  rules.minimum = porutham_minimum_->value();
+  settings.dasha_year_days = year_days_->currentData().toDouble();
+  settings.dasha_sandhi_months = sandhi_months_->value();
+  settings.report_dasha = report_dasha_->isChecked();
+  settings.report_signature_line = signature_line_->isChecked();
+  return settings;
+}
+
+}  // namespace orvanel
