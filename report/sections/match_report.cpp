@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/numbers.h"
+#include "base/system_path.h"
 #include "base/text.h"
 #include "chart/birth_chart.h"
 #include "match/dosha_exceptions.h"
@@ -479,7 +480,7 @@ layout::RunningLines running_lines(const Styles& styles, const MatchResult& matc
 }  // namespace
 
 std::string report_person_name(const std::string& chart_file) {
-  const std::string name = std::filesystem::path(chart_file).filename().string();
+  const std::string name = utf8_path(filesystem_path(chart_file).filename());
   // One pass from the left, so "a.jhd.jhd" loses both and nothing is re-read.
   static constexpr std::string_view SUFFIX = ".jhd";
   std::string out;
