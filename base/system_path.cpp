@@ -26,6 +26,11 @@ std::string utf8_path(const std::filesystem::path& path) {
 #endif
 }
 
+std::string absolute_path(std::string_view utf8) {
+  std::error_code ignored;
+  return utf8_path(std::filesystem::absolute(filesystem_path(utf8), ignored));
+}
+
 #ifndef _WIN32
 std::string narrow_system_path(const std::string& utf8) { return utf8; }
 

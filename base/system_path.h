@@ -19,6 +19,9 @@ std::filesystem::path filesystem_path(std::string_view utf8);
 // The UTF-8 text of a std::filesystem::path.
 std::string utf8_path(const std::filesystem::path& path);
 
+// The absolute form of a UTF-8 path (from the working folder), in UTF-8.
+std::string absolute_path(std::string_view utf8);
+
 // The name of an existing file or folder as a C library's fopen() takes it:
 // on POSIX the path itself; on Windows the path in the ANSI code page (UTF-8
 // when the program runs with UTF-8 as its code page) or, when that code page

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -20,6 +20,8 @@
 
 #include "app/matchmaking/settings_dialog.h"
 #include "base/error.h"
+#include "base/system_path.h"
+#include "base/windows_path.h"
 
 #ifdef Q_OS_WIN
 // clang-format off
@@ -46,10 +48,28 @@ std::optional<std::string> chosen(const QString& path) {
 
 }  // namespace
 
-std::string path_to_std(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// UTF-8 on every system, never the local 8-bit code page (QFile::encodeName
+// on Windows). On Windows the path is written with backslashes, as the file
+// layer and the command line store it, and a lone surrogate (which Windows
+// allows in a name and a QString holds) keeps the three bytes the file layer
+// gives it.
+std::string path_to_std(const QString& path) {
+#ifdef Q_OS_WIN
+  const QString native = QDir::toNativeSeparators(path);
+  return windows_path::to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(native.utf16()), native.size()));
+#else
+  return path.toUtf8().toStdString();
+#endif
+}
 
 QString path_from_std(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
+#ifdef Q_OS_WIN
+  if (const std::optional<std::u16string> utf16 = windows_path::to_utf16(path)) {
+    return QString::fromUtf16(utf16->data(), static_cast<qsizetype>(utf16->size()));
+  }
+#endif
+  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 void QtDialogs::start_in(const std::string& folder) { start_folder_ = path_from_std(folder); }
