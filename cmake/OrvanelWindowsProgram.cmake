@@ -14,6 +14,10 @@ target_link_libraries(orvanel_hpdf INTERFACE -L${ORVANEL_WINDOWS_LIBS}/lib -lpng
 
 # A window program: no console beside it.
 set_target_properties(orvanel PROPERTIES WIN32_EXECUTABLE ON)
+# UTF-8 as the programs' code page, where Windows offers it (cmake/windows/orvanel.manifest).
+enable_language(RC)
+target_sources(orvanel PRIVATE ${CMAKE_SOURCE_DIR}/cmake/windows/orvanel.rc)
+target_sources(orvanel-cli PRIVATE ${CMAKE_SOURCE_DIR}/cmake/windows/orvanel.rc)
 
 # The Swiss Ephemeris files of Debian's swe-basic-data.
 set(ORVANEL_WINDOWS_EPHEMERIS_FILES
