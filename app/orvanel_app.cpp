@@ -163,6 +163,8 @@ void OrvanelApp::setup_styles() {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
+  // After the style, which brings the system's own fonts back.
+  use_platform_fonts();
   qApp->setStyleSheet(application_style_sheet());
 }
 

@@ -26,7 +26,9 @@ set(ORVANEL_WINDOWS_EPHEMERIS_FILES
 # The fonts of fonts-noto-core that names, places and remarks in the scripts
 # of India and Sri Lanka print in, and URW's Helvetica lookalike for Latin
 # beyond WinAnsi (fonts-urw-base35); the report also finds Windows' own.
+# Noto Sans Symbols2 draws the window's symbols where Windows has no emoji font.
 set(ORVANEL_WINDOWS_FONTS
+    /usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf
     /usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf
     /usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf)
 set(ORVANEL_WINDOWS_FONT_LICENCES

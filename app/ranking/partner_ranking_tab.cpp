@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/common/qt_platform.h"
 #include "app/common/styles.h"
@@ -135,7 +136,13 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   table_->sortByColumn(RankingModel::RANK, Qt::AscendingOrder);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   const int widths[RankingModel::COLUMNS] = {55, 180, 80, 150, 80, 70, 65, 160, 120, 85};
-  for (int c = 0; c < RankingModel::COLUMNS; ++c) table_->setColumnWidth(c, widths[c]);
+  // Never narrower than the caption: the window's font is wider on some
+  // systems (Windows' Segoe UI) than the one these widths were chosen for.
+  table_->ensurePolished();
+  table_->horizontalHeader()->ensurePolished();
+  for (int c = 0; c < RankingModel::COLUMNS; ++c) {
+    table_->setColumnWidth(c, std::max(widths[c], table_->horizontalHeader()->sectionSizeHint(c)));
+  }
   results_box->addWidget(table_, 1);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);
