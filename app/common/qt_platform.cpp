@@ -253,6 +253,23 @@ std::string windows_error_text(DWORD code) {
   return text.toStdString();
 }
 
+// Why the shell's print action failed. Its own code says more than the
+// thread's last error, which Wine leaves at an unrelated value.
+std::string shell_failure_text(INT_PTR code, DWORD error) {
+  if (code == SE_ERR_NOASSOC || code == SE_ERR_ASSOCINCOMPLETE || error == ERROR_NO_ASSOCIATION) {
+    return "no program on this computer is set to print PDF files. Install a PDF viewer that "
+           "prints (it gives PDF files their print action), or save the report with Save as "
+           "PDF and print it from the viewer.";
+  }
+  if (code == SE_ERR_FNF || code == SE_ERR_PNF) {
+    return "the program that prints PDF files, or the report itself, was not found.";
+  }
+  if (code == SE_ERR_DDEBUSY || code == SE_ERR_DDEFAIL || code == SE_ERR_DDETIMEOUT) {
+    return "the program that prints PDF files did not answer.";
+  }
+  return windows_error_text(error);
+}
+
 }  // namespace
 #endif
 
@@ -286,13 +303,17 @@ class ShellPrintJob : public PrintJobBase {
   ShellPrintJob(const std::string& path, std::function<void(const PrintOutcome&)> done)
       : PrintJobBase(std::move(done)) {
     const std::wstring file = path_from_std(path).toStdWString();
-    // Above 32 means the shell has taken the job.
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE));
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;  // the failure is said in our own box
+    info.lpVerb = L"print";
+    info.lpFile = file.c_str();
+    info.nShow = SW_HIDE;
     PrintOutcome outcome{PrintHandoff::READ_LATER, {}};
-    if (result <= 32) {
-      outcome.failure =
-          "The system could not print " + path + ": " + windows_error_text(GetLastError());
+    if (!ShellExecuteExW(&info)) {
+      const DWORD error = GetLastError();
+      outcome.failure = "The system could not print " + path + ": " +
+                        shell_failure_text(reinterpret_cast<INT_PTR>(info.hInstApp), error);
     }
     finish(std::move(outcome));
   }

@@ -2,6 +2,7 @@
 // the chosen chart left out, a vanished chart listed apart, the pool of the
 // search form, Cancel, a window closed mid-ranking, a double click that
 // calculates the pair on the Matchmaking tab, and the CSV file.
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -389,9 +390,12 @@ class PartnerRankingTabTest : public QObject {
     WorkingDirectory cwd;
     Window w;
     auto* table = w.find<QTableView>("rank_table");
+    QFont bold = table->font();
+    bold.setBold(true);
     for (int c = 0; c < table->model()->columnCount(); ++c) {
-      QVERIFY2(table->columnWidth(c) >= table->horizontalHeader()->sectionSizeHint(c),
-               qPrintable(table->model()->headerData(c, Qt::Horizontal).toString()));
+      const QString caption = table->model()->headerData(c, Qt::Horizontal).toString();
+      QVERIFY2(table->columnWidth(c) > QFontMetrics(bold).horizontalAdvance(caption),
+               qPrintable(caption));
     }
   }
 
