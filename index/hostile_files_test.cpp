@@ -188,9 +188,10 @@ TEST_F(HostileLibrary, PassIndexesOnlyTheUsableChartsAndStoresNotesIntact) {
   EXPECT_EQ(names_of(search(db, word)), std::set<std::string>{"huge_note.jhd"});
   const std::optional<std::string> binary = lookup_note(db, notes + "binary_note.jhd");
   ASSERT_TRUE(binary);
-  EXPECT_EQ(*binary, normalize_line_ends(decode_utf8_lossy(binary_note_)));
+  EXPECT_EQ(*binary, normalize_line_ends(windows_1252_to_utf8(binary_note_)));
   EXPECT_EQ(decode_utf8_lossy(*binary), *binary) << "a stored note is not valid UTF-8";
-  EXPECT_EQ(lookup_note(db, notes + "invalid_utf8_note.jhd"), "name  bad  end\nline two\nthree");
+  EXPECT_EQ(lookup_note(db, notes + "invalid_utf8_note.jhd"),
+            "na\u00ffme \u00c0\u00af bad \u00ed\u00a0\u20ac end\nline two\nthree");
   EXPECT_EQ(lookup_note(db, notes + "nul_note.jhd"), std::string("before\0after\0", 13));
   SearchFilters oddly;
   oddly.notes = "oddly";
