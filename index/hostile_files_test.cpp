@@ -292,10 +292,14 @@ TEST(HostileSearch, TextsThatLookLikeQueriesNeverChangeTheIndex) {
             std::set<std::string>{"O'Brien; DROP TABLE charts;--.jhd"});
   EXPECT_EQ(found(&SearchFilters::country, "\\"),
             std::set<std::string>{"Robert'); DROP TABLE notes_fts;--.jhd"});
-  // % and _ keep their LIKE meaning: any run, any one character.
-  EXPECT_EQ(found(&SearchFilters::chartname, "%").size(), 4u);
+  // % and _ match themselves, not any run or any one character.
+  EXPECT_EQ(found(&SearchFilters::chartname, "%"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::chartname, "0%_s"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::chartname, "0%s").size(), 0u);
   EXPECT_EQ(found(&SearchFilters::place, "50%_off"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::place, "5_%off").size(), 0u);
   EXPECT_EQ(found(&SearchFilters::country, "a_b"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::country, "a%b").size(), 0u);
   // A quoted phrase is a full-text query like any other.
   EXPECT_EQ(found(&SearchFilters::notes, "\"DROP TABLE charts\""),
             std::set<std::string>{"O'Brien; DROP TABLE charts;--.jhd"});
