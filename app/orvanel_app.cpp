@@ -244,7 +244,13 @@ void OrvanelApp::create_menus() {
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
                       [this] { root_->close(); });
-  quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  // Where the platform's Quit is Ctrl+Q already, a second Ctrl+Q on the same
+  // action makes the key ambiguous and it does nothing.
+  QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+  if (!quit_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
+    quit_keys.push_back(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  }
+  quit->setShortcuts(quit_keys);
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QFont>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -795,6 +797,41 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(!print->isEnabled());
 
     QTest::keyClick(&w.root, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.root.isVisible());
+  }
+
+  // Each key of the menu bar runs its one action: two actions (or one action
+  // twice) on a key make Qt take it as ambiguous and run neither.
+  void every_menu_shortcut_runs_its_one_action() {
+    WorkingDirectory cwd;
+    Window w;
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    w.app->run_new_chart_dialog = [](NewChartDialog&) { return int(QDialog::Rejected); };
+
+    std::vector<std::pair<QKeySequence, QAction*>> keys;
+    for (QAction* action : w.root.menuBar()->findChildren<QAction*>()) {
+      for (const QKeySequence& key : action->shortcuts()) keys.emplace_back(key, action);
+    }
+    QVERIFY(keys.size() >= 5);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      for (std::size_t j = i + 1; j < keys.size(); ++j) {
+        QVERIFY2(keys[i].first != keys[j].first, qPrintable(keys[i].first.toString()));
+      }
+    }
+    // Quit last: it closes the window.
+    std::stable_partition(keys.begin(), keys.end(), [](const auto& key) {
+      return key.second->objectName() != QStringLiteral("action_quit");
+    });
+    for (const auto& [key, action] : keys) {
+      QSignalSpy ran(action, &QAction::triggered);
+      QTest::keySequence(&w.root, key);
+      QVERIFY2(ran.count() == 1, qPrintable(key.toString() + " " + action->objectName()));
+      if (action->objectName() == QStringLiteral("action_print")) w.wait_for_printing();
+    }
     QVERIFY(!w.root.isVisible());
   }
 
