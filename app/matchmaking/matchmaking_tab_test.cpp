@@ -334,7 +334,7 @@ class MatchmakingTabTest : public QObject {
   }
 
   // Each file dialog starts in the folder of the last choice, also after a
-  // restart; the remarks typed are there again after a restart.
+  // restart; the remarks typed are there again for their charts after a restart.
   void dialogs_start_where_the_user_last_was_and_remarks_survive_a_restart() {
     WorkingDirectory cwd;
     const std::filesystem::path charts = cwd.path() / "charts of 2024";
@@ -350,14 +350,73 @@ class MatchmakingTabTest : public QObject {
       QTest::keyClicks(w.find<QPlainTextEdit>("notes_text"), "Rahu in the 7th: see again");
     }
     Window w;
-    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(),
-             QStringLiteral("Rahu in the 7th: see again"));
+    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(), QString());
     w.click("girl_browse");
     QCOMPARE(w.dialogs.file_requests.back().folder, charts.string());
+    const std::string boy = (charts / "a.jhd").string();
+    w.dialogs.file_answers.push_back(boy);
+    w.click("boy_browse");
+    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(),
+             QStringLiteral("Rahu in the 7th: see again"));
     // A pause in typing saves the draft too, before any close.
     w.find<QPlainTextEdit>("notes_text")->setPlainText(QStringLiteral("changed"));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return read_setting(w.app->database(), REMARKS_DRAFT_KEY) == "changed"; }, 5000));
+    const std::string key =
+        std::string(REMARKS_DRAFT_KEY) + ":" + std::to_string(boy.size()) + ":" + boy;
+    QVERIFY(
+        QTest::qWaitFor([&] { return read_setting(w.app->database(), key) == "changed"; }, 5000));
+  }
+
+  // Remarks belong to the couple they were typed for: another couple's
+  // result and report never show them, and they are there again for their
+  // couple, also after a restart.
+  void remarks_stay_with_their_couple() {
+    WorkingDirectory cwd;
+    const auto type = [](Window& w, const char* text) {
+      auto* box = w.find<QPlainTextEdit>("notes_text");
+      box->selectAll();
+      QTest::keyClicks(box, QString::fromUtf8(text));
+    };
+    const auto shown = [](Window& w) {
+      return w.find<QPlainTextEdit>("notes_text")->toPlainText().toStdString();
+    };
+    const auto report_text = [&](Window& w, const char* name) {
+      w.dialogs.file_answers.push_back((cwd.path() / name).string());
+      w.click("export_btn");
+      return orvanel::testing::probe_pdf_file((cwd.path() / name).string()).raw_text;
+    };
+    {
+      Window w;
+      for (const char* file : {"a.jhd", "b.jhd", "c.jhd"}) {
+        w.charts[file] = chart_with_moon(file, 61.0);
+      }
+      type(w, "Typed before any chart");
+      calculate(w, "a.jhd", "b.jhd");
+      // Typed before the couple was chosen: the couple's now.
+      QCOMPARE(shown(w), std::string("Typed before any chart"));
+      type(w, "Pearl for A and B");
+      calculate(w, "c.jhd", "b.jhd");
+      QCOMPARE(shown(w), std::string());
+      QVERIFY(report_text(w, "cb.pdf").find("Pearl") == std::string::npos);
+      type(w, "Coral for C and B");
+      // As a double click in Partner Ranking chooses both sides.
+      calculate(w, "a.jhd", "b.jhd");
+      QCOMPARE(shown(w), std::string("Pearl for A and B"));
+      const std::string ab = report_text(w, "ab.pdf");
+      QVERIFY(ab.find("Pearl for A and B") != std::string::npos);
+      QVERIFY(ab.find("Coral") == std::string::npos);
+      w.app->matchmaking_tab().choose_chart_file(Side::GIRL, "c.jhd");
+      QCOMPARE(shown(w), std::string());
+      type(w, "Not yet sent");  // kept by the close, before any pause
+    }
+    Window w;
+    for (const char* file : {"a.jhd", "b.jhd", "c.jhd"})
+      w.charts[file] = chart_with_moon(file, 61.0);
+    // No couple is chosen: the remarks typed before the first one went with it.
+    QCOMPARE(shown(w), std::string());
+    calculate(w, "c.jhd", "b.jhd");
+    QCOMPARE(shown(w), std::string("Coral for C and B"));
+    calculate(w, "a.jhd", "c.jhd");
+    QCOMPARE(shown(w), std::string("Not yet sent"));
   }
 
   void saving_into_a_folder_that_cannot_be_written_shows_export_error() {
