@@ -3,13 +3,12 @@
 // where the local 8-bit code page is not UTF-8.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 #include <vector>
 
