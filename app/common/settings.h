@@ -4,6 +4,7 @@
 #include "index/chart_index.h"
 #include "match/ashtakoota.h"
 #include "match/porutham.h"
+#include "muhurta/muhurta_rules.h"
 
 // The settings the Settings dialog shows, as one record read from and written
 // to the index database.
@@ -18,6 +19,7 @@ struct WindowSettings {
   int dasha_sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
   bool report_dasha = true;           // the report's Dasha section
   bool report_signature_line = true;  // under a letterhead
+  muhurta::MuhurtaRules muhurta;      // the wedding dates' rules, stored by their names
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
