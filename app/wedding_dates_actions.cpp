@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "chart/chart_file.h"
 #include "chart/dasha.h"
+#include "index/setting_keys.h"
 #include "muhurta/site.h"
 #include "report/sections/wedding_dates_report.h"
 

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -42,6 +43,7 @@ struct PlaceOptions {
 };
 
 struct PanchangaOptions {
+  std::string db = DB_NAME;
   std::string date;
   std::string to;
   PlaceOptions where;
@@ -50,6 +52,7 @@ struct PanchangaOptions {
 };
 
 struct MuhurtaOptions {
+  std::string db = DB_NAME;
   std::string boy;
   std::string girl;
   std::string from;
@@ -108,14 +111,35 @@ void add_place_options(CLI::App* command, PlaceOptions& o) {
 
 std::string rule_names() {
   std::string names;
-  for (const RuleSetting& setting : muhurta_settings()) {
+  for (const muhurta::RuleSetting& setting : muhurta_settings()) {
     std::string values;
-    for (const RuleValue& value : setting.values) {
+    for (const muhurta::RuleValue& value : setting.values) {
       values += (values.empty() ? "" : "|") + std::string(value.value);
     }
     names += (names.empty() ? "" : ", ") + std::string(setting.name) + "=" + values;
   }
   return names;
+}
+
+// The rules stored in the index at `db_path` (the defaults without one),
+// each overridden by a --rule, so that the command line and the window agree
+// unless told otherwise. A stored value Orvanel does not know keeps the
+// default, as in the window.
+MuhurtaRules command_muhurta_rules(const std::string& db_path,
+                                   const std::vector<std::string>& texts) {
+  std::map<std::string, std::string> values;
+  if (path_exists(db_path)) {
+    Database db = open_cli_database(db_path);
+    for (const muhurta::RuleSetting& setting : muhurta_settings()) {
+      const std::optional<std::string> stored = read_setting(db, std::string(setting.name));
+      if (!stored) continue;
+      for (const muhurta::RuleValue& known : setting.values) {
+        if (known.value == *stored) values[std::string(setting.name)] = *stored;
+      }
+    }
+  }
+  for (const auto& [name, value] : parse_rule_texts(texts)) values[name] = value;
+  return muhurta_rules_from(values);
 }
 
 ordered_json period_json(const Site& site, const std::optional<Period>& period) {
@@ -191,7 +215,7 @@ void run_panchanga(const PanchangaOptions& o) {
   const year_month_day from = date_option("--date", o.date);
   const year_month_day to = o.to.empty() ? from : date_option("--to", o.to);
   check_search_range(from, to);
-  const MuhurtaRules rules = muhurta_rules_from(parse_rule_texts(o.rules));
+  const MuhurtaRules rules = command_muhurta_rules(o.db, o.rules);
   const Site site = site_of(o.where);
   ordered_json list = ordered_json::array();
   std::string text = "Panchanga at " + site.label + "\n\n";
@@ -288,7 +312,7 @@ void run_muhurta(const MuhurtaOptions& o) {
   const year_month_day from = date_option("--from", o.from);
   const year_month_day to = date_option("--to", o.to);
   check_search_range(from, to);
-  const MuhurtaRules rules = muhurta_rules_from(parse_rule_texts(o.rules));
+  const MuhurtaRules rules = command_muhurta_rules(o.db, o.rules);
   const PersonChart boy = compute_person_chart(o.boy);
   const PersonChart girl = compute_person_chart(o.girl);
   const Site site = site_of(o.where);
@@ -321,6 +345,7 @@ void add_muhurta_commands(CLI::App& app) {
   panchanga->add_option("--to", p->to, "The last day, YYYY-MM-DD (at most 3 years on)");
   add_place_options(panchanga, p->where);
   add_rule_option(*panchanga, p->rules, rule_names());
+  add_rules_db_option(panchanga, p->db);
   panchanga->add_flag("--json", p->json, "Print JSON instead of text");
   panchanga->callback([p] {
     require_place(p->where);
@@ -336,6 +361,7 @@ void add_muhurta_commands(CLI::App& app) {
   muhurta->add_option("--to", m->to, "The last day, YYYY-MM-DD (at most 3 years on)")->required();
   add_place_options(muhurta, m->where);
   add_rule_option(*muhurta, m->rules, rule_names());
+  add_rules_db_option(muhurta, m->db);
   muhurta->add_flag("--json", m->json, "Print JSON instead of text");
   muhurta->add_flag("--all", m->all, "Also list every rejected day with the first rule it failed");
   muhurta->add_option("--pdf", m->pdf,
