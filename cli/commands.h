@@ -54,6 +54,8 @@ inline KootaTables koota_tables_of(const std::string& tables) {
 // --year-days, --sandhi-months), so that the command line and the window
 // agree unless told otherwise.
 MatchRules command_rules(const CLI::App& command, const std::string& db_path);
+// The same from an index already open.
+MatchRules command_rules(const CLI::App& command, Database& db);
 
 // --db on a command that reads the stored rules; `db` starts as DB_NAME.
 inline void add_rules_db_option(CLI::App* command, std::string& db) {
