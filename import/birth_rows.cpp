@@ -192,6 +192,36 @@ ColumnChoice choose_columns(const std::vector<std::string>& header, std::string_
   return columns;
 }
 
+void check_columns(const ColumnChoice& columns, const ImportRules& rules) {
+  const auto has = [&](BirthField field) { return columns[field_index(field)].has_value(); };
+  std::vector<std::string> missing;
+  if (!has(BirthField::NAME)) missing.push_back("the name (--columns name=HEADER)");
+  if (!has(BirthField::DATE)) missing.push_back("the date of birth (--columns date=HEADER)");
+  if (!has(BirthField::TIME) && !rules.default_time) {
+    missing.push_back("the time of birth (--columns time=HEADER, or --default-time HH:MM)");
+  }
+  if (!has(BirthField::PLACE) && !(has(BirthField::LATITUDE) && has(BirthField::LONGITUDE))) {
+    missing.push_back("the place of birth (--columns place=HEADER)");
+  }
+  if (missing.empty()) return;
+  std::string text = "No column holds ";
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += i + 1 == missing.size() ? " or " : ", ";
+    text += missing[i];
+  }
+  throw Error(text + ".");
+}
+
+std::vector<std::string> note_columns(const std::vector<std::string>& header,
+                                      const ColumnChoice& columns) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (std::find(columns.begin(), columns.end(), std::optional(i)) != columns.end()) continue;
+    names.push_back(header[i].empty() ? "Column " + std::to_string(i + 1) : header[i]);
+  }
+  return names;
+}
+
 CivilDate read_birth_date(std::string_view text, const ImportRules& rules) {
   text = trim_unicode_space(text);
   std::vector<std::string_view> parts;
@@ -430,8 +460,8 @@ BirthRow BirthRowReader::read(const std::vector<std::string>& header,
     row.time_unknown = true;
   } else if (time_text.empty()) {
     add_reason(row.reason,
-               "There is no time of birth (a default time, --default-time HH:MM, imports it "
-               "with that time).");
+               "There is no time of birth; it is imported only with a default time "
+               "(--default-time HH:MM).");
     moment_known = false;
   } else {
     try {
@@ -552,7 +582,7 @@ BirthRow BirthRowReader::read(const std::vector<std::string>& header,
         row.zone_shown = zone_offset_words(second ? local.second : local.first) + " (" + zone_name +
                          ", as chosen)";
       } else {
-        add_reason(row.reason, row.doubt->what + " Give its zone, " +
+        add_reason(row.reason, row.doubt->what + " Give its zone in a Zone column: " +
                                    format_utc_offset(row.doubt->offsets[0]) + " or " +
                                    format_utc_offset(row.doubt->offsets[1]) + ".");
       }

@@ -46,6 +46,17 @@ ColumnChoice choose_columns(const std::vector<std::string>& header, std::string_
 
 enum class DateOrder { DMY, MDY, YMD };
 
+struct ImportRules;
+
+// Throws orvanel::Error naming what is missing when no column holds the name,
+// the date, the place (or both coordinates), or the time while the rules
+// give no default time: every row would be held for it.
+void check_columns(const ColumnChoice& columns, const ImportRules& rules);
+
+// The headers of the columns no field reads, which go into each note.
+std::vector<std::string> note_columns(const std::vector<std::string>& header,
+                                      const ColumnChoice& columns);
+
 struct CivilDate {
   int year = 0, month = 0, day = 0;
   friend bool operator==(const CivilDate&, const CivilDate&) = default;

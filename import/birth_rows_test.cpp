@@ -182,7 +182,7 @@ TEST(BirthRows, HoldsEveryRowThatNeedsADecision) {
       {"a clock time that was skipped",
        {"X", "14/03/2021", "02:30", "New York City", "", "", ""},
        "2021-03-14 02:30:00 did not exist in America/New_York: the clocks went from UTC-05:00 "
-       "EST to UTC-04:00 EDT, summer time. Give its zone, -05:00 or -04:00."},
+       "EST to UTC-04:00 EDT, summer time. Give its zone in a Zone column: -05:00 or -04:00."},
       {"a clock time that came twice",
        {"X", "07/11/2021", "1:30 AM", "New York City", "", "", ""},
        "2021-11-07 01:30:00 came twice in America/New_York"},
