@@ -67,6 +67,31 @@ ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
     throw Error("Can't make the folder " + folder + ".");
   }
   ChartNamer namer(folder);
+  // Added to the index a batch at a time: a transaction per chart would wait
+  // on the disk for each.
+  constexpr std::size_t BATCH = 250;
+  std::size_t indexed = 0;  // outcome.written[0, indexed) are in the index
+  const auto add_to_index = [&] {
+    std::vector<std::string> paths;
+    for (std::size_t i = indexed; i < outcome.written.size(); ++i) {
+      paths.push_back(outcome.written[i].chart_path);
+    }
+    if (paths.empty()) return;
+    try {
+      const std::vector<bool> added = add_chart_files(db, paths);
+      for (std::size_t i = 0; i < added.size(); ++i) {
+        if (!added[i]) outcome.written[indexed + i].index_problem = "the index could not read it.";
+      }
+    } catch (const IndexInUse&) {
+      throw;
+    } catch (const Error& error) {
+      for (std::size_t i = indexed; i < outcome.written.size(); ++i) {
+        outcome.written[i].index_problem =
+            std::string("it could not be added to the index: ") + error.what();
+      }
+    }
+    indexed = outcome.written.size();
+  };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (hooks.cancelled && hooks.cancelled()) {
       outcome.cancelled = true;
@@ -78,25 +103,19 @@ ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
     imported.chart_path = namer.next(row.chart.name);
     try {
       write_new_chart_file(row.chart, imported.chart_path);
-      if (!row.note.empty() &&
-          create_new_file(note_path_of(imported.chart_path), row.note) == CreateResult::EXISTS) {
-        imported.index_problem = "its note was not written: a file of its name appeared.";
-      }
     } catch (const Error& error) {
+      add_to_index();  // what was written before stays findable
       throw Error("Row " + std::to_string(row.row_number) + ": " + error.what());
     }
-    try {
-      if (!add_chart_file(db, imported.chart_path)) {
-        imported.index_problem = "the index could not read it.";
-      }
-    } catch (const IndexInUse&) {
-      throw;
-    } catch (const Error& error) {
-      imported.index_problem = std::string("it could not be added to the index: ") + error.what();
+    if (!row.note.empty() &&
+        create_new_file(note_path_of(imported.chart_path), row.note) == CreateResult::EXISTS) {
+      imported.index_problem = "its note was not written: a file of its name appeared.";
     }
     outcome.written.push_back(std::move(imported));
+    if (outcome.written.size() - indexed == BATCH) add_to_index();
     if (hooks.progress) hooks.progress(i + 1, rows.size());
   }
+  add_to_index();
   return outcome;
 }
 

@@ -49,9 +49,10 @@ struct ImportOutcome {
 };
 
 // Writes each row (none held) into `folder`, made first when missing: the
-// chart, then its note when it has one, then adds both to `db`. A row whose
-// file can't be written throws orvanel::Error naming it, the rows before it
-// kept. Cancelled, the rows written so far stay written and indexed.
+// chart, then its note when it has one; both are added to `db` a batch of
+// rows at a time. A row whose file can't be written throws orvanel::Error
+// naming it, the rows before it written and indexed. Cancelled, the rows
+// written so far stay written and indexed.
 ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
                                     const std::string& folder, Database& db,
                                     const ImportHooks& hooks = {});
