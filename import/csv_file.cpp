@@ -1,7 +1,5 @@
 #include "import/csv_file.h"
 
-#include <array>
-
 #include "base/error.h"
 #include "base/file_system.h"
 #include "base/text.h"
@@ -11,48 +9,6 @@ namespace orvanel {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
-bool is_utf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  std::size_t invalid_length = 0;
-  while (pos < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      ++pos;
-    } else if (!decode_code_point(bytes, pos, invalid_length)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Windows-1252 in UTF-8; the five bytes the code page leaves undefined become
-// U+FFFD. (Kept here until the base library has its own decoder.)
-std::string windows_1252_text(std::string_view bytes) {
-  constexpr std::array<char32_t, 32> HIGH = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    append_utf8(out, b >= 0x80 && b < 0xA0 ? HIGH[b - 0x80] : char32_t{b});
-  }
-  return out;
-}
 
 // Of comma and semicolon, the one the first row has more of outside quotes;
 // a comma when neither.
@@ -90,9 +46,9 @@ CsvTable parse_csv(std::string_view bytes) {
     bytes.remove_prefix(BYTE_ORDER_MARK.size());
   }
   std::string converted;
-  if (!is_utf8(bytes)) {
+  if (!is_valid_utf8(bytes)) {
     table.encoding = TextEncoding::WINDOWS_1252;
-    converted = windows_1252_text(bytes);
+    converted = windows_1252_to_utf8(bytes);
     bytes = converted;
   }
   // Excel's "sep=;" first line names the delimiter.

@@ -44,7 +44,7 @@ bool add_one_chart(sqlite::Connection& sql, RowWriter& rows, const std::string& 
       noted = has_note.step();
     }
     if (const std::optional<std::string> bytes = note.read_rest(NOTE_TEXT_LIMIT); bytes && !noted) {
-      rows.add_note(full, normalize_line_ends(decode_utf8_lossy(*bytes)));
+      rows.add_note(full, note_text(*bytes));
       note_kept = true;
     }
   }
