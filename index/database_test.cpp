@@ -13,6 +13,7 @@
 #include "base/file_system.h"
 #include "index/chart_index.h"
 #include "index/row_writer.h"
+#include "index/setting_keys.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
