@@ -1,9 +1,10 @@
+#include "cli/rule_options.h"
+
 #include <string>
 
 #include "base/error.h"
 #include "base/file_system.h"
 #include "cli/commands.h"
-#include "cli/rule_options.h"
 
 namespace orvanel::cli {
 
