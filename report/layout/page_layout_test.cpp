@@ -253,6 +253,13 @@ std::vector<PlacedText> texts(const std::vector<PageContent>& pages) {
   return out;
 }
 
+DocumentInfo titled(std::string title, std::string creator) {
+  DocumentInfo info;
+  info.title = std::move(title);
+  info.creator = std::move(creator);
+  return info;
+}
+
 PageSetup small_page() {
   PageSetup setup;
   setup.width = 300;
@@ -674,7 +681,7 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
       .line_break()
       .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0378\u0379 ok");  // unassigned: in no font
   const auto pages = layout_pages({paragraph}, setup, metrics);
-  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"A title \u00E9", "Orvanel"}));
+  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, titled("A title \u00E9", "Orvanel")));
 
   EXPECT_EQ(probe.pages, 1);
   EXPECT_NEAR(probe.page_width, mm(210), 0.01);
@@ -724,6 +731,45 @@ TEST(PictureLayout, PagesBreakOnceAndPicturesMoveWhole) {
   }
 }
 
+TEST(PdfRendering, TheInfoDictionarySaysWhatTheFileIsAndTheTrailerIdentifiesIt) {
+  const FontMetrics metrics;
+  const PageSetup setup;
+  const auto pages = layout_pages({Paragraph(body()).text("x")}, setup, metrics);
+  const auto full = [](std::string title, std::string author, std::string keywords) {
+    DocumentInfo info = titled(std::move(title), "Orvanel 0.1.0");
+    info.author = std::move(author);
+    info.subject = "Vedic matchmaking";
+    info.keywords = std::move(keywords);
+    return info;
+  };
+  const DocumentInfo cases[] = {
+      full("Match report: Zo\u00EB and Ravi", "Pandit R. Sharma", "Ashtakoota, Zo\u00EB, Ravi"),
+      // Beyond WinAnsi every text goes as UTF-16, the others too.
+      full("Match report: \u0930\u093E\u0939\u0941\u0932 and Priya",
+           "\u092A\u0902\u0921\u093F\u0924 \u0930\u092E\u0947\u0936", "Ashtakoota, \U0001D504"),
+  };
+  std::set<std::string> ids;
+  for (const DocumentInfo& info : cases) {
+    for (int run = 0; run < 2; ++run) {
+      const auto probe = probe_pdf_bytes(render_pdf(pages, setup, info));
+      EXPECT_EQ(probe.title, info.title);
+      EXPECT_EQ(probe.creator, info.creator);
+      EXPECT_EQ(probe.author, info.author);
+      EXPECT_EQ(probe.subject, info.subject);
+      EXPECT_EQ(probe.keywords, info.keywords);
+      // Two 16-byte halves, alike in a new file; no two files share one.
+      EXPECT_EQ(probe.permanent_id.size(), 32u) << probe.permanent_id;  // as hex digits
+      EXPECT_EQ(probe.permanent_id, probe.update_id);
+      ids.insert(probe.permanent_id);
+    }
+  }
+  EXPECT_EQ(ids.size(), 4u);
+  // An empty text is left out rather than written empty.
+  const auto bare = probe_pdf_bytes(render_pdf(pages, setup, titled("t", "")));
+  EXPECT_EQ(bare.author, "");
+  EXPECT_EQ(bare.keywords, "");
+}
+
 TEST(PdfRendering, PicturesDrawInTheirAreaMeasuredFromThePageTop) {
   const FontMetrics metrics;
   PageSetup setup;
@@ -736,7 +782,7 @@ TEST(PdfRendering, PicturesDrawInTheirAreaMeasuredFromThePageTop) {
                  {drawing::HAlign::LEFT, drawing::VAlign::TOP});
   };
   const auto pages = layout_pages({paragraph, Picture{50, marker}}, setup, metrics);
-  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"t", "Orvanel"}));
+  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, titled("t", "Orvanel")));
   EXPECT_DOUBLE_EQ(given.x, setup.margin);
   EXPECT_NEAR(given.y, setup.margin + body().leading, 1e-9);
   EXPECT_DOUBLE_EQ(given.height, 50);

@@ -50,6 +50,12 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
                                 const std::string& filename = DEFAULT_REPORT_NAME,
                                 const ReportOptions& options = {});
 
+// What the file says of itself: the title "Match report: {boy} and {girl}",
+// the letterhead's first line as its author (the program's name without
+// one), a subject, keywords with both names, and the program and its
+// version as its creator.
+layout::DocumentInfo report_info(const MatchResult& match, const ReportOptions& options);
+
 // The texts of a person's details block.
 // The chart file's name with every ".jhd" (lower case only) removed.
 std::string report_person_name(const std::string& chart_file);

@@ -191,8 +191,8 @@ TEST_F(ReportFile, A4PagesInStandardFontsWithEveryTextInReadingOrder) {
     EXPECT_FALSE(font.embedded) << font.name;
   }
   EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
-  EXPECT_EQ(probe.title, "Professional Vedic Matchmaking Analysis");
-  EXPECT_EQ(probe.creator, "Orvanel");
+  EXPECT_EQ(probe.title, "Match report: Ravi Kumar and Priya");
+  EXPECT_EQ(probe.creator, "Orvanel " ORVANEL_VERSION);
 
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
   EXPECT_EQ(content_text(probe), expected_text(BOY, GIRL, match, remarks));
@@ -384,22 +384,29 @@ TEST_F(ReportFile, RemarksKeepTheirParagraphsAndIndentationAndAreLeftOutWhenTher
   const PdfProbe without = write(BOY, GIRL, "", "without.pdf");
   EXPECT_EQ(content_text(without), expected_text(BOY, GIRL, match, ""));
 
-  const PdfProbe with = write(BOY, GIRL, "  first line  \n\n\t second line\t\n   \n", "with.pdf");
-  EXPECT_EQ(content_text(with), expected_text(BOY, GIRL, match, "first line second line"));
+  const PdfProbe with =
+      write(BOY, GIRL, "  first line  \n\n\t second line\t\n\n\nthird line\n   \n", "with.pdf");
+  EXPECT_EQ(content_text(with),
+            expected_text(BOY, GIRL, match, "first line second line third line"));
   const auto first = with.find("first line");
   const auto second = with.find("second line");
+  const auto third = with.find("third line");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
-  // A blank line between, and the tab and space before the second line
-  // indent it by five spaces' worth (0.3 of the 8.5-point size each) more
+  ASSERT_EQ(third.size(), 1u);
+  // One blank line between the first two, each of two kept before the
+  // third (10-point leading); the tab and space before the second line
+  // indent it by five spaces' worth (0.3 of the 7.5-point size each) more
   // than the first's two.
-  EXPECT_NEAR(second[0]->top - first[0]->top, 24, 0.01);
-  EXPECT_NEAR(second[0]->left - first[0]->left, 3 * 0.3 * 8.5, 0.01);
+  EXPECT_NEAR(second[0]->top - first[0]->top, 20, 0.01);
+  EXPECT_NEAR(third[0]->top - second[0]->top, 30, 0.01);
+  EXPECT_NEAR(second[0]->left - first[0]->left, 3 * 0.3 * 7.5, 0.01);
 }
 
 TEST(ReportTexts, RemarkParagraphLinesKeepBlankLinesAndIndentation) {
+  // Each blank line between paragraphs stays; those before and after go.
   EXPECT_EQ(remark_paragraph_lines("\n\n  first  \n\n\n\t second\t\r\n   \n"),
-            (std::vector<RemarkLine>{{2, "first"}, {0, ""}, {5, "second"}}));
+            (std::vector<RemarkLine>{{2, "first"}, {0, ""}, {0, ""}, {5, "second"}}));
   EXPECT_EQ(remark_paragraph_lines("\u00a0\u00a0Mars\u00a0in 7th\nnext"),
             (std::vector<RemarkLine>{{2, "Mars\u00a0in 7th"}, {0, "next"}}));
   EXPECT_TRUE(remark_paragraph_lines(" \n\t\n").empty());
@@ -908,16 +915,16 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   // asked the boy is in Venus's last antardasha (Ketu's, 426 days), the
   // girl too; the changes at 27, 33, 43 and 50 years lie within 30 years.
   const std::string expected_start = words(
-      " Dasha Vimshottari dasha on 2026-12-31; dates in each birth place's zone, a dasha year of "
+      " Dasha Vimshottari dasha on 31 Dec 2026; dates in each birth place's zone, a dasha year of "
       "365.2425 days. Boy: Ravi Balance at birth: Ketu 7 years 0 months 0 days (Moon in Ashwini) "
-      "Mahadasha: Venus (2007-01-01 to 2027-01-01) Antardasha: Ketu (2025-10-31 to 2027-01-01) "
-      "Next mahadasha changes: 2027-01-01 Venus to Sun 2032-12-31 Sun to Moon 2042-12-31 Moon to "
-      "Mars Girl: Priya");
+      "Mahadasha: Venus (01 Jan 2007 to 01 Jan 2027) Antardasha: Ketu (31 Oct 2025 to 01 Jan "
+      "2027) Next mahadasha changes: 01 Jan 2027 Venus to Sun 31 Dec 2032 Sun to Moon 31 Dec 2042 "
+      "Moon to Mars Girl: Priya");
   EXPECT_TRUE(section.starts_with(" " + expected_start)) << section;
   for (const char* phrase :
        {"Coinciding mahadasha changes (dasha sandhi): 4 within 12 months",
-        "Boy's change Girl's change 2027-01-01 Venus to Sun 2027-07-02 Venus to Sun",
-        "2049-12-31 Mars to Rahu 2050-07-01 Mars to Rahu A coinciding change (dasha sandhi) is "
+        "Boy's change Girl's change 01 Jan 2027 Venus to Sun 02 Jul 2027 Venus to Sun",
+        "31 Dec 2049 Mars to Rahu 01 Jul 2050 Mars to Rahu A coinciding change (dasha sandhi) is "
         "both partners changing",
         "Astrologer's Remarks & Recommendations Mind the sandhi."}) {
     EXPECT_NE(section.find(phrase), std::string::npos) << phrase << "\n" << section;
@@ -927,7 +934,7 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   generate_pdf_report(match_charts(boy, girl), "", file, options);
   EXPECT_NE(probe_pdf_file(file).raw_text.find(
                 "Coinciding mahadasha changes (dasha sandhi): none within 12 months of each other "
-                "in the 30 years from 2104-01-01."),
+                "in the 30 years from 01 Jan 2104."),
             std::string::npos);
 }
 
