@@ -143,8 +143,17 @@ TEST(Wrapping, AnOverlongWordBreaksAfterHyphensAndSlashesBeforeBetweenLetters) {
   const Case cases[] = {
       {"Shanti-puja-recommended-before-the-wedding",
        {"Shanti-puja-recommended-", "before-the-wedding"}},
+      // A web address breaks after its slashes and before its hyphens, dots
+      // and underscores, never at the end of a line's hyphen.
       {"www.example.org/remedies/gemstones/pearl",
        {"www.example.org/remedies/", "gemstones/pearl"}},
+      {"https://example.org/muhurta-chintamani", {"https://example.org/muhurta", "-chintamani"}},
+      {"https://www.example.org/muhurta_chintamani.html",
+       {"https://www.example.org/", "muhurta_chintamani.html"}},
+      {"http://jyotisha.example.in/chapter-one-of-the-muhurta-chintamani",
+       {"http://jyotisha.example.in/", "chapter-one-of-the-muhurta", "-chintamani"}},
+      {"https://example.org/muhurta_chintamani_chapter_six_verse_twelve.html",
+       {"https://example.org/muhurta", "_chintamani_chapter_six", "_verse_twelve.html"}},
   };
   for (const Case& c : cases) {
     Paragraph paragraph(body());
