@@ -470,8 +470,7 @@ layout::RunningLines running_lines(const Styles& styles, const MatchResult& matc
   return running;
 }
 
-}  // namespace
-
+// What the file says of itself.
 layout::DocumentInfo report_info(const MatchResult& match, const ReportOptions& options) {
   const std::string boy = report_person_name(match.boy.file);
   const std::string girl = report_person_name(match.girl.file);
@@ -486,6 +485,8 @@ layout::DocumentInfo report_info(const MatchResult& match, const ReportOptions& 
   info.creator = std::string(PROGRAM_NAME) + " " + ORVANEL_VERSION;
   return info;
 }
+
+}  // namespace
 
 std::string report_person_name(const std::string& chart_file) {
   const std::string name = std::filesystem::path(chart_file).filename().string();
@@ -572,20 +573,26 @@ std::vector<std::string> remark_lines(const std::string& remarks) {
   return split_trimmed_lines(remarks);
 }
 
-std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
-                                const std::string& filename, const ReportOptions& options) {
+ReportDocument report_document(const MatchResult& match, const std::string& remarks,
+                               const ReportOptions& options) {
   const Styles styles = report_styles();
   const ReportContext context{styles, match, remarks, options};
-  std::vector<layout::Block> blocks;
-  for (const auto section : SECTIONS) section(context, blocks);
+  ReportDocument document;
+  for (const auto section : SECTIONS) section(context, document.blocks);
 
-  layout::PageSetup page;  // A4 portrait
-  page.margin = mm(8);
+  document.page.margin = mm(8);  // A4 portrait
   // The 190 mm tables fill the frame; paragraphs line up with their edges.
-  page.frame_padding = (page.width - 2 * page.margin - mm(190)) / 2;
-  page.running = running_lines(styles, match, options);
+  document.page.frame_padding = (document.page.width - 2 * document.page.margin - mm(190)) / 2;
+  document.page.running = running_lines(styles, match, options);
+  document.info = report_info(match, options);
+  return document;
+}
+
+std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
+                                const std::string& filename, const ReportOptions& options) {
+  const ReportDocument document = report_document(match, remarks, options);
   std::vector<char32_t> unprintable =
-      layout::write_pdf(blocks, page, report_info(match, options), filename);
+      layout::write_pdf(document.blocks, document.page, document.info, filename);
   if (options.unprintable != nullptr) *options.unprintable = std::move(unprintable);
   return filename;
 }
