@@ -105,9 +105,41 @@ void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
   write_setting(*database_, LAST_FOLDER_KEY, folder);
 }
 
+namespace {
+
+std::string remarks_key(const std::string& boy_file, const std::string& girl_file) {
+  if (boy_file.empty() && girl_file.empty()) return REMARKS_DRAFT_KEY;
+  return std::string(REMARKS_DRAFT_KEY) + ":" + std::to_string(boy_file.size()) + ":" + boy_file +
+         girl_file;
+}
+
+}  // namespace
+
 void OrvanelApp::save_remarks_draft() {
   remarks_timer_->stop();
-  write_setting(*database_, REMARKS_DRAFT_KEY, matchmaking_tab_->remarks_as_typed());
+  write_setting(*database_, remarks_key(remarks_boy_, remarks_girl_),
+                matchmaking_tab_->remarks_as_typed());
+}
+
+void OrvanelApp::show_couple_remarks() {
+  const std::string& boy = matchmaking_tab_->chart_file(Side::BOY);
+  const std::string& girl = matchmaking_tab_->chart_file(Side::GIRL);
+  if (boy == remarks_boy_ && girl == remarks_girl_) return;
+  if (remarks_timer_->isActive()) save_remarks_draft();
+  const bool was_half_chosen = remarks_boy_.empty() || remarks_girl_.empty();
+  const std::string old_key = remarks_key(remarks_boy_, remarks_girl_);
+  const std::optional<std::string> stored = read_setting(*database_, remarks_key(boy, girl));
+  remarks_boy_ = boy;
+  remarks_girl_ = girl;
+  if (stored) {
+    matchmaking_tab_->set_remarks(*stored);
+  } else if (was_half_chosen && !matchmaking_tab_->remarks_as_typed().empty()) {
+    // Moved, not copied: they must not come back for the next couple too.
+    save_remarks_draft();
+    write_setting(*database_, old_key, std::string());
+  } else {
+    matchmaking_tab_->set_remarks(std::string());
+  }
 }
 
 std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialogs,
@@ -244,7 +276,13 @@ void OrvanelApp::create_menus() {
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
                       [this] { root_->close(); });
-  quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  // Where the platform's Quit is Ctrl+Q already, a second Ctrl+Q on the same
+  // action makes the key ambiguous and it does nothing.
+  QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+  if (!quit_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
+    quit_keys.push_back(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  }
+  quit->setShortcuts(quit_keys);
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =
@@ -341,6 +379,8 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Astrologer's Remarks", [this] { save_remarks_draft(); }); });
   connect(tab, &MatchmakingTab::remarks_changed, remarks_timer_,
           static_cast<void (QTimer::*)()>(&QTimer::start));
+  connect(tab, &MatchmakingTab::couple_changed, this,
+          [this] { guarded("Astrologer's Remarks", [this] { show_couple_remarks(); }); });
 }
 
 void OrvanelApp::show_current_result() {

@@ -59,7 +59,9 @@ inline constexpr const char* DASHA_SANDHI_MONTHS_KEY = "dasha_sandhi_months";
 inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
 // The folder of the file or folder last chosen in a file dialog of the window.
 inline constexpr const char* LAST_FOLDER_KEY = "last_folder";
-// The Matchmaking tab's remarks as last typed, kept across a restart.
+// The Matchmaking tab's remarks as last typed, kept across a restart: this
+// key while no couple is chosen, and for each couple this key, ":", the
+// boy's path's length in bytes, ":", the boy's path and the girl's path.
 inline constexpr const char* REMARKS_DRAFT_KEY = "remarks_draft";
 // "0" leaves out the signature line that ends a report with a letterhead;
 // on ("1") by default.

@@ -349,12 +349,9 @@ std::string utf16_text_string(const std::string& utf8) {
     out += static_cast<char>(u >> 8);
     out += static_cast<char>(u & 0xFF);
   };
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    std::size_t invalid = 0;
-    const std::optional<char32_t> c = decode_code_point(utf8, pos, invalid);
+  for (const CodePoint& step : CodePoints(utf8)) {
+    const std::optional<char32_t> c = step.code;
     if (!c) {
-      pos += invalid;
       unit(0xFFFD);
       continue;
     }

@@ -256,16 +256,9 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string codes;
   std::size_t count = 0;
-  std::size_t pos = 0;
-  while (pos < run.run.text.size()) {
-    const std::size_t start = pos;
-    std::size_t invalid_length = 0;
-    const auto code = decode_code_point(run.run.text, pos, invalid_length);
-    if (!code) {
-      pos = start + 1;
-      continue;
-    }
-    char32_t id = *code;
+  for (const CodePoint& c : CodePoints(run.run.text)) {
+    if (!c.code) continue;
+    char32_t id = *c.code;
     if (id > 0xFFFF) {
       const auto known = std::find(beyond_bmp_.begin(), beyond_bmp_.end(), id);
       const auto index = static_cast<std::size_t>(known - beyond_bmp_.begin());
