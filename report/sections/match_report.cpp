@@ -289,6 +289,7 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
                    std::move(exceptions)});
   }
   blocks.push_back(std::move(table));
+  blocks.push_back(layout::Spacer{2});
   blocks.push_back(
       Paragraph(c.styles.note)
           .text("Listed for the astrologer to weigh; they change no score or verdict."));
