@@ -378,8 +378,8 @@ class Flow {
   }
 
   // How much of the page the start of blocks[i] needs: two lines of a
-  // paragraph, a table's repeated rows and the row after them, a whole
-  // picture; spacers before it count too.
+  // paragraph (all of one of three lines or fewer), a table's repeated rows and the row after them,
+  // a whole picture; spacers before it count too.
   double lead_height(const std::vector<Block>& blocks, std::size_t i) const {
     double spacers = 0;
     for (; i < blocks.size(); ++i) {
@@ -390,7 +390,9 @@ class Flow {
       }
       if (const auto* paragraph = std::get_if<Paragraph>(&block)) {
         const WrappedParagraph wrapped = wrap(*paragraph, width_, metrics_);
-        return spacers + wrapped.height(0, std::min<std::size_t>(2, wrapped.lines.size()));
+        // Two lines, or all of one too short to split.
+        const std::size_t lines = wrapped.lines.size();
+        return spacers + wrapped.height(0, lines < 2 * MIN_SPLIT ? lines : MIN_SPLIT);
       }
       if (const auto* table = std::get_if<Table>(&block)) {
         const double table_left = left_ + (width_ - table->width()) / 2;

@@ -552,6 +552,12 @@ TEST(KeepRules, AParagraphLeavesTwoLinesOnEachSideOfABreak) {
       ASSERT_EQ(on.size(), static_cast<std::size_t>(count));
       for (const std::size_t lines : counts_per_page(on))
         EXPECT_GE(lines, 2u) << count << " lines, room " << room;
+      // A heading above it stays with its first lines.
+      ParagraphStyle heading = body();
+      heading.keep_with_next = true;
+      const auto pages = after_room(room, {Paragraph(heading).text("Heading"), text});
+      EXPECT_EQ(pages_of(pages, "Heading").front(), pages_of(pages, "line").front())
+          << count << " lines, room " << room;
     }
   }
 }
