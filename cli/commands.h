@@ -11,6 +11,7 @@
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 #include "match/ashtakoota.h"
+#include "match/match_rules.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
 // that fails writes its reason to stderr and throws CLI::RuntimeError(1),
@@ -45,6 +46,22 @@ inline void add_koota_tables_option(CLI::App* command, std::string& tables) {
 
 inline KootaTables koota_tables_of(const std::string& tables) {
   return koota_tables_named(tables).value_or(KootaTables::CLASSICAL);
+}
+
+// The rules a command reads a couple by: those stored in the index at
+// `db_path` (the defaults when there is no file), each overridden by its
+// option when the command was given it (--koota-tables, --tradition,
+// --year-days, --sandhi-months), so that the command line and the window
+// agree unless told otherwise.
+MatchRules command_rules(const CLI::App& command, const std::string& db_path);
+
+// --db on a command that reads the stored rules; `db` starts as DB_NAME.
+inline void add_rules_db_option(CLI::App* command, std::string& db) {
+  command
+      ->add_option("--db", db,
+                   "Index database whose stored rules apply (the defaults when it is missing); "
+                   "the options above override them")
+      ->capture_default_str();
 }
 
 // Runs a command's work and returns what it returns; a failure's text goes to

@@ -21,6 +21,7 @@
 #include "app/library/index_actions.h"
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

@@ -22,7 +22,9 @@
 #include "app/common/test_support.h"
 #include "app/library/new_chart_dialog.h"
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 #include "match/comprehensive_match.h"
+#include "match/match_rules.h"
 #include "report/pdf/pdf_probe.h"
 #include "report/sections/match_report.h"
 
@@ -1070,8 +1072,8 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(grid_rows, 23);
 
     WindowSettings south;
-    south.tradition = MatchingTradition::SOUTH;
-    south.porutham.minimum = 5;
+    south.rules.tradition = MatchingTradition::SOUTH;
+    south.rules.porutham.minimum = 5;
     w.dialogs.settings_answers.push_back(south);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), MATCHING_TRADITION_KEY),
@@ -1082,8 +1084,8 @@ class MatchmakingTabTest : public QObject {
     const PersonChart& girl = w.charts["girl.jhd"];
     const std::vector<GridRow> rows =
         porutham_rows(compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign,
-                                       girl.nakshatra_idx, south.porutham),
-                      south.porutham);
+                                       girl.nakshatra_idx, south.rules.porutham),
+                      south.rules.porutham);
     QCOMPARE(tree->topLevelItemCount(), grid_rows + static_cast<int>(rows.size()));
     QCOMPARE(tree->topLevelItem(grid_rows)->text(0),
              QStringLiteral("==== PORUTHAM (SOUTH INDIAN) ===="));
@@ -1110,11 +1112,11 @@ class MatchmakingTabTest : public QObject {
 
     w.click("settings_btn");  // cancelled: nothing stored
     QCOMPARE(w.dialogs.settings_requests.size(), std::size_t{1});
-    QCOMPARE(w.dialogs.settings_requests[0].koota_tables, KootaTables::CLASSICAL);
+    QCOMPARE(w.dialogs.settings_requests[0].rules.koota_tables, KootaTables::CLASSICAL);
     QVERIFY(!read_setting(w.app->database(), KOOTA_TABLES_KEY));
 
     WindowSettings older_tables;
-    older_tables.koota_tables = KootaTables::ORVANEL_0_1;
+    older_tables.rules.koota_tables = KootaTables::ORVANEL_0_1;
     w.dialogs.settings_answers.push_back(older_tables);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), KOOTA_TABLES_KEY),
@@ -1128,7 +1130,7 @@ class MatchmakingTabTest : public QObject {
              QStringLiteral("Final Compatibility Score: 66.7 / 100"));
 
     w.click("settings_btn");  // opens on what is stored
-    QCOMPARE(w.dialogs.settings_requests.back().koota_tables, KootaTables::ORVANEL_0_1);
+    QCOMPARE(w.dialogs.settings_requests.back().rules.koota_tables, KootaTables::ORVANEL_0_1);
     w.dialogs.settings_answers.push_back(WindowSettings{});
     w.click("settings_btn");
     QVERIFY(notice->isHidden());

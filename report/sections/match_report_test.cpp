@@ -345,7 +345,7 @@ TEST_F(ReportFile, OlderTablesAreNamedUnderTheTitle) {
 TEST_F(ReportFile, PoruthamsFollowTheGridWhenAsked) {
   const MatchResult match = match_charts(BOY, GIRL);
   ReportOptions south;
-  south.porutham = PoruthamRules{};
+  south.porutham = true;
   generate_pdf_report(match, "", path("south.pdf"), south);
   const std::string text = words(probe_pdf_file(path("south.pdf")).raw_text);
   const PoruthamResult porutham =
@@ -865,7 +865,7 @@ ReportOptions full_options(int letterhead_lines) {
   options.letterhead = "Pandit Venkata Ramana Sharma, Jyotisha Acharya";
   for (int i = 2; i <= letterhead_lines; ++i)
     options.letterhead += "\nLine " + std::to_string(i) + ", 12 MG Road, Bengaluru 560001";
-  options.porutham = PoruthamRules{};
+  options.porutham = true;
   options.dasha = DashaSection{std::chrono::year{2026} / 12 / 31, 365.2425, 12};
   options.charts =
       BirthChartsSection{drawing::ChartStyle::NORTH_INDIAN, builder_birth_chart(LONG_BOY, 0),
