@@ -58,8 +58,9 @@ struct Span {
 // breaks after its hyphens, slashes and underscores, a web address after its
 // slashes and before its hyphens, dots and underscores, and a part still too
 // wide between characters). A paragraph that continues on the next page
-// leaves at least two lines on each side of the break. Runs of white space show as one space. The
-// text is taken literally: no character has a markup meaning.
+// leaves at least two lines on each side of the break. Runs of white space
+// show as one space. The text is taken literally: no character has a markup
+// meaning.
 class Paragraph {
  public:
   explicit Paragraph(ParagraphStyle style) : style_(std::move(style)) {}

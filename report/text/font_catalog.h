@@ -77,15 +77,17 @@ class FontCatalog {
   FontCatalog(const FontCatalog&) = delete;
   FontCatalog& operator=(const FontCatalog&) = delete;
 
-  // The upright TrueType-outline fonts that fontconfig knows of (each
-  // family's normal width, another only where it has none) (on Windows: those in the folder "fonts"
-  // beside the program, then Windows' own); colour and variable fonts are left out, since their
-  // glyphs can't be embedded as plain outlines. URW's Nimbus Sans (CFF outlines), drawn like
-  // Helvetica and measured like it, comes first in a tier of its own (-1), so that Latin, Greek and
-  // Cyrillic beyond WinAnsi read as the Helvetica around them. Then Noto Sans, the other Noto Sans
-  // families, Noto Serif, the rest of Noto, all in tier 0; anything else is tier 1. Read once per
-  // process, from the disk cache of font_cache.h while none of the paths it was listed from has
-  // changed (then fontconfig is not started at all).
+  // The upright TrueType-outline fonts that fontconfig knows of (on
+  // Windows: those in the folder "fonts" beside the program, then Windows'
+  // own), each family in its normal width, or another where it has none
+  // (Symbola); colour and variable fonts are left out, since their glyphs
+  // can't be embedded as plain outlines. URW's Nimbus Sans (CFF outlines),
+  // drawn like Helvetica and measured like it, comes first in a tier of its
+  // own (-1), so that Latin, Greek and Cyrillic beyond WinAnsi read as the
+  // Helvetica around them. Then Noto Sans, the other Noto Sans families, Noto
+  // Serif, the rest of Noto, all in tier 0; anything else is tier 1. Read once
+  // per process, from the disk cache of font_cache.h while none of the paths
+  // it was listed from has changed (then fontconfig is not started at all).
   static const FontCatalog& installed();
 
   const std::vector<FontFamily>& families() const { return families_; }
