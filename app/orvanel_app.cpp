@@ -26,6 +26,7 @@
 #include "app/library/index_actions.h"
 #include "app/library/index_worker.h"
 #include "app/ranking/rank_worker.h"
+#include "app/wedding_dates/wedding_dates_worker.h"
 #include "base/error.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
@@ -57,6 +58,7 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {DASHA_YEAR_DAYS_KEY, "the dasha settings"},
     {REPORT_DASHA_KEY, "whether reports include the dasha"},
     {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},
+    {"sunrise", "the wedding-date rules"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
@@ -231,6 +233,8 @@ void OrvanelApp::create_widgets() {
   add_page(ranking_tab_, literal_caption(" Partner Ranking "));
   birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
   add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
+  wedding_tab_ = new WeddingDatesTab;
+  add_page(wedding_tab_, literal_caption(" Wedding Dates "));
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
@@ -246,6 +250,7 @@ void OrvanelApp::create_widgets() {
   connect_search_tab();
   connect_partner_ranking_tab();
   connect_birth_charts_tab();
+  connect_wedding_dates_tab();
   create_menus();
   show_default_folder();
   show_pool();

@@ -97,12 +97,13 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.root.windowTitle(), QStringLiteral("Orvanel"));
     QCOMPARE(w.root.size(), QSize(1150, 850));
     auto* notebook = w.find<QTabWidget>("notebook");
-    QCOMPARE(notebook->count(), 4);
+    QCOMPARE(notebook->count(), 5);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
     // "&&" is how Qt writes a literal "&" in a caption.
     QCOMPARE(notebook->tabText(1), QString::fromUtf8(" \U0001F50D  JHD Database && Search "));
     QCOMPARE(notebook->tabText(2), QStringLiteral(" Partner Ranking "));
     QCOMPARE(notebook->tabText(3), QStringLiteral(" Birth Charts "));
+    QCOMPARE(notebook->tabText(4), QStringLiteral(" Wedding Dates "));
     QVERIFY(std::filesystem::exists(cwd.path() / "jhd_index.db"));
 
     auto* calculate = w.find<QPushButton>("calculate_btn");

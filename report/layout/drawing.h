@@ -88,13 +88,13 @@ struct PageSize {
 };
 
 // What the file says of itself, in its information dictionary; UTF-8, and
-// an empty text is left out.
+// an empty text is left out. The later ones may go unnamed in a brace list.
 struct DocumentInfo {
   std::string title;
   std::string creator;
-  std::string author;
-  std::string subject;
-  std::string keywords;
+  std::string author = {};
+  std::string subject = {};
+  std::string keywords = {};
 };
 
 }  // namespace orvanel::layout

@@ -12,6 +12,7 @@
 #include "match/indicators.h"
 #include "match/koota_details.h"
 #include "report/layout/page_layout.h"
+#include "report/sections/wedding_dates_report.h"
 
 namespace orvanel {
 namespace {
@@ -202,6 +203,8 @@ Paragraph birth_block(const ParagraphStyle& body, const PersonChart& person) {
                            std::string(person.nakshatra_info.name) + " pada " +
                            std::to_string(pada_of(moon)) + ", lord " +
                            std::string(person.nakshatra_info.lord));
+  const std::string panchanga = birth_panchanga_text(person);
+  if (!panchanga.empty()) block.line_break().bold("Panchanga:").text(" " + panchanga);
   return block;
 }
 

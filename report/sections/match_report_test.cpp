@@ -54,12 +54,17 @@ ReportOptions dated() {
 }
 
 // The birth details, Koota Details and Mars in Detail of BOY and GIRL, as
-// printed (no place lines: the builder's charts have none).
+// printed (no place lines: the builder's charts have none). The birth
+// panchanga is the charts' own Sun (100°) and Moon: Moon - Sun 261° is
+// Krishna Saptami and the 43rd karana (Bava), Sun + Moon 101° the 8th yoga;
+// the girl, born at 06:05 before Chennai's sunrise, still in Sunday's vara.
 const std::string BOY_GIRL_BIRTH_DETAILS =
     "Place: not in the chart file Lat/Long: 17\u00B023' N, 78\u00B029' E \u00B7 Zone: UTC+05:30 "
     "Lagna: Aries 05\u00B000'00\" Moon: Aries; Ashwini pada 1, lord Ketu "
+    "Panchanga: Monday; Krishna Saptami; Dhriti yoga; Bava karana "
     "Place: not in the chart file Lat/Long: 13\u00B005' N, 80\u00B016' E \u00B7 Zone: UTC+05:30 "
     "Lagna: Aries 05\u00B000'00\" Moon: Aries; Bharani pada 1, lord Venus "
+    "Panchanga: Sunday; Krishna Ashtami; Shula yoga; Kaulava karana "
     "Ayanamsa: Lahiri, 23\u00B043'24\" at the boy's birth, 23\u00B045'43\" at the girl's \u00B7 "
     "Nodes: mean node";
 const std::string BOY_GIRL_KOOTAS_AND_MARS =
