@@ -139,6 +139,7 @@ Coverage coverage_of(FcCharSet* charset) {
 struct Candidate {
   std::string style;
   int weight = FC_WEIGHT_REGULAR;
+  int width = FC_WIDTH_NORMAL;
   FontFile file;
   FcCharSet* charset = nullptr;  // owned by the font set
 };
@@ -340,10 +341,11 @@ InstalledFonts list_installed_families() {
     int value = 0;
     if (FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch && value != FC_SLANT_ROMAN)
       continue;
-    if (FcPatternGetInteger(font, FC_WIDTH, 0, &value) == FcResultMatch && value != FC_WIDTH_NORMAL)
-      continue;
 
     Candidate candidate;
+    // Another width only where a family has no normal one (Symbola, with
+    // its symbols and emoji, is a little narrow).
+    if (FcPatternGetInteger(font, FC_WIDTH, 0, &value) == FcResultMatch) candidate.width = value;
     candidate.file.path = utf8_from_narrow_system_path(reinterpret_cast<const char*>(file));
     candidate.file.truetype = font_format == "TrueType";
     if (FcPatternGetInteger(font, FC_INDEX, 0, &value) == FcResultMatch)
@@ -364,25 +366,26 @@ InstalledFonts list_installed_families() {
     // Not a structured binding: clang 14 can't capture one in the lambda.
     const std::string& name = entry.first;
     const std::vector<Candidate>& candidates = entry.second;
-    const auto pick = [&](int weight, bool bold) -> const Candidate* {
+    const auto pick = [&](int weight, bool bold, std::optional<int> width) -> const Candidate* {
       const Candidate* best = nullptr;
       const auto key = [&](const Candidate& c) {
-        return std::make_tuple(std::abs(c.weight - weight), c.style != "Regular", c.file.path,
-                               c.file.index);
+        return std::make_tuple(c.width != FC_WIDTH_NORMAL, std::abs(c.weight - weight),
+                               c.style != "Regular", c.file.path, c.file.index);
       };
       for (const Candidate& c : candidates) {
         const bool is_bold = c.weight >= FC_WEIGHT_DEMIBOLD;
         if (is_bold != bold || (!bold && c.weight < FC_WEIGHT_LIGHT)) continue;
+        if (width && c.width != *width) continue;
         if (best == nullptr || key(c) < key(*best)) best = &c;
       }
       return best;
     };
-    const Candidate* regular = pick(FC_WEIGHT_REGULAR, false);
+    const Candidate* regular = pick(FC_WEIGHT_REGULAR, false, std::nullopt);
     if (regular == nullptr) continue;
     const int rank = family_rank(name);
     FontFamily family{name, regular->file, std::nullopt, rank < 0 ? -1 : rank < 4 ? 0 : 1};
     family.regular.coverage = coverage_of(regular->charset);
-    if (const Candidate* bold = pick(FC_WEIGHT_BOLD, true)) {
+    if (const Candidate* bold = pick(FC_WEIGHT_BOLD, true, regular->width)) {
       family.bold = bold->file;
       family.bold->coverage = coverage_of(bold->charset);
     }
@@ -408,7 +411,7 @@ std::int64_t now_ns() {
 
 // Goes up with any change to which fonts are listed, or how, so that no
 // cache of an older listing is used.
-constexpr int LISTING_VERSION = 1;
+constexpr int LISTING_VERSION = 2;
 
 // The cache's key, with this listing's version and fontconfig's.
 std::string listing_key() {
