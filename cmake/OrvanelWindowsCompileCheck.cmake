@@ -35,6 +35,8 @@ file(GLOB sources CONFIGURE_DEPENDS
 list(FILTER sources EXCLUDE REGEX "(_test|_posix)\\.cpp$")
 
 get_directory_property(warnings DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+# The definitions some sources take from their folder's CMakeLists.txt, which
+# this build does not read (the report names the version).
 separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
 set(stamps)
 foreach(source ${sources})
@@ -45,7 +47,7 @@ foreach(source ${sources})
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 ${flags} ${warnings} -fsyntax-only
-            -I${ORVANEL_SOURCE_ROOT} -isystem ${headers} -MD -MF ${stamp}.d -MT ${stamp} ${source}
+            -DORVANEL_VERSION="${PROJECT_VERSION}" -I${ORVANEL_SOURCE_ROOT} -isystem ${headers} -MD -MF ${stamp}.d -MT ${stamp} ${source}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${source}
     DEPFILE ${stamp}.d
