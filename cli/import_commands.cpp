@@ -82,13 +82,16 @@ void run_import(const ImportOptions& o) {
 
   // The paths the rows get (or would get).
   std::vector<ImportedChart> written;
+  std::string failure;  // the row whose chart could not be written, ending the import
   if (o.dry_run) {
     ChartNamer namer(o.into);
     for (const BirthRow* row : fit)
       written.push_back({row->row_number, namer.next(row->chart.name), {}});
   } else if (!fit.empty()) {
     Database db = open_cli_database(o.db);
-    written = write_imported_charts(fit, o.into, db).written;
+    ImportOutcome outcome = write_imported_charts(fit, o.into, db);
+    written = std::move(outcome.written);
+    failure = std::move(outcome.failure);
   }
   std::string held_file;
   if (!o.dry_run && !held.empty()) held_file = write_held_file(o.file, table, held);
@@ -149,7 +152,9 @@ void run_import(const ImportOptions& o) {
     out["held"] = held_rows;
     out["held_file"] =
         held_file.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(held_file);
+    if (!failure.empty()) out["failure"] = failure;
     std::cout << json_text(out) << '\n';
+    if (!failure.empty()) throw Error(failure);
     return;
   }
 
@@ -193,6 +198,7 @@ void run_import(const ImportOptions& o) {
   }
   std::cout << "Imported " << written.size() << charts << " into " << shown(o.into) << "; held "
             << held.size() << ".\n";
+  if (!failure.empty()) throw Error(failure + " The rows after it were not imported.");
   if (!held_file.empty()) {
     std::cout << "The held rows are in " << shown(held_file)
               << ", in the file's own columns: mend them and import that file.\n";
