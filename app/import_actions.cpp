@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 
+#include "app/common/qt_platform.h"
 #include "app/library/import_dialog.h"
 #include "app/orvanel_app.h"
 #include "atlas/data_folders.h"
@@ -14,7 +15,7 @@ void OrvanelApp::import_birth_details() {
       dialogs_.open_file("Import Birth Details", {"CSV files", "*.csv"});
   if (!csv) return;
   remember_folder(*csv);
-  const PlaceData data = place_data_for(QCoreApplication::applicationDirPath().toStdString());
+  const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
   read_atlas_once(data);
   if (!atlas_) throw Error("The atlas of places can't be read: " + atlas_problem_.value_or(""));
 

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 
+#include "app/common/qt_platform.h"
 #include "app/library/new_chart_dialog.h"
 #include "app/orvanel_app.h"
 #include "atlas/data_folders.h"
@@ -18,7 +19,7 @@ void OrvanelApp::read_atlas_once(const PlaceData& data) {
 }
 
 void OrvanelApp::new_chart(std::optional<Side> side) {
-  const PlaceData data = place_data_for(QCoreApplication::applicationDirPath().toStdString());
+  const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
   read_atlas_once(data);
   NewChartSources sources;
   sources.atlas = atlas_;

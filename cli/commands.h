@@ -25,6 +25,7 @@ void add_report_commands(CLI::App& app);     // report
 void add_rank_commands(CLI::App& app);       // rank
 void add_dasha_commands(CLI::App& app);      // dasha
 void add_new_chart_commands(CLI::App& app);  // new-chart
+void add_muhurta_commands(CLI::App& app);    // panchanga, muhurta
 void add_import_commands(CLI::App& app);     // import
 
 // The --as-of option's date, today (UTC) when empty; a text that is no date
@@ -55,6 +56,8 @@ inline KootaTables koota_tables_of(const std::string& tables) {
 // --year-days, --sandhi-months), so that the command line and the window
 // agree unless told otherwise.
 MatchRules command_rules(const CLI::App& command, const std::string& db_path);
+// The same from an index already open.
+MatchRules command_rules(const CLI::App& command, Database& db);
 
 // --db on a command that reads the stored rules; `db` starts as DB_NAME.
 inline void add_rules_db_option(CLI::App* command, std::string& db) {
@@ -84,14 +87,11 @@ auto or_fail(Work&& work) -> decltype(work()) {
   }
 }
 
-// The index database as the window opens it (created with its tables when
-// missing). A damaged file, or one that is no Orvanel index, is named with
-// what to do about it.
-inline Database open_cli_database(const std::string& path) {
+// The damaged-file failure of opening an index, with what to do about it.
+template <typename Open>
+Database opened_for_cli(const std::string& path, Open open) {
   try {
-    Database db = open_index_database(path);
-    create_db_tables(db);
-    return db;
+    return open();
   } catch (const DamagedDatabase& damaged) {
     throw Error("The index database " + path + " is damaged or is not an Orvanel index (" +
                 damaged.what() +
@@ -101,14 +101,36 @@ inline Database open_cli_database(const std::string& path) {
   }
 }
 
-// As open_cli_database, for the commands that only read an index: a path
-// with no file is a mistake to say, not an empty index to make.
-inline Database open_existing_cli_database(const std::string& path) {
+// The index database as the window opens it (created with its tables when
+// missing). A damaged file, or one that is no Orvanel index, is named with
+// what to do about it; another program's database is refused unchanged.
+inline Database open_cli_database(const std::string& path) {
+  return opened_for_cli(path, [&] {
+    Database db = open_index_database(path);
+    create_db_tables(db);
+    return db;
+  });
+}
+
+inline void require_index_at(const std::string& path) {
   if (!path_exists(path)) {
     throw Error("There is no index at " + path + ". Index a folder first (orvanel-cli index " +
                 "FOLDER --db " + path + "), or give the index's path with --db.");
   }
+}
+
+// As open_cli_database, for the commands that use an index: a path with no
+// file is a mistake to say, not an empty index to make.
+inline Database open_existing_cli_database(const std::string& path) {
+  require_index_at(path);
   return open_cli_database(path);
+}
+
+// For the commands that only read (search, note): opened read-only, so that
+// neither the file nor its folder changes.
+inline Database open_cli_database_to_read(const std::string& path) {
+  require_index_at(path);
+  return opened_for_cli(path, [&] { return open_index_database_to_read(path); });
 }
 
 }  // namespace orvanel::cli

@@ -9,13 +9,34 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
+#include "base/system_path.h"
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
 namespace orvanel {
 
-Database::Database(const std::string& path, int busy_timeout_ms)
-    : connection_(std::make_unique<sqlite::Connection>(path, busy_timeout_ms)) {}
+namespace {
+
+// SQLite would open a device as a database and leave a journal beside it
+// (/dev/null-journal).
+const std::string& regular_file_or_none(const std::string& path) {
+  const PathKind kind = stat_path(path).kind;
+  if (kind == PathKind::FOLDER || kind == PathKind::OTHER) {
+    throw Error("The index database " + path + " is not a file but " +
+                (kind == PathKind::FOLDER ? "a folder" : "a device, a pipe or a socket") +
+                ": nothing was changed.");
+  }
+  return path;
+}
+
+}  // namespace
+
+Database::Database(const std::string& path, int busy_timeout_ms, bool read_only)
+    : connection_(std::make_unique<sqlite::Connection>(
+          regular_file_or_none(path), busy_timeout_ms,
+          read_only ? sqlite::Connection::Access::READ_ONLY
+                    : sqlite::Connection::Access::READ_WRITE)) {}
 
 Database::~Database() = default;
 Database::Database(Database&& other) noexcept = default;
@@ -43,20 +64,20 @@ std::string local_time_stamp() {
 
 std::string set_aside_damaged_database(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path original(path);
-  const std::string base = original.stem().string() + ".damaged-" + local_time_stamp();
-  const std::string extension = original.extension().string();
+  const fs::path original = filesystem_path(path);
+  const std::string base = utf8_path(original.stem()) + ".damaged-" + local_time_stamp();
+  const std::string extension = utf8_path(original.extension());
   fs::path aside;
   for (int attempt = 1;; ++attempt) {
     const std::string count = attempt == 1 ? "" : "-" + std::to_string(attempt);
-    aside = original.parent_path() / (base + count + extension);
+    aside = original.parent_path() / filesystem_path(base + count + extension);
     std::error_code ignored;
     if (!fs::exists(aside, ignored)) break;
   }
   std::error_code failed;
   fs::rename(original, aside, failed);
   if (failed) {
-    throw Error("Could not move " + path + " to " + aside.string() + ": " + failed.message());
+    throw Error("Could not move " + path + " to " + utf8_path(aside) + ": " + failed.message());
   }
   // A journal left beside the old name would be rolled into the new file.
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -68,11 +89,11 @@ std::string set_aside_damaged_database(const std::string& path) {
     moved += suffix;
     fs::rename(journal, moved, failed);
     if (failed) {
-      throw Error("Could not move " + journal.string() + " to " + moved.string() + ": " +
+      throw Error("Could not move " + utf8_path(journal) + " to " + utf8_path(moved) + ": " +
                   failed.message());
     }
   }
-  return aside.string();
+  return utf8_path(aside);
 }
 
 namespace {
@@ -158,8 +179,44 @@ void check_layout(sqlite::Connection& sql) {
 
 }  // namespace
 
+namespace {
+
+// Another program's database: tables, and none of the index's.
+void refuse_foreign(sqlite::Connection& sql) {
+  sqlite::Statement tables = sql.prepare(
+      "SELECT count(*), count(CASE WHEN name IN ('charts', 'notes_fts', '" +
+      std::string(CONFIG_TABLE) + "') THEN 1 END) FROM sqlite_master WHERE type = 'table'");
+  tables.step();
+  if (tables.column_int(0) > 0 && tables.column_int(1) == 0) {
+    throw NotAnIndex(sql.file_name() + " is not an Orvanel index: nothing was changed.");
+  }
+}
+
+}  // namespace
+
+Database open_index_database_to_read(const std::string& path) {
+  const auto opened = [&] {
+    Database db(path, 5000, true);
+    refuse_foreign(db.connection());
+    check_layout(db.connection());
+    return db;
+  };
+  try {
+    return opened();
+  } catch (const sqlite::Failure& failure) {
+    if (failure.cause() != sqlite::Failure::Cause::JOURNAL_LEFT || !may_write(path)) throw;
+  }
+  {
+    // The first read of a connection that may write rolls the journal back.
+    Database recovering(path);
+    refuse_foreign(recovering.connection());
+  }
+  return opened();
+}
+
 void create_db_tables(Database& db) {
   sqlite::Connection& sql = db.connection();
+  refuse_foreign(sql);
   sql.exec(
       "CREATE TABLE IF NOT EXISTS charts ("
       "id INTEGER PRIMARY KEY, "

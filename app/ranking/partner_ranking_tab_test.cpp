@@ -2,11 +2,14 @@
 // the chosen chart left out, a vanished chart listed apart, the pool of the
 // search form, Cancel, a window closed mid-ranking, a double click that
 // calculates the pair on the Matchmaking tab, and the CSV file.
+#include <QAbstractItemModelTester>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -180,6 +183,10 @@ class PartnerRankingTabTest : public QObject {
     const std::string chosen = (library / "f0" / "c0.jhd").string();
     Window w;
     index_library(w, library);
+    auto* table = w.find<QTableView>("rank_table");
+    // Checks the model's answers and signals through the ranking and every sort below.
+    QAbstractItemModelTester tester(table->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     w.dialogs.file_answers.push_back(chosen);
     w.click("girl_browse");
     w.click("rank_girl_btn");
@@ -187,7 +194,6 @@ class PartnerRankingTabTest : public QObject {
     const PartnerRanking& ranking = *w.app->shown_ranking()->ranking;
     QCOMPARE(ranking.ranked.size(), std::size_t{11});
 
-    auto* table = w.find<QTableView>("rank_table");
     const auto order = [&] { return w.app->partner_ranking_tab().shown_order(); };
     std::vector<std::size_t> ranked_order(11);
     for (std::size_t i = 0; i < ranked_order.size(); ++i) ranked_order[i] = i;
@@ -376,6 +382,27 @@ class PartnerRankingTabTest : public QObject {
   }
 
   // "Save as CSV" writes the phase's CSV text, adding the extension.
+  // Every caption shows whole in a face wider than the one the widths were
+  // chosen for, as Windows' own is.
+  void the_columns_are_as_wide_as_their_captions_in_a_wider_face() {
+    const QStringList before = QFont::substitutes(QStringLiteral("Helvetica"));
+    QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans"));
+    const auto restore = qScopeGuard([&] {
+      QFont::removeSubstitutions(QStringLiteral("Helvetica"));
+      QFont::insertSubstitutions(QStringLiteral("Helvetica"), before);
+    });
+    WorkingDirectory cwd;
+    Window w;
+    auto* table = w.find<QTableView>("rank_table");
+    QFont bold = table->font();
+    bold.setBold(true);
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+      const QString caption = table->model()->headerData(c, Qt::Horizontal).toString();
+      QVERIFY2(table->columnWidth(c) > QFontMetrics(bold).horizontalAdvance(caption),
+               qPrintable(caption));
+    }
+  }
+
   void the_ranking_is_saved_as_csv() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path(), 8);
