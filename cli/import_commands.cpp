@@ -109,6 +109,7 @@ void run_import(const ImportOptions& o) {
     }
     out["columns"] = used;
     out["note_columns"] = extra;
+    out["date_order"] = o.date_order;
     out["into"] = o.into;
     out["dry_run"] = o.dry_run;
     nlohmann::ordered_json imported = nlohmann::ordered_json::array();
@@ -175,6 +176,11 @@ void run_import(const ImportOptions& o) {
     std::cout << "; into the note: " << shown(names);
   }
   std::cout << ".\n";
+  std::cout << "All-number dates read "
+            << (o.date_order == "mdy"   ? "month, day, year"
+                : o.date_order == "ymd" ? "year, month, day"
+                                        : "day, month, year")
+            << " (--date-order " << o.date_order << ").\n";
   for (std::size_t i = 0; i < written.size(); ++i) {
     const BirthRow& row = *fit[i];
     std::cout << "Row " << row.row_number << ": " << shown(row.chart.name)
