@@ -206,13 +206,7 @@ QWidget* ImportDialog::make_import_row() {
   cancel_btn_ = new QPushButton(QStringLiteral("Cancel"));
   cancel_btn_->setObjectName(QStringLiteral("cancel_btn"));
   connect(import_btn_, &QPushButton::clicked, this, &ImportDialog::start_import);
-  connect(cancel_btn_, &QPushButton::clicked, this, [this] {
-    if (importing()) {
-      cancel_import();
-    } else {
-      reject();
-    }
-  });
+  connect(cancel_btn_, &QPushButton::clicked, this, &ImportDialog::reject);
   layout->addWidget(summary_, 1);
   layout->addWidget(progress_, 1);
   layout->addWidget(import_btn_);
@@ -426,6 +420,14 @@ void ImportDialog::start_import() {
   table_->setEnabled(false);
   import_btn_->setEnabled(false);
   worker_->start();
+}
+
+void ImportDialog::reject() {
+  if (importing()) {
+    cancel_import();
+    return;
+  }
+  QDialog::reject();
 }
 
 void ImportDialog::cancel_import() {

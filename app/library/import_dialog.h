@@ -63,6 +63,10 @@ class ImportDialog : public QDialog {
   const std::vector<ImportedChart>& imported() const { return imported_; }
   const std::string& held_file() const { return held_file_; }
 
+  // While importing, closing the dialog (Escape, its close button) cancels
+  // the import instead, so that what was written is still reported.
+  void reject() override;
+
  signals:
   void import_ended();
 

@@ -170,8 +170,11 @@ class ImportDialogTest : public QObject {
     for (int i = 0; i < 600; ++i) many += "P" + std::to_string(i) + ",1/1/1990,10:00,Chennai\n";
     ImportDialog dialog(sources(many.c_str()), dialogs_);
     dialog.start_import();
+    // Cancel, as Escape or the window's close button would: the import stops,
+    // and the dialog reports what was written.
     QTest::mouseClick(part<QPushButton>(dialog, "cancel_btn"), Qt::LeftButton);
     wait_for_import(dialog);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(dialog.imported().size() <= 600);
     Database db = open_index_database(dir_->path().toStdString() + "/index.db");
     QCOMPARE(count_charts(db), dialog.imported().size());
