@@ -86,7 +86,7 @@ void run_import(const ImportOptions& o) {
   if (o.dry_run) {
     ChartNamer namer(o.into);
     for (const BirthRow* row : fit)
-      written.push_back({row->row_number, namer.next(row->chart.name), {}});
+      written.push_back({row->row_number, namer.next(row->chart.name), false, {}});
   } else if (!fit.empty()) {
     Database db = open_cli_database(o.db);
     ImportOutcome outcome = write_imported_charts(fit, o.into, db);
@@ -123,9 +123,9 @@ void run_import(const ImportOptions& o) {
                           {"longitude", 0.0 - row.chart.lon_west},
                           {"zone", row.zone_shown},
                           {"time_unknown", row.time_unknown},
-                          {"indexed", !o.dry_run && written[i].index_problem.empty()}});
-      if (!written[i].index_problem.empty()) {
-        imported.back()["index_problem"] = written[i].index_problem;
+                          {"indexed", written[i].indexed}});
+      if (!written[i].problem.empty()) {
+        imported.back()["problem"] = written[i].problem;
       }
     }
     out["imported"] = imported;
@@ -187,8 +187,8 @@ void run_import(const ImportOptions& o) {
               << (o.dry_run ? " would be " : " -> ") << shown(written[i].chart_path) << " ("
               << shown(row.place_shown) << "; " << shown(row.zone_shown)
               << (row.time_unknown ? "; time not known" : "") << ")\n";
-    if (!written[i].index_problem.empty()) {
-      std::cout << "  Not in the index: " << shown(written[i].index_problem) << "\n";
+    if (!written[i].problem.empty()) {
+      std::cout << "  But " << shown(written[i].problem) << "\n";
     }
   }
   for (const BirthRow* row : held) {

@@ -120,19 +120,19 @@ ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
         }
         continue;
       }
-      if (!note_made)
-        chart.index_problem = "its note was not written: a file of its name appeared.";
+      if (!note_made) chart.problem = "its note was not written: a file of its name appeared.";
       paths.push_back(chart.chart_path);
       written.push_back(std::move(chart));
     }
     try {
       const std::vector<bool> added = add_chart_files(db, paths);
       for (std::size_t i = 0; i < added.size(); ++i) {
-        if (!added[i]) written[i].index_problem = "the index could not read it.";
+        written[i].indexed = added[i];
+        if (!added[i]) written[i].problem = "the index could not read it.";
       }
     } catch (const Error& error) {  // IndexInUse too: the files stay, unindexed
       for (ImportedChart& chart : written) {
-        chart.index_problem = std::string("it could not be added to the index: ") + error.what();
+        chart.problem = std::string("it could not be added to the index: ") + error.what();
       }
     }
     for (ImportedChart& chart : written) outcome.written.push_back(std::move(chart));

@@ -35,7 +35,8 @@ std::string note_path_of(const std::string& chart_path);
 struct ImportedChart {
   std::size_t row_number = 0;
   std::string chart_path;
-  std::string index_problem;  // empty when it is in the index
+  bool indexed = false;
+  std::string problem;  // what went wrong beside it: its note, or the index; empty when nothing
 };
 
 struct ImportHooks {
@@ -55,7 +56,7 @@ struct ImportOutcome {
 // rows at a time. A row whose file can't be written ends the import with
 // `failure` naming it; cancelled or failed, the rows written so far stay
 // written and indexed. A chart the index could not take (another Orvanel
-// holding it, say) says so in its `index_problem`. Throws orvanel::Error
+// holding it, say) says so in its `problem`. Throws orvanel::Error
 // only when the folder can't be made.
 ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
                                     const std::string& folder, Database& db,

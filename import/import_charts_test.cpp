@@ -82,7 +82,8 @@ TEST(ImportCharts, RowsBecomeIndexedChartsWithTheirNotes) {
   EXPECT_EQ(outcome.written[1].chart_path, folder + "/Ravi Kumar (2).jhd");
   EXPECT_EQ(outcome.written[1].row_number, 3u);
   for (const ImportedChart& chart : outcome.written) {
-    EXPECT_EQ(chart.index_problem, "") << chart.chart_path;
+    EXPECT_TRUE(chart.indexed) << chart.chart_path;
+    EXPECT_EQ(chart.problem, "") << chart.chart_path;
   }
 
   const BirthData birth = read_birth_data(folder + "/Ravi Kumar (2).jhd");

@@ -456,14 +456,14 @@ void ImportDialog::import_finished(const QString& failure) {
       text += "\nThe held rows could not be written: " + std::string(error.what());
     }
   }
-  std::size_t unindexed = 0;
+  std::size_t troubled = 0;
   std::string problem;
   for (const ImportedChart& chart : imported_) {
-    if (chart.index_problem.empty()) continue;
-    if (unindexed++ == 0) problem = chart.index_problem;
+    if (chart.problem.empty()) continue;
+    if (troubled++ == 0) problem = chart.problem;
   }
-  if (unindexed > 0) {
-    text += "\n" + std::to_string(unindexed) + " of them: " + problem;
+  if (troubled > 0) {
+    text += "\n" + std::to_string(troubled) + " of them: " + problem;
   }
   if (!failure.isEmpty()) {
     dialogs_.show_warning(TITLE, text + "\n" + failure.toStdString());

@@ -151,7 +151,8 @@ class ImportDialogTest : public QObject {
     QCOMPARE(read_birth_data(folder() + "/Two Places.jhd").tz_west, -5.0);
     QCOMPARE(read_file(folder() + "/Bad Date.txt"), std::string("Phone: 123\r\n"));
     for (const ImportedChart& chart : dialog.imported()) {
-      QCOMPARE(chart.index_problem, std::string());
+      QVERIFY(chart.indexed);
+      QCOMPARE(chart.problem, std::string());
     }
     Database db = open_index_database(dir_->path().toStdString() + "/index.db");
     QCOMPARE(count_charts(db), std::size_t{5});
