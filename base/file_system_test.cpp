@@ -329,18 +329,18 @@ TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
   TempFolder dir;
   make_folder(dir / "other");
   write_file(dir / "taken.jhd", "kept");
-  write_file(dir / "a.jhd.abcdefgh.part", "half");        // a killed write's
-  write_file(dir / "other/b.txt.abcdefgh.part", "half");  // in the other folder
+  write_file(dir / "a.jhd.abcdefgh.part", "half");                  // a killed write's
+  write_file(child(dir / "other", "b.txt.abcdefgh.part"), "half");  // in the other folder
   write_file(dir / "z.jhd.abcdefgh.part", "another target's");
   const std::vector<CreateResult> made = create_new_files({{dir / "a.jhd", "A"},
                                                            {dir / "taken.jhd", "new"},
-                                                           {dir / "other/b.txt", "B"},
+                                                           {child(dir / "other", "b.txt"), "B"},
                                                            {dir / "a.jhd", "again"}});
   EXPECT_EQ(made, (std::vector<CreateResult>{CreateResult::CREATED, CreateResult::EXISTS,
                                              CreateResult::CREATED, CreateResult::EXISTS}));
   EXPECT_EQ(InputFile(dir / "a.jhd").read_rest(), "A");
   EXPECT_EQ(InputFile(dir / "taken.jhd").read_rest(), "kept");
-  EXPECT_EQ(InputFile(dir / "other/b.txt").read_rest(), "B");
+  EXPECT_EQ(InputFile(child(dir / "other", "b.txt")).read_rest(), "B");
   const std::vector<std::string> left = system_order(dir.path());
   EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
             (std::set<std::string>{"a.jhd", "taken.jhd", "other", "z.jhd.abcdefgh.part"}));
