@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/folder_walk.h"
 
 namespace orvanel {
 
@@ -162,6 +164,34 @@ std::optional<FileStat> stat_file(const std::string& path) {
 #endif
   return FileStat{static_cast<std::int64_t>(info.st_size),
                   static_cast<std::int64_t>(mtime.tv_sec) * 1'000'000'000 + mtime.tv_nsec};
+}
+
+std::string canonical_path(const std::string& path) {
+  if (path.empty()) return path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string canonical(real);
+    std::free(real);
+    return canonical;
+  }
+  // Not there (yet): the real path of what is, and the rest as written.
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  const fs::path absolute = fs::absolute(path, failed);
+  if (failed) return path;
+  std::string canonical = fs::weakly_canonical(absolute, failed).string();
+  if (failed) return absolute.lexically_normal().string();
+  while (canonical.size() > 1 && canonical.back() == '/') canonical.pop_back();
+  return canonical;
+}
+
+std::string canonical_chart_path(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return canonical_path(path);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  return join_path(canonical_path(folder), name);
 }
 
 bool may_write(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }

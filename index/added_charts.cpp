@@ -13,7 +13,9 @@
 
 namespace orvanel {
 
-bool add_chart_file(Database& db, const std::string& path) {
+bool add_chart_file(Database& db, const std::string& typed_path) {
+  // Under the spelling a pass gives it, so that the pass finds it as its own.
+  const std::string path = canonical_chart_path(typed_path);
   // Stat before reading, as a pass does: a change meanwhile is read again.
   const std::optional<FileStat> chart_stat = stat_file(path);
   const ChartFileReading reading = read_chart_file(path);

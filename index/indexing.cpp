@@ -20,6 +20,7 @@
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
 #include "index/chart_index.h"
+#include "index/path_spellings.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 
@@ -602,7 +603,9 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
       sql.exec("DELETE FROM notes_fts");
       clear_chart_cache(db);
     }
-    pass.emplace(db, folder, hooks);
+    // One spelling of each file, however its folder was typed, then or now.
+    merge_path_spellings(db);
+    pass.emplace(db, canonical_path(folder), hooks);
   } catch (...) {
     sql.rollback();
     throw;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "index/chart_cache.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
@@ -108,12 +110,28 @@ TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) 
   EXPECT_EQ(chart_row(root + "/asub/inner/a2.JHD"), "a2.JHD|a2|2|1|1981|12|0|Chennai|India");
 }
 
-TEST_F(Indexing, PathsAreJoinedFromTheFolderAsGiven) {
+// "tree", "./tree", the same folder by its absolute path or through a link:
+// one row for each chart, under the folder's one spelling.
+TEST_F(Indexing, OneFileIsOneRowHoweverItsFolderIsSpelled) {
   write_file(dir_ / "lib/sub/a.jhd", chart_text(1, 2, 1990, "1"));
-  run_indexing_pass(db_, dir_ / "lib/", false);
-  run_indexing_pass(db_, dir_ / "lib//sub/..", false);
-  EXPECT_EQ(indexed_paths(),
-            (std::vector<std::string>{dir_ / "lib/sub/a.jhd", dir_ / "lib//sub/../sub/a.jhd"}));
+  write_file(dir_ / "lib/sub/a.txt", "the note");
+  std::filesystem::create_directory_symlink(dir_ / "lib", dir_ / "link");
+  const std::string real = canonical_path(dir_ / "lib") + "/sub/a.jhd";
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  for (const std::string& folder : {std::string("lib"), std::string("./lib/"), dir_ / "lib",
+                                    dir_ / "lib//sub/..", dir_ / "link", std::string("link/sub")}) {
+    SCOPED_TRACE(folder);
+    run_indexing_pass(db_, folder, false);
+    EXPECT_EQ(indexed_paths(), std::vector<std::string>{real});
+    EXPECT_EQ(strings("SELECT fullpath FROM notes_fts"), std::vector<std::string>{real});
+  }
+  // The note, by any of those spellings.
+  for (const std::string& typed : {std::string("lib/sub/a.jhd"), std::string("./link/sub/a.jhd"),
+                                   dir_ / "lib/sub/../sub/a.jhd", real}) {
+    EXPECT_EQ(lookup_note(db_, typed), "the note") << typed;
+  }
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(Indexing, IndexingTwiceGivesTheSameCountsAndNoDuplicateRows) {
@@ -368,14 +386,39 @@ TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
             std::vector<std::string>{dir_ / "lib/d.jhd"});
 }
 
-TEST_F(Indexing, TheSameFileUnderTwoPathSpellingsIsStoredTwice) {
+// An index of an earlier version holds a file under each spelling it was
+// indexed by: the next pass, over any folder, merges them into one row.
+TEST_F(Indexing, RowsThatSpellOneFileSeveralWaysAreMerged) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/a.txt", "note");
+  write_file(dir_ / "lib/b.jhd", chart_text(3, 4, 1991, "1"));
+  write_file(dir_ / "other/c.jhd", chart_text(5, 6, 1992, "1"));
+  std::filesystem::create_directory(dir_ / "lib/sub");
+  const std::string lib = canonical_path(dir_ / "lib");
+  {
+    RowWriter rows(db_.connection());
+    for (const std::string& spelling :
+         {dir_ / "lib/./a.jhd", dir_ / "lib//a.jhd", lib + "/a.jhd", dir_ / "lib/sub/../b.jhd",
+          dir_ / "lib/../lib/b.jhd", dir_ / "gone/x.jhd", dir_ / "gone/./x.jhd"}) {
+      ChartIndexRecord record{spelling, "x.jhd", "x", 1, 2, 1990, 1, 0, "Old", "Place"};
+      rows.add_chart(record);
+      rows.add_note(spelling, "note of " + spelling);
+    }
+    db_.connection().commit();
+  }
+  run_indexing_pass(db_, dir_ / "other", false);
+  std::vector<std::string> paths = indexed_paths();
+  std::sort(paths.begin(), paths.end());
+  // A folder that is gone keeps its rows for a pass over it to remove.
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{dir_ / "gone/./x.jhd", dir_ / "gone/x.jhd", lib + "/a.jhd",
+                                      lib + "/b.jhd", canonical_path(dir_ / "other") + "/c.jhd"}));
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts WHERE fullpath = '" + lib + "/a.jhd'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts WHERE fullpath = '" + lib + "/b.jhd'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 4);
   run_indexing_pass(db_, dir_ / "lib", false);
-  run_indexing_pass(db_, dir_ / "lib/", false);
-  run_indexing_pass(db_, dir_ / "lib/.", false);
-  EXPECT_EQ(indexed_paths(), (std::vector<std::string>{dir_ / "lib/a.jhd", dir_ / "lib/./a.jhd"}));
-  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
+  EXPECT_EQ(lookup_note(db_, lib + "/a.jhd"), "note");
+  EXPECT_EQ(search(db_, {}).size(), 5u);
 }
 
 TEST_F(Indexing, ANoteLeftByAnEarlierRunIsReplacedWhateverItsRowid) {
