@@ -325,6 +325,66 @@ TEST_F(Indexing, NoteLineEndsAreStoredAsLfAndOtherCodePagesRead) {
   EXPECT_EQ(search(db_, word).size(), 2u);
 }
 
+// A chart overwritten with what no reader can use loses its row, its note
+// and its cached chart, and is listed with the reason.
+TEST_F(Indexing, AChangedChartThatNoLongerReadsDropsItsRow) {
+  const std::string root = canonical_path(dir_ / "lib");
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1", "Chennai", "India"));
+  write_file(root + "/a.txt", "proposal from the temple");
+  write_file(root + "/b.jhd", chart_text(3, 4, 1991, "1", "Pune"));
+  for (const char* name : {"/a.jhd", "/b.jhd"}) {
+    std::filesystem::last_write_time(
+        root + name, std::filesystem::last_write_time(root + name) - std::chrono::hours(1));
+  }
+  run_indexing_pass(db_, root, false);
+  fresh_charts(db_, {root + "/a.jhd", root + "/b.jhd"});
+  ASSERT_EQ(cached_chart_paths(db_).size(), 2u);
+
+  write_file(root + "/a.jhd", "garbage\n");
+  const IndexCounts counts = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{2, 1, 1}));
+  ASSERT_EQ(counts.failures.size(), 1u);
+  EXPECT_EQ(counts.failures[0].path, root + "/a.jhd");
+  EXPECT_NE(counts.failures[0].reason.find("only 1 lines"), std::string::npos);
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{root + "/b.jhd"});
+  SearchFilters place;
+  place.place = "Chennai";
+  EXPECT_TRUE(search(db_, place).empty());
+  SearchFilters word;
+  word.notes = "temple";
+  EXPECT_TRUE(search(db_, word).empty());
+  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), std::nullopt);
+  EXPECT_EQ(cached_chart_paths(db_), std::vector<std::string>{root + "/b.jhd"});
+  // Readable again: back in.
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1", "Chennai", "India"));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, root, false)), (testing::Totals{2, 2, 0}));
+  EXPECT_EQ(search(db_, place).size(), 1u);
+}
+
+// Charts indexed that no chart can be computed from are named with their
+// reason, in the pass that reads them and in every pass after.
+TEST_F(Indexing, ChartsThatCantBeCalculatedAreNamedWithTheirReason) {
+  const std::string root = canonical_path(dir_ / "lib");
+  write_file(root + "/good.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(root + "/month.jhd", chart_text(13, 2, 1990, "1"));
+  write_file(root + "/hour.jhd", chart_text(1, 2, 1990, "24"));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "read" : "unchanged");
+    const IndexCounts counts = run_indexing_pass(db_, root, false);
+    EXPECT_EQ(counts.failed, 0);
+    EXPECT_EQ(counts.not_calculable, 2);
+    std::vector<IndexFailure> named = counts.not_calculable_charts;
+    std::sort(named.begin(), named.end(),
+              [](const IndexFailure& a, const IndexFailure& b) { return a.path < b.path; });
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].path, root + "/hour.jhd");
+    EXPECT_EQ(named[1].path, root + "/month.jhd");
+    EXPECT_NE(named[1].reason.find("month 13"), std::string::npos) << named[1].reason;
+    EXPECT_FALSE(named[0].reason.empty());
+    EXPECT_FALSE(named[0].reason.starts_with(root)) << named[0].reason;
+  }
+}
+
 TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
   write_file(dir_ / "lib/readme.txt", "nothing here");
   fs::create_directories(dir_ / "lib/empty/also-empty");
