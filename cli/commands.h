@@ -25,6 +25,7 @@ void add_report_commands(CLI::App& app);     // report
 void add_rank_commands(CLI::App& app);       // rank
 void add_dasha_commands(CLI::App& app);      // dasha
 void add_new_chart_commands(CLI::App& app);  // new-chart
+void add_import_commands(CLI::App& app);     // import
 
 // The --as-of option's date, today (UTC) when empty; a text that is no date
 // is a failure.
@@ -54,6 +55,8 @@ inline KootaTables koota_tables_of(const std::string& tables) {
 // --year-days, --sandhi-months), so that the command line and the window
 // agree unless told otherwise.
 MatchRules command_rules(const CLI::App& command, const std::string& db_path);
+// The same from an index already open.
+MatchRules command_rules(const CLI::App& command, Database& db);
 
 // --db on a command that reads the stored rules; `db` starts as DB_NAME.
 inline void add_rules_db_option(CLI::App* command, std::string& db) {

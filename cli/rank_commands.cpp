@@ -154,7 +154,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
   const PartnerRanking ranking = or_fail([&] {
     const PersonChart chosen = compute_person_chart(o.chart);
     Database db = open_existing_cli_database(o.db);
-    rules = command_rules(command, o.db);
+    rules = command_rules(command, db);
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
                          rules.koota_tables, rules.porutham);
   });

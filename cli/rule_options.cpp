@@ -17,16 +17,11 @@ constexpr RuleOption RULE_OPTIONS[] = {{"--koota-tables", KOOTA_TABLES_KEY},
                                        {"--year-days", DASHA_YEAR_DAYS_KEY},
                                        {"--sandhi-months", DASHA_SANDHI_MONTHS_KEY}};
 
-MatchRules stored_rules(const std::string& db_path) {
-  if (!path_exists(db_path)) return {};
-  Database db = open_cli_database(db_path);
+MatchRules stored_rules(Database& db) {
   return match_rules_from([&](const char* name) { return read_setting(db, name); });
 }
 
-}  // namespace
-
-MatchRules command_rules(const CLI::App& command, const std::string& db_path) {
-  MatchRules rules = stored_rules(db_path);
+MatchRules with_options(MatchRules rules, const CLI::App& command) {
   for (const RuleOption& option : RULE_OPTIONS) {
     const CLI::Option* given = command.get_option_no_throw(option.flag);
     if (given == nullptr || given->count() == 0) continue;
@@ -39,6 +34,18 @@ MatchRules command_rules(const CLI::App& command, const std::string& db_path) {
     }
   }
   return rules;
+}
+
+}  // namespace
+
+MatchRules command_rules(const CLI::App& command, const std::string& db_path) {
+  if (!path_exists(db_path)) return with_options({}, command);
+  Database db = open_cli_database(db_path);
+  return with_options(stored_rules(db), command);
+}
+
+MatchRules command_rules(const CLI::App& command, Database& db) {
+  return with_options(stored_rules(db), command);
 }
 
 }  // namespace orvanel::cli

@@ -181,6 +181,9 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
 // a chart already in the index is kept as it is. Throws IndexInUse when
 // another copy holds the write lock.
 bool add_chart_file(Database& db, const std::string& path);
+// As add_chart_file for each path, in one transaction (a commit per chart
+// would wait on the disk for each); per path, whether it was added.
+std::vector<bool> add_chart_files(Database& db, const std::vector<std::string>& paths);
 
 // A place that charts of the index were born in, with one of those charts,
 // whose file gives its coordinates and zone.

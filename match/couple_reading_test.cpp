@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -164,12 +165,20 @@ TEST(MatchRules, EveryRuleRoundTripsThroughItsStoredText) {
 }
 
 TEST(MatchRules, UnknownTextsKeepTheDefaults) {
-  const MatchRules read = match_rules_from([](const char* name) -> std::optional<std::string> {
-    if (std::string(name) == "porutham_minimum") return "4";
-    if (std::string(name) == "dasha_sandhi_months") return "0";
-    return "yes";
-  });
+  std::vector<RuleSetting> unknown;
+  const MatchRules read = match_rules_from(
+      [](const char* name) -> std::optional<std::string> {
+        if (std::string(name) == "porutham_minimum") return "4";
+        if (std::string(name) == "dasha_sandhi_months") return "0";
+        if (std::string(name) == "koota_tables") return "classical";
+        return "yes";
+      },
+      &unknown);
   EXPECT_EQ(read, MatchRules{});
+  ASSERT_EQ(unknown.size(), rule_settings(MatchRules{}).size() - 1);  // all but koota_tables
+  EXPECT_EQ(unknown[0], (RuleSetting{"matching_tradition", "yes"}));
+  EXPECT_NE(std::find(unknown.begin(), unknown.end(), RuleSetting{"porutham_minimum", "4"}),
+            unknown.end());
   EXPECT_EQ(match_rules_from([](const char*) { return std::nullopt; }), MatchRules{});
   MatchRules rules;
   EXPECT_FALSE(set_rule(rules, "no_such_rule", "1"));

@@ -101,10 +101,11 @@ bool set_rule(MatchRules& rules, std::string_view name, std::string_view value) 
   return false;
 }
 
-MatchRules match_rules_from(const SettingLookup& lookup) {
+MatchRules match_rules_from(const SettingLookup& lookup, std::vector<RuleSetting>* unknown) {
   MatchRules rules;
   for (const RuleField& field : rule_fields()) {
-    if (const auto value = lookup(field.name)) field.read(rules, *value);
+    const auto value = lookup(field.name);
+    if (value && !field.read(rules, *value) && unknown) unknown->push_back({field.name, *value});
   }
   return rules;
 }

@@ -62,7 +62,9 @@ bool set_rule(MatchRules& rules, std::string_view name, std::string_view value);
 using SettingLookup = std::function<std::optional<std::string>(const char* name)>;
 
 // The rules as stored: every rule read through `lookup`; one unset, or set to
-// a text that is no value of it, keeps its default.
-MatchRules match_rules_from(const SettingLookup& lookup);
+// a text that is no value of it, keeps its default. Those texts are added to
+// `unknown` when given, so that a caller can name them.
+MatchRules match_rules_from(const SettingLookup& lookup,
+                            std::vector<RuleSetting>* unknown = nullptr);
 
 }  // namespace orvanel
