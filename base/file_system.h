@@ -159,6 +159,11 @@ std::string canonical_path(const std::string& path);
 // own name.
 std::string canonical_chart_path(const std::string& path);
 
+// Whether the file at `path` is one replace_file refuses: there, and this
+// user may not write it, or no one may (a chmod 444 file, or one marked
+// read-only on Windows, which the superuser would otherwise ignore).
+bool is_read_only(const std::string& path);
+
 // Whether this user may write the file or folder at `path` (the superuser
 // may write anything that is there).
 bool may_write(const std::string& path);

@@ -194,6 +194,12 @@ std::string canonical_chart_path(const std::string& path) {
   return join_path(canonical_path(folder), name);
 }
 
+bool is_read_only(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool may_write(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 bool path_exists(const std::string& path) {
@@ -317,12 +323,6 @@ std::string link_target(const std::string& path) {
   }
 }
 
-// What a user may not write: no write permission for them, or none for
-// anyone (which the superuser would otherwise ignore).
-bool is_read_only(const std::string& path, const struct stat& info) {
-  return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
 }  // namespace
 
 CreateResult create_new_file(const std::string& path, std::string_view bytes) {
@@ -374,7 +374,7 @@ void replace_file(const std::string& path, std::string_view bytes) {
                 ": it is not a regular file but a named pipe, a device or a socket; "
                 "nothing was written");
   }
-  if (exists && is_read_only(target, info)) {
+  if (exists && is_read_only(target)) {
     throw Error(path + " is read-only: nothing was written");
   }
   const std::string folder = folder_of(target);

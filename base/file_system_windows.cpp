@@ -298,6 +298,14 @@ std::string canonical_chart_path(const std::string& path) {
   return join_path(canonical_path(folder), name);
 }
 
+bool is_read_only(const std::string& path) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) return false;
+  const DWORD attributes = ::GetFileAttributesW(long_form->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool may_write(const std::string& path) {
   if (path.empty()) return false;
   const std::optional<std::wstring> long_form = long_path(path);
