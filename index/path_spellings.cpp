@@ -2,13 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/file_system.h"
-#include "base/folder_walk.h"
 #include "index/chart_cache.h"
 #include "index/sqlite.h"
 
@@ -29,36 +28,48 @@ std::size_t folder_end(const std::string& path) {
 
 void merge_path_spellings(Database& db) {
   sqlite::Connection& sql = db.connection();
-  std::vector<std::pair<std::int64_t, std::string>> rows;
-  std::unordered_set<std::string> stored;
+  // The rows whose folder, as stored, is not its canonical spelling. One look
+  // at the file system per folder, not per chart: the rows of a folder follow
+  // one another.
+  std::vector<std::pair<std::int64_t, std::string>> misspelt;
   {
+    std::unordered_map<std::string, std::optional<std::string>> canonical_folders;
+    std::string last_folder;
+    const std::optional<std::string>* last = nullptr;
     sqlite::Statement all = sql.prepare("SELECT id, fullpath FROM charts");
     while (all.step()) {
-      rows.emplace_back(all.column_int(0), all.column_text(1));
-      stored.insert(rows.back().second);
+      const std::string path = all.column_text(1);
+      const std::size_t end = folder_end(path);
+      if (end == std::string::npos) continue;
+      const std::string_view folder = std::string_view(path).substr(0, end == 0 ? 1 : end);
+      if (last == nullptr || folder != last_folder) {
+        last_folder = folder;
+        auto [known, is_new] = canonical_folders.try_emplace(last_folder);
+        if (is_new && stat_path(last_folder).kind == PathKind::FOLDER) {
+          known->second = canonical_path(last_folder);
+        }
+        last = &known->second;
+      }
+      // Gone, or spelt as it should be.
+      if (!*last || **last == last_folder) continue;
+      misspelt.emplace_back(all.column_int(0), path);
     }
   }
-  // One look at the file system per folder, not per chart: its canonical
-  // spelling, or nothing when it is gone.
-  std::unordered_map<std::string, std::optional<std::string>> canonical_folders;
+  if (misspelt.empty()) return;
+  sqlite::Statement taken = sql.prepare("SELECT 1 FROM charts WHERE fullpath = ?");
   sqlite::Statement rename_chart = sql.prepare("UPDATE charts SET fullpath = ? WHERE id = ?");
   sqlite::Statement rename_notes =
       sql.prepare("UPDATE notes_fts SET fullpath = ? WHERE fullpath = ?");
   sqlite::Statement remove_chart = sql.prepare("DELETE FROM charts WHERE id = ?");
   sqlite::Statement remove_notes = sql.prepare("DELETE FROM notes_fts WHERE fullpath = ?");
   std::vector<std::string> uncached;
-  for (const auto& [id, path] : rows) {
-    const std::size_t end = folder_end(path);
-    if (end == std::string::npos) continue;
-    const std::string folder = end == 0 ? path.substr(0, 1) : path.substr(0, end);
-    auto [known, is_new] = canonical_folders.try_emplace(folder);
-    if (is_new && stat_path(folder).kind == PathKind::FOLDER) {
-      known->second = canonical_path(folder);
-    }
-    if (!known->second) continue;
-    const std::string canonical = join_path(*known->second, path.substr(end + 1));
+  for (const auto& [id, path] : misspelt) {
+    const std::string canonical = canonical_chart_path(path);
     if (canonical == path) continue;
-    if (stored.insert(canonical).second) {
+    taken.bind(1, canonical);
+    const bool has_row = taken.step();
+    taken.reset();
+    if (!has_row) {
       rename_chart.bind(1, canonical).bind(2, id);
       rename_chart.step();
       rename_chart.reset();
@@ -73,7 +84,6 @@ void merge_path_spellings(Database& db) {
       remove_notes.step();
       remove_notes.reset();
     }
-    stored.erase(path);
     // Cached under its old spelling: computed again under the new one.
     uncached.push_back(path);
   }
