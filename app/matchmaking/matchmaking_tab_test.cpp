@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QMenuBar>
@@ -21,6 +22,7 @@
 #include "app/common/qt_platform.h"
 #include "app/common/test_support.h"
 #include "app/library/new_chart_dialog.h"
+#include "app/matchmaking/settings_dialog.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
 #include "report/pdf/pdf_probe.h"
@@ -892,6 +894,67 @@ class MatchmakingTabTest : public QObject {
       if (action->objectName() == QStringLiteral("action_print")) w.wait_for_printing();
     }
     QVERIFY(!w.root.isVisible());
+  }
+
+  // Porutham's least count is chosen from a list, so no number outside 5 to 7
+  // can be typed and taken for another.
+  void the_least_porutham_count_is_one_of_five_six_seven() {
+    WindowSettings current;
+    current.porutham.minimum = 5;
+    SettingsDialog dialog(current);
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("porutham_minimum_box"));
+    QVERIFY(box);
+    QVERIFY(!box->isEditable());
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->currentText(), QStringLiteral("5 of 10"));
+    QCOMPARE(dialog.chosen().porutham.minimum, 5);
+    box->setCurrentIndex(2);
+    QCOMPARE(dialog.chosen().porutham.minimum, 7);
+  }
+
+  // Every drop-down list draws its current and hovered entries readably:
+  // the entry's text stands out from the entry's background.
+  void drop_down_entries_show_their_text() {
+    WorkingDirectory cwd;
+    Window w;  // the window's style sheet
+    SettingsDialog dialog(WindowSettings{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Pixels far from the entry's commonest colour, inside any border lines.
+    const auto text_pixels = [](QAbstractItemView* view, int row) {
+      const QRect rect = view->visualRect(view->model()->index(row, 0));
+      const QImage shot = view->viewport()->grab(rect).toImage();
+      std::map<QRgb, int> counts;
+      for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+      }
+      const QColor background(
+          std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+          })->first);
+      int differing = 0;
+      for (int y = 3; y < shot.height() - 3; ++y) {
+        for (int x = 3; x < shot.width() - 3; ++x) {
+          if (std::abs(shot.pixelColor(x, y).lightness() - background.lightness()) > 90) {
+            ++differing;
+          }
+        }
+      }
+      return differing;
+    };
+    for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+      box->showPopup();
+      QAbstractItemView* view = box->view();
+      QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+      const int current = box->currentIndex();
+      QVERIFY2(text_pixels(view, current) > 20, qPrintable(box->objectName()));
+      const int other = current == 0 ? 1 : 0;
+      QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(other, 0)).center());
+      view->setCurrentIndex(view->model()->index(other, 0));  // as the pointer makes it
+      QApplication::processEvents();
+      QVERIFY2(text_pixels(view, other) > 20, qPrintable(box->objectName()));
+      box->hidePopup();
+    }
   }
 
   // Enter and Return press a focused button; Tab leaves the remarks box.
