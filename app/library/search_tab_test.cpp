@@ -517,9 +517,9 @@ class SearchTabTest : public QObject {
       if (c.failed) QCOMPARE(rows(w.find<QTableView>("results")), 0);
     }
     for (QLineEdit* field : w.root.findChildren<QLineEdit*>()) field->clear();
-    QTest::keyClicks(w.find<QLineEdit>("notes"), "don't");
+    QTest::keyClicks(w.find<QLineEdit>("notes"), "met at 10:30");
     w.click("search_btn");
-    const QString prefix = QStringLiteral("Search in Notes \"don't\" can't be searched: ");
+    const QString prefix = QStringLiteral("Search in Notes \"met at 10:30\" can't be searched: ");
     QVERIFY2(status->text().startsWith(prefix), qPrintable(status->text()));
     QVERIFY(status->text().size() > prefix.size());
     QVERIFY(!status->text().contains(QStringLiteral("fts5")));
