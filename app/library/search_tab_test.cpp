@@ -596,6 +596,7 @@ class SearchTabTest : public QObject {
         {SearchResultsModel::DATE, Qt::DescendingOrder, {"01/01/2000", "05/03/1990", "21/07/1985"}},
         {SearchResultsModel::TIME, Qt::AscendingOrder, {"03:00", "06:15", "22:30"}},
         {SearchResultsModel::PLACE, Qt::AscendingOrder, {"chennai", "Hyderabad", "Pune"}},
+        {SearchResultsModel::PLACE, Qt::DescendingOrder, {"Pune", "Hyderabad", "chennai"}},
         {SearchResultsModel::COUNTRY, Qt::DescendingOrder, {"India", "India", "Bharat"}},
     };
     for (const auto& sort : sorts) {
@@ -614,6 +615,32 @@ class SearchTabTest : public QObject {
     w.click("search_btn");
     QCOMPARE(column_of(SearchResultsModel::TIME), (QStringList{"22:30", "06:15", "03:00"}));
     QVERIFY(!w.app->search_tab().selected_path());
+  }
+
+  // Names sort as an alphabet does, letter case aside, also where the
+  // system's locale is C, whose own order puts every capital first.
+  void names_sort_letter_case_aside_in_any_locale() {
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+      QLocale::setDefault(locale);
+      SearchResultsModel model;
+      std::vector<ChartListing> charts;
+      for (const char* name : {"banana", "Cherry", "apple", "Apple 10", "apple 9"}) {
+        ChartListing chart;
+        chart.fullpath = std::string("/c/") + name + ".jhd";
+        chart.filename = std::string(name) + ".jhd";
+        chart.chartname = name;
+        charts.push_back(chart);
+      }
+      model.set_charts(std::move(charts));
+      model.sort(SearchResultsModel::CHART_NAME, Qt::AscendingOrder);
+      QStringList shown;
+      for (int row = 0; row < model.rowCount(); ++row) {
+        shown << model.index(row, SearchResultsModel::CHART_NAME).data().toString();
+      }
+      QCOMPARE(shown, (QStringList{"apple", "apple 9", "Apple 10", "banana", "Cherry"}));
+    }
+    QLocale::setDefault(before);
   }
 
   // A new search shows its results from the top; each entry's path is its

@@ -211,7 +211,6 @@ void PartnerRankingTab::ranking_started(const std::string& chosen_file, Side sid
   // and "0 of 1 charts" would be no count at all.
   progress_->setRange(0, 0);
   progress_->setValue(0);
-  progress_->setFormat(QStringLiteral("%v of %m charts"));
   progress_->show();
   set_status(QStringLiteral("Reading and computing the pool's charts..."));
   set_running(true);
@@ -228,6 +227,9 @@ void PartnerRankingTab::show_progress(std::size_t done, std::size_t total) {
   // A pool of none still shows a finished bar, not a busy one.
   progress_->setRange(0, static_cast<int>(std::max<std::size_t>(total, 1)));
   progress_->setValue(static_cast<int>(done));
+  // Qt's own %v and %m are not grouped: "85012 of 440000".
+  progress_->setFormat(count_text(done) + QStringLiteral(" of ") + count_text(total) +
+                       (total == 1 ? QStringLiteral(" chart") : QStringLiteral(" charts")));
 }
 
 void PartnerRankingTab::show_ranking(std::shared_ptr<const PartnerRanking> shown,

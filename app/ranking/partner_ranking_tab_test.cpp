@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/common/locale_text.h"
 #include "app/common/styles.h"
 #include "app/common/test_support.h"
 #include "base/numbers.h"
@@ -201,11 +202,12 @@ class PartnerRankingTabTest : public QObject {
       QVERIFY(porutham_order(ranking.ranked[order()[i - 1]].porutham) >=
               porutham_order(ranking.ranked[order()[i]].porutham));
     }
-    table->sortByColumn(1, Qt::AscendingOrder);  // file name
+    table->sortByColumn(1, Qt::AscendingOrder);  // file name, letter case aside
+    const QCollator names = name_collator();
     for (std::size_t i = 1; i < order().size(); ++i) {
-      QVERIFY(QString::fromStdString(file_name_of(ranking.ranked[order()[i - 1]].fullpath))
-                  .localeAwareCompare(QString::fromStdString(
-                      file_name_of(ranking.ranked[order()[i]].fullpath))) <= 0);
+      QVERIFY(names.compare(
+                  QString::fromStdString(file_name_of(ranking.ranked[order()[i - 1]].fullpath)),
+                  QString::fromStdString(file_name_of(ranking.ranked[order()[i]].fullpath))) <= 0);
     }
     table->sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(order(), ranked_order);
@@ -370,6 +372,12 @@ class PartnerRankingTabTest : public QObject {
     tab.show_progress(40, 100);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 40);
+    // Grouped as every count of the window.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    tab.show_progress(85012, 440000);
+    QCOMPARE(bar->text(), QStringLiteral("85,012 of 440,000 charts"));
+    QLocale::setDefault(before);
     tab.show_progress(100, 100);
     QCOMPARE(bar->maximum(), 0);  // busy
     QCOMPARE(status->text(), QStringLiteral("Sorting the ranking of 100 charts..."));
