@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/file_system.h"
+#include "cli/text_output.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 #include "match/ashtakoota.h"
@@ -56,10 +57,11 @@ auto or_fail(Work&& work) -> decltype(work()) {
     throw;  // already said, with its own status
   } catch (const SearchError& error) {
     // Named by the option it was given with.
-    std::cerr << search_failure_text(error, FilterNaming::OPTION) << '\n';
+    std::cerr << escaped_text_for_terminal(search_failure_text(error, FilterNaming::OPTION))
+              << '\n';
     throw CLI::RuntimeError(1);
   } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
+    std::cerr << escaped_text_for_terminal(error.what()) << '\n';
     throw CLI::RuntimeError(1);
   }
 }

@@ -174,8 +174,8 @@ void run_new_chart(const NewChartOptions& o) {
   write_new_chart_file(chart, output);
 
   const double lon_east = 0.0 - chart.lon_west;
-  std::cout << "Written " << output << "\n";
-  if (!place_shown.empty()) std::cout << "Place: " << place_shown << "\n";
+  std::cout << "Written " << escaped_for_terminal(output) << "\n";
+  if (!place_shown.empty()) std::cout << "Place: " << escaped_for_terminal(place_shown) << "\n";
   std::cout << "Coordinates: " << format_shortest(std::fabs(chart.lat))
             << (chart.lat < 0 ? " S, " : " N, ") << format_shortest(std::fabs(lon_east))
             << (lon_east < 0 ? " W" : " E") << "\n";

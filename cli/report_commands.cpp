@@ -55,7 +55,7 @@ void write_report(const ReportOptions& options) {
                generate_pdf_report(match, options.remarks, options.output, report))
         .string();
   });
-  std::cout << written << '\n';
+  std::cout << escaped_for_terminal(written) << '\n';
 }
 
 }  // namespace

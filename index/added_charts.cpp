@@ -41,7 +41,7 @@ bool add_chart_file(Database& db, const std::string& path) {
       has_note.reset();
       if (const std::optional<std::string> bytes = note.read_rest(NOTE_TEXT_LIMIT);
           bytes && !noted) {
-        rows.add_note(full, normalize_line_ends(decode_utf8_lossy(*bytes)));
+        rows.add_note(full, note_text(*bytes));
         note_kept = true;
       }
     }
