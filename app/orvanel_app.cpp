@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -60,6 +61,12 @@ constexpr StoredSetting STORED_SETTINGS[] = {
 };
 
 }  // namespace
+
+QSize first_window_size(const QSize& room, const QSize& least) {
+  // A title bar and borders the window manager adds.
+  const QSize frame(16, 40);
+  return QSize(1150, 850).boundedTo(room - frame).expandedTo(least);
+}
 
 std::string lost_settings_text() {
   std::string text;
@@ -348,7 +355,11 @@ void OrvanelApp::set_minimum_window_size() {
   root_->centralWidget()->layout()->activate();
   const QSize least = root_->minimumSizeHint();
   for (QScrollArea* area : areas) area->setMinimumSize(0, 0);
-  root_->setMinimumSize(least);
+  // Never more than a 1280 by 720 screen holds: a page that needs more scrolls.
+  root_->setMinimumSize(least.boundedTo(SMALLEST_SCREEN_ROOM));
+  if (const QScreen* screen = root_->screen()) {
+    root_->resize(first_window_size(screen->availableGeometry().size(), root_->minimumSize()));
+  }
 }
 
 void OrvanelApp::connect_matchmaking_tab() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,14 @@ using ChartLoader = std::function<PersonChart(const std::string& path)>;
 // for a report": every setting the index database holds, as a new index
 // loses them.
 std::string lost_settings_text();
+
+// The least window size asked for never exceeds what a 1280 by 720 screen
+// (1920 by 1080 at 150%) holds inside the window's frame.
+inline constexpr QSize SMALLEST_SCREEN_ROOM(1260, 680);
+// The window's first size: 1150 by 850 where the screen's free room
+// (`room`) holds it with the window's frame, less where it doesn't, never
+// below `least`.
+QSize first_window_size(const QSize& room, const QSize& least);
 
 // "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
 // for the couple of the chart files.

@@ -269,7 +269,7 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   }
   results_->setSortingEnabled(true);
   columns->setSortIndicator(SearchResultsModel::FILE_NAME, Qt::AscendingOrder);
-  results_->setMinimumHeight(columns->sizeHint().height() + 6 * row_height +
+  results_->setMinimumHeight(columns->sizeHint().height() + 4 * row_height +
                              2 * results_->frameWidth());
   page->addSpacing(5);
   page->addWidget(results_, 3);
@@ -286,7 +286,7 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   note_preview_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   note_preview_->setWordWrapMode(QTextOption::WordWrap);
   note_preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 4 +
+  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 3 +
                                   2 * note_preview_->frameWidth() + 8);
   note_box->addWidget(note_preview_);
   page->addSpacing(5);

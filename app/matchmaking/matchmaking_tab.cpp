@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/common/styles.h"
 #include "base/text.h"
@@ -166,30 +167,12 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   page->addSpacing(5);
   page->addWidget(result_frame, 1);
 
-  // What may lift each dosha found: listed, never scored.
-  auto* doshas_frame = new QGroupBox(QStringLiteral(" Dosha Exceptions "));
-  doshas_frame->setObjectName(QStringLiteral("dosha_exceptions_frame"));
-  auto* doshas_layout = new QVBoxLayout(doshas_frame);
-  doshas_layout->setContentsMargins(5, 2, 5, 2);
-  dosha_exceptions_ = new QPlainTextEdit;
-  dosha_exceptions_->setObjectName(QStringLiteral("dosha_exceptions"));
-  dosha_exceptions_->setReadOnly(true);
-  dosha_exceptions_->setTabChangesFocus(true);
-  dosha_exceptions_->ensurePolished();
-  // Four lines at a time, so that the result table keeps its room.
-  dosha_exceptions_->setFixedHeight(
-      dosha_exceptions_->fontMetrics().lineSpacing() * 4 + 2 * dosha_exceptions_->frameWidth() +
-      2 * static_cast<int>(dosha_exceptions_->document()->documentMargin()) + 2);
-  doshas_layout->addWidget(dosha_exceptions_);
-  page->addWidget(doshas_frame);
-  page->addSpacing(5);
-
   // Summary.
   summary_label_ = new QLabel;
   summary_label_->setObjectName(QStringLiteral("summary_lbl"));
   summary_label_->setTextFormat(Qt::PlainText);
   summary_label_->setProperty("band", QString());
-  page->addSpacing(2);
+  page->addSpacing(4);
   page->addWidget(summary_label_);
   page->addSpacing(2);
 
@@ -210,8 +193,26 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
       remarks_box_->fontMetrics().lineSpacing() * lines + 2 * remarks_box_->frameWidth() +
       2 * static_cast<int>(remarks_box_->document()->documentMargin()) + 2);
   remarks_layout->addWidget(remarks_box_);
+
+  // What may lift each dosha found: listed, never scored. Beside the remarks,
+  // as high as they are, so that the result table takes the height left.
+  auto* doshas_frame = new QGroupBox(QStringLiteral(" Dosha Exceptions "));
+  doshas_frame->setObjectName(QStringLiteral("dosha_exceptions_frame"));
+  auto* doshas_layout = new QVBoxLayout(doshas_frame);
+  doshas_layout->setContentsMargins(5, 5, 5, 5);
+  dosha_exceptions_ = new QPlainTextEdit;
+  dosha_exceptions_->setObjectName(QStringLiteral("dosha_exceptions"));
+  dosha_exceptions_->setReadOnly(true);
+  dosha_exceptions_->setTabChangesFocus(true);
+  dosha_exceptions_->setFixedHeight(remarks_box_->height());
+  doshas_layout->addWidget(dosha_exceptions_);
+
+  auto* notes_row = new QHBoxLayout;
+  notes_row->setSpacing(10);
+  notes_row->addWidget(doshas_frame, 1);
+  notes_row->addWidget(remarks_frame, 1);
   page->addSpacing(2);
-  page->addWidget(remarks_frame);
+  page->addLayout(notes_row);
   page->addSpacing(2);
 
   connect(boy_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::BOY); });

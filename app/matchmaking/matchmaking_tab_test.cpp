@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -95,7 +96,8 @@ class MatchmakingTabTest : public QObject {
     WorkingDirectory cwd;
     Window w;
     QCOMPARE(w.root.windowTitle(), QStringLiteral("Orvanel"));
-    QCOMPARE(w.root.size(), QSize(1150, 850));
+    QCOMPARE(w.root.size(),
+             first_window_size(w.root.screen()->availableGeometry().size(), w.root.minimumSize()));
     auto* notebook = w.find<QTabWidget>("notebook");
     QCOMPARE(notebook->count(), 4);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
@@ -1065,6 +1067,60 @@ class MatchmakingTabTest : public QObject {
       const QStringList faults = layout_faults(page);
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
+  }
+
+  // The window opens at 1150 by 850 where the screen has room for it, and
+  // never larger than the screen, frame included.
+  void the_first_size_fits_the_screen() {
+    const QSize least(900, 600);
+    const struct {
+      QSize room, size;
+    } cases[] = {
+        {{1920, 1040}, {1150, 850}},  // 1920 by 1080 less a panel
+        {{1280, 690}, {1150, 650}},   // the same screen at 150%
+        {{1366, 738}, {1150, 698}},   // a laptop
+        {{800, 560}, least},          // smaller than the window can be: its least size
+    };
+    for (const auto& c : cases) QCOMPARE(first_window_size(c.room, least), c.size);
+  }
+
+  // The window fits a 1280 by 720 screen (1920 by 1080 at 150%, a 1366 by
+  // 768 laptop), its frame included; there every page is whole and the
+  // result table, not the Dosha Exceptions box, takes the height left.
+  void every_tab_fits_a_1280_by_720_screen() {
+    WorkingDirectory cwd;
+    Window w;
+    auto* notebook = w.find<QTabWidget>("notebook");
+    const QSize least = w.root.minimumSize();
+    // A title bar and borders take some 40 pixels.
+    QVERIFY2(least.width() <= 1260 && least.height() <= 680,
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    w.root.resize(1260, 680);
+    settle();
+    // Every page whole there, the Birth Charts with the couple's charts too.
+    for (int tab = 0; tab < notebook->count(); ++tab) {
+      notebook->setCurrentIndex(tab);
+      settle();
+      auto* area = static_cast<QScrollArea*>(notebook->widget(tab));
+      QVERIFY2(!area->verticalScrollBar()->isVisible(), qPrintable(area->objectName()));
+      const QStringList faults = layout_faults(area->widget());
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+    notebook->setCurrentIndex(0);
+    settle();
+    auto* table = w.find<QTreeWidget>("tree");
+    auto* doshas = w.find<QPlainTextEdit>("dosha_exceptions");
+    const int row = table->visualItemRect(table->topLevelItem(0)).height();
+    QVERIFY2(table->viewport()->height() >= 8 * row, qPrintable(QString::number(table->height())));
+    // Beside the remarks, as high as they are.
+    QCOMPARE(doshas->height(), w.find<QPlainTextEdit>("notes_text")->height());
+    const int table_at_least = table->height();
+    w.root.resize(1600, 1060);
+    settle();
+    QVERIFY(table->height() >= table_at_least + 300);
   }
 
   // A report that can't be written leaves the file it was to replace.
