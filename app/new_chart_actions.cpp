@@ -40,6 +40,7 @@ void OrvanelApp::new_chart(std::optional<Side> side) {
   } catch (const Error& error) {
     indexed = std::string("It could not be added to the index: ") + error.what();
   }
+  show_pool();  // one chart more in the library
   if (side) {
     matchmaking_tab_->choose_chart_file(*side, path);
     if (indexed != "It is in the index now.") {

@@ -592,6 +592,9 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
     case IndexOutcome::DONE:
       // The old list and preview show charts of the index that is gone.
       if (rebuild) clear_search_results();
+      // The search listed is run again, so that its rows and count are the index's now.
+      if (listed_search_) list_again();
+      show_pool();
       show_index_report(dialogs_, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
@@ -619,6 +622,22 @@ void OrvanelApp::search() {
     return;
   }
   listed_search_ = ListedSearch{std::move(filters), charts.size()};
+  search_tab_->show_results(std::move(charts));
+  show_pool();
+}
+
+void OrvanelApp::list_again() {
+  ListedSearch listed = std::move(*listed_search_);
+  clear_search_results();
+  std::vector<ChartListing> charts;
+  try {
+    charts = list_charts(*database_, listed.filters);
+  } catch (const SearchError& failure) {
+    search_tab_->show_search_failure(failure);
+    return;
+  }
+  listed.charts = charts.size();
+  listed_search_ = std::move(listed);
   search_tab_->show_results(std::move(charts));
   show_pool();
 }

@@ -133,9 +133,10 @@ class OrvanelApp : public QObject {
   void open_chart();
 
   // Partner Ranking tab. A ranking runs in the background, one at a time,
-  // with the chosen chart on its side and on the other each chart the last
-  // search found, the one whose results are listed (the whole index while
-  // none are). Cancel holds until the ranking is shown.
+  // with the chosen chart on its side and on the other each chart of the
+  // pool the tab names: the charts the last search listed, or the whole
+  // index. Cancel holds until the ranking is shown.
+  void rank_partners();           // the chart the tab's choice names
   void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
   void rank_selected(Side side);  // the selected search result
   void cancel_ranking();
@@ -174,8 +175,10 @@ class OrvanelApp : public QObject {
   void connect_partner_ranking_tab();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
-  // The pool the next ranking takes, and its size when known.
+  // The pools the next ranking can take, with their sizes, and the charts
+  // it can rank.
   void show_pool();
+  void show_rank_candidates();
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
@@ -195,6 +198,8 @@ class OrvanelApp : public QObject {
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
   void index_ended(const IndexOutcome& outcome, bool rebuild);
+  // The search listed, run again on the index as it is now.
+  void list_again();
   // Writes the current result's report with the stored letterhead.
   void write_report(const std::string& path);
   void print_ended(const std::string& path, const PrintOutcome& outcome);
