@@ -617,6 +617,25 @@ class SearchTabTest : public QObject {
     QVERIFY(!w.app->search_tab().selected_path());
   }
 
+  // After a pass the search listed is the index's as it is now: its rows and
+  // its count line, not those of before.
+  void an_indexing_pass_brings_the_listed_search_up_to_date() {
+    WorkingDirectory cwd;
+    const fs::path library = cwd.path() / "lib";
+    write_chart_file(library / "a.jhd", 3, 5, 1990, "3.0", "Hyderabad", "India");
+    Window w;
+    index_library(w, library);
+    QTest::keyClicks(w.find<QLineEdit>("place"), "Pune");
+    w.click("search_btn");
+    QCOMPARE(w.find<QLabel>("search_status")->text(), QStringLiteral("No charts found."));
+    write_chart_file(library / "b.jhd", 1, 1, 2000, "6.25", "Pune", "India");
+    write_chart_file(library / "c.jhd", 1, 2, 2000, "6.25", "Pune", "India");
+    w.find<QLineEdit>("place")->clear();  // typed since: not the search listed
+    index_library(w, library);
+    QCOMPARE(w.find<QLabel>("search_status")->text(), QStringLiteral("2 charts found"));
+    QCOMPARE(rows(w.find<QTableView>("results")), 2);
+  }
+
   // Names sort as an alphabet does, letter case aside, also where the
   // system's locale is C, whose own order puts every capital first.
   void names_sort_letter_case_aside_in_any_locale() {
