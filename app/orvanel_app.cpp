@@ -30,6 +30,8 @@
 #include "base/error.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
+#include "index/setting_keys.h"
+#include "match/match_rules.h"
 #include "report/sections/match_report.h"
 
 namespace orvanel {
@@ -395,14 +397,12 @@ void OrvanelApp::connect_matchmaking_tab() {
 }
 
 void OrvanelApp::show_current_result() {
-  const WindowSettings settings = read_window_settings(*database_);
+  const MatchRules& rules = current_->rules();
   std::vector<GridRow> porutham;
-  if (settings.tradition != MatchingTradition::NORTH) {
-    porutham = porutham_rows(compute_porutham(current_->boy, current_->girl, settings.porutham),
-                             settings.porutham);
+  if (rules.tradition != MatchingTradition::NORTH) {
+    porutham = porutham_rows(current_->reading.porutham, rules.porutham);
   }
-  matchmaking_tab_->show_result(
-      *current_, dosha_findings(current_->boy, current_->girl, current_->tables), porutham);
+  matchmaking_tab_->show_result(*current_, current_->reading.doshas, porutham);
 }
 
 void OrvanelApp::edit_settings() {
@@ -412,12 +412,12 @@ void OrvanelApp::edit_settings() {
   write_window_settings(*database_, *chosen);
   // A result on show was scored with the old settings: score its charts again.
   if (current_ && matchmaking_tab_->result_is_current()) {
-    current_ = match_charts(current_->boy, current_->girl, chosen->koota_tables);
+    current_ = match_charts(current_->boy, current_->girl, chosen->rules);
     show_current_result();
   }
   if (current_ && birth_charts_tab_ &&
-      (chosen->dasha_year_days != current.dasha_year_days ||
-       chosen->dasha_sandhi_months != current.dasha_sandhi_months)) {
+      (chosen->rules.dasha_year_days != current.rules.dasha_year_days ||
+       chosen->rules.dasha_sandhi_months != current.rules.dasha_sandhi_months)) {
     show_dashas();
   }
 }
@@ -475,7 +475,7 @@ void OrvanelApp::match() {
     // The boy's file is read first, so its error is the one shown.
     PersonChart boy = load_chart_(boy_file);
     result = match_charts(std::move(boy), load_chart_(girl_file),
-                          read_window_settings(*database_).koota_tables);
+                          read_window_settings(*database_).rules);
   } catch (const std::exception& e) {
     dialogs_.show_error("Processing Error",
                         std::string("An error occurred while calculating:\n") + e.what());
@@ -500,12 +500,12 @@ void OrvanelApp::show_birth_charts() {
 
 void OrvanelApp::show_dashas() {
   const WindowSettings settings = read_window_settings(*database_);
-  const VimshottariDasha boy = vimshottari_dasha(current_->boy, settings.dasha_year_days);
-  const VimshottariDasha girl = vimshottari_dasha(current_->girl, settings.dasha_year_days);
+  const VimshottariDasha boy = vimshottari_dasha(current_->boy, settings.rules.dasha_year_days);
+  const VimshottariDasha girl = vimshottari_dasha(current_->girl, settings.rules.dasha_year_days);
   const std::chrono::year_month_day day = today();
   birth_charts_tab_->show_dashas(boy, girl,
-                                 dasha_sandhi(boy, girl, day, settings.dasha_sandhi_months), day,
-                                 settings.dasha_sandhi_months);
+                                 dasha_sandhi(boy, girl, day, settings.rules.dasha_sandhi_months),
+                                 day, settings.rules.dasha_sandhi_months);
 }
 
 drawing::ChartStyle OrvanelApp::saved_chart_style() {

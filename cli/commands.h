@@ -11,6 +11,7 @@
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 #include "match/ashtakoota.h"
+#include "match/match_rules.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
 // that fails writes its reason to stderr and throws CLI::RuntimeError(1),
@@ -24,6 +25,7 @@ void add_report_commands(CLI::App& app);     // report
 void add_rank_commands(CLI::App& app);       // rank
 void add_dasha_commands(CLI::App& app);      // dasha
 void add_new_chart_commands(CLI::App& app);  // new-chart
+void add_import_commands(CLI::App& app);     // import
 
 // The --as-of option's date, today (UTC) when empty; a text that is no date
 // is a failure.
@@ -47,6 +49,24 @@ inline KootaTables koota_tables_of(const std::string& tables) {
   return koota_tables_named(tables).value_or(KootaTables::CLASSICAL);
 }
 
+// The rules a command reads a couple by: those stored in the index at
+// `db_path` (the defaults when there is no file), each overridden by its
+// option when the command was given it (--koota-tables, --tradition,
+// --year-days, --sandhi-months), so that the command line and the window
+// agree unless told otherwise.
+MatchRules command_rules(const CLI::App& command, const std::string& db_path);
+// The same from an index already open.
+MatchRules command_rules(const CLI::App& command, Database& db);
+
+// --db on a command that reads the stored rules; `db` starts as DB_NAME.
+inline void add_rules_db_option(CLI::App* command, std::string& db) {
+  command
+      ->add_option("--db", db,
+                   "Index database whose stored rules apply (the defaults when it is missing); "
+                   "the options above override them")
+      ->capture_default_str();
+}
+
 // Runs a command's work and returns what it returns; a failure's text goes to
 // stderr and ends the program with status 1.
 template <typename Work>
@@ -66,14 +86,11 @@ auto or_fail(Work&& work) -> decltype(work()) {
   }
 }
 
-// The index database as the window opens it (created with its tables when
-// missing). A damaged file, or one that is no Orvanel index, is named with
-// what to do about it.
-inline Database open_cli_database(const std::string& path) {
+// The damaged-file failure of opening an index, with what to do about it.
+template <typename Open>
+Database opened_for_cli(const std::string& path, Open open) {
   try {
-    Database db = open_index_database(path);
-    create_db_tables(db);
-    return db;
+    return open();
   } catch (const DamagedDatabase& damaged) {
     throw Error("The index database " + path + " is damaged or is not an Orvanel index (" +
                 damaged.what() +
@@ -83,14 +100,36 @@ inline Database open_cli_database(const std::string& path) {
   }
 }
 
-// As open_cli_database, for the commands that only read an index: a path
-// with no file is a mistake to say, not an empty index to make.
-inline Database open_existing_cli_database(const std::string& path) {
+// The index database as the window opens it (created with its tables when
+// missing). A damaged file, or one that is no Orvanel index, is named with
+// what to do about it; another program's database is refused unchanged.
+inline Database open_cli_database(const std::string& path) {
+  return opened_for_cli(path, [&] {
+    Database db = open_index_database(path);
+    create_db_tables(db);
+    return db;
+  });
+}
+
+inline void require_index_at(const std::string& path) {
   if (!path_exists(path)) {
     throw Error("There is no index at " + path + ". Index a folder first (orvanel-cli index " +
                 "FOLDER --db " + path + "), or give the index's path with --db.");
   }
+}
+
+// As open_cli_database, for the commands that use an index: a path with no
+// file is a mistake to say, not an empty index to make.
+inline Database open_existing_cli_database(const std::string& path) {
+  require_index_at(path);
   return open_cli_database(path);
+}
+
+// For the commands that only read (search, note): opened read-only, so that
+// neither the file nor its folder changes.
+inline Database open_cli_database_to_read(const std::string& path) {
+  require_index_at(path);
+  return opened_for_cli(path, [&] { return open_index_database_to_read(path); });
 }
 
 }  // namespace orvanel::cli

@@ -32,8 +32,8 @@ struct RankOptions {
   std::string csv;  // where to write the whole ranking as CSV; none when empty
 };
 
-nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& ranking,
-                                    std::size_t shown) {
+nlohmann::ordered_json ranking_json(const RankOptions& o, const MatchRules& rules,
+                                    const PartnerRanking& ranking, std::size_t shown) {
   nlohmann::ordered_json ranked = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < shown; ++i) {
     const RankedPartner& p = ranking.ranked[i];
@@ -68,6 +68,9 @@ nlohmann::ordered_json ranking_json(const RankOptions& o, const PartnerRanking& 
   out["pool"] = ranking.pool;
   out["ranking"] = std::move(ranked);
   out["failed"] = std::move(failed);
+  nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+  for (const RuleSetting& rule : rule_settings(rules)) stored[rule.name] = rule.value;
+  out["rules"] = std::move(stored);
   return out;
 }
 
@@ -146,19 +149,21 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
   }
 }
 
-void run_rank(const RankOptions& o) {
+void run_rank(const RankOptions& o, const CLI::App& command) {
+  MatchRules rules;
   const PartnerRanking ranking = or_fail([&] {
     const PersonChart chosen = compute_person_chart(o.chart);
     Database db = open_existing_cli_database(o.db);
+    rules = command_rules(command, db);
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
-                         koota_tables_of(o.koota_tables));
+                         rules.koota_tables, rules.porutham);
   });
   if (!o.csv.empty()) or_fail([&] { replace_file(o.csv, ranking_csv(ranking.ranked)); });
   const std::size_t shown =
       std::min(ranking.ranked.size(), o.limit.value_or(ranking.ranked.size()));
   if (o.json) {
     // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
-    std::cout << ranking_json(o, ranking, shown)
+    std::cout << ranking_json(o, rules, ranking, shown)
                      .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
               << '\n';
   } else {
@@ -195,7 +200,7 @@ void add_rank_commands(CLI::App& app) {
   cmd->add_option("--csv", rank->csv,
                   "Also write the whole ranking to FILE as CSV, as the window's Save as CSV does")
       ->type_name("FILE");
-  cmd->callback([rank]() { run_rank(*rank); });
+  cmd->callback([rank, cmd]() { run_rank(*rank, *cmd); });
 }
 
 }  // namespace orvanel::cli

@@ -25,7 +25,9 @@
 #include "app/library/new_chart_dialog.h"
 #include "app/matchmaking/settings_dialog.h"
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 #include "match/comprehensive_match.h"
+#include "match/match_rules.h"
 #include "report/pdf/pdf_probe.h"
 #include "report/sections/match_report.h"
 
@@ -591,7 +593,7 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(dialogs.messages.size(), std::size_t{1});
     QCOMPARE(dialogs.messages[0].kind, std::string("error"));
     QCOMPARE(dialogs.messages[0].title, std::string("Orvanel"));
-    const std::string prefix = "Orvanel could not start:\nIndex database: cannot ";
+    const std::string prefix = "Orvanel could not start:\nThe index database ";
     QVERIFY2(dialogs.messages[0].text.starts_with(prefix), dialogs.messages[0].text.c_str());
     QVERIFY(!root.isVisible());
   }
@@ -610,7 +612,7 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(program.waitForStarted());
     QByteArray said;
     program.setReadChannel(QProcess::StandardError);
-    const QByteArray reason = "orvanel: Index database: cannot open";
+    const QByteArray reason = "jhd_index.db is not a file but a folder: nothing was changed.";
     while (!said.contains(reason) && program.waitForReadyRead(60000)) {
       said += program.readAllStandardError();
     }
@@ -902,16 +904,16 @@ class MatchmakingTabTest : public QObject {
   // can be typed and taken for another.
   void the_least_porutham_count_is_one_of_five_six_seven() {
     WindowSettings current;
-    current.porutham.minimum = 5;
+    current.rules.porutham.minimum = 5;
     SettingsDialog dialog(current);
     auto* box = dialog.findChild<QComboBox*>(QStringLiteral("porutham_minimum_box"));
     QVERIFY(box);
     QVERIFY(!box->isEditable());
     QCOMPARE(box->count(), 3);
     QCOMPARE(box->currentText(), QStringLiteral("5 of 10"));
-    QCOMPARE(dialog.chosen().porutham.minimum, 5);
+    QCOMPARE(dialog.chosen().rules.porutham.minimum, 5);
     box->setCurrentIndex(2);
-    QCOMPARE(dialog.chosen().porutham.minimum, 7);
+    QCOMPARE(dialog.chosen().rules.porutham.minimum, 7);
   }
 
   // Every drop-down list draws its current and hovered entries readably:
@@ -1189,8 +1191,8 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(grid_rows, 23);
 
     WindowSettings south;
-    south.tradition = MatchingTradition::SOUTH;
-    south.porutham.minimum = 5;
+    south.rules.tradition = MatchingTradition::SOUTH;
+    south.rules.porutham.minimum = 5;
     w.dialogs.settings_answers.push_back(south);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), MATCHING_TRADITION_KEY),
@@ -1201,8 +1203,8 @@ class MatchmakingTabTest : public QObject {
     const PersonChart& girl = w.charts["girl.jhd"];
     const std::vector<GridRow> rows =
         porutham_rows(compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign,
-                                       girl.nakshatra_idx, south.porutham),
-                      south.porutham);
+                                       girl.nakshatra_idx, south.rules.porutham),
+                      south.rules.porutham);
     QCOMPARE(tree->topLevelItemCount(), grid_rows + static_cast<int>(rows.size()));
     QCOMPARE(tree->topLevelItem(grid_rows)->text(0),
              QStringLiteral("==== PORUTHAM (SOUTH INDIAN) ===="));
@@ -1229,11 +1231,11 @@ class MatchmakingTabTest : public QObject {
 
     w.click("settings_btn");  // cancelled: nothing stored
     QCOMPARE(w.dialogs.settings_requests.size(), std::size_t{1});
-    QCOMPARE(w.dialogs.settings_requests[0].koota_tables, KootaTables::CLASSICAL);
+    QCOMPARE(w.dialogs.settings_requests[0].rules.koota_tables, KootaTables::CLASSICAL);
     QVERIFY(!read_setting(w.app->database(), KOOTA_TABLES_KEY));
 
     WindowSettings older_tables;
-    older_tables.koota_tables = KootaTables::ORVANEL_0_1;
+    older_tables.rules.koota_tables = KootaTables::ORVANEL_0_1;
     w.dialogs.settings_answers.push_back(older_tables);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), KOOTA_TABLES_KEY),
@@ -1247,7 +1249,7 @@ class MatchmakingTabTest : public QObject {
              QStringLiteral("Final Compatibility Score: 66.7 / 100"));
 
     w.click("settings_btn");  // opens on what is stored
-    QCOMPARE(w.dialogs.settings_requests.back().koota_tables, KootaTables::ORVANEL_0_1);
+    QCOMPARE(w.dialogs.settings_requests.back().rules.koota_tables, KootaTables::ORVANEL_0_1);
     w.dialogs.settings_answers.push_back(WindowSettings{});
     w.click("settings_btn");
     QVERIFY(notice->isHidden());
