@@ -59,6 +59,7 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {REPORT_DASHA_KEY, "whether reports include the dasha"},
     {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
+    {NEW_CHART_FOLDER_KEY, "the folder new charts are written to"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
 

@@ -228,7 +228,6 @@ class OrvanelApp : public QObject {
   // Read at the first New Chart; the problem is kept when it can't be read.
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;
-  std::string new_chart_folder_;            // the last one written to
   QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
   std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
 
