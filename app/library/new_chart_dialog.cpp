@@ -237,7 +237,11 @@ void NewChartDialog::take_place(const QString& text) {
   // The note row shows only while it says something.
   struct ShowNote {
     QLabel* note;
-    ~ShowNote() { note->setVisible(!note->text().isEmpty()); }
+    ~ShowNote() {
+      note->setVisible(!note->text().isEmpty());
+      // A note of several lines must not be cut by the dialog's first height.
+      if (QWidget* dialog = note->window(); dialog->isVisible()) dialog->adjustSize();
+    }
   } show_note{place_note_};
   if (place != nullptr) {
     place_name_ = place->name;
