@@ -18,6 +18,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -654,9 +655,42 @@ void OrvanelApp::show_note() {
   search_tab_->show_note(note);
 }
 
+std::optional<std::string> not_a_program(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) {
+    return path + " is not a program file.";
+  }
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() == 4 && (extension[1] | 0x20) == 'e' && (extension[2] | 0x20) == 'x' &&
+      (extension[3] | 0x20) == 'e') {
+    // A Windows program begins with "MZ", here and under Wine alike.
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    if (!in.read(magic, 2) || magic[0] != 'M' || magic[1] != 'Z') {
+      return path + " is not a Windows program: it does not begin as one.";
+    }
+    return std::nullopt;
+  }
+#ifdef _WIN32
+  return path + " is not a program: Windows runs .exe files.";
+#else
+  const auto exec = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                    std::filesystem::perms::others_exec;
+  if ((status.permissions() & exec) == std::filesystem::perms::none) {
+    return path + " is not a program: it may not be run.";
+  }
+  return std::nullopt;
+#endif
+}
+
 void OrvanelApp::set_jhora_path() {
   auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
   if (!path) return;
+  if (const std::optional<std::string> problem = not_a_program(*path)) {
+    dialogs_.show_error("Set JHora EXE Path", *problem + "\nThe path is not saved.");
+    return;
+  }
   remember_folder(*path);
   write_setting(*database_, JHORA_PATH_KEY, *path);
   dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
@@ -677,9 +711,15 @@ void OrvanelApp::open_chart() {
   }
   std::error_code ignored;
   if (std::filesystem::exists(*chart, ignored)) {
+    if (const std::optional<std::string> problem = not_a_program(*program)) {
+      dialogs_.show_error("Open in JHora",
+                          *problem + "\nChoose the program again with Set JHora EXE Path.");
+      return;
+    }
     try {
       system_.start_program(*program, {*chart});
-    } catch (const ToolMissing& e) {
+    } catch (const std::exception& e) {
+      // The launch's own words: no program started, and nothing else would say so.
       dialogs_.show_error("Open in JHora", e.what());
     }
   } else {

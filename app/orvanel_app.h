@@ -44,6 +44,11 @@ using ChartLoader = std::function<PersonChart(const std::string& path)>;
 // loses them.
 std::string lost_settings_text();
 
+// Why `path` can't be the chart program: no regular file, a .exe that is no
+// Windows program, or (outside Windows) a file that may not be run; nothing
+// when it can be.
+std::optional<std::string> not_a_program(const std::string& path);
+
 // The least window size asked for never exceeds what a 1280 by 720 screen
 // (1920 by 1080 at 150%) holds inside the window's frame.
 inline constexpr QSize SMALLEST_SCREEN_ROOM(1260, 680);

@@ -47,6 +47,13 @@ fs::path make_library(const fs::path& root) {
   return library;
 }
 
+// A stand-in for the chart program: a file that begins as a Windows program does.
+std::string fake_program(const fs::path& folder) {
+  const fs::path program = folder / "jh" / "jhora.exe";
+  write_text_file(program, "MZ\x90");
+  return program.string();
+}
+
 void index_library(Window& w, const fs::path& library) {
   w.dialogs.file_answers.push_back(library.string());
   w.click("index_btn");
@@ -287,7 +294,7 @@ class SearchTabTest : public QObject {
     QCOMPARE(note_preview(w), QStringLiteral("No text notes attached to this file."));
     QVERIFY(w.find<QPlainTextEdit>("note_text")->isReadOnly());
 
-    write_setting(w.app->database(), JHORA_PATH_KEY, "/opt/jhora/jhora.exe");
+    write_setting(w.app->database(), JHORA_PATH_KEY, fake_program(cwd.path()));
     select_row(list, row_of(w, north));
     w.click("boy_btn");
     select_row(list, row_of(w, south));
@@ -399,10 +406,23 @@ class SearchTabTest : public QObject {
              (ShownMessage{"error", "Configuration Error",
                            "Please set Jagannatha Hora EXE path first using the top button."}));
 
-    // The program path is chosen in its own dialog and stored.
+    // The program path is chosen in its own dialog and stored, if it is a program.
     w.click("jhora_btn");  // cancelled: nothing stored
     QVERIFY(!w.app->get_jhora_path());
-    w.dialogs.file_answers.push_back("/opt/jh/jhora.exe");
+    const std::string program = fake_program(cwd.path());
+    const std::string not_program = (cwd.path() / "jh" / "readme.txt").string();
+    write_text_file(not_program, "notes");
+    const std::string not_windows = (cwd.path() / "jh" / "fake.exe").string();
+    write_text_file(not_windows, "#!/bin/sh\n");
+    for (const std::string& refused : {not_program, not_windows, cwd.path().string()}) {
+      w.dialogs.file_answers.push_back(refused);
+      w.click("jhora_btn");
+      QCOMPARE(w.dialogs.messages.back().title, std::string("Set JHora EXE Path"));
+      QVERIFY2(w.dialogs.messages.back().text.starts_with(refused + " is not a"),
+               w.dialogs.messages.back().text.c_str());
+      QVERIFY(!w.app->get_jhora_path());
+    }
+    w.dialogs.file_answers.push_back(program);
     w.click("jhora_btn");
     const FileDialogRequest& request = w.dialogs.file_requests.back();
     QCOMPARE(request.title, std::string("Select jhora.exe"));
@@ -410,7 +430,7 @@ class SearchTabTest : public QObject {
     QCOMPARE(request.filter.pattern, std::string("*.exe"));
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"info", "Saved", "Jagannatha Hora path saved successfully."}));
-    QCOMPARE(w.app->get_jhora_path(), std::string("/opt/jh/jhora.exe"));
+    QCOMPARE(w.app->get_jhora_path(), program);
 
     // A chart that is gone: a file error, and nothing started.
     w.click("open_btn");
@@ -426,7 +446,7 @@ class SearchTabTest : public QObject {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(w.system.started_programs.size(), std::size_t{1});
-    QCOMPARE(w.system.started_programs[0].program, std::string("/opt/jh/jhora.exe"));
+    QCOMPARE(w.system.started_programs[0].program, program);
     QCOMPARE(w.system.started_programs[0].arguments, std::vector<std::string>{north});
 
     // A program that can't be started ends the action in an error box
@@ -436,7 +456,7 @@ class SearchTabTest : public QObject {
     w.click("open_btn");
     QCOMPARE(w.dialogs.messages.size(), shown + 1);
     QCOMPARE(w.dialogs.messages.back(),
-             (ShownMessage{"error", "Open in JHora", "Could not start /opt/jh/jhora.exe."}));
+             (ShownMessage{"error", "Open in JHora", "Could not start " + program + "."}));
     QVERIFY(w.root.isVisible());
 
     // A missing tool that runs the program is said in an error box.
@@ -447,6 +467,14 @@ class SearchTabTest : public QObject {
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"error", "Open in JHora",
                            "Wine is needed to run jhora.exe on this system."}));
+
+    // A program gone since it was chosen is not started.
+    w.system.tool_missing.reset();
+    fs::remove(program);
+    w.click("open_btn");
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Open in JHora"));
+    QVERIFY(w.dialogs.messages.back().text.starts_with(program + " is not a program file."));
+    QCOMPARE(w.system.started_programs.size(), std::size_t{1});
   }
 
   // The status line under the filters gives the count of every search and
@@ -780,6 +808,7 @@ class SearchTabTest : public QObject {
     auto* list = w.find<QTableView>("results");
     QCOMPARE(rows(list), 3);
     w.find<QCheckBox>("use_default_folder_var")->click();
+    const std::string program = fake_program(cwd.path());
     const std::size_t before = w.dialogs.messages.size();
     {
       FileSizeLimit full_disk(0);
@@ -789,7 +818,7 @@ class SearchTabTest : public QObject {
       w.dialogs.file_answers.push_back(library.string());
       w.click("rebuild_btn");  // clearing the index fails
       w.wait_for_indexing();
-      w.dialogs.file_answers.push_back("/opt/jh/jhora.exe");
+      w.dialogs.file_answers.push_back(program);
       w.click("jhora_btn");
     }
     const std::vector<ShownMessage> shown(w.dialogs.messages.begin() + std::ptrdiff_t(before),

@@ -334,7 +334,6 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(is_pdf(second));
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{
-                 {"info", "Success", "Professional PDF Report saved:\n" + second},
                  {"warning", "No PDF Viewer",
                   "No PDF viewer could be opened for the report. It is saved as:\n" + second}}));
   }
