@@ -29,6 +29,8 @@
 #include "app/library/index_worker.h"
 #include "app/ranking/rank_worker.h"
 #include "base/error.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
 #include "index/setting_keys.h"
@@ -70,6 +72,16 @@ QSize first_window_size(const QSize& room, const QSize& least) {
   // A title bar and borders the window manager adds.
   const QSize frame(16, 40);
   return QSize(1150, 850).boundedTo(room - frame).expandedTo(least);
+}
+
+QString empty_year_range(const SearchFilters& filters) {
+  const std::optional<std::int64_t> from =
+      parse_whole_number(trim_unicode_space(filters.year_from));
+  const std::optional<std::int64_t> to = parse_whole_number(trim_unicode_space(filters.year_to));
+  if (!from || !to || *from <= *to) return {};
+  return QStringLiteral("Year From %1 is after Year To %2, so no year lies between them.")
+      .arg(*from)
+      .arg(*to);
 }
 
 std::string lost_settings_text() {
@@ -600,7 +612,11 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
       show_index_report(dialogs_, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
-      break;  // the user asked for it: the index is as it was
+      // Nothing of the pass is kept; a rebuild's clearing is taken back too.
+      dialogs_.show_info(rebuild ? "Rebuild Index" : "Index Charts",
+                         rebuild ? "The rebuild was cancelled: the index was left as it was."
+                                 : "Indexing was cancelled: the index was left as it was.");
+      break;
     case IndexOutcome::IN_USE:
       dialogs_.show_error("Indexing", outcome.message);
       break;
@@ -623,8 +639,9 @@ void OrvanelApp::search() {
     search_tab_->show_search_failure(failure);
     return;
   }
+  const QString why_none = empty_year_range(filters);
   listed_search_ = ListedSearch{std::move(filters), charts.size()};
-  search_tab_->show_results(std::move(charts));
+  search_tab_->show_results(std::move(charts), why_none);
   show_pool();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSize>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@ using ChartLoader = std::function<PersonChart(const std::string& path)>;
 // for a report": every setting the index database holds, as a new index
 // loses them.
 std::string lost_settings_text();
+
+// Why a search of these filters finds nothing whatever the index holds:
+// "Year From 1995 is after Year To 1990, ..."; empty when it may find charts.
+QString empty_year_range(const SearchFilters& filters);
 
 // Why `path` can't be the chart program: no regular file, a .exe that is no
 // Windows program, or (outside Windows) a file that may not be run; nothing

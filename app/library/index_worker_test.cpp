@@ -99,7 +99,7 @@ class IndexWorkerTest : public QObject {
     QCOMPARE(indexed_paths(w.app->database()).size(), std::size_t{LARGE});
   }
 
-  void cancel_leaves_the_index_as_it_was_and_shows_nothing() {
+  void cancel_leaves_the_index_as_it_was_and_says_so() {
     WorkingDirectory cwd;
     const fs::path small = make_library(cwd.path(), "small", 3);
     const fs::path large = make_library(cwd.path(), "large", LARGE);
@@ -127,8 +127,12 @@ class IndexWorkerTest : public QObject {
       QVERIFY2(w.progress.cancel_pressed, c.what);
       QCOMPARE(w.progress.closed, 1);
       QVERIFY2(indexed_paths(w.app->database()) == before, c.what);
-      // Only the rebuild question, no report after a Cancel.
-      QCOMPARE(w.dialogs.messages.size(), std::size_t{c.rebuild ? 1u : 0u});
+      // The rebuild's question, then only that the index is as it was.
+      QCOMPARE(w.dialogs.messages.size(), std::size_t{c.rebuild ? 2u : 1u});
+      QCOMPARE(w.dialogs.messages.back(),
+               (ShownMessage{"info", c.rebuild ? "Rebuild Index" : "Index Charts",
+                             c.rebuild ? "The rebuild was cancelled: the index was left as it was."
+                                       : "Indexing was cancelled: the index was left as it was."}));
       QVERIFY(w.app->search_tab().isEnabled());
     }
     // And the next pass runs to its end.

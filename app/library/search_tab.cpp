@@ -323,7 +323,9 @@ void SearchTab::show_default_folder(const std::optional<std::string>& folder, bo
     default_folder_->setText(QStringLiteral("Default: ") + path_from_std(*folder));
     default_folder_->setToolTip(plain_tooltip(path_from_std(*folder)));
   } else {
-    default_folder_->setText(QStringLiteral("No default folder yet"));
+    // Unticked, a folder indexed is not kept: "yet" would promise that it is.
+    default_folder_->setText(use_default_folder() ? QStringLiteral("No default folder yet")
+                                                  : QStringLiteral("No default folder kept"));
     default_folder_->setToolTip(
         QStringLiteral("The next folder indexed with the box ticked becomes the default."));
   }
@@ -364,13 +366,17 @@ void SearchTab::clear_results() {
   set_status(QString(), false);
 }
 
-void SearchTab::show_results(std::vector<ChartListing> charts) {
+void SearchTab::show_results(std::vector<ChartListing> charts, const QString& why_none) {
   clear_results();
   {
     const QSignalBlocker quiet(results_->selectionModel());
     model_->set_charts(std::move(charts));
   }
   results_->scrollToTop();
+  if (model_->size() == 0 && !why_none.isEmpty()) {
+    set_status(QStringLiteral("No charts found: ") + why_none, false);
+    return;
+  }
   set_status(charts_found_text(model_->size()), false);
 }
 

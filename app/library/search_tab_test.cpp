@@ -141,9 +141,11 @@ class SearchTabTest : public QObject {
       auto* shown_default = w.find<QLabel>("default_folder");
       QVERIFY(!box->isChecked());
       QCOMPARE(index_btn->text(), index_caption);
-      QCOMPARE(shown_default->text(), QStringLiteral("No default folder yet"));
-      // Unticked: the dialog is always asked and the folder is not stored.
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder kept"));
+      // Unticked: the dialog is always asked and the folder is not stored,
+      // which the label still says.
       index_library(w, library);
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder kept"));
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{1});
       QCOMPARE(w.dialogs.file_requests[0].kind, std::string("folder"));
       QCOMPARE(w.dialogs.messages.back(),
@@ -155,6 +157,7 @@ class SearchTabTest : public QObject {
       // Ticked without a stored folder: asked once, then stored and used,
       // which the button and the label beside the box say.
       box->click();
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder yet"));
       QCOMPARE(index_btn->text(), index_caption);
       index_library(w, library);
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
@@ -497,6 +500,11 @@ class SearchTabTest : public QObject {
         {"every chart", {}, QStringLiteral("3 charts found"), false},
         {"one chart", {{"place", "pune"}}, QStringLiteral("1 chart found"), false},
         {"no chart", {{"place", "nowhere"}}, QStringLiteral("No charts found."), false},
+        {"a year range that ends before it starts",
+         {{"year_from", "1995"}, {"year_to", "1990"}},
+         QStringLiteral("No charts found: Year From 1995 is after Year To 1990, so no year lies "
+                        "between them."),
+         false},
         {"year from",
          {{"year_from", "19x0"}},
          QStringLiteral("Year From \"19x0\" is not a whole number."),
