@@ -2,8 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLockFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,11 +111,29 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   database_path_ = std::filesystem::absolute(DB_NAME).string();
   database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
+  // Held while the window is open, so that a second window on this index
+  // knows; kept with the system's temporary files, not beside the index.
+  const QByteArray index_key =
+      QCryptographicHash::hash(QByteArray::fromStdString(database_path_), QCryptographicHash::Sha1)
+          .toHex()
+          .left(16);
+  window_lock_ =
+      std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/orvanel-") +
+                                  QString::fromLatin1(index_key) + QStringLiteral(".lock"));
+  window_lock_->setStaleLockTime(0);
+  another_window_ = !window_lock_->tryLock(0);
   own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
   index_progress_ = own_index_progress_.get();
 
   setup_styles();
   create_widgets();
+  if (another_window_) {
+    dialogs_.show_info(
+        "Orvanel",
+        "Another Orvanel window has this index open (" + database_path_ +
+            ").\nBoth can search it; while one indexes, the other's searches show the charts "
+            "as they were before, and say so.");
+  }
 }
 
 OrvanelApp::~OrvanelApp() {
@@ -632,16 +654,31 @@ void OrvanelApp::search() {
   clear_search_results();
   SearchFilters filters = search_tab_->filters();
   std::vector<ChartListing> charts;
+  // Another window's pass shows in this one's index only once it ends.
+  const bool updated_elsewhere = !indexing() && index_being_updated(*database_);
+  const QString as_of =
+      QStringLiteral("Another Orvanel window is updating the index: results as of ") +
+      QFileInfo(QString::fromStdString(database_path_))
+          .lastModified()
+          .toString(QStringLiteral("HH:mm")) +
+      QLatin1Char('.');
   try {
     charts = list_charts(*database_, filters);
   } catch (const SearchError& failure) {
     // An unusable filter leaves an empty table, and the status line says why.
     search_tab_->show_search_failure(failure);
     return;
+  } catch (const Error&) {
+    if (!updated_elsewhere) throw;
+    search_tab_->add_status_note(
+        QStringLiteral("Another Orvanel window is updating the index: search again when it has "
+                       "finished."));
+    return;
   }
   const QString why_none = empty_year_range(filters);
   listed_search_ = ListedSearch{std::move(filters), charts.size()};
   search_tab_->show_results(std::move(charts), why_none);
+  if (updated_elsewhere) search_tab_->add_status_note(as_of);
   show_pool();
 }
 

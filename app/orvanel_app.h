@@ -21,6 +21,7 @@
 #include "rank/partner_ranking.h"
 #include "report/sections/birth_chart_section.h"
 
+class QLockFile;
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
@@ -232,7 +233,9 @@ class OrvanelApp : public QObject {
   std::optional<MatchResult> current_;
   std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
   std::optional<BirthChart> girl_chart_;
-  std::string database_path_;  // absolute: a pass opens its own connection to it
+  std::string database_path_;               // absolute: a pass opens its own connection to it
+  std::unique_ptr<QLockFile> window_lock_;  // this window's claim on the index
+  bool another_window_ = false;             // had it first
   std::optional<Database> database_;
   std::vector<char32_t> unprintable_;  // of the report just written
   // Read at the first New Chart; the problem is kept when it can't be read.

@@ -380,6 +380,10 @@ void SearchTab::show_results(std::vector<ChartListing> charts, const QString& wh
   set_status(charts_found_text(model_->size()), false);
 }
 
+void SearchTab::add_status_note(const QString& note) {
+  set_status(status_->text() + QLatin1Char('\n') + note, status_->property("failed").toBool());
+}
+
 void SearchTab::show_search_failure(const SearchError& failure) {
   clear_results();
   set_status(search_failure_text(failure), true);

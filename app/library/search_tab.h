@@ -46,6 +46,8 @@ class SearchTab : public QFrame {
   // Says in the status line why the search failed, so that it never looks
   // like a search without matches, and puts the cursor in the filter at fault.
   void show_search_failure(const SearchError& failure);
+  // A second line under the count, such as why the results may be old.
+  void add_status_note(const QString& note);
   // The path of the selected row; nothing when no row is selected.
   std::optional<std::string> selected_path() const;
   // For every row, in the order shown, the path of the chart it shows.
