@@ -32,9 +32,11 @@
 #include "app/library/index_actions.h"
 #include "app/library/index_worker.h"
 #include "app/ranking/rank_worker.h"
+#include "app/wedding_dates/wedding_dates_worker.h"
 #include "base/error.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "base/system_path.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
 #include "index/setting_keys.h"
@@ -65,6 +67,7 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {DASHA_YEAR_DAYS_KEY, "the dasha settings"},
     {REPORT_DASHA_KEY, "whether reports include the dasha"},
     {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},
+    {"sunrise", "the wedding-date rules"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
     {NEW_CHART_FOLDER_KEY, "the folder new charts are written to"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
@@ -108,7 +111,7 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   root_->setPalette(palette);
 
   // A database that can't be opened ends the start-up: the caller sees the error.
-  database_path_ = std::filesystem::absolute(DB_NAME).string();
+  database_path_ = absolute_path(DB_NAME);
   database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
   // Held while the window is open, so that a second window on this index
@@ -144,8 +147,8 @@ OrvanelApp::~OrvanelApp() {
 }
 
 void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
-  const std::filesystem::path chosen = std::filesystem::absolute(path);
-  const std::string folder = (is_folder ? chosen : chosen.parent_path()).string();
+  const std::filesystem::path chosen = filesystem_path(absolute_path(path));
+  const std::string folder = utf8_path(is_folder ? chosen : chosen.parent_path());
   dialogs_.start_in(folder);
   write_setting(*database_, LAST_FOLDER_KEY, folder);
 }
@@ -219,7 +222,7 @@ std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialog
       try {
         const std::string kept = set_aside_damaged_database(DB_NAME);
         dialogs.show_info("Damaged Index Database", "The damaged index database was kept as:\n" +
-                                                        std::filesystem::absolute(kept).string() +
+                                                        absolute_path(kept) +
                                                         "\n\nA new, empty index has been started.");
       } catch (const std::exception& moved) {
         cannot_start(moved.what());
@@ -239,6 +242,8 @@ void OrvanelApp::setup_styles() {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
+  // After the style, which brings the system's own fonts back.
+  use_platform_fonts();
   qApp->setStyleSheet(application_style_sheet());
 }
 
@@ -274,6 +279,8 @@ void OrvanelApp::create_widgets() {
   add_page(ranking_tab_, literal_caption(" Partner Ranking "));
   birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
   add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
+  wedding_tab_ = new WeddingDatesTab;
+  add_page(wedding_tab_, literal_caption(" Wedding Dates "));
 
   matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
                                              std::optional<std::string>("1"));
@@ -289,6 +296,7 @@ void OrvanelApp::create_widgets() {
   connect_search_tab();
   connect_partner_ranking_tab();
   connect_birth_charts_tab();
+  connect_wedding_dates_tab();
   create_menus();
   show_default_folder();
   show_pool();
@@ -764,7 +772,7 @@ void OrvanelApp::open_chart() {
     return;
   }
   std::error_code ignored;
-  if (std::filesystem::exists(*chart, ignored)) {
+  if (std::filesystem::exists(filesystem_path(*chart), ignored)) {
     if (const std::optional<std::string> problem = not_a_program(*program)) {
       dialogs_.show_error("Open in JHora",
                           *problem + "\nChoose the program again with Set JHora EXE Path.");

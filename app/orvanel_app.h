@@ -14,10 +14,12 @@
 #include "app/library/search_tab.h"
 #include "app/matchmaking/matchmaking_tab.h"
 #include "app/ranking/partner_ranking_tab.h"
+#include "app/wedding_dates/wedding_dates_tab.h"
 #include "atlas/atlas.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
+#include "muhurta/wedding_dates.h"
 #include "rank/partner_ranking.h"
 #include "report/sections/birth_chart_section.h"
 
@@ -35,6 +37,7 @@ struct NewChartSources;
 class IndexProgress;
 class IndexRun;
 class RankWorker;
+class WeddingDatesWorker;
 struct IndexOutcome;
 
 // Turns a chart file into a PersonChart; the window uses
@@ -165,6 +168,21 @@ class OrvanelApp : public QObject {
   };
   const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
 
+  // Wedding Dates tab: the Matchmaking tab's couple at the typed place,
+  // searched in the background with progress and Cancel, one at a time.
+  void find_wedding_dates();
+  void cancel_wedding_dates();
+  bool finding_wedding_dates() const { return wedding_worker_ != nullptr; }
+  void save_wedding_dates_pdf();
+  // The couple, place and rules of the dates on show.
+  struct ShownWeddingDates {
+    PersonChart boy;
+    PersonChart girl;
+    muhurta::WeddingSearch search;
+    std::shared_ptr<const muhurta::WeddingDates> dates;
+  };
+  const std::optional<ShownWeddingDates>& shown_wedding_dates() const { return wedding_shown_; }
+
   // Runs one action; whatever it does not handle itself ends that action
   // only, in an error box titled after the action with the failure's text.
   void guarded(const char* title, const std::function<void()>& run) noexcept;
@@ -173,6 +191,7 @@ class OrvanelApp : public QObject {
   SearchTab& search_tab() { return *search_tab_; }
   BirthChartsTab& birth_charts_tab() { return *birth_charts_tab_; }
   PartnerRankingTab& partner_ranking_tab() { return *ranking_tab_; }
+  WeddingDatesTab& wedding_dates_tab() { return *wedding_tab_; }
   const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
 
@@ -184,6 +203,10 @@ class OrvanelApp : public QObject {
   void connect_search_tab();
   void connect_birth_charts_tab();
   void connect_partner_ranking_tab();
+  void connect_wedding_dates_tab();
+  void wedding_dates_ended();
+  // The atlas, read once; throws with the reason it can't be read.
+  const Atlas& loaded_atlas();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
   // The pools the next ranking can take, with their sizes, and the charts
@@ -251,6 +274,8 @@ class OrvanelApp : public QObject {
   BirthChartsTab* birth_charts_tab_ = nullptr;
   PartnerRankingTab* ranking_tab_ = nullptr;
   std::optional<ShownRanking> ranked_;
+  WeddingDatesTab* wedding_tab_ = nullptr;
+  std::optional<ShownWeddingDates> wedding_shown_;
   // The search whose results are listed, and how many it found: the pool.
   struct ListedSearch {
     SearchFilters filters;
@@ -262,8 +287,9 @@ class OrvanelApp : public QObject {
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
-  std::unique_ptr<RankWorker> rank_worker_;  // likewise a running ranking
-  std::unique_ptr<PrintJob> print_job_;      // and a print tool still running
+  std::unique_ptr<RankWorker> rank_worker_;             // likewise a running ranking
+  std::unique_ptr<WeddingDatesWorker> wedding_worker_;  // and a wedding-date search
+  std::unique_ptr<PrintJob> print_job_;                 // and a print tool still running
 };
 
 }  // namespace orvanel

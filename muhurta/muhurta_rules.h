@@ -20,6 +20,7 @@ struct RuleValue {
 
 struct RuleSetting {
   std::string_view name;          // the setting's key
+  std::string_view title;         // "Tithis", for a form's label
   std::string_view note;          // one line: what it decides
   std::vector<RuleValue> values;  // the default first
 };

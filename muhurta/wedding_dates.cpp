@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 #include "base/error.h"
-#include "chart/birth_chart.h"
 #include "chart/dasha.h"
 #include "chart/ephemeris.h"
 

@@ -101,12 +101,13 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(w.root.size(),
              first_window_size(w.root.screen()->availableGeometry().size(), w.root.minimumSize()));
     auto* notebook = w.find<QTabWidget>("notebook");
-    QCOMPARE(notebook->count(), 4);
+    QCOMPARE(notebook->count(), 5);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
     // "&&" is how Qt writes a literal "&" in a caption.
     QCOMPARE(notebook->tabText(1), QString::fromUtf8(" \U0001F50D  JHD Database && Search "));
     QCOMPARE(notebook->tabText(2), QStringLiteral(" Partner Ranking "));
     QCOMPARE(notebook->tabText(3), QStringLiteral(" Birth Charts "));
+    QCOMPARE(notebook->tabText(4), QStringLiteral(" Wedding Dates "));
     QVERIFY(std::filesystem::exists(cwd.path() / "jhd_index.db"));
 
     auto* calculate = w.find<QPushButton>("calculate_btn");
@@ -1213,6 +1214,16 @@ class MatchmakingTabTest : public QObject {
       QCOMPARE(item->text(1).toStdString(), rows[i].value);
       QCOMPARE(item->text(2).toStdString(), rows[i].interpretation);
     }
+    // Both Stree Deergha lines say which count they grade by.
+    int north = 0;
+    int south_count = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      const QString interpretation = tree->topLevelItem(i)->text(2);
+      north += interpretation.contains(QStringLiteral("North Indian count: above 9 needed"));
+      south_count += interpretation.contains(QStringLiteral("South Indian count: above 7 needed"));
+    }
+    QCOMPARE(north, 1);
+    QCOMPARE(south_count, 1);
   }
 
   void settings_choose_the_tables_and_rescore_the_result_on_show() {

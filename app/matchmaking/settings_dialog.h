@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
 #include "app/common/settings.h"
 
@@ -33,6 +34,7 @@ class SettingsDialog : public QDialog {
   QSpinBox* sandhi_months_;
   QCheckBox* report_dasha_;
   QCheckBox* signature_line_;
+  std::vector<QComboBox*> muhurta_boxes_;  // one per wedding-date rule, in their order
 };
 
 }  // namespace orvanel
