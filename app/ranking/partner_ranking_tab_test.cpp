@@ -4,8 +4,8 @@
 // calculates the pair on the Matchmaking tab, and the CSV file.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
