@@ -75,6 +75,14 @@ constexpr StoredSetting STORED_SETTINGS[] = {
 
 }  // namespace
 
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys) {
+  // Where the platform's Quit is Ctrl+Q already (X11, GNOME, KDE), a second
+  // Ctrl+Q on the same action makes the key ambiguous and it does nothing.
+  const QKeySequence ctrl_q(Qt::CTRL | Qt::Key_Q);
+  if (!platform_keys.contains(ctrl_q)) platform_keys.push_back(ctrl_q);
+  return platform_keys;
+}
+
 QSize first_window_size(const QSize& room, const QSize& least) {
   // A title bar and borders the window manager adds.
   const QSize frame(16, 40);
@@ -329,13 +337,7 @@ void OrvanelApp::create_menus() {
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
                       [this] { root_->close(); });
-  // Where the platform's Quit is Ctrl+Q already, a second Ctrl+Q on the same
-  // action makes the key ambiguous and it does nothing.
-  QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
-  if (!quit_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
-    quit_keys.push_back(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  }
-  quit->setShortcuts(quit_keys);
+  quit->setShortcuts(quit_shortcuts(QKeySequence::keyBindings(QKeySequence::Quit)));
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -57,6 +59,10 @@ QString empty_year_range(const SearchFilters& filters);
 // Windows program, or (outside Windows) a file that may not be run; nothing
 // when it can be.
 std::optional<std::string> not_a_program(const std::string& path);
+
+// Quit's keys: the platform's own for Quit, and Ctrl+Q (Windows has none),
+// each once.
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys);
 
 // The least window size asked for never exceeds what a 1280 by 720 screen
 // (1920 by 1080 at 150%) holds inside the window's frame.

@@ -865,6 +865,17 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(!w.root.isVisible());
   }
 
+  // Quit has Ctrl+Q once whatever the platform's own Quit key is (X11 and
+  // the desktops give Ctrl+Q, Windows none, macOS Cmd+Q).
+  void quit_has_each_key_once() {
+    const QKeySequence ctrl_q(Qt::CTRL | Qt::Key_Q);
+    const QKeySequence ctrl_w(Qt::CTRL | Qt::Key_W);
+    QCOMPARE(quit_shortcuts({}), QList<QKeySequence>{ctrl_q});
+    QCOMPARE(quit_shortcuts({ctrl_q}), QList<QKeySequence>{ctrl_q});
+    QCOMPARE(quit_shortcuts({ctrl_w, ctrl_q}), (QList<QKeySequence>{ctrl_w, ctrl_q}));
+    QCOMPARE(quit_shortcuts({ctrl_w}), (QList<QKeySequence>{ctrl_w, ctrl_q}));
+  }
+
   // Each key of the menu bar runs its one action: two actions (or one action
   // twice) on a key make Qt take it as ambiguous and run neither.
   void every_menu_shortcut_runs_its_one_action() {
