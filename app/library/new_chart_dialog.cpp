@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/platform.h"
@@ -240,7 +242,15 @@ void NewChartDialog::take_place(const QString& text) {
     ~ShowNote() {
       note->setVisible(!note->text().isEmpty());
       // A note of several lines must not be cut by the dialog's first height.
-      if (QWidget* dialog = note->window(); dialog->isVisible()) dialog->adjustSize();
+      // Once the layout has taken the new text in.
+      if (QWidget* dialog = note->window(); dialog->isVisible()) {
+        QTimer::singleShot(0, dialog, [dialog] {
+          dialog->layout()->activate();
+          dialog->resize(
+              dialog->width(),
+              std::max(dialog->height(), dialog->layout()->totalHeightForWidth(dialog->width())));
+        });
+      }
     }
   } show_note{place_note_};
   if (place != nullptr) {
