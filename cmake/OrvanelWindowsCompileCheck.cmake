@@ -31,12 +31,11 @@ file(GLOB sources CONFIGURE_DEPENDS
   ${ORVANEL_SOURCE_ROOT}/base/*.cpp ${ORVANEL_SOURCE_ROOT}/chart/*.cpp
   ${ORVANEL_SOURCE_ROOT}/match/*.cpp ${ORVANEL_SOURCE_ROOT}/index/*.cpp
   ${ORVANEL_SOURCE_ROOT}/rank/*.cpp ${ORVANEL_SOURCE_ROOT}/report/*/*.cpp ${ORVANEL_SOURCE_ROOT}/drawing/*.cpp
+  ${ORVANEL_SOURCE_ROOT}/muhurta/*.cpp ${ORVANEL_SOURCE_ROOT}/import/*.cpp
   ${ORVANEL_SOURCE_ROOT}/cli/*.cpp)
 list(FILTER sources EXCLUDE REGEX "(_test|_posix)\\.cpp$")
 
 get_directory_property(warnings DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
-# The definitions some sources take from their folder's CMakeLists.txt, which
-# this build does not read (the report names the version).
 separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
 set(stamps)
 foreach(source ${sources})
