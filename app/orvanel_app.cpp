@@ -404,10 +404,11 @@ void OrvanelApp::edit_settings() {
   const std::optional<WindowSettings> chosen = dialogs_.edit_settings(current);
   if (!chosen || *chosen == current) return;
   write_window_settings(*database_, *chosen);
-  // A result on show was scored with the old settings: score its charts again.
-  if (current_ && matchmaking_tab_->result_is_current()) {
-    current_ = match_charts(current_->boy, current_->girl, chosen->rules);
-    show_current_result();
+  // The result was read with the old settings: read its charts again, and
+  // show it when it is still the chosen couple's.
+  if (current_) {
+    current_ = match_charts(current_->boy, current_->girl, chosen->rules, today());
+    if (matchmaking_tab_->result_is_current()) show_current_result();
   }
   if (current_ && birth_charts_tab_ &&
       (chosen->rules.dasha_year_days != current.rules.dasha_year_days ||
@@ -469,7 +470,7 @@ void OrvanelApp::match() {
     // The boy's file is read first, so its error is the one shown.
     PersonChart boy = load_chart_(boy_file);
     result = match_charts(std::move(boy), load_chart_(girl_file),
-                          read_window_settings(*database_).rules);
+                          read_window_settings(*database_).rules, today());
   } catch (const std::exception& e) {
     dialogs_.show_error("Processing Error",
                         std::string("An error occurred while calculating:\n") + e.what());
@@ -493,13 +494,16 @@ void OrvanelApp::show_birth_charts() {
 }
 
 void OrvanelApp::show_dashas() {
-  const WindowSettings settings = read_window_settings(*database_);
-  const VimshottariDasha boy = vimshottari_dasha(current_->boy, settings.rules.dasha_year_days);
-  const VimshottariDasha girl = vimshottari_dasha(current_->girl, settings.rules.dasha_year_days);
+  birth_charts_tab_->show_dashas(dashas_as_of_today(), current_->rules().dasha_sandhi_months);
+}
+
+const CoupleDasha& OrvanelApp::dashas_as_of_today() {
   const std::chrono::year_month_day day = today();
-  birth_charts_tab_->show_dashas(boy, girl,
-                                 dasha_sandhi(boy, girl, day, settings.rules.dasha_sandhi_months),
-                                 day, settings.rules.dasha_sandhi_months);
+  std::optional<CoupleDasha>& dasha = current_->reading.dasha;
+  if (!dasha || dasha->as_of != day) {
+    dasha = read_couple_dasha(current_->boy, current_->girl, current_->rules(), day);
+  }
+  return *dasha;
 }
 
 drawing::ChartStyle OrvanelApp::saved_chart_style() {

@@ -198,9 +198,10 @@ class OrvanelApp : public QObject {
   void show_default_folder();
   // The current result's birth charts on their tab.
   void show_birth_charts();
-  // The current result's dashas on the Birth Charts tab, as of today, with
-  // the dasha settings.
+  // The current result's dashas on the Birth Charts tab, as of today.
   void show_dashas();
+  // The current result's dashas, read again when the day has changed since.
+  const CoupleDasha& dashas_as_of_today();
   // Each page scrolls when the window is forced below the size it needs.
   void add_page(QWidget* page, const QString& caption);
   void show_page(QWidget* page);

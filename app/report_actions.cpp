@@ -56,8 +56,8 @@ void OrvanelApp::write_report(const std::string& path) {
   // The Poruthams as the result on show was read: its rules, not the stored ones.
   options.porutham = current_->rules().tradition != MatchingTradition::NORTH;
   if (settings.report_dasha) {
-    const MatchRules& rules = current_->rules();
-    options.dasha = DashaSection{today(), rules.dasha_year_days, rules.dasha_sandhi_months};
+    dashas_as_of_today();
+    options.dasha = true;
   }
   options.node_type =
       node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));

@@ -897,8 +897,9 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   const std::string remarks = "Mind the sandhi.";
   const std::string file = path("dasha.pdf");
   ReportOptions options;
-  options.dasha = DashaSection{2026y / 12 / 31, 365.2425, 12};
-  generate_pdf_report(match_charts(boy, girl), remarks, file, options);
+  options.dasha = true;
+  generate_pdf_report(match_charts(boy, girl, MatchRules{}, 2026y / 12 / 31), remarks, file,
+                      options);
   const PdfProbe probe = probe_pdf_file(file);
   expect_clean_page_layout(probe);
 
@@ -928,12 +929,23 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
     EXPECT_NE(section.find(phrase), std::string::npos) << phrase << "\n" << section;
   }
   // After the last of the eight changes (103 years on) there is none.
-  options.dasha->as_of = 2104y / 1 / 1;
-  generate_pdf_report(match_charts(boy, girl), "", file, options);
+  generate_pdf_report(match_charts(boy, girl, MatchRules{}, 2104y / 1 / 1), "", file, options);
   EXPECT_NE(probe_pdf_file(file).raw_text.find(
                 "Coinciding mahadasha changes (dasha sandhi): none within 12 months of each other "
                 "in the 30 years from 2104-01-01."),
             std::string::npos);
+}
+
+// The section is a view of the reading's dashas: a couple read without them
+// has none to show, and nothing is written.
+TEST_F(ReportFile, DashaSectionOfAReadingWithoutDashasWritesNothing) {
+  const PersonChart boy = testing::ChartBuilder().file("Ravi.jhd").moon(0).build();
+  const PersonChart girl = testing::ChartBuilder().file("Priya.jhd").moon(200).build();
+  const std::string file = path("none.pdf");
+  ReportOptions options;
+  options.dasha = true;
+  EXPECT_THROW(generate_pdf_report(match_charts(boy, girl), "", file, options), Error);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
