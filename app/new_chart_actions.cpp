@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 
+#include "app/common/qt_platform.h"
 #include "app/library/new_chart_dialog.h"
 #include "app/orvanel_app.h"
 #include "atlas/data_folders.h"
@@ -9,7 +10,7 @@
 namespace orvanel {
 
 void OrvanelApp::new_chart(std::optional<Side> side) {
-  const PlaceData data = place_data_for(QCoreApplication::applicationDirPath().toStdString());
+  const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
   if (!atlas_ && !atlas_problem_) {
     try {
       atlas_ = std::make_shared<const Atlas>(read_atlas(data.atlas_file));

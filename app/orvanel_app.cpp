@@ -28,6 +28,7 @@
 #include "app/ranking/rank_worker.h"
 #include "app/wedding_dates/wedding_dates_worker.h"
 #include "base/error.h"
+#include "base/system_path.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
 #include "index/setting_keys.h"
@@ -85,7 +86,7 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   root_->setPalette(palette);
 
   // A database that can't be opened ends the start-up: the caller sees the error.
-  database_path_ = std::filesystem::absolute(DB_NAME).string();
+  database_path_ = absolute_path(DB_NAME);
   database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
   own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
@@ -103,8 +104,8 @@ OrvanelApp::~OrvanelApp() {
 }
 
 void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
-  const std::filesystem::path chosen = std::filesystem::absolute(path);
-  const std::string folder = (is_folder ? chosen : chosen.parent_path()).string();
+  const std::filesystem::path chosen = filesystem_path(absolute_path(path));
+  const std::string folder = utf8_path(is_folder ? chosen : chosen.parent_path());
   dialogs_.start_in(folder);
   write_setting(*database_, LAST_FOLDER_KEY, folder);
 }
@@ -178,7 +179,7 @@ std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialog
       try {
         const std::string kept = set_aside_damaged_database(DB_NAME);
         dialogs.show_info("Damaged Index Database", "The damaged index database was kept as:\n" +
-                                                        std::filesystem::absolute(kept).string() +
+                                                        absolute_path(kept) +
                                                         "\n\nA new, empty index has been started.");
       } catch (const std::exception& moved) {
         cannot_start(moved.what());
@@ -198,6 +199,8 @@ void OrvanelApp::setup_styles() {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
+  // After the style, which brings the system's own fonts back.
+  use_platform_fonts();
   qApp->setStyleSheet(application_style_sheet());
 }
 
@@ -654,7 +657,7 @@ void OrvanelApp::open_chart() {
     return;
   }
   std::error_code ignored;
-  if (std::filesystem::exists(*chart, ignored)) {
+  if (std::filesystem::exists(filesystem_path(*chart), ignored)) {
     try {
       system_.start_program(*program, {*chart});
     } catch (const ToolMissing& e) {

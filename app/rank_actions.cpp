@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "base/numbers.h"
+#include "base/system_path.h"
 #include "chart/chart_file.h"
 #include "index/search_fields.h"
 #include "rank/ranking_csv.h"
@@ -178,17 +179,15 @@ void OrvanelApp::match_ranked() {
 
 void OrvanelApp::save_ranking_csv() {
   if (!ranked_ || !ranked_->ranking || ranking()) return;
-  const std::string stem =
-      std::filesystem::path(file_name_of(ranked_->chosen_file)).stem().string();
+  const std::string stem = utf8_path(filesystem_path(ranked_->chosen_file).stem());
   std::optional<std::string> path = dialogs_.save_file(
       "Save Ranking as CSV", {"CSV files", "*.csv"}, ".csv", "Partners of " + stem + ".csv");
   if (!path) return;
-  if (!std::filesystem::path(*path).has_extension()) *path += ".csv";
+  if (!filesystem_path(*path).has_extension()) *path += ".csv";
   const std::string text = ranking_csv(ranked_->ranking->ranked);
   replace_file(*path, text);
   remember_folder(*path);
-  dialogs_.show_info("Save as CSV",
-                     "The ranking was saved as:\n" + std::filesystem::absolute(*path).string());
+  dialogs_.show_info("Save as CSV", "The ranking was saved as:\n" + absolute_path(*path));
 }
 
 }  // namespace orvanel

@@ -10,6 +10,7 @@
 #include "app/common/settings.h"
 #include "app/orvanel_app.h"
 #include "base/error.h"
+#include "base/system_path.h"
 #include "chart/dasha.h"
 #include "index/setting_keys.h"
 #include "report/sections/match_report.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The save dialog's default extension, for dialogs that leave it to us.
 std::string with_default_suffix(const std::string& path, const std::string& suffix) {
-  if (std::filesystem::path(path).has_extension()) return path;
+  if (filesystem_path(path).has_extension()) return path;
   return path + suffix;
 }
 
@@ -96,7 +97,7 @@ void OrvanelApp::export_pdf() {
     const std::string path = with_default_suffix(*chosen, ".pdf");
     write_report(path);
     remember_folder(path);
-    const std::string absolute = std::filesystem::absolute(path).string();
+    const std::string absolute = absolute_path(path);
     dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
     tell_unprintable();
     try {
@@ -128,7 +129,8 @@ void OrvanelApp::print_directly() {
     write_report(path);
   } catch (const std::exception& e) {
     std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove(path, ignored);  // nothing will read it
+    if (!path.empty())
+      std::filesystem::remove(filesystem_path(path), ignored);  // nothing will read it
     dialogs_.show_error("Print Error", std::string("Failed to print the document:\n") + e.what());
     return;
   }
@@ -146,7 +148,7 @@ void OrvanelApp::print_ended(const std::string& path, const PrintOutcome& outcom
   // Windows shell reads it after we return, so it stays there.
   std::error_code ignored;
   if (!outcome.failure.empty() || outcome.handoff == PrintHandoff::TAKEN) {
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(filesystem_path(path), ignored);
   }
   if (!outcome.failure.empty()) {
     unprintable_.clear();

@@ -3,11 +3,13 @@
 #include <QTabWidget>
 #include <filesystem>
 
+#include "app/common/qt_platform.h"
 #include "app/common/settings.h"
 #include "app/orvanel_app.h"
 #include "app/wedding_dates/wedding_dates_worker.h"
 #include "atlas/data_folders.h"
 #include "base/error.h"
+#include "base/system_path.h"
 #include "chart/chart_file.h"
 #include "chart/dasha.h"
 #include "index/setting_keys.h"
@@ -19,8 +21,7 @@ namespace orvanel {
 namespace {
 
 QString file_label(const std::string& path) {
-  return path.empty() ? QString()
-                      : QString::fromStdString(std::filesystem::path(path).filename().string());
+  return path.empty() ? QString() : path_from_std(file_name_of(path));
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void OrvanelApp::connect_wedding_dates_tab() {
 
 const Atlas& OrvanelApp::loaded_atlas() {
   if (!atlas_ && !atlas_problem_) {
-    const PlaceData data = place_data_for(QCoreApplication::applicationDirPath().toStdString());
+    const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
     try {
       atlas_ = std::make_shared<const Atlas>(read_atlas(data.atlas_file));
     } catch (const Error& error) {
@@ -69,7 +70,7 @@ void OrvanelApp::find_wedding_dates() {
     return;
   }
   muhurta::check_search_range(wedding_tab_->from(), wedding_tab_->to());
-  const PlaceData data = place_data_for(QCoreApplication::applicationDirPath().toStdString());
+  const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
   muhurta::WeddingSearch search{
       muhurta::site_at_place(loaded_atlas(), data.zoneinfo_folder, wedding_tab_->place()),
       wedding_tab_->from(), wedding_tab_->to(), read_window_settings(*database_).muhurta};
@@ -120,7 +121,7 @@ void OrvanelApp::save_wedding_dates_pdf() {
       dialogs_.save_file("Save Wedding Dates", {"PDF files", "*.pdf"}, ".pdf",
                          std::string(DEFAULT_WEDDING_DATES_NAME));
   if (!path) return;
-  if (!std::filesystem::path(*path).has_extension()) *path += ".pdf";
+  if (!filesystem_path(*path).has_extension()) *path += ".pdf";
   WeddingDatesReport report{
       shown.boy,         shown.girl,
       shown.search.site, shown.search.from,
@@ -129,8 +130,7 @@ void OrvanelApp::save_wedding_dates_pdf() {
       std::nullopt};
   write_wedding_dates_pdf(report, *path);
   remember_folder(*path);
-  dialogs_.show_info("Save as PDF", "The wedding dates were saved as:\n" +
-                                        std::filesystem::absolute(*path).string());
+  dialogs_.show_info("Save as PDF", "The wedding dates were saved as:\n" + absolute_path(*path));
 }
 
 }  // namespace orvanel

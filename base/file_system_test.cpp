@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/system_path.h"
 #include "base/test_files.h"
 
 #ifdef _WIN32
@@ -184,6 +186,71 @@ TEST(FileReplacement, WritesANewFileOrReplacesAnOldOneWhole) {
   make_folder(dir / "folder.pdf");
   EXPECT_THROW(replace_file(dir / "folder.pdf", "x"), Error);
   EXPECT_THROW(replace_file(child(dir / "missing", "a.pdf"), "x"), Error);
+}
+
+TEST(FileReplacement, WritesIntoFoldersAndNamesInEveryScript) {
+  TempFolder dir;
+  for (const std::string& name : NAMES) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir / name.substr(0, name.find('.'));
+    make_folder(folder);
+    const std::string path = child(folder, name);
+    replace_file(path, "first");
+    replace_file(path, "second");
+    EXPECT_EQ(InputFile(path).read_rest(), "second");
+    EXPECT_EQ(system_order(folder), std::vector<std::string>{name});
+  }
+}
+
+// A path in UTF-8 reaches std::filesystem and the narrow names of C
+// libraries as the same file, never through the ANSI code page.
+TEST(SystemPath, EveryScriptReachesTheSameFile) {
+  TempFolder dir;
+  for (const std::string& name : NAMES) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir / ("Kundli " + name.substr(0, name.find('.')));
+    make_folder(folder);
+    const std::string path = child(folder, name);
+    write_file(path, "chart");
+
+    const std::filesystem::path as_path = filesystem_path(path);
+    EXPECT_EQ(utf8_path(as_path), path);
+    EXPECT_EQ(utf8_path(as_path.filename()), name);
+    EXPECT_EQ(utf8_path(as_path.parent_path()), folder);
+    std::error_code failed;
+    EXPECT_TRUE(std::filesystem::is_regular_file(as_path, failed)) << failed.message();
+
+    // What fontconfig and the Swiss Ephemeris are given opens with fopen,
+    // and what they give back is a path the file layer opens.
+    for (const std::string& reached : {path, folder}) {
+      const std::string narrow = narrow_system_path(reached);
+      ASSERT_FALSE(narrow.empty());
+      if (reached == path) {
+        std::FILE* file = std::fopen(narrow.c_str(), "rb");
+        EXPECT_NE(file, nullptr) << narrow;
+        if (file != nullptr) std::fclose(file);
+        EXPECT_EQ(InputFile(utf8_from_narrow_system_path(narrow)).read_rest(), "chart");
+      } else {
+        EXPECT_EQ(stat_path(utf8_from_narrow_system_path(narrow)).kind, PathKind::FOLDER);
+      }
+    }
+  }
+  const std::string missing = dir / "missing \xE0\xA4\xB0.jhd";
+#ifdef _WIN32
+  // No short form of what is not there, and the code page can't spell it.
+  EXPECT_EQ(narrow_system_path(missing), ::GetACP() == CP_UTF8 ? missing : std::string());
+#else
+  EXPECT_EQ(narrow_system_path(missing), missing);
+#endif
+#ifdef _WIN32
+  // A lone surrogate, which Windows allows in a name, comes back whole.
+  const std::string surrogate =
+      "a\xED\xA0\x80"
+      "b.jhd";
+  EXPECT_EQ(utf8_path(filesystem_path(surrogate)), surrogate);
+  EXPECT_EQ(filesystem_path(surrogate).native(), std::wstring(L"a\xD800"
+                                                              L"b.jhd"));
+#endif
 }
 
 #ifndef _WIN32

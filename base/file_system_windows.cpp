@@ -1,11 +1,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/system_path.h"
 #include "base/windows_path.h"
 
 namespace orvanel {
@@ -386,6 +388,154 @@ std::optional<FileStamp> file_stamp(const std::string& path) {
       nanoseconds_since_1970(ticks_of(info.ftLastWriteTime)),
       nanoseconds_since_1970(basic.ChangeTime.QuadPart),
       {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow}};
+}
+
+}  // namespace orvanel
+
+namespace orvanel {
+
+namespace {
+
+// `text` in the ANSI code page, when it holds every character.
+std::optional<std::string> in_code_page(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const UINT code_page = ::GetACP();
+  // UTF-8 takes neither the flag nor the question whether a character was
+  // replaced: it spells every well-formed text.
+  const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL replaced = FALSE;
+  BOOL* ask = code_page == CP_UTF8 ? nullptr : &replaced;
+  const int size = ::WideCharToMultiByte(code_page, flags, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0, nullptr, ask);
+  if (size <= 0 || replaced) return std::nullopt;
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(code_page, flags, text.data(), static_cast<int>(text.size()), narrow.data(),
+                        size, nullptr, ask);
+  if (replaced) return std::nullopt;
+  return narrow;
+}
+
+}  // namespace
+
+std::string narrow_system_path(const std::string& utf8) {
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(utf8);
+  if (!utf16) return {};
+  const std::wstring path = wide(*utf16);
+  if (std::optional<std::string> narrow = in_code_page(path)) return *narrow;
+  // The short name of each part that has one, made by the system in
+  // characters of its code page.
+  std::wstring short_path(::GetShortPathNameW(path.c_str(), nullptr, 0), L'\0');
+  if (short_path.empty()) return {};
+  short_path.resize(
+      ::GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size())));
+  if (short_path.empty()) return {};
+  return in_code_page(short_path).value_or(std::string());
+}
+
+std::string utf8_from_narrow_system_path(std::string_view narrow) {
+  if (narrow.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+  std::u16string utf16(static_cast<std::size_t>(std::max(size, 0)), u'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
+                        reinterpret_cast<wchar_t*>(utf16.data()), size);
+  return windows_path::to_utf8(utf16);
+}
+
+}  // namespace orvanel
+
+namespace orvanel {
+
+namespace {
+
+// The file a path ends at, links followed, in "\\?\" form; the path itself
+// when nothing is there yet. Throws when what is there is no regular file.
+std::wstring replacement_target(const std::string& path, const std::wstring& long_form) {
+  const HANDLE handle =
+      ::CreateFileW(long_form.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return long_form;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD type = ::GetFileType(handle);
+  const bool known = ::GetFileInformationByHandle(handle, &info);
+  std::wstring final_path(::GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS), L'\0');
+  if (!final_path.empty()) {
+    final_path.resize(::GetFinalPathNameByHandleW(
+        handle, final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS));
+  }
+  ::CloseHandle(handle);
+  if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw Error("Can't create the file " + path + ": it is a folder");
+  }
+  if (type != FILE_TYPE_DISK) {
+    throw Error("Can't write the file " + path +
+                ": it is not a regular file but a named pipe, a device or a socket; "
+                "nothing was written");
+  }
+  if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw Error(path + " is read-only: nothing was written");
+  }
+  return final_path.empty() ? long_form : final_path;
+}
+
+// A new file beside `target` that no other writer uses, opened for writing.
+HANDLE create_beside(const std::wstring& target, std::wstring& temporary) {
+  static constexpr wchar_t DIGITS[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device entropy;
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(DIGITS) - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = target + L".";
+    for (int i = 0; i < 8; ++i) temporary += DIGITS[pick(entropy)];
+    temporary += L".part";
+    const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void replace_file(const std::string& path, std::string_view bytes) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) throw Error("Can't create the file " + path + ": the name is not valid UTF-8");
+  if (last_name_of(path).empty() || long_form->back() == L'\\') {
+    throw Error("Can't create the file " + path + ": it is a folder");
+  }
+  if (windows_path::is_reserved_device_name(last_name_of(path))) {
+    throw Error("Can't write the file " + path + ": the name belongs to a device");
+  }
+  const std::wstring target = replacement_target(path, *long_form);
+  remove_abandoned_parts(target);
+  std::wstring temporary;
+  const HANDLE file = create_beside(target, temporary);
+  if (file == INVALID_HANDLE_VALUE) {
+    throw Error("Can't create the file " + path + ": " + last_error().message());
+  }
+  std::size_t written = 0;
+  bool failed = false;
+  while (written < bytes.size() && !failed) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    DWORD got = 0;
+    failed = !::WriteFile(file, bytes.data() + written, chunk, &got, nullptr) || got == 0;
+    written += got;
+  }
+  // On the disk before it replaces the old file, as a rename alone is not.
+  failed = failed || !::FlushFileBuffers(file);
+  std::error_code error = failed ? last_error() : std::error_code();
+  if (!::CloseHandle(file) && !failed) {
+    failed = true;
+    error = last_error();
+  }
+  if (!failed && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failed = true;
+    error = last_error();
+  }
+  if (failed) {
+    ::DeleteFileW(temporary.c_str());
+    throw Error("Can't write the file " + path + ": " + error.message());
+  }
 }
 
 }  // namespace orvanel

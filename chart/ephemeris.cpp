@@ -10,12 +10,7 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "base/numbers.h"
-
-#ifdef _WIN32
-// clang-format off
-#include <windows.h>
-// clang-format on
-#endif
+#include "base/system_path.h"
 
 namespace orvanel::ephemeris {
 
@@ -55,30 +50,10 @@ std::array<double, 6> calculate(int planet, double julian_day, int flags) {
 }
 
 #ifdef _WIN32
-// The folder of the running program, in the code page the library's fopen
-// takes.
-std::string program_folder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return ".";
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find_last_of(L"\\/") == std::wstring::npos ? 0 : path.find_last_of(L"\\/"));
-  const int size = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), narrow.data(), size,
-                      nullptr, nullptr);
-  return narrow;
-}
-
+// Beside the program, never in the working folder.
 std::vector<std::string> data_folders() {
-  const std::string program = program_folder();
+  std::string program = running_program_folder();
+  if (program.empty()) program = ".";
   return {program + "\\ephe", program};
 }
 constexpr char FOLDER_LIST_SEPARATOR = ';';
@@ -133,7 +108,16 @@ std::string data_path() {
 }
 
 void set_up() {
-  swe_set_ephe_path(data_path().c_str());
+  // The library opens its files with fopen: each folder in the narrow form
+  // that reaches it, whatever script the install folder is named in.
+  std::string narrow;
+  for (const std::string& folder : data_folders()) {
+    const std::string reachable = narrow_system_path(folder);
+    if (reachable.empty()) continue;
+    if (!narrow.empty()) narrow += FOLDER_LIST_SEPARATOR;
+    narrow += reachable;
+  }
+  swe_set_ephe_path(narrow.c_str());
   set_lahiri();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/system_path.h"
 #include "chart/birth_chart.h"
 #include "chart/dasha.h"
 #include "cli/commands.h"
@@ -55,9 +56,8 @@ void write_report(const ReportOptions& options, const CLI::App& command) {
                                          birth_chart_of(match.girl, NodeType::MEAN_NODE)};
     }
     report.dasha = as_of.has_value();
-    return std::filesystem::absolute(
-               generate_pdf_report(match, options.remarks, options.output, report))
-        .string();
+    return utf8_path(std::filesystem::absolute(
+        filesystem_path(generate_pdf_report(match, options.remarks, options.output, report))));
   });
   std::cout << escaped_for_terminal(written) << '\n';
 }

@@ -28,8 +28,8 @@ PersonReading person_reading(const PersonChart& chart, const MatchFactors& facto
 }
 
 StreeDeerghaGrade stree_deergha_grade(int count) {
-  if (count > 15) return StreeDeerghaGrade::EXCELLENT;
-  if (count > 9) return StreeDeerghaGrade::AVERAGE;
+  if (count > STREE_DEERGHA_NORTH_EXCELLENT) return StreeDeerghaGrade::EXCELLENT;
+  if (count > STREE_DEERGHA_NORTH_NEEDED) return StreeDeerghaGrade::AVERAGE;
   return StreeDeerghaGrade::POOR;
 }
 

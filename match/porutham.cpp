@@ -8,6 +8,7 @@
 #include "chart/birth_chart.h"
 #include "chart/tables.h"
 #include "match/ashtakoota.h"
+#include "match/couple_reading.h"  // the grid's Stree Deergha thresholds
 #include "match/indicators.h"
 
 namespace orvanel {
@@ -269,9 +270,9 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
       among(n, {4, 7, 10, 13, 16, 19, 22, 25}) ? PoruthamGrade::UTTAMAM : PoruthamGrade::NONE,
       star_count(n)};
   result.items[3] = {Porutham::STREE_DEERGHA,
-                     n > 13  ? PoruthamGrade::UTTAMAM
-                     : n > 7 ? PoruthamGrade::MADHYAMAM
-                             : PoruthamGrade::NONE,
+                     n > STREE_DEERGHA_SOUTH_UTTAMAM  ? PoruthamGrade::UTTAMAM
+                     : n > STREE_DEERGHA_SOUTH_NEEDED ? PoruthamGrade::MADHYAMAM
+                                                      : PoruthamGrade::NONE,
                      star_count(n)};
   const std::string boy_animal = text(YONI_ANIMALS[static_cast<std::size_t>(boy_star.yoni)]);
   const std::string girl_animal = text(YONI_ANIMALS[static_cast<std::size_t>(girl_star.yoni)]);
@@ -321,12 +322,25 @@ std::string PoruthamResult::verdict(const PoruthamRules& rules) const {
          std::to_string(rules.minimum) + " needed";
 }
 
+std::string stree_deergha_count_note(MatchingTradition tradition) {
+  if (tradition == MatchingTradition::NORTH) {
+    return "North Indian count: above " + std::to_string(STREE_DEERGHA_NORTH_NEEDED) +
+           " needed, above " + std::to_string(STREE_DEERGHA_NORTH_EXCELLENT) + " excellent";
+  }
+  return "South Indian count: above " + std::to_string(STREE_DEERGHA_SOUTH_NEEDED) +
+         " needed, above " + std::to_string(STREE_DEERGHA_SOUTH_UTTAMAM) + " Uttamam";
+}
+
 std::vector<GridRow> porutham_rows(const PoruthamResult& result, const PoruthamRules& rules) {
   std::vector<GridRow> rows;
   rows.push_back({"PORUTHAM (SOUTH INDIAN)", "", "", ""});
   for (const PoruthamItem& item : result.items) {
+    std::string detail = item.detail;
+    // The grid beside it grades the same count by other thresholds.
+    if (item.porutham == Porutham::STREE_DEERGHA)
+      detail += "; " + stree_deergha_count_note(MatchingTradition::SOUTH);
     rows.push_back({"", text(porutham_name(item.porutham)), text(porutham_grade_label(item.grade)),
-                    item.detail});
+                    std::move(detail)});
   }
   rows.push_back(
       {"", "Poruthams Agreed", std::to_string(result.agreed) + " / 10", result.verdict(rules)});

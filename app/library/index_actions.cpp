@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/common/locale_text.h"
+#include "base/system_path.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {
@@ -17,7 +18,7 @@ std::string grouped(long long count) { return count_text(count).toStdString(); }
 bool default_folder_exists(Database& db) {
   const std::optional<std::string> stored = read_setting(db, DEFAULT_FOLDER_KEY);
   std::error_code ignored;
-  return stored && std::filesystem::exists(*stored, ignored);
+  return stored && std::filesystem::exists(filesystem_path(*stored), ignored);
 }
 
 std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,

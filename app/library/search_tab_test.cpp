@@ -377,6 +377,52 @@ class SearchTabTest : public QObject {
     QCOMPARE(w.find<QTreeWidget>("tree")->topLevelItemCount(), 23);
   }
 
+  // A library as an astrologer in India keeps it, through the scripted
+  // dialogs: the names shown in their own script, the charts calculated,
+  // and the report saved under the name the window suggests, into a folder
+  // named in Tamil.
+  void names_in_other_scripts_from_the_folder_to_the_report() {
+    WorkingDirectory cwd;
+    const fs::path library = cwd.path() / "Kundli ज्योतिष";
+    const fs::path boy = library / "José" / "राम शर्मा.jhd";
+    const fs::path girl = library / "José" / "Łódź.jhd";
+    write_chart_file(boy, 3, 5, 1990, "3.0", "Hyderabad", "India");
+    write_chart_file(girl, 8, 21, 1992, "14.5", "Chennai", "India");
+    write_text_file(library / "José" / "राम शर्मा.txt", "विवाह 2024");
+    Window w;
+    w.find<QTabWidget>("notebook")->setCurrentIndex(1);
+    index_library(w, library);
+    w.click("search_btn");
+    auto* list = w.find<QTableView>("results");
+    QCOMPARE(rows(list), 2);
+    const int boy_row = row_of(w, boy.string());
+    QCOMPARE(cell(list, boy_row, 0), QStringLiteral("राम शर्मा.jhd"));
+    QCOMPARE(cell(list, boy_row, list->model()->columnCount() - 1),
+             QString::fromStdString((library / "José").string()));
+    select_row(list, boy_row);
+    QCOMPARE(note_preview(w), QStringLiteral("विवाह 2024"));
+    w.click("boy_btn");
+    w.find<QTabWidget>("notebook")->setCurrentIndex(1);
+    select_row(list, row_of(w, girl.string()));
+    w.click("girl_btn");
+    w.click("calculate_btn");
+    QVERIFY(w.app->current_result());
+    QCOMPARE(w.find<QLabel>("lbl1")->text(), QStringLiteral("राम शर्मा.jhd"));
+
+    const fs::path out = cwd.path() / "ஜாதகம்";
+    fs::create_directory(out);
+    w.dialogs.messages.clear();
+    w.dialogs.file_answers.push_back((out / "राम शर्मा & Łódź - Match Report.pdf").string());
+    w.click("export_btn");
+    QCOMPARE(w.dialogs.file_requests.back().initial_name,
+             std::string("राम शर्मा & Łódź - Match Report.pdf"));
+    const fs::path saved = out / "राम शर्मा & Łódź - Match Report.pdf";
+    QVERIFY(fs::is_regular_file(saved));
+    QCOMPARE(
+        w.dialogs.messages.at(0),
+        (ShownMessage{"info", "Success", "Professional PDF Report saved:\n" + saved.string()}));
+  }
+
   void open_chart_checks_the_program_path_before_the_file() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path());

@@ -1096,6 +1096,16 @@ class MatchmakingTabTest : public QObject {
       QCOMPARE(item->text(1).toStdString(), rows[i].value);
       QCOMPARE(item->text(2).toStdString(), rows[i].interpretation);
     }
+    // Both Stree Deergha lines say which count they grade by.
+    int north = 0;
+    int south_count = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      const QString interpretation = tree->topLevelItem(i)->text(2);
+      north += interpretation.contains(QStringLiteral("North Indian count: above 9 needed"));
+      south_count += interpretation.contains(QStringLiteral("South Indian count: above 7 needed"));
+    }
+    QCOMPARE(north, 1);
+    QCOMPARE(south_count, 1);
   }
 
   void settings_choose_the_tables_and_rescore_the_result_on_show() {

@@ -1,5 +1,6 @@
 #include "app/ranking/partner_ranking_tab.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/common/qt_platform.h"
 #include "app/common/styles.h"
@@ -135,7 +137,17 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   table_->sortByColumn(RankingModel::RANK, Qt::AscendingOrder);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   const int widths[RankingModel::COLUMNS] = {55, 180, 80, 150, 80, 70, 65, 160, 120, 85};
-  for (int c = 0; c < RankingModel::COLUMNS; ++c) table_->setColumnWidth(c, widths[c]);
+  // Never narrower than the caption (bold, 4 px padding on each side in the
+  // sheet): the window's face is wider on some systems (Windows' Segoe UI)
+  // than the one these widths were chosen for.
+  table_->ensurePolished();
+  QFont caption_font = table_->font();
+  caption_font.setBold(true);
+  const QFontMetrics caption(caption_font);
+  for (int c = 0; c < RankingModel::COLUMNS; ++c) {
+    const QString text = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    table_->setColumnWidth(c, std::max(widths[c], caption.horizontalAdvance(text) + 12));
+  }
   results_box->addWidget(table_, 1);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(10);

@@ -3,11 +3,13 @@
 // search form, Cancel, a window closed mid-ranking, a double click that
 // calculates the pair on the Matchmaking tab, and the CSV file.
 #include <QAbstractItemModelTester>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -380,6 +382,27 @@ class PartnerRankingTabTest : public QObject {
   }
 
   // "Save as CSV" writes the phase's CSV text, adding the extension.
+  // Every caption shows whole in a face wider than the one the widths were
+  // chosen for, as Windows' own is.
+  void the_columns_are_as_wide_as_their_captions_in_a_wider_face() {
+    const QStringList before = QFont::substitutes(QStringLiteral("Helvetica"));
+    QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans"));
+    const auto restore = qScopeGuard([&] {
+      QFont::removeSubstitutions(QStringLiteral("Helvetica"));
+      QFont::insertSubstitutions(QStringLiteral("Helvetica"), before);
+    });
+    WorkingDirectory cwd;
+    Window w;
+    auto* table = w.find<QTableView>("rank_table");
+    QFont bold = table->font();
+    bold.setBold(true);
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+      const QString caption = table->model()->headerData(c, Qt::Horizontal).toString();
+      QVERIFY2(table->columnWidth(c) > QFontMetrics(bold).horizontalAdvance(caption),
+               qPrintable(caption));
+    }
+  }
+
   void the_ranking_is_saved_as_csv() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path(), 8);

@@ -21,12 +21,12 @@ constexpr const char* FROM_TO = " to ";
 
 std::string span_of(const VimshottariDasha& dasha, const DashaPeriod& period) {
   return std::string(dasha_lord_name(period.lord)) + " (" +
-         format_date(dasha_date(dasha, period.start)) + " to " +
-         format_date(dasha_date(dasha, period.end)) + ")";
+         format_report_date(dasha_date(dasha, period.start)) + " to " +
+         format_report_date(dasha_date(dasha, period.end)) + ")";
 }
 
 std::string change_text(const VimshottariDasha& dasha, const DashaChange& change) {
-  return format_date(dasha_date(dasha, change.when)) + " " +
+  return format_report_date(dasha_date(dasha, change.when)) + " " +
          std::string(dasha_lord_name(change.from)) + FROM_TO +
          std::string(dasha_lord_name(change.to));
 }
@@ -77,7 +77,8 @@ layout::Table sandhi_table(const layout::ParagraphStyle& body, const Vimshottari
 
 std::vector<layout::Block> dasha_blocks(const MatchResult& match,
                                         const layout::ParagraphStyle& heading,
-                                        const layout::ParagraphStyle& body) {
+                                        const layout::ParagraphStyle& body,
+                                        const layout::ParagraphStyle& note) {
   if (!match.reading.dasha) throw Error("The couple was read without their dashas.");
   const CoupleDasha& dasha = *match.reading.dasha;
   const VimshottariDasha& boy = dasha.boy;
@@ -86,7 +87,7 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match,
   const int sandhi_months = match.rules().dasha_sandhi_months;
   std::vector<layout::Block> blocks;
   blocks.push_back(Paragraph(heading).text("Dasha"));
-  blocks.push_back(Paragraph(body).text("Vimshottari dasha on " + format_date(as_of) +
+  blocks.push_back(Paragraph(body).text("Vimshottari dasha on " + format_report_date(as_of) +
                                         "; dates in each birth place's zone, a dasha year of " +
                                         dasha_year_days_name(boy.year_days) + " days."));
   blocks.push_back(layout::Spacer{2});
@@ -106,7 +107,8 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match,
   title.bold("Coinciding mahadasha changes (dasha sandhi): ");
   if (found.empty()) {
     title.text("none within " + months_text(sandhi_months) + " of each other in the " +
-               std::to_string(SANDHI_HORIZON_YEARS) + " years from " + format_date(as_of) + ".");
+               std::to_string(SANDHI_HORIZON_YEARS) + " years from " + format_report_date(as_of) +
+               ".");
   } else {
     title.text(std::to_string(found.size()) + " within " + months_text(sandhi_months) +
                " of each other.");
@@ -117,7 +119,7 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match,
     blocks.push_back(sandhi_table(body, boy, girl, found));
   }
   blocks.push_back(layout::Spacer{2});
-  blocks.push_back(Paragraph(body).text(dasha_sandhi_explanation(sandhi_months)));
+  blocks.push_back(Paragraph(note).text(dasha_sandhi_explanation(sandhi_months)));
   return blocks;
 }
 
