@@ -11,16 +11,10 @@ namespace orvanel {
 
 void OrvanelApp::new_chart(std::optional<Side> side) {
   const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
-  if (!atlas_ && !atlas_problem_) {
-    try {
-      atlas_ = std::make_shared<const Atlas>(read_atlas(data.atlas_file));
-    } catch (const Error& error) {
-      atlas_problem_ = error.what();
-    }
-  }
+  context_->read_atlas_once();
   NewChartSources sources;
-  sources.atlas = atlas_;
-  sources.atlas_problem = atlas_problem_.value_or(std::string());
+  sources.atlas = context_->atlas;
+  sources.atlas_problem = context_->atlas_problem.value_or(std::string());
   sources.indexed = indexed_places(*database_);
   sources.zoneinfo_folder = data.zoneinfo_folder;
   // The search tab's default folder first, then the one written to last.

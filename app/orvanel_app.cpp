@@ -26,7 +26,6 @@
 #include "app/library/index_actions.h"
 #include "app/library/index_worker.h"
 #include "app/ranking/rank_worker.h"
-#include "app/wedding_dates/wedding_dates_worker.h"
 #include "base/error.h"
 #include "base/system_path.h"
 #include "chart/dasha.h"
@@ -89,6 +88,8 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   database_path_ = absolute_path(DB_NAME);
   database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
+  context_.emplace(
+      WindowContext{dialogs_, system_, *database_, database_path_, load_chart_, {}, {}});
   own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
   index_progress_ = own_index_progress_.get();
 
@@ -101,13 +102,6 @@ OrvanelApp::~OrvanelApp() {
   if (remarks_timer_ && remarks_timer_->isActive()) {
     guarded("Astrologer's Remarks", [this] { save_remarks_draft(); });
   }
-}
-
-void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
-  const std::filesystem::path chosen = filesystem_path(absolute_path(path));
-  const std::string folder = utf8_path(is_folder ? chosen : chosen.parent_path());
-  dialogs_.start_in(folder);
-  write_setting(*database_, LAST_FOLDER_KEY, folder);
 }
 
 namespace {
@@ -253,7 +247,10 @@ void OrvanelApp::create_widgets() {
   connect_search_tab();
   connect_partner_ranking_tab();
   connect_birth_charts_tab();
-  connect_wedding_dates_tab();
+  wedding_dates_ =
+      std::make_unique<WeddingDatesController>(*context_, *wedding_tab_, *matchmaking_tab_);
+  // The couple is the Matchmaking tab's, whenever the tab is looked at.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { wedding_dates_->show_couple(); });
   create_menus();
   show_default_folder();
   show_pool();
@@ -669,21 +666,7 @@ void OrvanelApp::open_chart() {
 }
 
 void OrvanelApp::guarded(const char* title, const std::function<void()>& run) noexcept {
-  std::string text;
-  try {
-    run();
-    return;
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-    text = "An unexpected error ended this action.";
-  }
-  std::cerr << "orvanel: " << title << ": " << text << '\n';
-  try {
-    dialogs_.show_error(title, text);
-  } catch (...) {
-    // Nothing is left to tell the user with; the window goes on.
-  }
+  context_->guarded(title, run);
 }
 
 }  // namespace orvanel

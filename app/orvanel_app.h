@@ -9,9 +9,11 @@
 
 #include "app/birth_charts/birth_charts_tab.h"
 #include "app/common/platform.h"
+#include "app/common/window_context.h"
 #include "app/library/search_tab.h"
 #include "app/matchmaking/matchmaking_tab.h"
 #include "app/ranking/partner_ranking_tab.h"
+#include "app/wedding_dates/wedding_dates_controller.h"
 #include "app/wedding_dates/wedding_dates_tab.h"
 #include "atlas/atlas.h"
 #include "chart/person_chart.h"
@@ -34,12 +36,7 @@ struct NewChartSources;
 class IndexProgress;
 class IndexRun;
 class RankWorker;
-class WeddingDatesWorker;
 struct IndexOutcome;
-
-// Turns a chart file into a PersonChart; the window uses
-// compute_person_chart.
-using ChartLoader = std::function<PersonChart(const std::string& path)>;
 
 // "the default folder, the Jagannatha Hora path, ... and the remarks typed
 // for a report": every setting the index database holds, as a new index
@@ -147,20 +144,11 @@ class OrvanelApp : public QObject {
   };
   const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
 
-  // Wedding Dates tab: the Matchmaking tab's couple at the typed place,
-  // searched in the background with progress and Cancel, one at a time.
-  void find_wedding_dates();
-  void cancel_wedding_dates();
-  bool finding_wedding_dates() const { return wedding_worker_ != nullptr; }
-  void save_wedding_dates_pdf();
-  // The couple, place and rules of the dates on show.
-  struct ShownWeddingDates {
-    PersonChart boy;
-    PersonChart girl;
-    muhurta::WeddingSearch search;
-    std::shared_ptr<const muhurta::WeddingDates> dates;
-  };
-  const std::optional<ShownWeddingDates>& shown_wedding_dates() const { return wedding_shown_; }
+  // Wedding Dates tab.
+  bool finding_wedding_dates() const { return wedding_dates_->finding(); }
+  const std::optional<WeddingDatesController::ShownWeddingDates>& shown_wedding_dates() const {
+    return wedding_dates_->shown();
+  }
 
   // Runs one action; whatever it does not handle itself ends that action
   // only, in an error box titled after the action with the failure's text.
@@ -182,10 +170,6 @@ class OrvanelApp : public QObject {
   void connect_search_tab();
   void connect_birth_charts_tab();
   void connect_partner_ranking_tab();
-  void connect_wedding_dates_tab();
-  void wedding_dates_ended();
-  // The atlas, read once; throws with the reason it can't be read.
-  const Atlas& loaded_atlas();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
   // The pool the next ranking takes, and its size when known.
@@ -215,9 +199,9 @@ class OrvanelApp : public QObject {
   void print_ended(const std::string& path, const PrintOutcome& outcome);
   // Once per report: which characters it printed as "?".
   void tell_unprintable();
-  // The next file dialogs start where `path` is (a file's folder, or the
-  // folder itself), from now on and after a restart.
-  void remember_folder(const std::string& path, bool is_folder = false);
+  void remember_folder(const std::string& path, bool is_folder = false) {
+    context_->remember_folder(path, is_folder);
+  }
   // The remarks as typed, kept for the couple they were typed for.
   void save_remarks_draft();
   // The remarks box shows the chosen couple's remarks. Those typed before
@@ -228,16 +212,15 @@ class OrvanelApp : public QObject {
   Dialogs& dialogs_;
   SystemHandoff& system_;
   ChartLoader load_chart_;
+  // Before the controllers, which use it until they go.
+  std::optional<WindowContext> context_;
 
   std::optional<MatchResult> current_;
   std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
   std::optional<BirthChart> girl_chart_;
   std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
-  std::vector<char32_t> unprintable_;  // of the report just written
-  // Read at the first New Chart; the problem is kept when it can't be read.
-  std::shared_ptr<const Atlas> atlas_;
-  std::optional<std::string> atlas_problem_;
+  std::vector<char32_t> unprintable_;       // of the report just written
   std::string new_chart_folder_;            // the last one written to
   QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
   std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
@@ -250,7 +233,6 @@ class OrvanelApp : public QObject {
   PartnerRankingTab* ranking_tab_ = nullptr;
   std::optional<ShownRanking> ranked_;
   WeddingDatesTab* wedding_tab_ = nullptr;
-  std::optional<ShownWeddingDates> wedding_shown_;
   // The search whose results are listed, and how many it found: the pool.
   struct ListedSearch {
     SearchFilters filters;
@@ -262,9 +244,9 @@ class OrvanelApp : public QObject {
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
-  std::unique_ptr<RankWorker> rank_worker_;             // likewise a running ranking
-  std::unique_ptr<WeddingDatesWorker> wedding_worker_;  // and a wedding-date search
-  std::unique_ptr<PrintJob> print_job_;                 // and a print tool still running
+  std::unique_ptr<RankWorker> rank_worker_;                // likewise a running ranking
+  std::unique_ptr<WeddingDatesController> wedding_dates_;  // and a wedding-date search
+  std::unique_ptr<PrintJob> print_job_;                    // and a print tool still running
 };
 
 }  // namespace orvanel
