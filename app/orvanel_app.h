@@ -32,6 +32,7 @@ namespace orvanel {
 
 class CreditLabel;
 class NewChartDialog;
+class ImportDialog;
 struct NewChartSources;
 class IndexProgress;
 class IndexRun;
@@ -103,6 +104,12 @@ class OrvanelApp : public QObject {
   void new_chart(std::optional<Side> side);
   // Runs the New Chart dialog; tests replace it to fill the dialog in.
   std::function<int(NewChartDialog&)> run_new_chart_dialog;
+  // Import Birth Details (the search tab): a spreadsheet's CSV file of
+  // clients into charts, each added to the index; the search tab then lists
+  // those imported.
+  void import_birth_details();
+  // Runs the import dialog; tests replace it to work the dialog.
+  std::function<int(ImportDialog&)> run_import_dialog;
 
   // Database & Search tab.
   void load_as_boy();
