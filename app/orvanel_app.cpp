@@ -25,7 +25,6 @@
 #include "app/common/styles.h"
 #include "app/library/index_actions.h"
 #include "app/library/index_worker.h"
-#include "app/ranking/rank_worker.h"
 #include "base/error.h"
 #include "base/system_path.h"
 #include "chart/dasha.h"
@@ -88,8 +87,14 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   database_path_ = absolute_path(DB_NAME);
   database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
-  context_.emplace(
-      WindowContext{dialogs_, system_, *database_, database_path_, load_chart_, {}, {}});
+  context_.emplace(WindowContext{dialogs_,
+                                 system_,
+                                 *database_,
+                                 database_path_,
+                                 load_chart_,
+                                 [this](QWidget* page) { show_page(page); },
+                                 {},
+                                 {}});
   own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
   index_progress_ = own_index_progress_.get();
 
@@ -245,7 +250,14 @@ void OrvanelApp::create_widgets() {
 
   connect_matchmaking_tab();
   connect_search_tab();
-  connect_partner_ranking_tab();
+  ranking_ = std::make_unique<RankingController>(*context_, *ranking_tab_, *matchmaking_tab_,
+                                                 *search_tab_);
+  ranking_->match_pair = [this](const std::string& chosen, Side side, const std::string& partner) {
+    matchmaking_tab_->choose_chart_file(side, chosen);
+    matchmaking_tab_->choose_chart_file(side == Side::BOY ? Side::GIRL : Side::BOY, partner);
+    show_page(matchmaking_tab_);
+    match();
+  };
   connect_birth_charts_tab();
   wedding_dates_ =
       std::make_unique<WeddingDatesController>(*context_, *wedding_tab_, *matchmaking_tab_);
@@ -253,7 +265,6 @@ void OrvanelApp::create_widgets() {
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { wedding_dates_->show_couple(); });
   create_menus();
   show_default_folder();
-  show_pool();
   set_minimum_window_size();
 }
 
@@ -607,6 +618,11 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
   }
 }
 
+void OrvanelApp::clear_search_results() {
+  search_tab_->clear_results();
+  ranking_->set_listed_search(std::nullopt);
+}
+
 void OrvanelApp::search() {
   clear_search_results();
   SearchFilters filters = search_tab_->filters();
@@ -618,9 +634,9 @@ void OrvanelApp::search() {
     search_tab_->show_search_failure(failure);
     return;
   }
-  listed_search_ = ListedSearch{std::move(filters), charts.size()};
+  const std::size_t found = charts.size();
   search_tab_->show_results(std::move(charts));
-  show_pool();
+  ranking_->set_listed_search(RankingController::ListedSearch{std::move(filters), found});
 }
 
 void OrvanelApp::show_note() {

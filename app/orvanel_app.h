@@ -13,6 +13,7 @@
 #include "app/library/search_tab.h"
 #include "app/matchmaking/matchmaking_tab.h"
 #include "app/ranking/partner_ranking_tab.h"
+#include "app/ranking/ranking_controller.h"
 #include "app/wedding_dates/wedding_dates_controller.h"
 #include "app/wedding_dates/wedding_dates_tab.h"
 #include "atlas/atlas.h"
@@ -36,7 +37,6 @@ class ImportDialog;
 struct NewChartSources;
 class IndexProgress;
 class IndexRun;
-class RankWorker;
 struct IndexOutcome;
 
 // "the default folder, the Jagannatha Hora path, ... and the remarks typed
@@ -130,26 +130,13 @@ class OrvanelApp : public QObject {
   std::optional<std::string> get_jhora_path();
   void open_chart();
 
-  // Partner Ranking tab. A ranking runs in the background, one at a time,
-  // with the chosen chart on its side and on the other each chart the last
-  // search found, the one whose results are listed (the whole index while
-  // none are). Cancel holds until the ranking is shown.
-  void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
-  void rank_selected(Side side);  // the selected search result
-  void cancel_ranking();
-  bool ranking() const { return rank_worker_ != nullptr; }
-  // The selected entry and the chosen chart on the Matchmaking tab, calculated.
-  void match_ranked();
-  void save_ranking_csv();
-  // The ranking on show, with the chosen chart's file and side.
-  struct ShownRanking {
-    std::string chosen_file;
-    Side side = Side::BOY;
-    std::optional<SearchFilters> pool_filters;  // nothing: the whole index
-    std::shared_ptr<const PartnerRanking> ranking;
-    std::size_t charts = 0;  // of the pool, the chosen chart's own file included
-  };
-  const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
+  // Partner Ranking tab.
+  RankingController& ranking_controller() { return *ranking_; }
+  bool ranking() const { return ranking_->ranking(); }
+  void cancel_ranking() { ranking_->cancel(); }
+  const std::optional<RankingController::ShownRanking>& shown_ranking() const {
+    return ranking_->shown();
+  }
 
   // Wedding Dates tab.
   bool finding_wedding_dates() const { return wedding_dates_->finding(); }
@@ -176,11 +163,6 @@ class OrvanelApp : public QObject {
   void connect_matchmaking_tab();
   void connect_search_tab();
   void connect_birth_charts_tab();
-  void connect_partner_ranking_tab();
-  void start_ranking(const std::string& chosen_file, Side side);
-  void ranking_ended();
-  // The pool the next ranking takes, and its size when known.
-  void show_pool();
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
@@ -238,20 +220,13 @@ class OrvanelApp : public QObject {
   SearchTab* search_tab_ = nullptr;
   BirthChartsTab* birth_charts_tab_ = nullptr;
   PartnerRankingTab* ranking_tab_ = nullptr;
-  std::optional<ShownRanking> ranked_;
   WeddingDatesTab* wedding_tab_ = nullptr;
-  // The search whose results are listed, and how many it found: the pool.
-  struct ListedSearch {
-    SearchFilters filters;
-    std::size_t charts = 0;
-  };
-  std::optional<ListedSearch> listed_search_;
 
   std::unique_ptr<IndexProgress> own_index_progress_;
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
-  std::unique_ptr<RankWorker> rank_worker_;                // likewise a running ranking
+  std::unique_ptr<RankingController> ranking_;             // likewise a running ranking
   std::unique_ptr<WeddingDatesController> wedding_dates_;  // and a wedding-date search
   std::unique_ptr<PrintJob> print_job_;                    // and a print tool still running
 };

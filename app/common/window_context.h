@@ -10,6 +10,8 @@
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 
+class QWidget;
+
 // What the window's controllers share: the dialogs, the hand-offs, the one
 // database connection and the way a chart file is read.
 namespace orvanel {
@@ -24,6 +26,8 @@ struct WindowContext {
   Database& database;
   std::string database_path;  // absolute: a worker opens its own connection to it
   ChartLoader load_chart;
+  // Brings a tab's page to the front.
+  std::function<void(QWidget* page)> show_page;
 
   // Runs one action; whatever it does not handle itself ends that action
   // only, in an error box titled after the action with the failure's text.
