@@ -23,8 +23,8 @@
 #include "app/common/credit_label.h"
 #include "app/common/settings.h"
 #include "app/common/styles.h"
-#include "app/library/index_actions.h"
-#include "app/library/index_worker.h"
+#include "app/library/import_dialog.h"
+#include "app/library/new_chart_dialog.h"
 #include "base/error.h"
 #include "base/system_path.h"
 #include "chart/dasha.h"
@@ -95,8 +95,6 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
                                  [this](QWidget* page) { show_page(page); },
                                  {},
                                  {}});
-  own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
-  index_progress_ = own_index_progress_.get();
 
   setup_styles();
   create_widgets();
@@ -228,7 +226,7 @@ void OrvanelApp::create_widgets() {
   layout->addLayout(tabs_box, 1);
 
   matchmaking_tab_ = new MatchmakingTab;
-  search_tab_ = new SearchTab(use_default_folder_setting());
+  search_tab_ = new SearchTab(LibraryController::use_default_folder_setting(*database_));
   add_page(matchmaking_tab_, literal_caption(" \u2665  Matchmaking Studio "));
   add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
   ranking_tab_ = new PartnerRankingTab;
@@ -249,7 +247,19 @@ void OrvanelApp::create_widgets() {
   for (QPushButton* button : root_->findChildren<QPushButton*>()) button->setAutoDefault(true);
 
   connect_matchmaking_tab();
-  connect_search_tab();
+  library_ =
+      std::make_unique<LibraryController>(*context_, *root_, *search_tab_, *matchmaking_tab_);
+  library_->run_new_chart_dialog = [this](NewChartDialog& dialog) {
+    return run_new_chart_dialog ? run_new_chart_dialog(dialog) : dialog.exec();
+  };
+  library_->run_import_dialog = [this](ImportDialog& dialog) {
+    return run_import_dialog ? run_import_dialog(dialog) : dialog.exec();
+  };
+  library_->results_listed = [this](const std::optional<SearchFilters>& filters,
+                                    std::size_t charts) {
+    ranking_->set_listed_search(
+        filters ? std::optional(RankingController::ListedSearch{*filters, charts}) : std::nullopt);
+  };
   ranking_ = std::make_unique<RankingController>(*context_, *ranking_tab_, *matchmaking_tab_,
                                                  *search_tab_);
   ranking_->match_pair = [this](const std::string& chosen, Side side, const std::string& partner) {
@@ -264,7 +274,6 @@ void OrvanelApp::create_widgets() {
   // The couple is the Matchmaking tab's, whenever the tab is looked at.
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { wedding_dates_->show_couple(); });
   create_menus();
-  show_default_folder();
   set_minimum_window_size();
 }
 
@@ -282,9 +291,9 @@ void OrvanelApp::create_menus() {
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   // As the search tab's New Chart: for neither side.
   add(file, "action_new_chart", QStringLiteral("&New Chart..."), QKeySequence::New, "New Chart",
-      [this] { new_chart(std::nullopt); });
+      [this] { library_->new_chart(std::nullopt); });
   add(file, "action_index_folder", QStringLiteral("&Index Folder..."), {}, "Index Charts",
-      [this] { index_folder(false); });
+      [this] { library_->index_folder(false); });
   file->addSeparator();
   QAction* save = add(file, "action_save_pdf", QStringLiteral("&Save as PDF..."),
                       QKeySequence::Save, "Save as PDF", [this] { export_pdf(); });
@@ -374,7 +383,7 @@ void OrvanelApp::connect_matchmaking_tab() {
   connect(tab, &MatchmakingTab::browse_clicked, this,
           [this](Side side) { guarded("Browse", [this, side] { select_file(side); }); });
   connect(tab, &MatchmakingTab::new_chart_clicked, this,
-          [this](Side side) { guarded("New Chart", [this, side] { new_chart(side); }); });
+          [this](Side side) { guarded("New Chart", [this, side] { library_->new_chart(side); }); });
   connect(tab, &MatchmakingTab::calculate_clicked, this,
           [this] { guarded("Calculate Professional Match", [this] { match(); }); });
   connect(tab, &MatchmakingTab::save_pdf_clicked, this,
@@ -433,33 +442,6 @@ void OrvanelApp::connect_birth_charts_tab() {
           [this](drawing::ChartStyle style) {
             guarded("Chart style", [this, style] { set_chart_style(style); });
           });
-}
-
-void OrvanelApp::connect_search_tab() {
-  SearchTab* tab = search_tab_;
-  connect(tab, &SearchTab::index_clicked, this,
-          [this] { guarded("Index Charts", [this] { index_folder(false); }); });
-  connect(tab, &SearchTab::new_chart_clicked, this,
-          [this] { guarded("New Chart", [this] { new_chart(std::nullopt); }); });
-  connect(tab, &SearchTab::import_clicked, this,
-          [this] { guarded("Import Birth Details", [this] { import_birth_details(); }); });
-  connect(tab, &SearchTab::use_default_folder_toggled, this, [this](bool use) {
-    guarded("Remember/Use Default Folder", [this, use] { set_use_default_folder(use); });
-  });
-  connect(tab, &SearchTab::rebuild_clicked, this,
-          [this] { guarded("Rebuild Index", [this] { rebuild_index(); }); });
-  connect(tab, &SearchTab::jhora_path_clicked, this,
-          [this] { guarded("Set JHora EXE Path", [this] { set_jhora_path(); }); });
-  connect(tab, &SearchTab::search_clicked, this,
-          [this] { guarded("Search Database", [this] { search(); }); });
-  connect(tab, &SearchTab::selection_changed, this,
-          [this] { guarded("Attached Notes Preview", [this] { show_note(); }); });
-  connect(tab, &SearchTab::open_chart_requested, this,
-          [this] { guarded("Open in JHora", [this] { open_chart(); }); });
-  connect(tab, &SearchTab::set_as_boy_clicked, this,
-          [this] { guarded("Set as Boy", [this] { load_as_boy(); }); });
-  connect(tab, &SearchTab::set_as_girl_clicked, this,
-          [this] { guarded("Set as Girl", [this] { load_as_girl(); }); });
 }
 
 void OrvanelApp::select_file(Side side) {
@@ -536,151 +518,6 @@ std::optional<BirthChartsSection> OrvanelApp::report_charts() const {
   if (!matchmaking_tab_->include_birth_charts() || !boy_chart_ || !girl_chart_) return std::nullopt;
   const drawing::ChartStyle style = birth_charts_tab_->chart_style();
   return BirthChartsSection{style, *boy_chart_, *girl_chart_};
-}
-
-void OrvanelApp::load_selected_as(Side side) {
-  auto path = search_tab_->selected_path();
-  if (!path) return;
-  matchmaking_tab_->choose_chart_file(side, *path);
-  show_page(matchmaking_tab_);
-}
-
-void OrvanelApp::load_as_boy() { load_selected_as(Side::BOY); }
-
-void OrvanelApp::load_as_girl() { load_selected_as(Side::GIRL); }
-
-bool OrvanelApp::use_default_folder_setting() {
-  const std::optional<std::string> kept = read_setting(*database_, USE_DEFAULT_FOLDER_KEY);
-  if (kept) return *kept == "1";
-  // Before the box's state was kept, it was ticked whenever a folder was stored.
-  return read_setting(*database_, DEFAULT_FOLDER_KEY).has_value();
-}
-
-void OrvanelApp::set_use_default_folder(bool use) {
-  write_setting(*database_, USE_DEFAULT_FOLDER_KEY, use ? "1" : "0");
-  show_default_folder();
-}
-
-void OrvanelApp::show_default_folder() {
-  const std::optional<std::string> folder = read_setting(*database_, DEFAULT_FOLDER_KEY);
-  search_tab_->show_default_folder(
-      folder, search_tab_->use_default_folder() && default_folder_exists(*database_));
-}
-
-void OrvanelApp::rebuild_index() {
-  if (indexing()) return;
-  const std::optional<std::string> folder =
-      search_tab_->use_default_folder() && default_folder_exists(*database_)
-          ? read_setting(*database_, DEFAULT_FOLDER_KEY)
-          : std::nullopt;
-  if (confirm_rebuild(dialogs_, count_charts(*database_), folder)) index_folder(true);
-}
-
-void OrvanelApp::index_folder(bool rebuild) {
-  if (indexing()) return;
-  const std::optional<std::string> folder =
-      choose_index_folder(*database_, dialogs_, search_tab_->use_default_folder());
-  show_default_folder();  // a folder chosen with the box ticked is the default now
-  if (!folder) return;
-  // Stored once the pass is over: another window may hold the index's lock.
-  dialogs_.start_in(*folder);
-  index_run_ =
-      std::make_unique<IndexRun>(database_path_, *folder, rebuild, *index_progress_,
-                                 [this, rebuild, folder = *folder](const IndexOutcome& outcome) {
-                                   index_ended(outcome, rebuild);
-                                   if (outcome.kind != IndexOutcome::DONE) return;
-                                   guarded("Index Charts", [&] { remember_folder(folder, true); });
-                                 });
-  // Everything on the search tab reads or writes the index.
-  search_tab_->setEnabled(false);
-}
-
-void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
-  // Called from the run itself: it goes once that call has returned.
-  index_run_.release()->deleteLater();
-  search_tab_->setEnabled(true);
-  switch (outcome.kind) {
-    case IndexOutcome::DONE:
-      // The old list and preview show charts of the index that is gone.
-      if (rebuild) clear_search_results();
-      show_index_report(dialogs_, outcome.counts);
-      break;
-    case IndexOutcome::CANCELLED:
-      break;  // the user asked for it: the index is as it was
-    case IndexOutcome::IN_USE:
-      dialogs_.show_error("Indexing", outcome.message);
-      break;
-    case IndexOutcome::FAILED:
-      // As for any action that does not handle a failure itself.
-      std::cerr << "orvanel: indexing failed: " << outcome.message << '\n';
-      dialogs_.show_error(rebuild ? "Rebuild Index" : "Index Charts", outcome.message);
-      break;
-  }
-}
-
-void OrvanelApp::clear_search_results() {
-  search_tab_->clear_results();
-  ranking_->set_listed_search(std::nullopt);
-}
-
-void OrvanelApp::search() {
-  clear_search_results();
-  SearchFilters filters = search_tab_->filters();
-  std::vector<ChartListing> charts;
-  try {
-    charts = list_charts(*database_, filters);
-  } catch (const SearchError& failure) {
-    // An unusable filter leaves an empty table, and the status line says why.
-    search_tab_->show_search_failure(failure);
-    return;
-  }
-  const std::size_t found = charts.size();
-  search_tab_->show_results(std::move(charts));
-  ranking_->set_listed_search(RankingController::ListedSearch{std::move(filters), found});
-}
-
-void OrvanelApp::show_note() {
-  auto path = search_tab_->selected_path();
-  if (!path) return;
-  std::optional<std::string> note = lookup_note(*database_, *path);
-  if (note && note_cut_short(*database_, *path)) {
-    // First, where it is seen: the text goes on for a megabyte.
-    note->insert(0, "Only the first 1 MiB of this note is indexed.\n\n");
-  }
-  search_tab_->show_note(note);
-}
-
-void OrvanelApp::set_jhora_path() {
-  auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
-  if (!path) return;
-  remember_folder(*path);
-  write_setting(*database_, JHORA_PATH_KEY, *path);
-  dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
-}
-
-std::optional<std::string> OrvanelApp::get_jhora_path() {
-  return read_setting(*database_, JHORA_PATH_KEY);
-}
-
-void OrvanelApp::open_chart() {
-  auto chart = search_tab_->selected_path();
-  if (!chart) return;
-  auto program = get_jhora_path();
-  if (!program) {
-    dialogs_.show_error("Configuration Error",
-                        "Please set Jagannatha Hora EXE path first using the top button.");
-    return;
-  }
-  std::error_code ignored;
-  if (std::filesystem::exists(filesystem_path(*chart), ignored)) {
-    try {
-      system_.start_program(*program, {*chart});
-    } catch (const ToolMissing& e) {
-      dialogs_.show_error("Open in JHora", e.what());
-    }
-  } else {
-    dialogs_.show_error("File Error", "Chart file not found. It may have been moved or deleted.");
-  }
 }
 
 void OrvanelApp::guarded(const char* title, const std::function<void()>& run) noexcept {

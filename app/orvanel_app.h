@@ -10,6 +10,7 @@
 #include "app/birth_charts/birth_charts_tab.h"
 #include "app/common/platform.h"
 #include "app/common/window_context.h"
+#include "app/library/library_controller.h"
 #include "app/library/search_tab.h"
 #include "app/matchmaking/matchmaking_tab.h"
 #include "app/ranking/partner_ranking_tab.h"
@@ -35,9 +36,6 @@ class CreditLabel;
 class NewChartDialog;
 class ImportDialog;
 struct NewChartSources;
-class IndexProgress;
-class IndexRun;
-struct IndexOutcome;
 
 // "the default folder, the Jagannatha Hora path, ... and the remarks typed
 // for a report": every setting the index database holds, as a new index
@@ -99,36 +97,16 @@ class OrvanelApp : public QObject {
   // Poruthams.
   void show_current_result();
 
-  // New Chart (beside each file choice, and on the search tab): the chart
-  // written is added to the index at once and, for a side, chosen for it.
-  void new_chart(std::optional<Side> side);
-  // Runs the New Chart dialog; tests replace it to fill the dialog in.
+  // Database & Search tab, New Chart and Import Birth Details.
+  LibraryController& library() { return *library_; }
+  // Run the New Chart and import dialogs; tests replace them to work the dialogs.
   std::function<int(NewChartDialog&)> run_new_chart_dialog;
-  // Import Birth Details (the search tab): a spreadsheet's CSV file of
-  // clients into charts, each added to the index; the search tab then lists
-  // those imported.
-  void import_birth_details();
-  // Runs the import dialog; tests replace it to work the dialog.
   std::function<int(ImportDialog&)> run_import_dialog;
-
-  // Database & Search tab.
-  void load_as_boy();
-  void load_as_girl();
-  // Both run the pass in the background with a progress display, the search
-  // tab disabled meanwhile; one pass at a time.
-  void rebuild_index();
-  void index_folder(bool rebuild = false);
-  // Keeps the "Remember/Use Default Folder" box's state as a setting.
-  void set_use_default_folder(bool use);
-  bool indexing() const { return index_run_ != nullptr; }
+  bool indexing() const { return library_->indexing(); }
   // Where passes show their progress from now on (the window's own dialog
   // until then); it must outlive the application.
-  void use_index_progress(IndexProgress& progress) { index_progress_ = &progress; }
-  void search();
-  void show_note();
-  void set_jhora_path();
-  std::optional<std::string> get_jhora_path();
-  void open_chart();
+  void use_index_progress(IndexProgress& progress) { library_->use_index_progress(progress); }
+  std::optional<std::string> get_jhora_path() { return library_->get_jhora_path(); }
 
   // Partner Ranking tab.
   RankingController& ranking_controller() { return *ranking_; }
@@ -161,14 +139,11 @@ class OrvanelApp : public QObject {
   // the search tab's New Chart, Edit > Settings the Matchmaking tab's button.
   void create_menus();
   void connect_matchmaking_tab();
-  void connect_search_tab();
   void connect_birth_charts_tab();
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
   bool use_default_folder_setting();
-  // The stored default folder beside the box, and on the index button when used.
-  void show_default_folder();
   // The current result's birth charts on their tab.
   void show_birth_charts();
   // The current result's dashas on the Birth Charts tab, as of today.
@@ -180,9 +155,6 @@ class OrvanelApp : public QObject {
   void show_page(QWidget* page);
   // The least window size that shows every page whole.
   void set_minimum_window_size();
-  // Hands the selected search result to matchmaking as that side's chart.
-  void load_selected_as(Side side);
-  void index_ended(const IndexOutcome& outcome, bool rebuild);
   // Writes the current result's report with the stored letterhead.
   void write_report(const std::string& path);
   void print_ended(const std::string& path, const PrintOutcome& outcome);
@@ -210,7 +182,6 @@ class OrvanelApp : public QObject {
   std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
   std::vector<char32_t> unprintable_;       // of the report just written
-  std::string new_chart_folder_;            // the last one written to
   QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
   std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
 
@@ -222,10 +193,8 @@ class OrvanelApp : public QObject {
   PartnerRankingTab* ranking_tab_ = nullptr;
   WeddingDatesTab* wedding_tab_ = nullptr;
 
-  std::unique_ptr<IndexProgress> own_index_progress_;
-  IndexProgress* index_progress_ = nullptr;
-  // Last: destroyed first, it stops a running pass before the rest goes.
-  std::unique_ptr<IndexRun> index_run_;
+  // Last: destroyed first, each stops its running work before the rest goes.
+  std::unique_ptr<LibraryController> library_;             // a running pass
   std::unique_ptr<RankingController> ranking_;             // likewise a running ranking
   std::unique_ptr<WeddingDatesController> wedding_dates_;  // and a wedding-date search
   std::unique_ptr<PrintJob> print_job_;                    // and a print tool still running
