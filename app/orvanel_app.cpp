@@ -12,26 +12,19 @@
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "app/common/credit_label.h"
-#include "app/common/settings.h"
 #include "app/common/styles.h"
 #include "app/library/import_dialog.h"
 #include "app/library/new_chart_dialog.h"
 #include "base/error.h"
 #include "base/system_path.h"
-#include "chart/dasha.h"
-#include "drawing/birth_chart_view.h"
 #include "index/setting_keys.h"
 #include "match/match_rules.h"
-#include "report/sections/match_report.h"
 
 namespace orvanel {
 
@@ -100,49 +93,7 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   create_widgets();
 }
 
-OrvanelApp::~OrvanelApp() {
-  // Typed since the last pause: saved as the window goes.
-  if (remarks_timer_ && remarks_timer_->isActive()) {
-    guarded("Astrologer's Remarks", [this] { save_remarks_draft(); });
-  }
-}
-
-namespace {
-
-std::string remarks_key(const std::string& boy_file, const std::string& girl_file) {
-  if (boy_file.empty() && girl_file.empty()) return REMARKS_DRAFT_KEY;
-  return std::string(REMARKS_DRAFT_KEY) + ":" + std::to_string(boy_file.size()) + ":" + boy_file +
-         girl_file;
-}
-
-}  // namespace
-
-void OrvanelApp::save_remarks_draft() {
-  remarks_timer_->stop();
-  write_setting(*database_, remarks_key(remarks_boy_, remarks_girl_),
-                matchmaking_tab_->remarks_as_typed());
-}
-
-void OrvanelApp::show_couple_remarks() {
-  const std::string& boy = matchmaking_tab_->chart_file(Side::BOY);
-  const std::string& girl = matchmaking_tab_->chart_file(Side::GIRL);
-  if (boy == remarks_boy_ && girl == remarks_girl_) return;
-  if (remarks_timer_->isActive()) save_remarks_draft();
-  const bool was_half_chosen = remarks_boy_.empty() || remarks_girl_.empty();
-  const std::string old_key = remarks_key(remarks_boy_, remarks_girl_);
-  const std::optional<std::string> stored = read_setting(*database_, remarks_key(boy, girl));
-  remarks_boy_ = boy;
-  remarks_girl_ = girl;
-  if (stored) {
-    matchmaking_tab_->set_remarks(*stored);
-  } else if (was_half_chosen && !matchmaking_tab_->remarks_as_typed().empty()) {
-    // Moved, not copied: they must not come back for the next couple too.
-    save_remarks_draft();
-    write_setting(*database_, old_key, std::string());
-  } else {
-    matchmaking_tab_->set_remarks(std::string());
-  }
-}
+OrvanelApp::~OrvanelApp() = default;
 
 std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialogs,
                                               SystemHandoff& system, ChartLoader load_chart) {
@@ -231,14 +182,11 @@ void OrvanelApp::create_widgets() {
   add_page(search_tab_, literal_caption(" \U0001F50D  JHD Database & Search "));
   ranking_tab_ = new PartnerRankingTab;
   add_page(ranking_tab_, literal_caption(" Partner Ranking "));
-  birth_charts_tab_ = new BirthChartsTab(saved_chart_style());
+  birth_charts_tab_ = new BirthChartsTab(MatchController::saved_chart_style(*database_));
   add_page(birth_charts_tab_, literal_caption(" Birth Charts "));
   wedding_tab_ = new WeddingDatesTab;
   add_page(wedding_tab_, literal_caption(" Wedding Dates "));
 
-  matchmaking_tab_->set_include_birth_charts(read_setting(*database_, REPORT_CHARTS_KEY) ==
-                                             std::optional<std::string>("1"));
-  matchmaking_tab_->set_remarks(read_setting(*database_, REMARKS_DRAFT_KEY).value_or(""));
   if (auto folder = read_setting(*database_, LAST_FOLDER_KEY)) dialogs_.start_in(*folder);
   root_->setCentralWidget(central);
 
@@ -246,7 +194,13 @@ void OrvanelApp::create_widgets() {
   // Qt leaves them to the dialog's default button.
   for (QPushButton* button : root_->findChildren<QPushButton*>()) button->setAutoDefault(true);
 
-  connect_matchmaking_tab();
+  create_controllers();
+  create_menus();
+  set_minimum_window_size();
+}
+
+void OrvanelApp::create_controllers() {
+  match_ = std::make_unique<MatchController>(*context_, *matchmaking_tab_, *birth_charts_tab_);
   library_ =
       std::make_unique<LibraryController>(*context_, *root_, *search_tab_, *matchmaking_tab_);
   library_->run_new_chart_dialog = [this](NewChartDialog& dialog) {
@@ -260,21 +214,20 @@ void OrvanelApp::create_widgets() {
     ranking_->set_listed_search(
         filters ? std::optional(RankingController::ListedSearch{*filters, charts}) : std::nullopt);
   };
+  connect(matchmaking_tab_, &MatchmakingTab::new_chart_clicked, this,
+          [this](Side side) { guarded("New Chart", [this, side] { library_->new_chart(side); }); });
   ranking_ = std::make_unique<RankingController>(*context_, *ranking_tab_, *matchmaking_tab_,
                                                  *search_tab_);
   ranking_->match_pair = [this](const std::string& chosen, Side side, const std::string& partner) {
     matchmaking_tab_->choose_chart_file(side, chosen);
     matchmaking_tab_->choose_chart_file(side == Side::BOY ? Side::GIRL : Side::BOY, partner);
     show_page(matchmaking_tab_);
-    match();
+    match_->match();
   };
-  connect_birth_charts_tab();
   wedding_dates_ =
       std::make_unique<WeddingDatesController>(*context_, *wedding_tab_, *matchmaking_tab_);
   // The couple is the Matchmaking tab's, whenever the tab is looked at.
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { wedding_dates_->show_couple(); });
-  create_menus();
-  set_minimum_window_size();
 }
 
 void OrvanelApp::create_menus() {
@@ -296,9 +249,9 @@ void OrvanelApp::create_menus() {
       [this] { library_->index_folder(false); });
   file->addSeparator();
   QAction* save = add(file, "action_save_pdf", QStringLiteral("&Save as PDF..."),
-                      QKeySequence::Save, "Save as PDF", [this] { export_pdf(); });
+                      QKeySequence::Save, "Save as PDF", [this] { match_->export_pdf(); });
   QAction* print = add(file, "action_print", QStringLiteral("&Print..."), QKeySequence::Print,
-                       "Print Directly", [this] { print_directly(); });
+                       "Print Directly", [this] { match_->print_directly(); });
   file->addSeparator();
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
@@ -314,7 +267,7 @@ void OrvanelApp::create_menus() {
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =
       add(edit, "action_settings", QStringLiteral("&Settings..."),
-          QKeySequence(QKeySequence::Preferences), "Settings", [this] { edit_settings(); });
+          QKeySequence(QKeySequence::Preferences), "Settings", [this] { match_->edit_settings(); });
   settings->setMenuRole(QAction::PreferencesRole);
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   QAction* about = add(help, "action_about", QStringLiteral("&About Orvanel"),
@@ -376,148 +329,6 @@ void OrvanelApp::set_minimum_window_size() {
   const QSize least = root_->minimumSizeHint();
   for (QScrollArea* area : areas) area->setMinimumSize(0, 0);
   root_->setMinimumSize(least);
-}
-
-void OrvanelApp::connect_matchmaking_tab() {
-  MatchmakingTab* tab = matchmaking_tab_;
-  connect(tab, &MatchmakingTab::browse_clicked, this,
-          [this](Side side) { guarded("Browse", [this, side] { select_file(side); }); });
-  connect(tab, &MatchmakingTab::new_chart_clicked, this,
-          [this](Side side) { guarded("New Chart", [this, side] { library_->new_chart(side); }); });
-  connect(tab, &MatchmakingTab::calculate_clicked, this,
-          [this] { guarded("Calculate Professional Match", [this] { match(); }); });
-  connect(tab, &MatchmakingTab::save_pdf_clicked, this,
-          [this] { guarded("Save as PDF", [this] { export_pdf(); }); });
-  connect(tab, &MatchmakingTab::print_clicked, this,
-          [this] { guarded("Print Directly", [this] { print_directly(); }); });
-  connect(tab, &MatchmakingTab::include_birth_charts_toggled, this, [this](bool include) {
-    guarded("Include birth charts", [this, include] { set_include_birth_charts(include); });
-  });
-  connect(tab, &MatchmakingTab::letterhead_clicked, this,
-          [this] { guarded("Report Letterhead", [this] { edit_letterhead(); }); });
-  connect(tab, &MatchmakingTab::settings_clicked, this,
-          [this] { guarded("Settings", [this] { edit_settings(); }); });
-  connect(tab, &MatchmakingTab::result_withdrawn, this,
-          [this] { birth_charts_tab_->mark_out_of_date(); });
-  remarks_timer_ = new QTimer(this);
-  remarks_timer_->setSingleShot(true);
-  remarks_timer_->setInterval(800);
-  connect(remarks_timer_, &QTimer::timeout, this,
-          [this] { guarded("Astrologer's Remarks", [this] { save_remarks_draft(); }); });
-  connect(tab, &MatchmakingTab::remarks_changed, remarks_timer_,
-          static_cast<void (QTimer::*)()>(&QTimer::start));
-  connect(tab, &MatchmakingTab::couple_changed, this,
-          [this] { guarded("Astrologer's Remarks", [this] { show_couple_remarks(); }); });
-}
-
-void OrvanelApp::show_current_result() {
-  const MatchRules& rules = current_->rules();
-  std::vector<GridRow> porutham;
-  if (rules.tradition != MatchingTradition::NORTH) {
-    porutham = porutham_rows(current_->reading.porutham, rules.porutham);
-  }
-  matchmaking_tab_->show_result(*current_, current_->reading.doshas, porutham);
-}
-
-void OrvanelApp::edit_settings() {
-  const WindowSettings current = read_window_settings(*database_);
-  const std::optional<WindowSettings> chosen = dialogs_.edit_settings(current);
-  if (!chosen || *chosen == current) return;
-  write_window_settings(*database_, *chosen);
-  // The result was read with the old settings: read its charts again, and
-  // show it when it is still the chosen couple's.
-  if (current_) {
-    current_ = match_charts(current_->boy, current_->girl, chosen->rules, today());
-    if (matchmaking_tab_->result_is_current()) show_current_result();
-  }
-  if (current_ && birth_charts_tab_ &&
-      (chosen->rules.dasha_year_days != current.rules.dasha_year_days ||
-       chosen->rules.dasha_sandhi_months != current.rules.dasha_sandhi_months)) {
-    show_dashas();
-  }
-}
-
-void OrvanelApp::connect_birth_charts_tab() {
-  connect(birth_charts_tab_, &BirthChartsTab::chart_style_changed, this,
-          [this](drawing::ChartStyle style) {
-            guarded("Chart style", [this, style] { set_chart_style(style); });
-          });
-}
-
-void OrvanelApp::select_file(Side side) {
-  auto path = dialogs_.open_file(
-      "Select " + std::string(side == Side::BOY ? "Boy's" : "Girl's") + " Horoscope",
-      {"JHD files", "*.jhd"});
-  if (!path) return;
-  remember_folder(*path);
-  matchmaking_tab_->choose_chart_file(side, *path);
-}
-
-void OrvanelApp::match() {
-  const std::string& boy_file = matchmaking_tab_->chart_file(Side::BOY);
-  const std::string& girl_file = matchmaking_tab_->chart_file(Side::GIRL);
-  if (boy_file.empty() || girl_file.empty()) {
-    dialogs_.show_warning("Missing Data", "Please select JHD files for both individuals.");
-    return;
-  }
-  MatchResult result;
-  try {
-    // The boy's file is read first, so its error is the one shown.
-    PersonChart boy = load_chart_(boy_file);
-    result = match_charts(std::move(boy), load_chart_(girl_file),
-                          read_window_settings(*database_).rules, today());
-  } catch (const std::exception& e) {
-    dialogs_.show_error("Processing Error",
-                        std::string("An error occurred while calculating:\n") + e.what());
-    return;
-  }
-  current_ = std::move(result);
-  show_current_result();
-  show_birth_charts();
-}
-
-void OrvanelApp::show_birth_charts() {
-  boy_chart_.reset();
-  girl_chart_.reset();
-  const NodeType node =
-      node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));
-  boy_chart_ = birth_chart_of(current_->boy, node);
-  girl_chart_ = birth_chart_of(current_->girl, node);
-  birth_charts_tab_->show_charts(*boy_chart_, report_person_name(current_->boy.file), *girl_chart_,
-                                 report_person_name(current_->girl.file));
-  show_dashas();
-}
-
-void OrvanelApp::show_dashas() {
-  birth_charts_tab_->show_dashas(dashas_as_of_today(), current_->rules().dasha_sandhi_months);
-}
-
-const CoupleDasha& OrvanelApp::dashas_as_of_today() {
-  const std::chrono::year_month_day day = today();
-  std::optional<CoupleDasha>& dasha = current_->reading.dasha;
-  if (!dasha || dasha->as_of != day) {
-    dasha = read_couple_dasha(current_->boy, current_->girl, current_->rules(), day);
-  }
-  return *dasha;
-}
-
-drawing::ChartStyle OrvanelApp::saved_chart_style() {
-  const std::string name = read_setting(*database_, CHART_STYLE_KEY).value_or(std::string());
-  return drawing::chart_style_named(name).value_or(drawing::ChartStyle::SOUTH_INDIAN);
-}
-
-void OrvanelApp::set_chart_style(drawing::ChartStyle style) {
-  write_setting(*database_, CHART_STYLE_KEY, std::string(drawing::chart_style_name(style)));
-}
-
-void OrvanelApp::set_include_birth_charts(bool include) {
-  write_setting(*database_, REPORT_CHARTS_KEY, include ? "1" : "0");
-}
-
-std::optional<BirthChartsSection> OrvanelApp::report_charts() const {
-  if (!matchmaking_tab_->include_birth_charts() || !boy_chart_ || !girl_chart_) return std::nullopt;
-  const drawing::ChartStyle style = birth_charts_tab_->chart_style();
-  return BirthChartsSection{style, *boy_chart_, *girl_chart_};
 }
 
 void OrvanelApp::guarded(const char* title, const std::function<void()>& run) noexcept {

@@ -12,6 +12,7 @@
 #include "app/common/window_context.h"
 #include "app/library/library_controller.h"
 #include "app/library/search_tab.h"
+#include "app/matchmaking/match_controller.h"
 #include "app/matchmaking/matchmaking_tab.h"
 #include "app/ranking/partner_ranking_tab.h"
 #include "app/ranking/ranking_controller.h"
@@ -28,33 +29,31 @@
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
-class QTimer;
 
 namespace orvanel {
 
 class CreditLabel;
 class NewChartDialog;
 class ImportDialog;
-struct NewChartSources;
 
 // "the default folder, the Jagannatha Hora path, ... and the remarks typed
 // for a report": every setting the index database holds, as a new index
 // loses them.
 std::string lost_settings_text();
 
-// "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
-// for the couple of the chart files.
-std::string report_file_name(const std::string& boy_file, const std::string& girl_file);
-
-// The application: the window with its tabs, the database connection and the
-// current result, with one operation per user action.
+// The application: the window with its tabs and menu bar and the one
+// database connection, and a controller per job that it wires together:
+// matchmaking (MatchController), the chart library (LibraryController),
+// partner ranking (RankingController) and wedding dates
+// (WeddingDatesController).
 //
 // Each tab is a page class of its own (MatchmakingTab, SearchTab): it builds
 // and owns its widgets and its state, shows what it is given and reports its
-// controls as signals. connect_<tab>() wires those signals to the operations
-// here, which are the only code that reaches the libraries or passes anything
-// from one tab to another. Every action is reached through guarded(), so no
-// exception reaches the event loop and no failure goes unseen.
+// controls as signals. Its controller connects those signals to one
+// operation per action, owns the job's worker and is the only code that
+// reaches the libraries for it; what passes from one job to another goes
+// through the hooks set here. Every action is reached through guarded(), so
+// no exception reaches the event loop and no failure goes unseen.
 class OrvanelApp : public QObject {
  public:
   // Throws when the index database can't be opened or set up.
@@ -76,26 +75,13 @@ class OrvanelApp : public QObject {
   // Help > About: the version, the licence and the ephemeris' notice.
   void show_about();
 
-  // Matchmaking tab.
-  void select_file(Side side);
-  void match();
-  void export_pdf();
-  // Writes the report and hands it to the printer; the print tool runs
-  // without blocking the window, one at a time, and its end is reported.
-  void print_directly();
+  // Matchmaking and Birth Charts tabs.
+  MatchController& matchmaking() { return *match_; }
+  void export_pdf() { match_->export_pdf(); }
+  void print_directly() { match_->print_directly(); }
   bool printing() const { return matchmaking_tab_->printing(); }
-  // Saves the "Include birth charts" box as a setting.
-  void set_include_birth_charts(bool include);
-
-  // Birth Charts tab: the current result's charts.
-  void set_chart_style(drawing::ChartStyle style);
-  // The charts of the current result for the report, when the box is on.
-  std::optional<BirthChartsSection> report_charts() const;
-  void edit_letterhead();
-  void edit_settings();
-  // The result on show, with its dosha exceptions and, by the settings, its
-  // Poruthams.
-  void show_current_result();
+  std::optional<BirthChartsSection> report_charts() const { return match_->report_charts(); }
+  const std::optional<MatchResult>& current_result() const { return match_->current_result(); }
 
   // Database & Search tab, New Chart and Import Birth Details.
   LibraryController& library() { return *library_; }
@@ -131,59 +117,28 @@ class OrvanelApp : public QObject {
   BirthChartsTab& birth_charts_tab() { return *birth_charts_tab_; }
   PartnerRankingTab& partner_ranking_tab() { return *ranking_tab_; }
   WeddingDatesTab& wedding_dates_tab() { return *wedding_tab_; }
-  const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
 
  private:
   // File, Edit and Help, with the standard shortcuts; File > New Chart is
   // the search tab's New Chart, Edit > Settings the Matchmaking tab's button.
   void create_menus();
-  void connect_matchmaking_tab();
-  void connect_birth_charts_tab();
-  // The search results are gone: the pool is the whole index again.
-  void clear_search_results();
-  drawing::ChartStyle saved_chart_style();
-  bool use_default_folder_setting();
-  // The current result's birth charts on their tab.
-  void show_birth_charts();
-  // The current result's dashas on the Birth Charts tab, as of today.
-  void show_dashas();
-  // The current result's dashas, read again when the day has changed since.
-  const CoupleDasha& dashas_as_of_today();
+  // The controllers, and the hooks by which one job hands work to another.
+  void create_controllers();
   // Each page scrolls when the window is forced below the size it needs.
   void add_page(QWidget* page, const QString& caption);
   void show_page(QWidget* page);
   // The least window size that shows every page whole.
   void set_minimum_window_size();
-  // Writes the current result's report with the stored letterhead.
-  void write_report(const std::string& path);
-  void print_ended(const std::string& path, const PrintOutcome& outcome);
-  // Once per report: which characters it printed as "?".
-  void tell_unprintable();
-  void remember_folder(const std::string& path, bool is_folder = false) {
-    context_->remember_folder(path, is_folder);
-  }
-  // The remarks as typed, kept for the couple they were typed for.
-  void save_remarks_draft();
-  // The remarks box shows the chosen couple's remarks. Those typed before
-  // both charts were chosen go with the couple then made, unless it has its own.
-  void show_couple_remarks();
 
   QMainWindow* root_;
   Dialogs& dialogs_;
   SystemHandoff& system_;
   ChartLoader load_chart_;
-  // Before the controllers, which use it until they go.
-  std::optional<WindowContext> context_;
-
-  std::optional<MatchResult> current_;
-  std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
-  std::optional<BirthChart> girl_chart_;
   std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
-  std::vector<char32_t> unprintable_;       // of the report just written
-  QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
-  std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
+  // Before the controllers, which use it until they go.
+  std::optional<WindowContext> context_;
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;
@@ -197,7 +152,9 @@ class OrvanelApp : public QObject {
   std::unique_ptr<LibraryController> library_;             // a running pass
   std::unique_ptr<RankingController> ranking_;             // likewise a running ranking
   std::unique_ptr<WeddingDatesController> wedding_dates_;  // and a wedding-date search
-  std::unique_ptr<PrintJob> print_job_;                    // and a print tool still running
+  // First of all: the remarks typed since the last pause are saved, and a
+  // print tool still running is let go of.
+  std::unique_ptr<MatchController> match_;
 };
 
 }  // namespace orvanel
