@@ -109,6 +109,8 @@ struct IndexCounts {
   bool cancelled = false;
   // The files behind `failed`, and the folders that could not be listed.
   std::vector<IndexFailure> failures;
+  // The charts behind `not_calculable`, each with the reason.
+  std::vector<IndexFailure> not_calculable_charts;
 
   friend bool operator==(const IndexCounts&, const IndexCounts&) = default;
 };
@@ -274,7 +276,8 @@ using ChartListing = ChartIndexRecord;
 // What search finds, in its order, with the stored fields of each chart.
 std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters);
 
-// The note of the first notes row whose path equals `fullpath` exactly.
+// The note of the chart at `fullpath`: the first notes row of that path as
+// typed, or else of its canonical spelling (canonical_chart_path).
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath);
 
 // Whether the chart's note file held more than NOTE_TEXT_LIMIT bytes when it

@@ -8,7 +8,9 @@
 #include "app/common/qt_platform.h"
 #include "atlas/data_folders.h"
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/system_path.h"
+#include "chart/chart_file.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {
@@ -36,6 +38,24 @@ void WindowContext::remember_folder(const std::string& path, bool is_folder) con
   const std::string folder = utf8_path(is_folder ? chosen : chosen.parent_path());
   dialogs.start_in(folder);
   write_setting(database, LAST_FOLDER_KEY, folder);
+}
+
+std::optional<std::string> WindowContext::choose_save_file(const std::string& title,
+                                                           const FileFilter& filter,
+                                                           const std::string& suffix,
+                                                           const std::string& initial_name) const {
+  for (;;) {
+    const std::optional<std::string> chosen =
+        dialogs.save_file(title, filter, suffix, initial_name);
+    if (!chosen) return std::nullopt;
+    // The save dialog's default extension, for dialogs that leave it to us.
+    const std::string path = filesystem_path(*chosen).has_extension() ? *chosen : *chosen + suffix;
+    if (!is_read_only(path)) return path;
+    dialogs.show_warning(title, file_name_of(path) +
+                                    " is read-only: nothing was written. Choose another name "
+                                    "or folder.");
+    remember_folder(path);
+  }
 }
 
 void WindowContext::read_atlas_once() {

@@ -35,6 +35,11 @@ struct WindowContext {
   // The next file dialogs start where `path` is (a file's folder, or the
   // folder itself), from now on and after a restart.
   void remember_folder(const std::string& path, bool is_folder = false) const;
+  // The save dialog, asked again while the name chosen is a file the user
+  // may not write (said in a warning); with the suffix added when it has none.
+  std::optional<std::string> choose_save_file(const std::string& title, const FileFilter& filter,
+                                              const std::string& suffix,
+                                              const std::string& initial_name) const;
 
   // The atlas of places, read at its first use (New Chart, the wedding's
   // place); when it can't be read, the problem is kept instead.

@@ -26,12 +26,6 @@ namespace orvanel {
 
 namespace {
 
-// The save dialog's default extension, for dialogs that leave it to us.
-std::string with_default_suffix(const std::string& path, const std::string& suffix) {
-  if (filesystem_path(path).has_extension()) return path;
-  return path + suffix;
-}
-
 // "ज (U+091C)"; a code point the message box may not show either gets its
 // number, and broken text its meaning.
 std::string describe_character(char32_t c) {
@@ -281,11 +275,11 @@ void MatchController::export_pdf() {
   // A result withdrawn by a newly chosen chart is another couple's.
   if (!current_ || !tab_.result_is_current()) return;
   try {
-    auto chosen =
-        context_.dialogs.save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
-                                   report_file_name(current_->boy.file, current_->girl.file));
+    const std::optional<std::string> chosen =
+        context_.choose_save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
+                                  report_file_name(current_->boy.file, current_->girl.file));
     if (!chosen) return;
-    const std::string path = with_default_suffix(*chosen, ".pdf");
+    const std::string& path = *chosen;
     write_report(path);
     context_.remember_folder(path);
     const std::string absolute = absolute_path(path);
