@@ -2,13 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLockFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -52,10 +56,25 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},
     {"sunrise", "the wedding-date rules"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
+    {NEW_CHART_FOLDER_KEY, "the folder new charts are written to"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
 
 }  // namespace
+
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys) {
+  // Where the platform's Quit is Ctrl+Q already (X11, GNOME, KDE), a second
+  // Ctrl+Q on the same action makes the key ambiguous and it does nothing.
+  const QKeySequence ctrl_q(Qt::CTRL | Qt::Key_Q);
+  if (!platform_keys.contains(ctrl_q)) platform_keys.push_back(ctrl_q);
+  return platform_keys;
+}
+
+QSize first_window_size(const QSize& room, const QSize& least) {
+  // A title bar and borders the window manager adds.
+  const QSize frame(16, 40);
+  return QSize(1150, 850).boundedTo(room - frame).expandedTo(least);
+}
 
 std::string lost_settings_text() {
   std::string text;
@@ -89,8 +108,27 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
                                  {},
                                  {}});
 
+  // Held while the window is open, so that a second window on this index
+  // knows; kept with the system's temporary files, not beside the index.
+  const QByteArray index_key =
+      QCryptographicHash::hash(QByteArray::fromStdString(database_path_), QCryptographicHash::Sha1)
+          .toHex()
+          .left(16);
+  window_lock_ =
+      std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/orvanel-") +
+                                  QString::fromLatin1(index_key) + QStringLiteral(".lock"));
+  window_lock_->setStaleLockTime(0);
+  another_window_ = !window_lock_->tryLock(0);
+
   setup_styles();
   create_widgets();
+  if (another_window_) {
+    dialogs_.show_info(
+        "Orvanel",
+        "Another Orvanel window has this index open (" + database_path_ +
+            ").\nBoth can search it; while one indexes, the other's searches show the charts "
+            "as they were before, and say so.");
+  }
 }
 
 OrvanelApp::~OrvanelApp() = default;
@@ -214,6 +252,7 @@ void OrvanelApp::create_controllers() {
     ranking_->set_listed_search(
         filters ? std::optional(RankingController::ListedSearch{*filters, charts}) : std::nullopt);
   };
+  library_->index_changed = [this] { ranking_->show_pool(); };
   connect(matchmaking_tab_, &MatchmakingTab::new_chart_clicked, this,
           [this](Side side) { guarded("New Chart", [this, side] { library_->new_chart(side); }); });
   ranking_ = std::make_unique<RankingController>(*context_, *ranking_tab_, *matchmaking_tab_,
@@ -256,13 +295,7 @@ void OrvanelApp::create_menus() {
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
                       [this] { root_->close(); });
-  // Where the platform's Quit is Ctrl+Q already, a second Ctrl+Q on the same
-  // action makes the key ambiguous and it does nothing.
-  QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
-  if (!quit_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
-    quit_keys.push_back(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  }
-  quit->setShortcuts(quit_keys);
+  quit->setShortcuts(quit_shortcuts(QKeySequence::keyBindings(QKeySequence::Quit)));
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =
@@ -328,7 +361,11 @@ void OrvanelApp::set_minimum_window_size() {
   root_->centralWidget()->layout()->activate();
   const QSize least = root_->minimumSizeHint();
   for (QScrollArea* area : areas) area->setMinimumSize(0, 0);
-  root_->setMinimumSize(least);
+  // Never more than a 1280 by 720 screen holds: a page that needs more scrolls.
+  root_->setMinimumSize(least.boundedTo(SMALLEST_SCREEN_ROOM));
+  if (const QScreen* screen = root_->screen()) {
+    root_->resize(first_window_size(screen->availableGeometry().size(), root_->minimumSize()));
+  }
 }
 
 void OrvanelApp::guarded(const char* title, const std::function<void()>& run) noexcept {

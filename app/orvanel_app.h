@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
+#include <QSize>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +30,7 @@
 #include "rank/partner_ranking.h"
 #include "report/sections/birth_chart_section.h"
 
+class QLockFile;
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
@@ -40,6 +45,18 @@ class ImportDialog;
 // for a report": every setting the index database holds, as a new index
 // loses them.
 std::string lost_settings_text();
+
+// Quit's keys: the platform's own for Quit, and Ctrl+Q (Windows has none),
+// each once.
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys);
+
+// The least window size asked for never exceeds what a 1280 by 720 screen
+// (1920 by 1080 at 150%) holds inside the window's frame.
+inline constexpr QSize SMALLEST_SCREEN_ROOM(1260, 680);
+// The window's first size: 1150 by 850 where the screen's free room
+// (`room`) holds it with the window's frame, less where it doesn't, never
+// below `least`.
+QSize first_window_size(const QSize& room, const QSize& least);
 
 // The application: the window with its tabs and menu bar and the one
 // database connection, and a controller per job that it wires together:
@@ -98,6 +115,7 @@ class OrvanelApp : public QObject {
   RankingController& ranking_controller() { return *ranking_; }
   bool ranking() const { return ranking_->ranking(); }
   void cancel_ranking() { ranking_->cancel(); }
+  void rank_selected(Side side) { ranking_->rank_selected(side); }
   const std::optional<RankingController::ShownRanking>& shown_ranking() const {
     return ranking_->shown();
   }
@@ -135,7 +153,9 @@ class OrvanelApp : public QObject {
   Dialogs& dialogs_;
   SystemHandoff& system_;
   ChartLoader load_chart_;
-  std::string database_path_;  // absolute: a pass opens its own connection to it
+  std::string database_path_;               // absolute: a pass opens its own connection to it
+  std::unique_ptr<QLockFile> window_lock_;  // this window's claim on the index
+  bool another_window_ = false;             // had it first
   std::optional<Database> database_;
   // Before the controllers, which use it until they go.
   std::optional<WindowContext> context_;

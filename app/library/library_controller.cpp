@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 #include <utility>
@@ -17,11 +20,52 @@
 #include "app/matchmaking/matchmaking_tab.h"
 #include "atlas/data_folders.h"
 #include "base/error.h"
+#include "base/numbers.h"
 #include "base/system_path.h"
+#include "base/text.h"
 #include "chart/chart_file.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {
+
+QString empty_year_range(const SearchFilters& filters) {
+  const std::optional<std::int64_t> from =
+      parse_whole_number(trim_unicode_space(filters.year_from));
+  const std::optional<std::int64_t> to = parse_whole_number(trim_unicode_space(filters.year_to));
+  if (!from || !to || *from <= *to) return {};
+  return QStringLiteral("Year From %1 is after Year To %2, so no year lies between them.")
+      .arg(*from)
+      .arg(*to);
+}
+
+std::optional<std::string> not_a_program(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) {
+    return path + " is not a program file.";
+  }
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() == 4 && (extension[1] | 0x20) == 'e' && (extension[2] | 0x20) == 'x' &&
+      (extension[3] | 0x20) == 'e') {
+    // A Windows program begins with "MZ", here and under Wine alike.
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    if (!in.read(magic, 2) || magic[0] != 'M' || magic[1] != 'Z') {
+      return path + " is not a Windows program: it does not begin as one.";
+    }
+    return std::nullopt;
+  }
+#ifdef _WIN32
+  return path + " is not a program: Windows runs .exe files.";
+#else
+  const auto exec = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                    std::filesystem::perms::others_exec;
+  if ((status.permissions() & exec) == std::filesystem::perms::none) {
+    return path + " is not a program: it may not be run.";
+  }
+  return std::nullopt;
+#endif
+}
 
 LibraryController::LibraryController(WindowContext& context, QWidget& window, SearchTab& tab,
                                      MatchmakingTab& couple)
@@ -127,10 +171,18 @@ void LibraryController::index_ended(const IndexOutcome& outcome, bool rebuild) {
     case IndexOutcome::DONE:
       // The old list and preview show charts of the index that is gone.
       if (rebuild) clear_search_results();
+      // The search listed is run again, so that its rows and count are the index's now.
+      if (listed_) list_again();
+      if (index_changed) index_changed();
       show_index_report(context_.dialogs, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
-      break;  // the user asked for it: the index is as it was
+      // Nothing of the pass is kept; a rebuild's clearing is taken back too.
+      context_.dialogs.show_info(rebuild ? "Rebuild Index" : "Index Charts",
+                                 rebuild
+                                     ? "The rebuild was cancelled: the index was left as it was."
+                                     : "Indexing was cancelled: the index was left as it was.");
+      break;
     case IndexOutcome::IN_USE:
       context_.dialogs.show_error("Indexing", outcome.message);
       break;
@@ -144,6 +196,7 @@ void LibraryController::index_ended(const IndexOutcome& outcome, bool rebuild) {
 
 void LibraryController::clear_search_results() {
   tab_.clear_results();
+  listed_.reset();
   if (results_listed) results_listed(std::nullopt, 0);
 }
 
@@ -151,14 +204,47 @@ void LibraryController::search() {
   clear_search_results();
   SearchFilters filters = tab_.filters();
   std::vector<ChartListing> charts;
+  // Another window's pass shows in this one's index only once it ends.
+  const bool updated_elsewhere = !indexing() && index_being_updated(context_.database);
+  const QString as_of =
+      QStringLiteral("Another Orvanel window is updating the index: results as of ") +
+      QFileInfo(QString::fromStdString(context_.database_path))
+          .lastModified()
+          .toString(QStringLiteral("HH:mm")) +
+      QLatin1Char('.');
   try {
     charts = list_charts(context_.database, filters);
   } catch (const SearchError& failure) {
     // An unusable filter leaves an empty table, and the status line says why.
     tab_.show_search_failure(failure);
     return;
+  } catch (const Error&) {
+    if (!updated_elsewhere) throw;
+    tab_.add_status_note(
+        QStringLiteral("Another Orvanel window is updating the index: search again when it has "
+                       "finished."));
+    return;
+  }
+  const QString why_none = empty_year_range(filters);
+  const std::size_t found = charts.size();
+  listed_ = filters;
+  tab_.show_results(std::move(charts), why_none);
+  if (updated_elsewhere) tab_.add_status_note(as_of);
+  if (results_listed) results_listed(filters, found);
+}
+
+void LibraryController::list_again() {
+  SearchFilters filters = std::move(*listed_);
+  clear_search_results();
+  std::vector<ChartListing> charts;
+  try {
+    charts = list_charts(context_.database, filters);
+  } catch (const SearchError& failure) {
+    tab_.show_search_failure(failure);
+    return;
   }
   const std::size_t found = charts.size();
+  listed_ = filters;
   tab_.show_results(std::move(charts));
   if (results_listed) results_listed(filters, found);
 }
@@ -177,6 +263,10 @@ void LibraryController::show_note() {
 void LibraryController::set_jhora_path() {
   auto path = context_.dialogs.open_file("Select jhora.exe", {"Executables", "*.exe"});
   if (!path) return;
+  if (const std::optional<std::string> problem = not_a_program(*path)) {
+    context_.dialogs.show_error("Set JHora EXE Path", *problem + "\nThe path is not saved.");
+    return;
+  }
   context_.remember_folder(*path);
   write_setting(context_.database, JHORA_PATH_KEY, *path);
   context_.dialogs.show_info("Saved", "Jagannatha Hora path saved successfully.");
@@ -197,9 +287,15 @@ void LibraryController::open_chart() {
   }
   std::error_code ignored;
   if (std::filesystem::exists(filesystem_path(*chart), ignored)) {
+    if (const std::optional<std::string> problem = not_a_program(*program)) {
+      context_.dialogs.show_error("Open in JHora",
+                                  *problem + "\nChoose the program again with Set JHora EXE Path.");
+      return;
+    }
     try {
       context_.system.start_program(*program, {*chart});
-    } catch (const ToolMissing& e) {
+    } catch (const std::exception& e) {
+      // The launch's own words: no program started, and nothing else would say so.
       context_.dialogs.show_error("Open in JHora", e.what());
     }
   } else {
@@ -216,8 +312,9 @@ void LibraryController::new_chart(std::optional<Side> side) {
   sources.atlas_problem = context_.atlas_problem.value_or(std::string());
   sources.indexed = indexed_places(context_.database);
   sources.zoneinfo_folder = data.zoneinfo_folder;
-  // The search tab's default folder first, then the one written to last.
-  sources.folder = read_setting(context_.database, DEFAULT_FOLDER_KEY).value_or(new_chart_folder_);
+  // The folder written to last, also before a restart; at first the library's.
+  sources.folder = read_setting(context_.database, NEW_CHART_FOLDER_KEY)
+                       .value_or(read_setting(context_.database, DEFAULT_FOLDER_KEY).value_or(""));
 
   NewChartDialog dialog(std::move(sources), context_.dialogs, &window_);
   if (side) {
@@ -227,7 +324,7 @@ void LibraryController::new_chart(std::optional<Side> side) {
   const int result = run_new_chart_dialog ? run_new_chart_dialog(dialog) : dialog.exec();
   if (result != QDialog::Accepted || dialog.written_path().empty()) return;
   const std::string& path = dialog.written_path();
-  new_chart_folder_ = dialog.folder();
+  write_setting(context_.database, NEW_CHART_FOLDER_KEY, dialog.folder());
 
   std::string indexed = "It is in the index now.";
   try {
@@ -235,13 +332,14 @@ void LibraryController::new_chart(std::optional<Side> side) {
   } catch (const Error& error) {
     indexed = std::string("It could not be added to the index: ") + error.what();
   }
-  if (side) {
-    couple_.choose_chart_file(*side, path);
-    if (indexed != "It is in the index now.") {
-      context_.dialogs.show_warning("New Chart", "The chart " + path + " was written. " + indexed);
-    }
+  if (index_changed) index_changed();  // one chart more in the library
+  if (side) couple_.choose_chart_file(*side, path);
+  const std::string text =
+      "The chart was written to " + path + ".\n" + dialog.written_summary() + "\n" + indexed;
+  if (indexed == "It is in the index now.") {
+    context_.dialogs.show_info("New Chart", text);
   } else {
-    context_.dialogs.show_info("New Chart", "The chart was written to " + path + ".\n" + indexed);
+    context_.dialogs.show_warning("New Chart", text);
   }
 }
 
@@ -261,14 +359,15 @@ void LibraryController::import_birth_details() {
   sources.table = read_csv_file(*csv);
   sources.atlas = context_.atlas;
   sources.zoneinfo_folder = data.zoneinfo_folder;
-  // As for New Chart: the search tab's default folder, then the one written to last.
-  sources.folder = read_setting(context_.database, DEFAULT_FOLDER_KEY).value_or(new_chart_folder_);
+  // As for New Chart: the folder written to last, also before a restart; at first the library's.
+  sources.folder = read_setting(context_.database, NEW_CHART_FOLDER_KEY)
+                       .value_or(read_setting(context_.database, DEFAULT_FOLDER_KEY).value_or(""));
   sources.database_path = context_.database_path;
 
   ImportDialog dialog(std::move(sources), context_.dialogs, &window_);
   run_import_dialog ? run_import_dialog(dialog) : dialog.exec();
   if (dialog.imported().empty()) return;
-  new_chart_folder_ = dialog.folder();
+  write_setting(context_.database, NEW_CHART_FOLDER_KEY, dialog.folder());
 
   // The search lists what was imported; the ranking's pool is the index.
   clear_search_results();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,6 +23,15 @@ class MatchmakingTab;
 class NewChartDialog;
 class SearchTab;
 struct IndexOutcome;
+
+// Why a search of these filters finds nothing whatever the index holds:
+// "Year From 1995 is after Year To 1990, ..."; empty when it may find charts.
+QString empty_year_range(const SearchFilters& filters);
+
+// Why `path` can't be the chart program: no regular file, a .exe that is no
+// Windows program, or (outside Windows) a file that may not be run; nothing
+// when it can be.
+std::optional<std::string> not_a_program(const std::string& path);
 
 // The chart library's job: indexing in the background, the search and its
 // notes, the chart program, New Chart and Import Birth Details, and charts
@@ -71,6 +81,8 @@ class LibraryController : public QObject {
   // nothing when none are (the ranking's pool). Set by whoever wires the window.
   std::function<void(const std::optional<SearchFilters>& filters, std::size_t charts)>
       results_listed;
+  // The index holds other charts now (a pass ended, a chart was written).
+  std::function<void()> index_changed;
 
  private:
   void connect_tab();
@@ -79,12 +91,14 @@ class LibraryController : public QObject {
   void index_ended(const IndexOutcome& outcome, bool rebuild);
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
+  // The search listed, run again on the index as it is now.
+  void list_again();
 
   WindowContext& context_;
   QWidget& window_;
   SearchTab& tab_;
   MatchmakingTab& couple_;
-  std::string new_chart_folder_;  // the last one written to
+  std::optional<SearchFilters> listed_;  // of the results listed
   std::unique_ptr<IndexProgress> own_index_progress_;
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.

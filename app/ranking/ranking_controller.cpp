@@ -52,13 +52,13 @@ RankingController::~RankingController() = default;
 
 void RankingController::connect_tab() {
   PartnerRankingTab* tab = &tab_;
-  connect(tab, &PartnerRankingTab::rank_chosen_clicked, this, [this](Side side) {
-    context_.guarded(side == Side::BOY ? "Rank Partners for the Boy" : "Rank Partners for the Girl",
-                     [this, side] { rank_chosen(side); });
-  });
-  connect(tab, &PartnerRankingTab::rank_selected_clicked, this, [this](Side side) {
-    context_.guarded("Rank Partners", [this, side] { rank_selected(side); });
-  });
+  connect(tab, &PartnerRankingTab::rank_clicked, this,
+          [this] { context_.guarded("Rank Partners", [this] { rank_partners(); }); });
+  // The choices name the charts they stand for as those change.
+  connect(&couple_, &MatchmakingTab::couple_changed, this,
+          [this] { context_.guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
+  connect(&search_, &SearchTab::selection_changed, this,
+          [this] { context_.guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
   connect(tab, &PartnerRankingTab::cancel_clicked, this,
           [this] { context_.guarded("Cancel", [this] { cancel(); }); });
   connect(tab, &PartnerRankingTab::match_requested, this,
@@ -68,19 +68,35 @@ void RankingController::connect_tab() {
 }
 
 void RankingController::show_pool() {
+  std::optional<QString> listed;
   if (listed_search_) {
     const QString filled = filled_filters(listed_search_->filters);
-    tab_.show_pool(
-        QStringLiteral("the ") + charts_text(listed_search_->charts) +
-        QStringLiteral(" the last search found") +
-        (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled));
-    return;
+    listed =
+        charts_text(listed_search_->charts) + QStringLiteral(" the last search listed") +
+        (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled);
   }
-  QString text = QStringLiteral("every chart of the index");
-  if (ranked_ && ranked_->ranking && !ranked_->pool_filters) {
-    text += QStringLiteral(" (") + charts_text(ranked_->charts) + QStringLiteral(")");
+  tab_.show_pools(listed, count_charts(context_.database));
+  show_rank_candidates();
+}
+
+void RankingController::show_rank_candidates() {
+  tab_.show_candidates(couple_.chart_file(Side::BOY), couple_.chart_file(Side::GIRL),
+                       search_.selected_path().value_or(std::string()));
+}
+
+void RankingController::rank_partners() {
+  const PartnerRankingTab::Choice choice = tab_.choice();
+  switch (choice.whose) {
+    case PartnerRankingTab::Whose::MATCHMAKING_BOY:
+      rank_chosen(Side::BOY);
+      break;
+    case PartnerRankingTab::Whose::MATCHMAKING_GIRL:
+      rank_chosen(Side::GIRL);
+      break;
+    case PartnerRankingTab::Whose::SELECTED_RESULT:
+      rank_selected(choice.selected_side);
+      break;
   }
-  tab_.show_pool(text);
 }
 
 void RankingController::set_listed_search(std::optional<ListedSearch> listed) {
@@ -109,14 +125,13 @@ void RankingController::rank_selected(Side side) {
     return;
   }
   start_ranking(*path, side);
-  context_.show_page(&tab_);
 }
 
 void RankingController::start_ranking(const std::string& chosen_file, Side side) {
   if (ranking()) return;
   PersonChart chosen = context_.load_chart(chosen_file);
   std::optional<SearchFilters> pool;
-  if (listed_search_) pool = listed_search_->filters;
+  if (listed_search_ && !tab_.choice().whole_library) pool = listed_search_->filters;
   worker_ = std::make_unique<RankWorker>(context_.database_path, std::move(chosen), side,
                                          pool.value_or(SearchFilters{}));
   ranked_.reset();

@@ -20,15 +20,16 @@ class RankWorker;
 class SearchTab;
 
 // The Partner Ranking job. A ranking runs in the background, one at a time,
-// with the chosen chart on its side and on the other each chart the last
-// search found, the one whose results are listed (the whole index while
-// none are). Cancel holds until the ranking is shown.
+// with the chosen chart on its side and on the other each chart of the pool
+// the tab names: the charts the last search listed, or the whole index.
+// Cancel holds until the ranking is shown.
 class RankingController : public QObject {
  public:
   RankingController(WindowContext& context, PartnerRankingTab& tab, const MatchmakingTab& couple,
                     const SearchTab& search);
   ~RankingController() override;
 
+  void rank_partners();           // the chart the tab's choice names
   void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
   void rank_selected(Side side);  // the selected search result
   void cancel();
@@ -59,12 +60,15 @@ class RankingController : public QObject {
   // the other. Set by whoever wires the window.
   std::function<void(const std::string& chosen, Side side, const std::string& partner)> match_pair;
 
+  // The pools the next ranking can take, with their sizes, and the charts
+  // it can rank.
+  void show_pool();
+
  private:
   void connect_tab();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
-  // The pool the next ranking takes, and its size when known.
-  void show_pool();
+  void show_rank_candidates();
 
   WindowContext& context_;
   PartnerRankingTab& tab_;
