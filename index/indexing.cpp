@@ -87,59 +87,65 @@ std::string_view whole_characters(std::string_view bytes) {
 }
 
 // What the index holds of the charts under the walk's top when the pass
-// begins, held compactly (a million rows take some 70 MB): each row's path
-// after the top in one block of text, found through an open-addressing table
-// of row numbers. Read by the reading threads, marked seen by the writer.
+// begins, held compactly (a million rows take some 70 MB): 40 bytes a row,
+// its path after the top in blocks of text, found through an
+// open-addressing table of row numbers. Read by the reading threads; what the
+// writer alone needs (the seen marks) is kept apart.
 class StoredCharts {
  public:
   struct Chart {
     FileStat chart;  // a size of -1: none stored
     FileStat note;
-    std::uint32_t path_end = 0;  // where its path ends in the block
-    bool calculable = false;
-    bool seen = false;  // met by the walk
+    std::uint32_t path_at = 0;  // its block << BLOCK_BITS | where it begins there
+    std::uint32_t path_size = 0;
   };
 
   StoredCharts(sqlite::Connection& db, const std::string& top) : top_(top) {
+    sqlite::Statement count = db.prepare("SELECT count(*) FROM main.charts");
+    if (count.step()) charts_.reserve(static_cast<std::size_t>(count.column_int(0)));
     sqlite::Statement rows = db.prepare(
         "SELECT fullpath, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
         "FROM main.charts");
     while (rows.step()) {
-      const std::string_view path = rows.column_text_view(0);
+      std::string_view path = rows.column_text_view(0);
       if (path.substr(0, top.size()) != top) continue;
-      paths_.append(path.substr(top.size()));
-      if (paths_.size() > UINT32_MAX) throw Error("The index holds too many charts to compare.");
-      charts_.push_back({stat_columns(rows, 1), stat_columns(rows, 3),
-                         static_cast<std::uint32_t>(paths_.size()), rows.column_int(5) != 0});
+      path.remove_prefix(top.size());
+      charts_.push_back(
+          {stat_columns(rows, 1), stat_columns(rows, 3), store_path(path), to_u32(path.size())});
+      flags_.push_back(rows.column_int(5) != 0 ? CALCULABLE : 0);
     }
-    paths_.shrink_to_fit();
     charts_.shrink_to_fit();
     std::size_t slots = 16;
     while (slots < 2 * charts_.size()) slots *= 2;
     slots_.assign(slots, 0);
     for (std::size_t i = 0; i < charts_.size(); ++i) {
-      std::size_t at = hash(path_of(i)) & (slots - 1);
+      std::size_t at = hash(path_of(charts_[i])) & (slots - 1);
       while (slots_[at] != 0) at = (at + 1) & (slots - 1);
-      slots_[at] = static_cast<std::uint32_t>(i + 1);
+      slots_[at] = to_u32(i + 1);
     }
   }
 
   // The row of a path the walk wrote (from the top on); null when there is none.
-  Chart* find(std::string_view path) {
+  const Chart* find(std::string_view path) const {
     if (path.substr(0, top_.size()) != top_) return nullptr;
     path.remove_prefix(top_.size());
     for (std::size_t at = hash(path) & (slots_.size() - 1); slots_[at] != 0;
          at = (at + 1) & (slots_.size() - 1)) {
-      if (path_of(slots_[at] - 1) == path) return &charts_[slots_[at] - 1];
+      const Chart& chart = charts_[slots_[at] - 1];
+      if (path_of(chart) == path) return &chart;
     }
     return nullptr;
   }
 
-  // Each row's whole path and what is stored of it.
+  // For the writer only.
+  bool calculable(const Chart& chart) const { return (flag(chart) & CALCULABLE) != 0; }
+  void mark_seen(const Chart& chart) { flags_[row_of(chart)] |= SEEN; }
+
+  // Each row the walk did not meet, by its whole path.
   template <class Visit>
-  void for_each(const Visit& visit) const {
-    for (std::size_t i = 0; i < charts_.size(); ++i) {
-      visit(top_ + std::string(path_of(i)), charts_[i]);
+  void for_each_unseen(const Visit& visit) const {
+    for (const Chart& chart : charts_) {
+      if ((flag(chart) & SEEN) == 0) visit(top_ + std::string(path_of(chart)));
     }
   }
 
@@ -148,19 +154,46 @@ class StoredCharts {
   }
 
  private:
+  static constexpr unsigned BLOCK_BITS = 20;
+  static constexpr std::size_t BLOCK = std::size_t{1} << BLOCK_BITS;
+  static constexpr std::uint8_t CALCULABLE = 1;
+  static constexpr std::uint8_t SEEN = 2;
+
+  static std::uint32_t to_u32(std::size_t n) {
+    if (n > UINT32_MAX) throw Error("The index holds too many charts to compare.");
+    return static_cast<std::uint32_t>(n);
+  }
   static FileStat stat_columns(const sqlite::Statement& row, int first) {
     if (row.column_is_null(first) || row.column_is_null(first + 1)) return {-1, 0};
     return {row.column_int(first), row.column_int(first + 1)};
   }
   static std::size_t hash(std::string_view path) { return std::hash<std::string_view>{}(path); }
-  std::string_view path_of(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : charts_[i - 1].path_end;
-    return std::string_view(paths_).substr(begin, charts_[i].path_end - begin);
+
+  // Blocks of a fixed size, never moved once filled: no copy of them all as
+  // they grow. No path any system allows is longer than a block.
+  std::uint32_t store_path(std::string_view path) {
+    if (path.size() > BLOCK) throw Error("A chart's path in the index is too long to compare.");
+    if (blocks_.empty() || BLOCK - blocks_.back().size() < path.size()) {
+      blocks_.emplace_back().reserve(BLOCK);
+    }
+    std::string& block = blocks_.back();
+    const std::size_t at = (blocks_.size() - 1) << BLOCK_BITS | block.size();
+    block.append(path);
+    return to_u32(at);
   }
+  std::string_view path_of(const Chart& chart) const {
+    return std::string_view(blocks_[chart.path_at >> BLOCK_BITS])
+        .substr(chart.path_at & (BLOCK - 1), chart.path_size);
+  }
+  std::size_t row_of(const Chart& chart) const {
+    return static_cast<std::size_t>(&chart - charts_.data());
+  }
+  std::uint8_t flag(const Chart& chart) const { return flags_[row_of(chart)]; }
 
   std::string top_;
-  std::string paths_;
+  std::vector<std::string> blocks_;
   std::vector<Chart> charts_;
+  std::vector<std::uint8_t> flags_;   // CALCULABLE, SEEN
   std::vector<std::uint32_t> slots_;  // row number + 1; 0 when free
 };
 
@@ -168,12 +201,12 @@ class StoredCharts {
 struct ReadChart {
   std::string path;
   std::string folder;
-  std::string name;                       // its name in the folder
-  FolderListing::Files files;             // the folder's, held open while the chart is read
-  StoredCharts::Chart* stored = nullptr;  // its row when the pass began
-  std::optional<FileStat> stat;           // of the chart file, taken before reading it
-  std::optional<FileStat> note_stat;      // of its note
-  bool unchanged = false;                 // both as the index has them: nothing read
+  std::string name;                             // its name in the folder
+  FolderListing::Files files;                   // the folder's, held open while the chart is read
+  const StoredCharts::Chart* stored = nullptr;  // its row when the pass began
+  std::optional<FileStat> stat;                 // of the chart file, taken before reading it
+  std::optional<FileStat> note_stat;            // of its note
+  bool unchanged = false;                       // both as the index has them: nothing read
   std::optional<ChartIndexRecord> record;
   std::string error;  // why there is no record, when the reader says
   bool calculable = false;
@@ -188,7 +221,7 @@ std::optional<FileStat> file_stat_of(const PathStat& stat) {
 // Stats the chart and its note, and reads them only when either differs from
 // what the index has (or the index has no row for the chart). Both are
 // reached by their names in the folder held open, never by the whole path.
-void read_chart(ReadChart& chart, StoredCharts& stored) {
+void read_chart(ReadChart& chart, const StoredCharts& stored) {
   const std::string note_name = chart_name_of(chart.name) + ".txt";
   chart.record.reset();
   chart.error.clear();
@@ -258,7 +291,7 @@ std::string_view without_trailing_separator(std::string_view folder) {
 // and not yet written, so memory stays flat whatever the library's size.
 class ReadAhead {
  public:
-  ReadAhead(const std::string& top, unsigned readers, StoredCharts& stored)
+  ReadAhead(const std::string& top, unsigned readers, const StoredCharts& stored)
       : slots_(WINDOW), stored_(stored) {
     try {
       threads_.emplace_back([this, top] { guard([&] { walk_files(top); }); });
@@ -384,7 +417,7 @@ class ReadAhead {
   }
 
   std::vector<Slot> slots_;
-  StoredCharts& stored_;
+  const StoredCharts& stored_;
   std::vector<std::string> listed_;
   std::vector<std::string> unlisted_;
   std::vector<std::thread> threads_;
@@ -432,7 +465,14 @@ class IndexPass {
             "can_calculate = ?15 WHERE fullpath = ?1")),
         delete_chart_(db_.prepare("DELETE FROM main.charts WHERE fullpath = ?")),
         had_notes_(db_.prepare("SELECT 1 FROM main.notes_fts LIMIT 1").step()),
-        hooks_(hooks) {}
+        hooks_(hooks) {
+    // Writing many rows with SQLite's default 2 MB of pages spills them to
+    // the file and reads them back; the pass keeps more, set once the stored
+    // rows are read so that reading them fills none of it.
+    sqlite::Statement size = db_.prepare("PRAGMA cache_size");
+    if (size.step()) cache_size_ = size.column_int(0);
+    db_.exec("PRAGMA cache_size = -" + std::to_string(PASS_CACHE_KB));
+  }
 
   ~IndexPass() {
     if (finished_) return;
@@ -487,6 +527,7 @@ class IndexPass {
     finished_ = true;
     try {
       if (keep) remove_vanished();
+      db_.exec("PRAGMA cache_size = " + std::to_string(cache_size_));
       if (!keep) db_.rollback();
       db_.exec("DROP TABLE IF EXISTS temp.pass_note_rows");
       db_.commit();
@@ -505,12 +546,12 @@ class IndexPass {
  private:
   void index_chart(const ReadChart& chart) {
     ++counts_.total;
-    StoredCharts::Chart* old = chart.stored;
-    if (old != nullptr) old->seen = true;
+    const StoredCharts::Chart* old = chart.stored;
+    if (old != nullptr) stored_.mark_seen(*old);
     if (chart.unchanged) {
       ++counts_.unchanged;
       ++counts_.indexed;
-      if (!old->calculable) ++counts_.not_calculable;
+      if (!stored_.calculable(*old)) ++counts_.not_calculable;
       return;
     }
     if (!chart.record) {
@@ -602,8 +643,8 @@ class IndexPass {
   void remove_vanished() {
     if (!walk_complete_) return;
     std::vector<std::string> removed;
-    stored_.for_each([&](const std::string& path, const StoredCharts::Chart& chart) {
-      if (chart.seen || !walk_covers(path)) return;
+    stored_.for_each_unseen([&](const std::string& path) {
+      if (!walk_covers(path)) return;
       delete_chart_.reset();
       delete_chart_.bind(1, path);
       delete_chart_.step();
@@ -639,6 +680,8 @@ class IndexPass {
   sqlite::Statement delete_chart_;
   std::optional<sqlite::Statement> delete_notes_;  // prepared once first needed
   bool had_notes_ = false;
+  static constexpr int PASS_CACHE_KB = 32 * 1024;
+  std::int64_t cache_size_ = -2000;  // the connection's own, put back at the end
   const IndexingHooks& hooks_;
   IndexCounts counts_;
   bool finished_ = false;
