@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,11 @@ std::string running_program_folder();
 // that is not a regular file (a folder, a named pipe, a device, a socket) is
 // refused untouched. Throws orvanel::Error with a text that names the path.
 void replace_file(const std::string& path, std::string_view bytes);
+// The same with the bytes given piece by piece: `write` is called once with a
+// function that appends a piece, so that a large file is never held whole. An
+// exception from `write` leaves what was there as it was, and goes on.
+using FilePieces = std::function<void(std::string_view piece)>;
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write);
 
 // For replace_file, on each system: gives the new file `temporary` the
 // permissions and owner of `original`, as far as allowed.

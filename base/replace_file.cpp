@@ -52,6 +52,10 @@ fs::path link_target(const std::string& path) {
 }  // namespace
 
 void replace_file(const std::string& path, std::string_view bytes) {
+  replace_file(path, [bytes](const FilePieces& put) { put(bytes); });
+}
+
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write) {
   const fs::path target = link_target(path);
   std::error_code ignored;
   const fs::file_status status = fs::status(target, ignored);
@@ -69,8 +73,20 @@ void replace_file(const std::string& path, std::string_view bytes) {
   if (file == nullptr) {
     throw Error("Can't create the file " + path + ": " + std::strerror(errno));
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_errno = errno;
+  bool written = true;
+  int write_errno = 0;
+  try {
+    write([&](std::string_view piece) {
+      if (written && std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) {
+        written = false;
+        write_errno = errno;
+      }
+    });
+  } catch (...) {
+    std::fclose(file);
+    std::remove(temporary.string().c_str());
+    throw;
+  }
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     const int cause = written ? errno : write_errno;

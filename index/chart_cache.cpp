@@ -199,6 +199,13 @@ class CacheCheck {
     const std::size_t count = to_compute_.size();
     if (count == 0) return;
     caching_ = has_chart_cache_table(connection_);
+    // In the cache's order, so that each round's entries go to a few rows
+    // of the cache rather than to every row of a large folder.
+    if (caching_) {
+      std::sort(to_compute_.begin(), to_compute_.end(), [&](std::size_t a, std::size_t b) {
+        return split_chart_path(path(a)) < split_chart_path(path(b));
+      });
+    }
     entries_.assign(count, {});
     changed_.assign(count, 0);
     const std::size_t chunks = (count + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
