@@ -276,57 +276,27 @@ std::pair<std::string_view, std::string_view> split_chart_path(std::string_view 
   return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
 }
 
-void CacheRows::read(sqlite::Connection& connection) {
-  struct Row {
-    std::size_t folder_at, folder_size, row_at, row_size;
-  };
-  std::vector<Row> rows;
-  bytes_.clear();
-  entries_.clear();
-  folders_.clear();
-  {
-    Statement scan = connection.prepare(std::string("SELECT folder, entries FROM ") +
-                                        CHART_CACHE_TABLE + " ORDER BY folder, first_name");
-    while (scan.step()) {
-      const std::string_view folder = scan.column_text_view(0);
-      const std::string_view row = scan.column_view(1);
-      rows.push_back({bytes_.size(), folder.size(), bytes_.size() + folder.size(), row.size()});
-      bytes_.append(folder).append(row);
+CacheRowReader::CacheRowReader(sqlite::Connection& connection)
+    : scan_(connection.prepare(std::string("SELECT folder, entries FROM ") + CHART_CACHE_TABLE +
+                               " ORDER BY folder, first_name")) {}
+
+bool CacheRowReader::next() {
+  while (scan_.step()) {
+    const std::string_view folder = scan_.column_text_view(0);
+    if (folder != folder_) {
+      folder_ = folder;
+      last_name_.reset();
     }
-  }
-  // The buffer is whole now: views into it stay good. A folder's rows come
-  // together, in name order; its entries are kept only when all are sound.
-  const std::string_view bytes = bytes_;
-  struct Run {
-    std::string_view folder;
-    std::size_t start, size;
-  };
-  std::vector<Run> runs;  // of entries_, made spans once it has stopped growing
-  for (std::size_t r = 0; r < rows.size();) {
-    const std::string_view folder = bytes.substr(rows[r].folder_at, rows[r].folder_size);
-    const std::size_t start = entries_.size();
-    bool sound = true;
-    for (; r < rows.size() && bytes.substr(rows[r].folder_at, rows[r].folder_size) == folder; ++r) {
-      const std::size_t before = entries_.size();
-      sound = sound && parse_cache_row(bytes.substr(rows[r].row_at, rows[r].row_size), entries_) &&
-              (before == start || before == entries_.size() ||
-               entries_[before - 1].name < entries_[before].name);
-    }
-    if (!sound || entries_.size() == start) {
-      entries_.resize(start);
+    entries_.clear();
+    if (!parse_cache_row(scan_.column_view(1), entries_) || entries_.empty() ||
+        (last_name_ && !(*last_name_ < entries_.front().name))) {
       continue;
     }
-    runs.push_back({folder, start, entries_.size() - start});
+    last_name_ = std::string(entries_.back().name);
+    return true;
   }
-  for (const Run& run : runs) {
-    folders_.try_emplace(run.folder,
-                         std::span<const CacheRowEntry>(entries_).subspan(run.start, run.size));
-  }
-}
-
-std::span<const CacheRowEntry> CacheRows::folder(std::string_view folder) const {
-  const auto at = folders_.find(folder);
-  return at == folders_.end() ? std::span<const CacheRowEntry>() : at->second;
+  entries_.clear();
+  return false;
 }
 
 bool has_chart_cache_table(sqlite::Connection& connection) {
@@ -360,6 +330,24 @@ void prepare_chart_cache_table(sqlite::Connection& connection) {
     }
   }
 }
+
+namespace {
+
+// The row's entries from `from` on and before `before`.
+std::string entries_within(std::string_view row, const std::optional<std::string>& from,
+                           const std::optional<std::string>& before) {
+  std::vector<CacheRowEntry> entries;
+  if (!parse_cache_row(row, entries)) return {};
+  std::string kept(FORMAT_TAG);
+  for (const CacheRowEntry& entry : entries) {
+    if ((from && entry.name < *from) || (before && entry.name >= *before)) continue;
+    put_text(kept, entry.name);
+    put_text(kept, entry.bytes);
+  }
+  return kept;
+}
+
+}  // namespace
 
 void apply_cache_changes(sqlite::Connection& connection, std::vector<CacheChange> changes) {
   if (changes.empty()) return;
@@ -417,6 +405,9 @@ void apply_cache_changes(sqlite::Connection& connection, std::vector<CacheChange
       remove_row.reset();
       remove_row.bind(1, folder).bind(2, *key);
       remove_row.step();
+      // A damaged table may hold names in a row that are not its own; they
+      // would take another row's key.
+      old_row = entries_within(old_row, found == &row_before ? key : std::nullopt, next);
     }
     for (const std::string& row :
          split_cache_row(merge_cache_row(old_row, row_changes), CACHE_ROW_MAX_ENTRIES)) {

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,23 +71,25 @@ std::vector<std::string> split_cache_row(std::string_view row, std::size_t most)
 // for a bare name) and its name in the folder.
 std::pair<std::string_view, std::string_view> split_chart_path(std::string_view path);
 
-// The cache's rows as read, by folder, each folder's rows one run of entries
-// in name order; folders with a damaged row, or rows whose names overlap, are
-// left out. The bytes are held in one buffer.
-class CacheRows {
+// The cache's rows in key order, one at a time, so that a ranking holds one
+// row and never the whole cache: a folder's rows one after another, their
+// entries in name order. A damaged row, or one whose names do not follow
+// those of the row before it in its folder, is passed over (its charts are
+// then computed again).
+class CacheRowReader {
  public:
-  void read(sqlite::Connection& connection);
-  // Nothing for a folder without a sound row.
-  std::span<const CacheRowEntry> folder(std::string_view folder) const;
-  const std::unordered_map<std::string_view, std::span<const CacheRowEntry>>& folders() const {
-    return folders_;
-  }
-  bool empty() const { return folders_.empty(); }
+  explicit CacheRowReader(sqlite::Connection& connection);
+  // Moves to the next sound row; false at the end. What folder() and
+  // entries() give stays good until the next call.
+  bool next();
+  std::string_view folder() const { return folder_; }
+  std::span<const CacheRowEntry> entries() const { return entries_; }
 
  private:
-  std::string bytes_;
-  std::vector<CacheRowEntry> entries_;  // into bytes_
-  std::unordered_map<std::string_view, std::span<const CacheRowEntry>> folders_;
+  sqlite::Statement scan_;
+  std::string folder_;
+  std::optional<std::string> last_name_;  // of the folder's rows so far
+  std::vector<CacheRowEntry> entries_;
 };
 
 bool has_chart_cache_table(sqlite::Connection& connection);

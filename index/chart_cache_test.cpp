@@ -643,11 +643,12 @@ TEST_F(ChartCache, AChangeToALargeFolderRewritesOneBoundedRow) {
     return all;
   };
   const auto entries_read = [&] {
-    CacheRows cache;
-    cache.read(sql);
+    CacheRowReader reader(sql);
     std::vector<std::pair<std::string, std::string>> all;
-    for (const CacheRowEntry& entry : cache.folder("/lib"))
-      all.emplace_back(entry.name, entry.bytes);
+    while (reader.next()) {
+      EXPECT_EQ(reader.folder(), "/lib");
+      for (const CacheRowEntry& entry : reader.entries()) all.emplace_back(entry.name, entry.bytes);
+    }
     return all;
   };
   const Rows before = rows();
@@ -684,11 +685,18 @@ TEST_F(ChartCache, AChangeToALargeFolderRewritesOneBoundedRow) {
             std::make_pair(paths[CHARTS / 2].substr(5), std::string("changed")));
   EXPECT_EQ(now.back().first, paths[CHARTS - 2].substr(5));
 
-  // Rows whose names overlap are no sound folder: it is read as uncached.
+  // A row whose names do not follow the row before it is passed over, and
+  // loses the names that are not its own once it is written again.
   sql.exec(
       "INSERT INTO chart_cache SELECT folder, 'zz.jhd', entries FROM chart_cache "
       "WHERE first_name = 'a.jhd'");
-  EXPECT_TRUE(entries_read().empty());
+  EXPECT_EQ(entries_read(), now);
+  apply_cache_changes(sql, {{"/lib/zz1.jhd", "after all"}});
+  auto healed = now;
+  healed.emplace_back("zz1.jhd", "after all");
+  EXPECT_EQ(entries_read(), healed);
+  EXPECT_EQ(rows().back(), (std::pair<std::string, std::string>{
+                               "zz1.jhd", merge_cache_row("", {{"zz1.jhd", "after all"}})}));
 }
 
 // Entries that keep their file's stamp but not its chart: whatever changed
