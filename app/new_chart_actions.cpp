@@ -4,6 +4,7 @@
 #include "app/library/new_chart_dialog.h"
 #include "app/orvanel_app.h"
 #include "atlas/data_folders.h"
+#include "index/setting_keys.h"
 
 namespace orvanel {
 

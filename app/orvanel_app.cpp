@@ -29,6 +29,8 @@
 #include "base/error.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
+#include "index/setting_keys.h"
+#include "match/match_rules.h"
 #include "report/sections/match_report.h"
 
 namespace orvanel {
@@ -105,9 +107,41 @@ void OrvanelApp::remember_folder(const std::string& path, bool is_folder) {
   write_setting(*database_, LAST_FOLDER_KEY, folder);
 }
 
+namespace {
+
+std::string remarks_key(const std::string& boy_file, const std::string& girl_file) {
+  if (boy_file.empty() && girl_file.empty()) return REMARKS_DRAFT_KEY;
+  return std::string(REMARKS_DRAFT_KEY) + ":" + std::to_string(boy_file.size()) + ":" + boy_file +
+         girl_file;
+}
+
+}  // namespace
+
 void OrvanelApp::save_remarks_draft() {
   remarks_timer_->stop();
-  write_setting(*database_, REMARKS_DRAFT_KEY, matchmaking_tab_->remarks_as_typed());
+  write_setting(*database_, remarks_key(remarks_boy_, remarks_girl_),
+                matchmaking_tab_->remarks_as_typed());
+}
+
+void OrvanelApp::show_couple_remarks() {
+  const std::string& boy = matchmaking_tab_->chart_file(Side::BOY);
+  const std::string& girl = matchmaking_tab_->chart_file(Side::GIRL);
+  if (boy == remarks_boy_ && girl == remarks_girl_) return;
+  if (remarks_timer_->isActive()) save_remarks_draft();
+  const bool was_half_chosen = remarks_boy_.empty() || remarks_girl_.empty();
+  const std::string old_key = remarks_key(remarks_boy_, remarks_girl_);
+  const std::optional<std::string> stored = read_setting(*database_, remarks_key(boy, girl));
+  remarks_boy_ = boy;
+  remarks_girl_ = girl;
+  if (stored) {
+    matchmaking_tab_->set_remarks(*stored);
+  } else if (was_half_chosen && !matchmaking_tab_->remarks_as_typed().empty()) {
+    // Moved, not copied: they must not come back for the next couple too.
+    save_remarks_draft();
+    write_setting(*database_, old_key, std::string());
+  } else {
+    matchmaking_tab_->set_remarks(std::string());
+  }
 }
 
 std::unique_ptr<OrvanelApp> OrvanelApp::start(QMainWindow& root, Dialogs& dialogs,
@@ -244,7 +278,13 @@ void OrvanelApp::create_menus() {
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
                       [this] { root_->close(); });
-  quit->setShortcuts({QKeySequence(QKeySequence::Quit), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  // Where the platform's Quit is Ctrl+Q already, a second Ctrl+Q on the same
+  // action makes the key ambiguous and it does nothing.
+  QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+  if (!quit_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
+    quit_keys.push_back(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  }
+  quit->setShortcuts(quit_keys);
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =
@@ -341,17 +381,17 @@ void OrvanelApp::connect_matchmaking_tab() {
           [this] { guarded("Astrologer's Remarks", [this] { save_remarks_draft(); }); });
   connect(tab, &MatchmakingTab::remarks_changed, remarks_timer_,
           static_cast<void (QTimer::*)()>(&QTimer::start));
+  connect(tab, &MatchmakingTab::couple_changed, this,
+          [this] { guarded("Astrologer's Remarks", [this] { show_couple_remarks(); }); });
 }
 
 void OrvanelApp::show_current_result() {
-  const WindowSettings settings = read_window_settings(*database_);
+  const MatchRules& rules = current_->rules();
   std::vector<GridRow> porutham;
-  if (settings.tradition != MatchingTradition::NORTH) {
-    porutham = porutham_rows(compute_porutham(current_->boy, current_->girl, settings.porutham),
-                             settings.porutham);
+  if (rules.tradition != MatchingTradition::NORTH) {
+    porutham = porutham_rows(current_->reading.porutham, rules.porutham);
   }
-  matchmaking_tab_->show_result(
-      *current_, dosha_findings(current_->boy, current_->girl, current_->tables), porutham);
+  matchmaking_tab_->show_result(*current_, current_->reading.doshas, porutham);
 }
 
 void OrvanelApp::edit_settings() {
@@ -361,12 +401,12 @@ void OrvanelApp::edit_settings() {
   write_window_settings(*database_, *chosen);
   // A result on show was scored with the old settings: score its charts again.
   if (current_ && matchmaking_tab_->result_is_current()) {
-    current_ = match_charts(current_->boy, current_->girl, chosen->koota_tables);
+    current_ = match_charts(current_->boy, current_->girl, chosen->rules);
     show_current_result();
   }
   if (current_ && birth_charts_tab_ &&
-      (chosen->dasha_year_days != current.dasha_year_days ||
-       chosen->dasha_sandhi_months != current.dasha_sandhi_months)) {
+      (chosen->rules.dasha_year_days != current.rules.dasha_year_days ||
+       chosen->rules.dasha_sandhi_months != current.rules.dasha_sandhi_months)) {
     show_dashas();
   }
 }
@@ -424,7 +464,7 @@ void OrvanelApp::match() {
     // The boy's file is read first, so its error is the one shown.
     PersonChart boy = load_chart_(boy_file);
     result = match_charts(std::move(boy), load_chart_(girl_file),
-                          read_window_settings(*database_).koota_tables);
+                          read_window_settings(*database_).rules);
   } catch (const std::exception& e) {
     dialogs_.show_error("Processing Error",
                         std::string("An error occurred while calculating:\n") + e.what());
@@ -449,12 +489,12 @@ void OrvanelApp::show_birth_charts() {
 
 void OrvanelApp::show_dashas() {
   const WindowSettings settings = read_window_settings(*database_);
-  const VimshottariDasha boy = vimshottari_dasha(current_->boy, settings.dasha_year_days);
-  const VimshottariDasha girl = vimshottari_dasha(current_->girl, settings.dasha_year_days);
+  const VimshottariDasha boy = vimshottari_dasha(current_->boy, settings.rules.dasha_year_days);
+  const VimshottariDasha girl = vimshottari_dasha(current_->girl, settings.rules.dasha_year_days);
   const std::chrono::year_month_day day = today();
   birth_charts_tab_->show_dashas(boy, girl,
-                                 dasha_sandhi(boy, girl, day, settings.dasha_sandhi_months), day,
-                                 settings.dasha_sandhi_months);
+                                 dasha_sandhi(boy, girl, day, settings.rules.dasha_sandhi_months),
+                                 day, settings.rules.dasha_sandhi_months);
 }
 
 drawing::ChartStyle OrvanelApp::saved_chart_style() {

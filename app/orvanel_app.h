@@ -194,8 +194,11 @@ class OrvanelApp : public QObject {
   // The next file dialogs start where `path` is (a file's folder, or the
   // folder itself), from now on and after a restart.
   void remember_folder(const std::string& path, bool is_folder = false);
-  // The remarks as typed, kept for the next start.
+  // The remarks as typed, kept for the couple they were typed for.
   void save_remarks_draft();
+  // The remarks box shows the chosen couple's remarks. Those typed before
+  // both charts were chosen go with the couple then made, unless it has its own.
+  void show_couple_remarks();
 
   QMainWindow* root_;
   Dialogs& dialogs_;
@@ -211,8 +214,9 @@ class OrvanelApp : public QObject {
   // Read at the first New Chart; the problem is kept when it can't be read.
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;
-  std::string new_chart_folder_;     // the last one written to
-  QTimer* remarks_timer_ = nullptr;  // a pause in typing saves the draft
+  std::string new_chart_folder_;            // the last one written to
+  QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
+  std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
 
   CreditLabel* attribution_label_ = nullptr;
   QTabWidget* tabs_ = nullptr;

@@ -11,6 +11,7 @@
 #include "app/orvanel_app.h"
 #include "base/error.h"
 #include "chart/dasha.h"
+#include "index/setting_keys.h"
 #include "report/sections/match_report.h"
 
 namespace orvanel {
@@ -52,9 +53,11 @@ void OrvanelApp::write_report(const std::string& path) {
   options.charts = report_charts();
   const WindowSettings settings = read_window_settings(*database_);
   options.dosha_exceptions = settings.report_dosha_exceptions;
-  if (settings.tradition != MatchingTradition::NORTH) options.porutham = settings.porutham;
+  // The Poruthams as the result on show was read: its rules, not the stored ones.
+  options.porutham = current_->rules().tradition != MatchingTradition::NORTH;
   if (settings.report_dasha) {
-    options.dasha = DashaSection{today(), settings.dasha_year_days, settings.dasha_sandhi_months};
+    const MatchRules& rules = current_->rules();
+    options.dasha = DashaSection{today(), rules.dasha_year_days, rules.dasha_sandhi_months};
   }
   options.node_type =
       node_type_named(read_setting(*database_, NODE_TYPE_KEY).value_or(std::string()));

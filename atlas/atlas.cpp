@@ -210,6 +210,18 @@ const Place* find_place(const Atlas& atlas, std::string_view text) {
   return nullptr;
 }
 
+std::vector<const Place*> find_places(const Atlas& atlas, std::string_view text) {
+  const std::vector<std::string> parts = folded_parts(text);
+  std::vector<const Place*> found;
+  if (parts.front().empty()) return found;
+  for (std::size_t i = 0; i < atlas.places.size(); ++i) {
+    if (atlas.folded_names[i] == parts.front() && qualifiers_fit(atlas, i, parts, false)) {
+      found.push_back(&atlas.places[i]);
+    }
+  }
+  return found;
+}
+
 std::vector<std::string> nearest_place_names(const Atlas& atlas, std::string_view text,
                                              std::size_t count) {
   const std::string city = folded_parts(text).front();

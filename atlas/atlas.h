@@ -54,6 +54,10 @@ std::vector<const Place*> suggest_places(const Atlas& atlas, std::string_view ty
 // "City, State, Country"; case and accents don't matter); nullptr when none.
 const Place* find_place(const Atlas& atlas, std::string_view text);
 
+// Every place find_place would take for `text`, most populous first, so that
+// a caller can tell when the name is in doubt.
+std::vector<const Place*> find_places(const Atlas& atlas, std::string_view text);
+
 // The labels of the places whose names are closest to the city part of
 // `text`, for telling the user what the atlas has instead.
 std::vector<std::string> nearest_place_names(const Atlas& atlas, std::string_view text,

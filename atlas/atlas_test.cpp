@@ -53,6 +53,22 @@ TEST(Atlas, FindsTheMostPopulousPlaceOfAName) {
   }
 }
 
+TEST(Atlas, FindsEveryPlaceOfANameForACallerThatMustNotGuess) {
+  const Atlas atlas = parse_atlas(SMALL_ATLAS, "test");
+  auto states = [&](std::string_view typed) {
+    std::vector<std::string> out;
+    for (const Place* place : find_places(atlas, typed)) out.push_back(place->state);
+    return out;
+  };
+  EXPECT_EQ(states("Hyderabad"), (std::vector<std::string>{"Telangana", "Sindh"}));
+  EXPECT_EQ(states("Hyderabad, India"), (std::vector<std::string>{"Telangana"}));
+  EXPECT_EQ(states("paris"), (std::vector<std::string>{"Île-de-France", "Texas"}));
+  EXPECT_TRUE(states("Hyder").empty());
+  EXPECT_TRUE(states("").empty());
+  // The first is the one find_place takes.
+  EXPECT_EQ(find_places(atlas, "Paris").front(), find_place(atlas, "Paris"));
+}
+
 TEST(Atlas, SuggestsPlacesAsTheyAreTyped) {
   const Atlas atlas = parse_atlas(SMALL_ATLAS, "test");
   auto labels = [&](std::string_view typed, std::size_t limit = 10) {

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "base/floor_division.h"
+#include "base/numbers.h"
 
 namespace orvanel {
 
@@ -432,6 +433,40 @@ std::string format_utc_offset(std::int64_t seconds_east) {
   std::string text = std::string(1, sign) + two(size / 3600) + ":" + two(size / 60 % 60);
   if (size % 60 != 0) text += ":" + two(size % 60);
   return text;
+}
+
+std::string zone_offset_words(const ZoneOffset& offset) {
+  std::string text = "UTC" + format_utc_offset(offset.utc_offset);
+  if (offset.local_mean_time()) return text + " (local mean time)";
+  if (!offset.abbreviation.empty()) text += " " + offset.abbreviation;
+  if (offset.summer_time) text += ", summer time";
+  return text;
+}
+
+std::optional<ClockTimeDoubt> clock_time_doubt(const LocalTimeZone& local,
+                                               std::string_view zone_name, int year, int month,
+                                               int day, int hour, int minute, int second) {
+  if (local.kind == LocalTimeZone::Kind::UNIQUE) return std::nullopt;
+  const std::string when = format_integer(year, 4) + "-" + format_integer(month, 2) + "-" +
+                           format_integer(day, 2) + " " + format_integer(hour, 2) + ":" +
+                           format_integer(minute, 2) + ":" + format_integer(second, 2);
+  const std::string first = zone_offset_words(local.first);
+  const std::string second_words = zone_offset_words(local.second);
+  ClockTimeDoubt doubt;
+  doubt.kind = local.kind;
+  doubt.offsets = {local.first.utc_offset, local.second.utc_offset};
+  if (local.kind == LocalTimeZone::Kind::SKIPPED) {
+    doubt.what = when + " did not exist in " + std::string(zone_name) + ": the clocks went from " +
+                 first + " to " + second_words + ".";
+    doubt.question = "Which zone was the clock time of birth read in?";
+    doubt.choices = {"Before the change: " + first, "After the change: " + second_words};
+  } else {
+    doubt.what = when + " came twice in " + std::string(zone_name) + ": first in " + first +
+                 ", then in " + second_words + ".";
+    doubt.question = "Which one was the birth?";
+    doubt.choices = {"The first: " + first, "The second: " + second_words};
+  }
+  return doubt;
 }
 
 std::optional<std::int64_t> parse_utc_offset(std::string_view text) {

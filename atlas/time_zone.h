@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,28 @@ LocalTimeZone zone_at_local_time(const ZoneHistory& zone, std::int64_t local_sec
 // longitude east, 4 minutes a degree), not the zone's main city's.
 LocalTimeZone zone_at_birth(const ZoneHistory& zone, int year, int month, int day, int hour,
                             int minute, int second, double lon_east);
+
+// "UTC+05:30 IST", "UTC-04:00 EDT, summer time", "UTC+05:21:10 (local mean
+// time)": an offset as the user reads it.
+std::string zone_offset_words(const ZoneOffset& offset);
+
+// A clock time that a change skipped or repeated, worded once for every caller
+// that must ask which offset was meant (the New Chart dialog, new-chart, the
+// import of birth details).
+struct ClockTimeDoubt {
+  LocalTimeZone::Kind kind = LocalTimeZone::Kind::SKIPPED;
+  // "2021-03-14 02:30:00 did not exist in America/New_York: the clocks went
+  // from UTC-05:00 EST to UTC-04:00 EDT, summer time."
+  std::string what;
+  std::string question;                 // "Which zone was the clock time of birth read in?"
+  std::array<std::string, 2> choices;   // "Before the change: UTC-05:00 EST", ...
+  std::array<std::int64_t, 2> offsets;  // seconds east, in the order of `choices`
+};
+
+// Nothing for a clock time that is unique.
+std::optional<ClockTimeDoubt> clock_time_doubt(const LocalTimeZone& local,
+                                               std::string_view zone_name, int year, int month,
+                                               int day, int hour, int minute, int second);
 
 // Days since 1970-01-01 of a Gregorian date (proleptic); the date must exist.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);

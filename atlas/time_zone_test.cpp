@@ -81,6 +81,37 @@ TEST(TimeZone, ClockReadingsSkippedOrRepeated) {
   EXPECT_EQ(at("America/New_York", 2021, 11, 7, 2, 0).first.utc_offset, -5 * H);
 }
 
+TEST(TimeZone, ASkippedOrRepeatedTimeIsWordedWithBothOffsets) {
+  const LocalTimeZone skipped = at("America/New_York", 2021, 3, 14, 2, 30);
+  const std::optional<ClockTimeDoubt> gap =
+      clock_time_doubt(skipped, "America/New_York", 2021, 3, 14, 2, 30, 0);
+  ASSERT_TRUE(gap);
+  EXPECT_EQ(gap->what,
+            "2021-03-14 02:30:00 did not exist in America/New_York: the clocks went from "
+            "UTC-05:00 EST to UTC-04:00 EDT, summer time.");
+  EXPECT_EQ(gap->choices[0], "Before the change: UTC-05:00 EST");
+  EXPECT_EQ(gap->choices[1], "After the change: UTC-04:00 EDT, summer time");
+  EXPECT_EQ(gap->offsets[0], -5 * H);
+  EXPECT_EQ(gap->offsets[1], -4 * H);
+
+  const LocalTimeZone twice = at("America/New_York", 2021, 11, 7, 1, 30);
+  const std::optional<ClockTimeDoubt> fold =
+      clock_time_doubt(twice, "America/New_York", 2021, 11, 7, 1, 30, 0);
+  ASSERT_TRUE(fold);
+  EXPECT_EQ(fold->kind, LocalTimeZone::Kind::REPEATED);
+  EXPECT_EQ(fold->what,
+            "2021-11-07 01:30:00 came twice in America/New_York: first in UTC-04:00 EDT, summer "
+            "time, then in UTC-05:00 EST.");
+  EXPECT_EQ(fold->offsets[0], -4 * H);
+
+  EXPECT_FALSE(clock_time_doubt(at("Asia/Kolkata", 1990, 1, 1, 12, 0), "Asia/Kolkata", 1990, 1, 1,
+                                12, 0, 0));
+  ZoneOffset mean;
+  mean.utc_offset = 5 * H + 21 * M + 10;
+  mean.abbreviation = "LMT";
+  EXPECT_EQ(zone_offset_words(mean), "UTC+05:21:10 (local mean time)");
+}
+
 TEST(TimeZone, BeforeStandardTimeThePlaceKeepsItsOwnMeanTime) {
   // Chennai (80.27° E) in 1850: Kolkata's zone had no standard yet.
   const LocalTimeZone zone = at("Asia/Kolkata", 1850, 1, 1, 12, 0, 80.2707);

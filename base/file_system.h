@@ -142,10 +142,12 @@ enum class CreateResult {
   EXISTS,   // something of that name was there already: it was left untouched
 };
 
-// Creates the file only when nothing of that name exists, in one step, so a
-// file made meanwhile by someone else is never overwritten, and writes the
-// bytes. Throws orvanel::Error (with the system's words) when it can't be
-// created or written; a file that could not be written whole is removed.
+// Creates the file only when nothing of that name exists, so a file made
+// meanwhile by someone else is never overwritten: the bytes go into a part
+// file beside it ("<name>.<8 letters>.part"), are synced, and the part is
+// linked in under the name without replacing anything, so that a kill or a
+// power cut leaves no file or a whole one. Throws orvanel::Error (with the
+// system's words) when it can't be created or written.
 CreateResult create_new_file(const std::string& path, std::string_view bytes);
 
 // The folder of the running program's executable (UTF-8); empty when the
@@ -153,11 +155,14 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes);
 std::string running_program_folder();
 
 // Writes `bytes` as the whole file at `path` so that a failure at any point
-// (a full disk, a broken write) leaves what was there as it was: into a new
-// file beside it, renamed over it once complete. A symbolic link is followed
-// and its target replaced, the link kept; a file that was there keeps its
-// permissions (and its owner where the system allows). Anything at the path
-// that is not a regular file (a folder, a named pipe, a device, a socket) is
+// (a full disk, a broken write, a kill, a power cut) leaves what was there as
+// it was: into a part file beside it, synced, renamed over it once complete,
+// and (POSIX) the folder synced after. A part file that a killed write left
+// is removed by the next write to the same target. A symbolic link is
+// followed and its target replaced, the link kept; a file that was there
+// keeps its permissions (and its owner where the system allows). A file the
+// user may not write ("r.pdf is read-only: nothing was written") and anything
+// that is not a regular file (a folder, a named pipe, a device, a socket) are
 // refused untouched. Throws orvanel::Error with a text that names the path.
 void replace_file(const std::string& path, std::string_view bytes);
 // The same with the bytes given piece by piece: `write` is called once with a

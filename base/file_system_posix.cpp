@@ -1,11 +1,15 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <string_view>
 #include <utility>
 
 #include "base/error.h"
@@ -200,30 +204,219 @@ bool path_exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-CreateResult create_new_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) return CreateResult::EXISTS;
-    throw Error("Can't create " + path + ": " + std::generic_category().message(errno));
+namespace {
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The one name pattern of a file being written: "<name>.<8 letters>.part".
+constexpr std::size_t PART_TAG = 8;
+constexpr std::string_view PART_END = ".part";
+
+bool is_part_of(std::string_view entry, std::string_view name) {
+  return entry.size() == name.size() + 1 + PART_TAG + PART_END.size() &&
+         entry.substr(0, name.size()) == name && entry[name.size()] == '.' &&
+         entry.ends_with(PART_END);
+}
+
+// A writer holds a lock on its part file until it closes it, and the system
+// lets go of it when the writer dies: a part file nobody holds was left by a
+// write that was killed, and is removed.
+void remove_abandoned_parts(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int folder_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_part_of(entry->d_name, name)) continue;
+    const int fd =
+        ::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      (void)::unlinkat(folder_fd, entry->d_name, 0);
+    }
+    ::close(fd);
   }
+  ::closedir(dir);
+}
+
+// A new part file beside `target`, locked, under a name no other writer uses.
+struct PartFile {
+  int fd = -1;
+  std::string path;
+};
+
+PartFile create_part(const std::string& target, mode_t mode) {
+  static constexpr char LETTERS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device entropy;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof LETTERS - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tag;
+    for (std::size_t i = 0; i < PART_TAG; ++i) tag += LETTERS[pick(entropy)];
+    PartFile part{-1, target + "." + tag + std::string(PART_END)};
+    part.fd = ::open(part.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (part.fd < 0) {
+      if (errno == EEXIST) continue;
+      return part;
+    }
+    // Another writer's clean-up may have taken it between the open and the
+    // lock: then it is no longer there under its name, and another is made.
+    struct stat held {};
+    struct stat named {};
+    if (::flock(part.fd, LOCK_EX) == 0 && ::fstat(part.fd, &held) == 0 &&
+        ::stat(part.path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      return part;
+    }
+    ::close(part.fd);
+  }
+  errno = EEXIST;
+  return {};
+}
+
+// The bytes written, or the errno of the failure.
+int write_all(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      const int error = got < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(path.c_str());
-      throw Error("Can't write " + path + ": " + std::generic_category().message(error));
-    }
+    if (got <= 0) return got < 0 ? errno : EIO;
     written += static_cast<std::size_t>(got);
   }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(path.c_str());
-    throw Error("Can't write " + path + ": " + std::generic_category().message(error));
+  return 0;
+}
+
+// The bytes written and on the disk, or the errno of the failure.
+int write_and_sync(int fd, std::string_view bytes) {
+  if (const int error = write_all(fd, bytes)) return error;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// So that the new name itself survives a power cut. A folder some file
+// systems can't sync changes nothing about the file.
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Where a chain of symbolic links ends; the path itself when it is none.
+std::string link_target(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    if (hops == 40) throw Error("Can't write the file " + path + ": " + system_text(ELOOP));
+    std::string next(static_cast<std::size_t>(info.st_size) + 256, '\0');
+    const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
+    if (length < 0) throw Error("Can't write the file " + path + ": " + system_text(errno));
+    next.resize(static_cast<std::size_t>(length));
+    target = next.starts_with('/') ? next : folder_of(target) + "/" + next;
   }
+}
+
+// What a user may not write: no write permission for them, or none for
+// anyone (which the superuser would otherwise ignore).
+bool is_read_only(const std::string& path, const struct stat& info) {
+  return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+CreateResult create_new_file(const std::string& path, std::string_view bytes) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return CreateResult::EXISTS;
+  const std::string folder = folder_of(path);
+  remove_abandoned_parts(folder, name_of(path));
+  // Written whole beside it first, then linked in under its name, which fails
+  // when the name is taken: a kill at any point leaves no file or a whole one.
+  PartFile part = create_part(path, 0644);
+  if (part.fd < 0) throw Error("Can't create " + path + ": " + system_text(errno));
+  const auto give_up = [&](int error) {
+    ::unlink(part.path.c_str());
+    ::close(part.fd);
+    throw Error("Can't write " + path + ": " + system_text(error));
+  };
+  if (const int error = write_and_sync(part.fd, bytes)) give_up(error);
+  if (::link(part.path.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    // A file system without hard links may still rename without replacing.
+    if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS) {
+      error =
+          ::renameat2(AT_FDCWD, part.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0
+              ? 0
+              : errno;
+    }
+    if (error == EEXIST) {
+      ::unlink(part.path.c_str());
+      ::close(part.fd);
+      return CreateResult::EXISTS;
+    }
+    if (error != 0) give_up(error);
+  }
+  ::unlink(part.path.c_str());
+  ::close(part.fd);
+  sync_folder(folder);
   return CreateResult::CREATED;
+}
+
+void replace_file(const std::string& path, std::string_view bytes) {
+  replace_file(path, [bytes](const FilePieces& put) { put(bytes); });
+}
+
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write) {
+  const std::string target = link_target(path);
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (target.empty() || target.ends_with('/') || (exists && S_ISDIR(info.st_mode))) {
+    throw Error("Can't create the file " + path + ": " + system_text(EISDIR));
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    throw Error("Can't write the file " + path +
+                ": it is not a regular file but a named pipe, a device or a socket; "
+                "nothing was written");
+  }
+  if (exists && is_read_only(target, info)) {
+    throw Error(path + " is read-only: nothing was written");
+  }
+  const std::string folder = folder_of(target);
+  remove_abandoned_parts(folder, name_of(target));
+  PartFile part = create_part(target, 0666);
+  if (part.fd < 0) throw Error("Can't create the file " + path + ": " + system_text(errno));
+  const auto give_up = [&](int error) {
+    ::unlink(part.path.c_str());
+    ::close(part.fd);
+    throw Error("Can't write the file " + path + ": " + system_text(error));
+  };
+  if (exists) copy_access(target, part.path);
+  int error = 0;
+  try {
+    write([&](std::string_view piece) {
+      if (error == 0) error = write_all(part.fd, piece);
+    });
+  } catch (...) {
+    ::unlink(part.path.c_str());
+    ::close(part.fd);
+    throw;
+  }
+  // Synced before the rename, so that a power cut after it finds the new
+  // bytes under the name, never an empty file.
+  if (error == 0 && ::fsync(part.fd) != 0) error = errno;
+  if (error != 0) give_up(error);
+  if (::rename(part.path.c_str(), target.c_str()) != 0) give_up(errno);
+  ::close(part.fd);
+  sync_folder(folder);
 }
 
 std::string running_program_folder() {

@@ -18,6 +18,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #endif
 
@@ -239,6 +241,56 @@ TEST(FileReplacement, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
   EXPECT_TRUE(fs::is_fifo(dir / "pipe.pdf"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_symlink(dir / "null.pdf"));
+}
+#endif
+
+TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
+  TempFolder dir;
+  write_file(dir / "r.pdf", "kept");
+#ifdef _WIN32
+  ::SetFileAttributesW(testing::wide(dir / "r.pdf").c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+  ::chmod((dir / "r.pdf").c_str(), 0444);
+#endif
+  try {
+    replace_file(dir / "r.pdf", "new");
+    ADD_FAILURE() << "replaced";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), dir / "r.pdf" + " is read-only: nothing was written");
+  }
+  EXPECT_EQ(InputFile(dir / "r.pdf").read_rest(), "kept");
+
+  // Part files a killed write left, of this target and of others.
+  write_file(dir / "c.csv.abcdefgh.part", "half");
+  write_file(dir / "c.csv.abc.part", "not one of its names");
+  write_file(dir / "d.csv.abcdefgh.part", "another target's");
+  replace_file(dir / "c.csv", "whole");
+  const std::vector<std::string> left = system_order(dir.path());
+  EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
+            (std::set<std::string>{"r.pdf", "c.csv", "c.csv.abc.part", "d.csv.abcdefgh.part"}));
+  EXPECT_EQ(create_new_file(dir / "d.csv", "new"), CreateResult::CREATED);
+  EXPECT_FALSE(path_exists(dir / "d.csv.abcdefgh.part"));
+  EXPECT_EQ(create_new_file(dir / "d.csv", "again"), CreateResult::EXISTS);
+  EXPECT_EQ(InputFile(dir / "d.csv").read_rest(), "new");
+#ifdef _WIN32
+  ::SetFileAttributesW(testing::wide(dir / "r.pdf").c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+}
+
+#ifndef _WIN32
+// A part file still being written is held by its writer, here another open
+// file of this process: it stays.
+TEST(FileReplacement, APartFileBeingWrittenIsLeftAlone) {
+  TempFolder dir;
+  write_file(dir / "r.pdf.inflight.part", "being written");
+  const int held = ::open((dir / "r.pdf.inflight.part").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  replace_file(dir / "r.pdf", "whole");
+  EXPECT_TRUE(path_exists(dir / "r.pdf.inflight.part"));
+  ::close(held);
+  replace_file(dir / "r.pdf", "again");
+  EXPECT_FALSE(path_exists(dir / "r.pdf.inflight.part"));
 }
 #endif
 

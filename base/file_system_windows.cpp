@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "base/error.h"
@@ -284,6 +285,27 @@ bool path_exists(const std::string& path) {
   return long_form && ::GetFileAttributesW(long_form->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// Part files ("<name>.<8 letters>.part") a killed write left beside `target`
+// (a "\\?\" path). One still being written is open, and Windows deletes no
+// open file: that one stays.
+void remove_abandoned_parts(const std::wstring& target) {
+  const std::size_t separator = target.find_last_of(L'\\');
+  const std::wstring folder = target.substr(0, separator + 1);
+  const std::wstring name = target.substr(separator + 1);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((target + L".*.part").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring entry = found.cFileName;
+    if (entry.size() == name.size() + 14) ::DeleteFileW((folder + entry).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+}  // namespace
+
 CreateResult create_new_file(const std::string& path, std::string_view bytes) {
   const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
   if (!long_form) throw Error("Can't create " + path + ": the name is not valid UTF-8");
@@ -291,15 +313,19 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes) {
   if (windows_path::is_reserved_device_name(last_name_of(path))) {
     throw Error("Can't create " + path + ": the name belongs to a device");
   }
-  const HANDLE handle = ::CreateFileW(long_form->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const std::error_code error = last_error();
-    if (error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS) {
-      return CreateResult::EXISTS;
-    }
-    throw Error("Can't create " + path + ": " + error.message());
+  if (::GetFileAttributesW(long_form->c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return CreateResult::EXISTS;
   }
+  remove_abandoned_parts(*long_form);
+  // Written whole and flushed beside it, then moved in under its name without
+  // replacing anything: a kill leaves no file or a whole one.
+  const std::wstring part =
+      *long_form + L"." +
+      std::to_wstring(::GetCurrentProcessId() % 100000000 + 100000000).substr(1) + L".part";
+  const HANDLE handle = ::CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    throw Error("Can't create " + path + ": " + last_error().message());
   std::size_t written = 0;
   while (written < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
@@ -307,15 +333,25 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes) {
     if (!::WriteFile(handle, bytes.data() + written, chunk, &got, nullptr) || got == 0) {
       const std::error_code error = last_error();
       ::CloseHandle(handle);
-      ::DeleteFileW(long_form->c_str());
+      ::DeleteFileW(part.c_str());
       throw Error("Can't write " + path + ": " + error.message());
     }
     written += got;
   }
-  if (!::CloseHandle(handle)) {
-    const std::error_code error = last_error();
-    ::DeleteFileW(long_form->c_str());
+  const bool flushed = ::FlushFileBuffers(handle);
+  const std::error_code flush_error = last_error();
+  if (!::CloseHandle(handle) || !flushed) {
+    const std::error_code error = flushed ? last_error() : flush_error;
+    ::DeleteFileW(part.c_str());
     throw Error("Can't write " + path + ": " + error.message());
+  }
+  if (!::MoveFileExW(part.c_str(), long_form->c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const std::error_code error = last_error();
+    ::DeleteFileW(part.c_str());
+    if (error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS) {
+      return CreateResult::EXISTS;
+    }
+    throw Error("Can't create " + path + ": " + error.message());
   }
   return CreateResult::CREATED;
 }

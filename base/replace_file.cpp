@@ -1,3 +1,6 @@
+// replace_file on Windows; the POSIX one is in file_system_posix.cpp.
+#include <io.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +52,23 @@ fs::path link_target(const std::string& path) {
   }
 }
 
+// Part files of the target left by a killed write. One still being written is
+// open, and Windows deletes no open file: that one stays.
+void remove_abandoned_parts(const fs::path& target) {
+  const std::string name = target.filename().string();
+  std::error_code failed;
+  for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), failed),
+       end;
+       !failed && it != end; it.increment(failed)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() == name.size() + 14 && entry.starts_with(name + ".") &&
+        entry.ends_with(".part")) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 void replace_file(const std::string& path, std::string_view bytes) {
@@ -68,6 +88,10 @@ void replace_file(const std::string& path, const std::function<void(const FilePi
                 ": it is not a regular file but a named pipe, a device or a socket; "
                 "nothing was written");
   }
+  if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+    throw Error(path + " is read-only: nothing was written");
+  }
+  remove_abandoned_parts(target);
   fs::path temporary;
   std::FILE* file = create_beside(target, temporary);
   if (file == nullptr) {
@@ -86,6 +110,11 @@ void replace_file(const std::string& path, const std::function<void(const FilePi
     std::fclose(file);
     std::remove(temporary.string().c_str());
     throw;
+  }
+  // On the disk before the rename: _commit is the system's flush of the file.
+  if (written && (std::fflush(file) != 0 || ::_commit(::_fileno(file)) != 0)) {
+    written = false;
+    write_errno = errno;
   }
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {

@@ -48,20 +48,72 @@ std::optional<char32_t> decode_code_point(std::string_view text, std::size_t& po
   return code;
 }
 
+void CodePoints::Iterator::step() {
+  if (pos_ >= text_.size()) {
+    current_ = {};
+    return;
+  }
+  std::size_t next = pos_;
+  std::size_t invalid_length = 0;
+  current_.code = decode_code_point(text_, next, invalid_length);
+  current_.bytes = text_.substr(pos_, current_.code ? next - pos_ : invalid_length);
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (const CodePoint& c : CodePoints(bytes)) {
+    if (!c.code) return false;
+  }
+  return true;
+}
+
 std::string decode_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    std::size_t invalid_length = 0;
-    if (decode_code_point(bytes, pos, invalid_length)) {
-      out.append(bytes.substr(start, pos - start));
-    } else {
-      pos += invalid_length;
-    }
+  for (const CodePoint& c : CodePoints(bytes)) {
+    if (c.code) out.append(c.bytes);
   }
   return out;
+}
+
+void append_utf8(std::string& out, char32_t code) {
+  auto byte = [&](char32_t b) { out.push_back(static_cast<char>(b)); };
+  if (code < 0x80) {
+    byte(code);
+  } else if (code < 0x800) {
+    byte(0xC0 | (code >> 6));
+    byte(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    byte(0xE0 | (code >> 12));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  } else {
+    byte(0xF0 | (code >> 18));
+    byte(0x80 | ((code >> 12) & 0x3F));
+    byte(0x80 | ((code >> 6) & 0x3F));
+    byte(0x80 | (code & 0x3F));
+  }
+}
+
+std::string windows_1252_to_utf8(std::string_view bytes) {
+  // 80 to 9F; the rest of the code page is Latin-1, byte for code point.
+  static constexpr char32_t HIGH[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  //
+      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+  };
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    append_utf8(out, b >= 0x80 && b < 0xA0 ? HIGH[b - 0x80] : char32_t{b});
+  }
+  return out;
+}
+
+std::string text_from_file_bytes(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return windows_1252_to_utf8(bytes);
 }
 
 bool is_unicode_space(char32_t c) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,73 @@ TEST(TextHandling, CodePointsAndTheLengthOfWhatIsDropped) {
       EXPECT_EQ(pos, 0u);
     }
   }
+}
+
+TEST(TextHandling, CodePointsStepThroughCharactersAndIllFormedPieces) {
+  struct Step {
+    std::optional<char32_t> code;
+    std::string bytes;
+  };
+  struct Case {
+    std::string text;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\xc3\xbc", {{U'a', "a"}, {U'\u00fc', "\xc3\xbc"}}},
+      {"\xf0\x9f\x8c\x99!", {{U'\U0001F319', "\xf0\x9f\x8c\x99"}, {U'!', "!"}}},
+      // A cut sequence is one piece; the byte after it starts the next step.
+      {"\xe2\x82"
+       "b",
+       {{std::nullopt, "\xe2\x82"}, {U'b', "b"}}},
+      {"\x80\x80", {{std::nullopt, "\x80"}, {std::nullopt, "\x80"}}},
+      {"\xed\xa0\x80", {{std::nullopt, "\xed"}, {std::nullopt, "\xa0"}, {std::nullopt, "\x80"}}},
+      {"x\xf4\x8f\xbf", {{U'x', "x"}, {std::nullopt, "\xf4\x8f\xbf"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Step> seen;
+    std::size_t expected_position = 0;
+    const CodePoints points(c.text);
+    for (auto it = points.begin(); it != points.end(); ++it) {
+      EXPECT_EQ(it.position(), expected_position);
+      expected_position += it->bytes.size();
+      seen.push_back({it->code, std::string(it->bytes)});
+    }
+    ASSERT_EQ(seen.size(), c.steps.size()) << c.text;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].code, c.steps[i].code) << c.text << " step " << i;
+      EXPECT_EQ(seen[i].bytes, c.steps[i].bytes) << c.text << " step " << i;
+    }
+    EXPECT_EQ(is_valid_utf8(c.text), std::all_of(c.steps.begin(), c.steps.end(),
+                                                 [](const Step& s) { return s.code.has_value(); }));
+  }
+}
+
+TEST(TextHandling, TextThatIsNoUtf8IsReadAsWindows1252) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Z\xfcrich", "Z\u00fcrich"},
+      {"S\xe3o Paulo \x96 Bras\xedl", "S\u00e3o Paulo \u2013 Bras\u00edl"},
+      {"\x80\x8a\x9f\xa0\xff", "\u20ac\u0160\u0178\u00a0\u00ff"},
+      // The five bytes the code page leaves undefined.
+      {"\x81\x8d\x8f\x90\x9d", "\ufffd\ufffd\ufffd\ufffd\ufffd"},
+      // One invalid byte is enough: the whole text is read the other way.
+      {"Z\xc3\xbcrich \xfc", "Z\u00c3\u00bcrich \u00fc"},
+      // Valid UTF-8 stays as it is, also where it would be Windows-1252 too.
+      {"Z\xc3\xbcrich", "Z\u00fcrich"},
+      {"plain", "plain"},
+      {std::string("nul\0", 4), std::string("nul\0", 4)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_from_file_bytes(c.bytes), c.text) << c.text;
+  // Every byte is a character: 256 of them, each valid UTF-8.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string read = windows_1252_to_utf8(all);
+  EXPECT_TRUE(is_valid_utf8(read));
+  EXPECT_EQ(std::distance(CodePoints(read).begin(), CodePoints(read).end()), 256);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 // changed, and rankings cold and warm, with the peak memory of each command
 // and the time per chart.
 //
-//   orvanel_scale_bench --cli build/release/cli/orvanel-cli \
-//       [--baseline OTHER-CLI] [--root DIR] [--charts 20000,100000] \
-//       [--layout nested,flat] [--rounds 5] [--no-rank] [--keep]
+//   orvanel_scale_bench --cli build/release/cli/orvanel-cli [--baseline OTHER-CLI]
+//       [--root DIR] [--charts 20000,100000] [--layout nested,flat] [--rounds 5]
+//       [--no-rank] [--keep]
 //
 // The libraries are written under --root (kept between runs of the program
 // with --keep, otherwise removed at the end); the machine may be shared, so

@@ -68,7 +68,8 @@ NeededLines read_needed_lines(InputFile file, std::size_t wanted) {
 
   std::string pending;  // bytes of the line not yet ended
   auto finish_line = [&]() {
-    std::string decoded = decode_utf8_lossy(pending);
+    // A line written on Windows is often in its code page, not UTF-8.
+    std::string decoded = text_from_file_bytes(pending);
     std::string_view trimmed = trim_unicode_space(decoded);
     if (!trimmed.empty()) result.lines.emplace_back(trimmed);
     pending.clear();
@@ -85,7 +86,7 @@ NeededLines read_needed_lines(InputFile file, std::size_t wanted) {
         break;
       }
     }
-    std::string decoded = decode_utf8_lossy(std::string_view(pending).substr(0, cut));
+    std::string decoded = text_from_file_bytes(std::string_view(pending).substr(0, cut));
     if (!trim_unicode_space(decoded).empty()) return false;
     pending.erase(0, cut);
     return true;

@@ -27,8 +27,15 @@ using testing::testdata;
 
 // Reading the whole file and cutting it into lines: the rule the bounded
 // readers must agree with.
+// Each line that is not UTF-8 read as Windows-1252.
 std::vector<std::string> whole_file_lines(const std::string& bytes) {
-  return split_trimmed_lines(decode_utf8_lossy(bytes));
+  std::vector<std::string> lines;
+  for (std::string_view line : split_lines(bytes)) {
+    const std::string text = text_from_file_bytes(line);
+    const std::string_view trimmed = trim_unicode_space(text);
+    if (!trimmed.empty()) lines.emplace_back(trimmed);
+  }
+  return lines;
 }
 
 std::string error_text_of(const std::string& path) {
@@ -167,6 +174,19 @@ TEST(BirthDataReader, ErrorsNameFileLineAndContent) {
   }
 }
 
+// A NUL byte in a line is shown, and the text goes on past it to its end.
+TEST(BirthDataReader, AnErrorTextGoesOnPastANulByte) {
+  TempDir dir;
+  const std::string path = dir.write("nul.jhd", std::string("3\n5\n19\0"
+                                                            "90\n3\n-5.5\n0\n0\n",
+                                                            20));
+  const std::string text = error_text_of(path);
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_NE(std::string(text.c_str()).find("line 3 (year) is not a whole number: '19\\090'"),
+            std::string::npos)
+      << text;
+}
+
 TEST(BirthDataReader, ConvertsInOrderAndStopsAtTheFirstFailure) {
   TempDir dir;
   std::string path = dir.write("two_bad.jhd", "x\n5\ny\n3\n1,5\n0\n0\n");
@@ -194,9 +214,21 @@ TEST(IndexReader, Records) {
   EXPECT_EQ(messy->place, "Hyderabad");
   EXPECT_EQ(messy->country, "India");
 
+  // A line that is not UTF-8 is read as Windows-1252, byte by byte.
   auto invalid_place = process_file_indexing(testdata("invalid_utf8_place.jhd"));
   ASSERT_TRUE(invalid_place);
-  EXPECT_EQ(invalid_place->place, "Hyderabad");
+  EXPECT_EQ(invalid_place->place, "Hyder\u00ffa\u00c3bad");
+  auto zurich = process_file_indexing(testdata("zurich_windows_1252.jhd"));
+  ASSERT_TRUE(zurich);
+  EXPECT_EQ(zurich->place, "Z\u00fcrich");
+  EXPECT_EQ(zurich->country, "Schweiz \u2013 Suisse");
+  // The other reader, and a line that is UTF-8 beside one that is not.
+  EXPECT_EQ(read_chart_file(testdata("zurich_windows_1252.jhd")).record->place, "Z\u00fcrich");
+  TempDir dir;
+  const std::string mixed = dir.write(
+      "mixed.jhd", "3\n5\n1990\n3\n-1\n-8.5\n47.3\n0\n0\n1\n0\n105\nZ\xc3\xbcrich\nK\xf6ln\n");
+  EXPECT_EQ(process_file_indexing(mixed)->place, "Z\u00fcrich");
+  EXPECT_EQ(process_file_indexing(mixed)->country, "K\u00f6ln");
 
   // The zone is not read by indexing, and hours out of range pass through.
   auto comma = process_file_indexing(testdata("broken_zone_comma.jhd"));

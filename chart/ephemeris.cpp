@@ -146,12 +146,19 @@ std::optional<double> moon_from_files(double julian_day) {
   return values[0];
 }
 
-std::string not_covered_text(int year, const std::string& universal_time) {
+std::string covered_years_text() {
   std::string covered;
-  bool year_covered = false;
   for (const YearSpan& span : coverage()) {
     if (!covered.empty()) covered += " and ";
     covered += format_integer(span.first) + "\u2013" + format_integer(span.last);
+  }
+  return covered;
+}
+
+std::string not_covered_text(int year, const std::string& universal_time) {
+  const std::string covered = covered_years_text();
+  bool year_covered = false;
+  for (const YearSpan& span : coverage()) {
     year_covered = year_covered || (year >= span.first && year <= span.last);
   }
   if (covered.empty()) return "The ephemeris files are missing from " + data_path() + ".";
@@ -196,6 +203,34 @@ double lahiri_ayanamsa(double julian_day) {
     throw Error(std::string("the ephemeris could not compute the ayanamsa: ") + error_text);
   }
   return ayanamsa;
+}
+
+namespace {
+
+std::optional<double> rise_or_set(int which, double julian_day, double lat, double lon_east,
+                                  SunEdge edge) {
+  double place[3] = {lon_east, lat, 0};
+  double found[10] = {};
+  char error_text[AS_MAXCH] = {};
+  const int flags = which | (edge == SunEdge::HINDU ? SE_BIT_HINDU_RISING : 0);
+  // The standard atmosphere: 1013.25 hPa at 15 degrees.
+  const int status = swe_rise_trans(julian_day, SE_SUN, nullptr, SEFLG_SWIEPH, flags, place,
+                                    1013.25, 15, found, error_text);
+  if (status == -2) return std::nullopt;
+  if (status < 0) {
+    throw Error(std::string("the ephemeris could not compute sunrise or sunset: ") + error_text);
+  }
+  return found[0];
+}
+
+}  // namespace
+
+std::optional<double> next_sunrise(double julian_day, double lat, double lon_east, SunEdge edge) {
+  return rise_or_set(SE_CALC_RISE, julian_day, lat, lon_east, edge);
+}
+
+std::optional<double> next_sunset(double julian_day, double lat, double lon_east, SunEdge edge) {
+  return rise_or_set(SE_CALC_SET, julian_day, lat, lon_east, edge);
 }
 
 std::optional<double> ascendant(double julian_day, double lat, double lon_east) {

@@ -26,6 +26,10 @@ std::optional<double> moon_from_files(double julian_day);
 // chart's own year and `universal_time` its moment in UT.
 std::string not_covered_text(int year, const std::string& universal_time);
 
+// The years the installed files cover, "1800–2399" (spans joined by "and");
+// empty when the files are missing.
+std::string covered_years_text();
+
 // Lahiri, with reference date and ayanamsa at that date both 0. The mode is
 // process-wide state of the library, so it is set again before every chart.
 void set_lahiri();
@@ -55,6 +59,16 @@ double true_node_longitude(double julian_day);
 // still gives the Ascendant (it does not depend on the house system), which
 // is taken; nothing only when it is not a finite number.
 std::optional<double> ascendant(double julian_day, double lat, double lon_east);
+
+// How sunrise and sunset are taken: the upper limb with the standard
+// refraction (as most printed panchangas), or the disc's centre without
+// refraction and parallax (the classical Hindu rising).
+enum class SunEdge { UPPER_LIMB, HINDU };
+
+// The first sunrise (or sunset) after the Julian day (UT) at a place; nothing
+// when the Sun stays above or below the horizon there (polar day or night).
+std::optional<double> next_sunrise(double julian_day, double lat, double lon_east, SunEdge edge);
+std::optional<double> next_sunset(double julian_day, double lat, double lon_east, SunEdge edge);
 
 // The Lahiri ayanamsa in degrees: how far the sidereal zodiac stands behind
 // the tropical one at that moment.

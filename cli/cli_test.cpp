@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "chart/birth_chart.h"
 #include "chart/person_chart.h"
 #include "chart/tables.h"
 #include "index/chart_index.h"
@@ -22,6 +23,8 @@
 #include "index/test_search.h"
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
+#include "match/koota_details.h"
+#include "match/match_rules.h"
 #include "match/porutham.h"
 #include "report/pdf/pdf_probe.h"
 #include "testing/temp_dir.h"
@@ -214,8 +217,10 @@ TEST_F(Cli, MatchPrintsTheResultGridAndTheScore) {
     const Json out = json_of(run_cli({"match", c.boy, c.girl}));
     ASSERT_TRUE(out.is_object());
     EXPECT_EQ(keys_of(out),
-              (std::vector<std::string>{"grid", "final_score", "assessment", "summary",
-                                        "koota_tables", "doshas", "porutham", "dasha_sandhi"}));
+              (std::vector<std::string>{"schema", "grid", "final_score", "assessment", "summary",
+                                        "koota_tables", "doshas", "porutham", "dasha_sandhi",
+                                        "rules", "reading"}));
+    EXPECT_EQ(out.value("schema", 0), 2);
     const MatchResult match = match_charts(c.boy, c.girl);
     const Json porutham = out.value("porutham", Json::object());
     const PoruthamResult expected_porutham = compute_porutham(match.boy, match.girl);
@@ -283,6 +288,105 @@ TEST_F(Cli, MatchAndReportTakeTheOlderTablesWhenAsked) {
   EXPECT_EQ(
       run_cli({"report", BOY, GIRL, "-o", dir / "older.pdf", "--koota-tables", "document"}).status,
       0);
+}
+
+// The reading as numbers: a script adds the kootas' points without parsing
+// "22.5 / 36", and finds every rule in force by its stored name.
+TEST_F(Cli, MatchGivesTheReadingAsNumbersAndTheRulesItUsed) {
+  const Json out = json_of(run_cli({"match", BOY, GIRL, "--as-of", "2026-12-31"}));
+  const MatchResult match = match_charts(BOY, GIRL);
+  const Json reading = out.value("reading", Json::object());
+  const Json kootas = reading.value("kootas", Json::array());
+  ASSERT_EQ(kootas.size(), KOOTA_COUNT);
+  double total = 0;
+  for (std::size_t i = 0; i < KOOTA_COUNT; ++i) {
+    const KootaReading& k = match.reading.kootas[i];
+    ASSERT_TRUE(kootas[i]["points"].is_number());
+    EXPECT_EQ(kootas[i].value("name", ""), koota_name(k.koota));
+    EXPECT_EQ(kootas[i].value("points", -1.0), k.points.value);
+    EXPECT_EQ(kootas[i].value("max", -1), k.max);
+    EXPECT_EQ(kootas[i].value("boy", ""), k.sides.boy);
+    EXPECT_EQ(kootas[i].value("girl", ""), k.sides.girl);
+    total += kootas[i].value("points", 0.0);
+  }
+  EXPECT_EQ(reading.value("ashtakoota_total", -1.0), total);
+  EXPECT_EQ(reading.value("ashtakoota_total", -1.0), match.reading.ashtakoota_total.value);
+  EXPECT_EQ(reading.value("final_score", -1.0), out.value("final_score", -2.0));
+  EXPECT_EQ(reading.value("nakshatra_score", -1.0), match.reading.nakshatra_score);
+  EXPECT_EQ(reading.value("navamsa_score", -1), match.reading.navamsa_score);
+  EXPECT_EQ(reading["stree_deergha"].value("count", -1), match.reading.stree_deergha);
+  EXPECT_EQ(reading["boy"].value("nakshatra", ""), "Mrigashira");
+  EXPECT_EQ(reading["boy"].value("moon_navamsa", -1), match.reading.boy.moon_navamsa);
+  EXPECT_EQ(reading["girl"].value("navamsa_sign", ""), sign_name(match.reading.girl.navamsa_sign));
+  EXPECT_EQ(reading["dasha_sandhi"], out["dasha_sandhi"]);
+  EXPECT_EQ(reading["porutham"].value("agreed", -1), out["porutham"].value("agreed", -2));
+
+  Json expected_rules = Json::object();
+  for (const RuleSetting& rule : rule_settings(MatchRules{})) {
+    expected_rules[std::string(rule.name)] = rule.value;
+  }
+  EXPECT_EQ(out["rules"], expected_rules);
+  EXPECT_EQ(out["rules"].value("koota_tables", ""), "classical");
+  EXPECT_EQ(out["rules"].value("porutham_minimum", ""), "6");
+}
+
+// The command line reads a couple by the rules the window stores in the
+// index, unless an option says otherwise.
+TEST_F(Cli, MatchAndReportFollowTheStoredRules) {
+  const TempDir dir;
+  const std::string db_path = dir / "rules.db";
+  {
+    Database db = open_index_database(db_path);
+    create_db_tables(db);
+    write_setting(db, KOOTA_TABLES_KEY, "document");
+    write_setting(db, PORUTHAM_DINA_KEY, "mod9");
+    write_setting(db, PORUTHAM_MINIMUM_KEY, "5");
+    write_setting(db, MATCHING_TRADITION_KEY, "south");
+  }
+  MatchRules stored;
+  stored.koota_tables = KootaTables::ORVANEL_0_1;
+  stored.porutham.dina = DinaRule::MOD_NINE;
+  stored.porutham.minimum = 5;
+  stored.tradition = MatchingTradition::SOUTH;
+  // Both Pada Rajju in the classical cycle, Pada and Kati in Orvanel 0.1's.
+  const std::string boy_path = TESTDATA + std::string("/new_york.jhd");
+  const std::string girl_path = TESTDATA + std::string("/leap_day_2000.jhd");
+  const PersonChart boy = compute_person_chart(boy_path);
+  const PersonChart girl = compute_person_chart(girl_path);
+  const PoruthamResult expected = compute_porutham(boy, girl, stored.porutham, stored.koota_tables);
+  // The stored tables part the Rajju that the classical join.
+  ASSERT_NE(expected.items[8].grade, compute_porutham(boy, girl).items[8].grade);
+
+  const Json out = json_of(run_cli({"match", boy_path, girl_path, "--db", db_path}));
+  EXPECT_EQ(out.value("koota_tables", ""), "document");
+  for (std::size_t i = 0; i < PORUTHAM_COUNT; ++i) {
+    EXPECT_EQ(out["porutham"]["items"][i].value("grade", ""),
+              porutham_grade_name(expected.items[i].grade))
+        << i;
+  }
+  EXPECT_EQ(out["porutham"]["items"][8].value("detail", ""), expected.items[8].detail);
+  EXPECT_EQ(out["porutham"].value("agrees", !expected.agrees), expected.agrees);
+  EXPECT_EQ(out.value("final_score", -1.0), match_charts(boy, girl, stored).final_score);
+  EXPECT_EQ(out["rules"].value("porutham_dina_rule", ""), "mod9");
+  EXPECT_EQ(out["rules"].value("matching_tradition", ""), "south");
+
+  // An option overrides its stored rule and leaves the others.
+  const Json classical = json_of(
+      run_cli({"match", boy_path, girl_path, "--db", db_path, "--koota-tables", "classical"}));
+  EXPECT_EQ(classical.value("koota_tables", ""), "classical");
+  EXPECT_EQ(classical["rules"].value("porutham_dina_rule", ""), "mod9");
+  EXPECT_EQ(classical.value("final_score", -1.0), match_charts(boy, girl).final_score);
+
+  // The report prints the Poruthams, as the stored tradition asks.
+  const std::string pdf = dir / "stored.pdf";
+  ASSERT_EQ(run_cli({"report", boy_path, girl_path, "--db", db_path, "-o", pdf}).status, 0);
+  EXPECT_EQ(testing::probe_pdf_file(pdf).find("Poruthams Agreed").size(), 1u);
+  const std::string north = dir / "north.pdf";
+  ASSERT_EQ(
+      run_cli({"report", boy_path, girl_path, "--db", db_path, "--tradition", "north", "-o", north})
+          .status,
+      0);
+  EXPECT_TRUE(testing::probe_pdf_file(north).find("Poruthams Agreed").empty());
 }
 
 // The test couple's mahadashas, as the dasha command prints them: the boy

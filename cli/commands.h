@@ -7,9 +7,11 @@
 #include <string>
 
 #include "base/file_system.h"
+#include "cli/text_output.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
 #include "match/ashtakoota.h"
+#include "match/match_rules.h"
 
 // Each group of subcommands registers itself on the one CLI11 app. A command
 // that fails writes its reason to stderr and throws CLI::RuntimeError(1),
@@ -23,6 +25,7 @@ void add_report_commands(CLI::App& app);     // report
 void add_rank_commands(CLI::App& app);       // rank
 void add_dasha_commands(CLI::App& app);      // dasha
 void add_new_chart_commands(CLI::App& app);  // new-chart
+void add_import_commands(CLI::App& app);     // import
 
 // The --as-of option's date, today (UTC) when empty; a text that is no date
 // is a failure.
@@ -46,6 +49,24 @@ inline KootaTables koota_tables_of(const std::string& tables) {
   return koota_tables_named(tables).value_or(KootaTables::CLASSICAL);
 }
 
+// The rules a command reads a couple by: those stored in the index at
+// `db_path` (the defaults when there is no file), each overridden by its
+// option when the command was given it (--koota-tables, --tradition,
+// --year-days, --sandhi-months), so that the command line and the window
+// agree unless told otherwise.
+MatchRules command_rules(const CLI::App& command, const std::string& db_path);
+// The same from an index already open.
+MatchRules command_rules(const CLI::App& command, Database& db);
+
+// --db on a command that reads the stored rules; `db` starts as DB_NAME.
+inline void add_rules_db_option(CLI::App* command, std::string& db) {
+  command
+      ->add_option("--db", db,
+                   "Index database whose stored rules apply (the defaults when it is missing); "
+                   "the options above override them")
+      ->capture_default_str();
+}
+
 // Runs a command's work and returns what it returns; a failure's text goes to
 // stderr and ends the program with status 1.
 template <typename Work>
@@ -56,10 +77,11 @@ auto or_fail(Work&& work) -> decltype(work()) {
     throw;  // already said, with its own status
   } catch (const SearchError& error) {
     // Named by the option it was given with.
-    std::cerr << search_failure_text(error, FilterNaming::OPTION) << '\n';
+    std::cerr << escaped_text_for_terminal(search_failure_text(error, FilterNaming::OPTION))
+              << '\n';
     throw CLI::RuntimeError(1);
   } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
+    std::cerr << escaped_text_for_terminal(error.what()) << '\n';
     throw CLI::RuntimeError(1);
   }
 }

@@ -54,7 +54,7 @@ std::string padded(std::string_view text, std::size_t width) {
 
 std::string dasha_text(const std::string& file, const VimshottariDasha& dasha) {
   std::ostringstream out;
-  out << "Chart: " << file << '\n';
+  out << "Chart: " << escaped_for_terminal(file) << '\n';
   out << "Moon's nakshatra: " << nakshatra_row(dasha.nakshatra).name << '\n';
   out << "Balance at birth: " << dasha_lord_name(dasha.birth_lord()) << " "
       << format_dasha_years(dasha.balance_years, dasha.year_days) << '\n';

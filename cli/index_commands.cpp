@@ -59,7 +59,7 @@ std::string json_text(const nlohmann::ordered_json& value) {
 
 void run_index(const IndexOptions& o) {
   if (!path_exists(o.folder)) {
-    std::cerr << "There is no folder " << o.folder << " to index.\n";
+    std::cerr << "There is no folder " << escaped_for_terminal(o.folder) << " to index.\n";
     throw CLI::RuntimeError(1);
   }
   const IndexCounts counts =
@@ -120,10 +120,10 @@ void run_note(const NoteOptions& o) {
   const std::optional<std::string> note =
       with_existing_database(o.db, [&](auto& db) { return lookup_note(db, o.path); });
   if (!note) {
-    std::cerr << "No note for " << o.path << '\n';
+    std::cerr << "No note for " << escaped_for_terminal(o.path) << '\n';
     throw CLI::RuntimeError(1);
   }
-  std::cout << *note;
+  std::cout << escaped_text_for_terminal(*note);
   if (!note->empty() && note->back() != '\n') std::cout << '\n';
 }
 

@@ -111,11 +111,12 @@ TEST(NewChartCommand, RefusalsGiveAReasonAndWriteNothing) {
       {{"--date", "2001-02-28", "--time", "10:00", "--lat", "9", "--lon", "9", "--zone", "+15:30"},
        "The zone of 15.5 hours is beyond ±15 hours of Greenwich.\n"},
       {{"--date", "2021-03-14", "--time", "02:30", "--place", "New York, USA"},
-       "2021-03-14 02:30:00 did not exist in America/New_York: the clocks went from -05:00 to "
-       "-04:00. Give --zone -05:00 or --zone -04:00 for the time meant.\n"},
+       "2021-03-14 02:30:00 did not exist in America/New_York: the clocks went from UTC-05:00 "
+       "EST to UTC-04:00 EDT, summer time. Give --zone -05:00 or --zone -04:00 for the one "
+       "meant.\n"},
       {{"--date", "2021-11-07", "--time", "01:30", "--place", "New York"},
-       "2021-11-07 01:30:00 came twice in America/New_York: first at -04:00 EDT, summer time, "
-       "then at -05:00 EST. Give --zone -04:00 or --zone -05:00 for the one meant.\n"},
+       "2021-11-07 01:30:00 came twice in America/New_York: first in UTC-04:00 EDT, summer "
+       "time, then in UTC-05:00 EST. Give --zone -04:00 or --zone -05:00 for the one meant.\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"new-chart", "--name", "X", "-o", file};

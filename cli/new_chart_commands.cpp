@@ -89,34 +89,20 @@ std::string zone_text(const ZoneOffset& offset) {
   return text;
 }
 
-std::string date_time_text(const NewChart& c) {
-  return format_integer(c.year, 4) + "-" + format_integer(c.month, 2) + "-" +
-         format_integer(c.day, 2) + " " + format_integer(c.hour, 2) + ":" +
-         format_integer(c.minute, 2) + ":" + format_integer(c.second, 2);
-}
-
 // The offset of a zone at the birth, or the question the caller must answer.
 std::int64_t offset_at_birth(const PlaceData& data, const std::string& zone_name,
                              const NewChart& chart, double lon_east, std::string& shown) {
   const ZoneHistory history = read_zone_history(data.zoneinfo_folder, zone_name);
   const LocalTimeZone zone = zone_at_birth(history, chart.year, chart.month, chart.day, chart.hour,
                                            chart.minute, chart.second, lon_east);
-  const std::string first = format_utc_offset(zone.first.utc_offset);
-  const std::string second = format_utc_offset(zone.second.utc_offset);
-  switch (zone.kind) {
-    case LocalTimeZone::Kind::UNIQUE:
-      shown = zone_text(zone.first) + " (" + zone_name + ")";
-      return zone.first.utc_offset;
-    case LocalTimeZone::Kind::SKIPPED:
-      throw Error(date_time_text(chart) + " did not exist in " + zone_name +
-                  ": the clocks went from " + first + " to " + second + ". Give --zone " + first +
-                  " or --zone " + second + " for the time meant.");
-    case LocalTimeZone::Kind::REPEATED:
-      throw Error(date_time_text(chart) + " came twice in " + zone_name + ": first at " +
-                  zone_text(zone.first) + ", then at " + zone_text(zone.second) + ". Give --zone " +
-                  first + " or --zone " + second + " for the one meant.");
+  const std::optional<ClockTimeDoubt> doubt = clock_time_doubt(
+      zone, zone_name, chart.year, chart.month, chart.day, chart.hour, chart.minute, chart.second);
+  if (!doubt) {
+    shown = zone_text(zone.first) + " (" + zone_name + ")";
+    return zone.first.utc_offset;
   }
-  return zone.first.utc_offset;
+  throw Error(doubt->what + " Give --zone " + format_utc_offset(doubt->offsets[0]) + " or --zone " +
+              format_utc_offset(doubt->offsets[1]) + " for the one meant.");
 }
 
 void run_new_chart(const NewChartOptions& o) {
@@ -174,8 +160,8 @@ void run_new_chart(const NewChartOptions& o) {
   write_new_chart_file(chart, output);
 
   const double lon_east = 0.0 - chart.lon_west;
-  std::cout << "Written " << output << "\n";
-  if (!place_shown.empty()) std::cout << "Place: " << place_shown << "\n";
+  std::cout << "Written " << escaped_for_terminal(output) << "\n";
+  if (!place_shown.empty()) std::cout << "Place: " << escaped_for_terminal(place_shown) << "\n";
   std::cout << "Coordinates: " << format_shortest(std::fabs(chart.lat))
             << (chart.lat < 0 ? " S, " : " N, ") << format_shortest(std::fabs(lon_east))
             << (lon_east < 0 ? " W" : " E") << "\n";

@@ -124,7 +124,8 @@ TEST_F(RankCommand, JsonHasTheKeysInOrderAndCalculatesScores) {
        {std::pair{"lib/given/boy_hyderabad.jhd", "boy"}, {"lib/given/girl_chennai.jhd", "girl"}}) {
     SCOPED_TRACE(side);
     const ordered_json out = rank_json({chosen, "--as", side});
-    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"chart", "as", "pool", "ranking", "failed"}));
+    EXPECT_EQ(keys_of(out),
+              (std::vector<std::string>{"chart", "as", "pool", "ranking", "failed", "rules"}));
     EXPECT_EQ(out["chart"], chosen);
     EXPECT_EQ(out["as"], side);
     EXPECT_EQ(out["pool"], 17);  // 18 charts indexed less the chosen one

@@ -35,7 +35,8 @@ struct RankOptions {
 
 // Written entry by entry, so that a long ranking is never held twice.
 // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
-void print_json(const RankOptions& o, const PartnerRanking& ranking, std::size_t shown) {
+void print_json(const RankOptions& o, const MatchRules& rules, const PartnerRanking& ranking,
+                std::size_t shown) {
   const auto text = [](const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   };
@@ -69,7 +70,9 @@ void print_json(const RankOptions& o, const PartnerRanking& ranking, std::size_t
     entry["error"] = f.error;
     std::cout << (i == 0 ? "" : ",") << text(entry);
   }
-  std::cout << "]}\n";
+  nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+  for (const RuleSetting& rule : rule_settings(rules)) stored[rule.name] = rule.value;
+  std::cout << "],\"rules\":" << text(stored) << "}\n";
 }
 
 // The verdict without its explanation: "VERY GOOD MATCH".
@@ -147,13 +150,15 @@ void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_
   }
 }
 
-void run_rank(const RankOptions& o) {
+void run_rank(const RankOptions& o, const CLI::App& command) {
+  MatchRules rules;
   const PartnerRanking ranking = or_fail([&] {
     const PersonChart chosen = compute_person_chart(o.chart);
     Database db = open_existing_cli_database(o.db);
+    rules = command_rules(command, db);
     // The CSV file holds the whole ranking; without it only the best shown are kept.
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
-                         koota_tables_of(o.koota_tables), {},
+                         rules.koota_tables, rules.porutham,
                          o.csv.empty() ? o.limit.value_or(SIZE_MAX) : SIZE_MAX);
   });
   if (!o.csv.empty()) {
@@ -164,7 +169,7 @@ void run_rank(const RankOptions& o) {
   const std::size_t shown =
       std::min(ranking.ranked.size(), o.limit.value_or(ranking.ranked.size()));
   if (o.json) {
-    print_json(o, ranking, shown);
+    print_json(o, rules, ranking, shown);
   } else {
     print_table(o, ranking, shown);
   }
@@ -199,7 +204,7 @@ void add_rank_commands(CLI::App& app) {
   cmd->add_option("--csv", rank->csv,
                   "Also write the whole ranking to FILE as CSV, as the window's Save as CSV does")
       ->type_name("FILE");
-  cmd->callback([rank]() { run_rank(*rank); });
+  cmd->callback([rank, cmd]() { run_rank(*rank, *cmd); });
 }
 
 }  // namespace orvanel::cli

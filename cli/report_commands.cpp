@@ -31,16 +31,17 @@ struct ReportOptions {
   int sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
   bool no_dasha = false;
   bool signature_line = true;
+  std::string db = DB_NAME;
 };
 
-void write_report(const ReportOptions& options) {
+void write_report(const ReportOptions& options, const CLI::App& command) {
   const std::string written = or_fail([&] {
-    const MatchResult match =
-        match_charts(options.boy_path, options.girl_path, koota_tables_of(options.koota_tables));
+    const MatchRules rules = command_rules(command, options.db);
+    const MatchResult match = match_charts(options.boy_path, options.girl_path, rules);
     orvanel::ReportOptions report;
     report.letterhead = options.letterhead;
     report.dosha_exceptions = !options.no_dosha_exceptions;
-    if (options.tradition != "north") report.porutham = PoruthamRules{};
+    report.porutham = rules.tradition != MatchingTradition::NORTH;
     report.signature_line = options.signature_line;
     if (const auto style = drawing::chart_style_named(options.charts)) {
       report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
@@ -48,14 +49,13 @@ void write_report(const ReportOptions& options) {
     }
     if (!options.no_dasha) {
       report.dasha =
-          DashaSection{as_of_date(options.as_of), dasha_year_days_named(options.year_days).value(),
-                       options.sandhi_months};
+          DashaSection{as_of_date(options.as_of), rules.dasha_year_days, rules.dasha_sandhi_months};
     }
     return std::filesystem::absolute(
                generate_pdf_report(match, options.remarks, options.output, report))
         .string();
   });
-  std::cout << written << '\n';
+  std::cout << escaped_for_terminal(written) << '\n';
 }
 
 }  // namespace
@@ -87,7 +87,8 @@ void add_report_commands(CLI::App& app) {
                    "Leave out the Dosha Exceptions section");
   add_dasha_options(*report, options->as_of, options->year_days, options->sandhi_months);
   report->add_flag("--no-dasha", options->no_dasha, "Leave the Dasha section out");
-  report->callback([options]() { write_report(*options); });
+  add_rules_db_option(report, options->db);
+  report->callback([options, report]() { write_report(*options, *report); });
 }
 
 }  // namespace orvanel::cli

@@ -1,5 +1,7 @@
 #include "cli/text_output.h"
 
+#include <iterator>
+
 #include "base/text.h"
 
 namespace orvanel::cli {
@@ -14,24 +16,32 @@ void append_hex(std::string& out, unsigned char byte) {
   out += HEX[byte & 0x0F];
 }
 
-}  // namespace
+// All of them lie in the Basic Multilingual Plane: four digits.
+void append_u_escape(std::string& out, char32_t code) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(code >> shift) & 0xF];
+}
 
-std::string escaped_for_terminal(std::string_view text) {
+// The marks and embeddings, overrides and isolates of Unicode's
+// bidirectional algorithm.
+bool is_bidi_control(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string escaped(std::string_view text, bool keep_line_breaks) {
   std::string out;
   out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    std::size_t invalid_length = 0;
-    const std::optional<char32_t> c = decode_code_point(text, pos, invalid_length);
-    if (!c) {
-      for (std::size_t i = 0; i < invalid_length; ++i) {
-        append_hex(out, static_cast<unsigned char>(text[start + i]));
-      }
-      pos = start + invalid_length;
+  for (const CodePoint& c : CodePoints(text)) {
+    if (!c.code) {
+      for (const char byte : c.bytes) append_hex(out, static_cast<unsigned char>(byte));
       continue;
     }
-    switch (*c) {
+    if (keep_line_breaks && (*c.code == U'\n' || *c.code == U'\t')) {
+      out.append(c.bytes);
+      continue;
+    }
+    switch (*c.code) {
       case U'\t':
         out += "\\t";
         continue;
@@ -47,39 +57,37 @@ std::string escaped_for_terminal(std::string_view text) {
       default:
         break;
     }
-    if (*c < 0x20 || *c == 0x7F) {
-      append_hex(out, static_cast<unsigned char>(*c));
-    } else if (*c >= 0x80 && *c <= 0x9F) {
-      // A C1 control, two bytes in UTF-8: both shown.
-      for (std::size_t i = start; i < pos; ++i)
-        append_hex(out, static_cast<unsigned char>(text[i]));
+    if (*c.code < 0x20 || *c.code == 0x7F || (*c.code >= 0x80 && *c.code <= 0x9F)) {
+      // A C1 control is two bytes in UTF-8: both shown.
+      for (const char byte : c.bytes) append_hex(out, static_cast<unsigned char>(byte));
+    } else if (is_bidi_control(*c.code)) {
+      // Would reorder what follows on the terminal: shown by its number.
+      append_u_escape(out, *c.code);
     } else {
-      out.append(text.substr(start, pos - start));
+      out.append(c.bytes);
     }
   }
   return out;
 }
 
+}  // namespace
+
+std::string escaped_for_terminal(std::string_view text) { return escaped(text, false); }
+
+std::string escaped_text_for_terminal(std::string_view text) { return escaped(text, true); }
+
 std::size_t shown_width(std::string_view text) {
-  std::size_t width = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t invalid_length = 0;
-    if (!decode_code_point(text, pos, invalid_length)) pos += invalid_length;
-    ++width;
-  }
-  return width;
+  const CodePoints points(text);
+  return static_cast<std::size_t>(std::distance(points.begin(), points.end()));
 }
 
 std::string cut_to_width(std::string_view text, std::size_t width) {
   if (width == 0) return {};
-  std::size_t pos = 0;
   std::size_t count = 0;
   std::size_t keep_end = 0;  // where the first width - 1 characters end
-  while (pos < text.size()) {
-    if (count == width - 1) keep_end = pos;
-    std::size_t invalid_length = 0;
-    if (!decode_code_point(text, pos, invalid_length)) pos += invalid_length;
+  const CodePoints points(text);
+  for (auto it = points.begin(); it != points.end(); ++it) {
+    if (count == width - 1) keep_end = it.position();
     ++count;
     if (count > width) return std::string(text.substr(0, keep_end)) + "\u2026";
   }
@@ -87,25 +95,17 @@ std::string cut_to_width(std::string_view text, std::size_t width) {
 }
 
 std::optional<std::string> escaped_bytes(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::nullopt;
   std::string out;
-  bool valid = true;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    std::size_t invalid_length = 0;
-    if (!decode_code_point(bytes, pos, invalid_length)) {
-      valid = false;
-      for (std::size_t i = 0; i < invalid_length; ++i) {
-        append_hex(out, static_cast<unsigned char>(bytes[start + i]));
-      }
-      pos = start + invalid_length;
-    } else if (bytes[start] == '\\') {
+  for (const CodePoint& c : CodePoints(bytes)) {
+    if (!c.code) {
+      for (const char byte : c.bytes) append_hex(out, static_cast<unsigned char>(byte));
+    } else if (*c.code == U'\\') {
       out += "\\\\";
     } else {
-      out.append(bytes.substr(start, pos - start));
+      out.append(c.bytes);
     }
   }
-  if (valid) return std::nullopt;
   return out;
 }
 

@@ -15,7 +15,13 @@ inline constexpr std::size_t CELL_WIDTH = 40;
 // The text with every control character (C0, DEL, C1) and every byte that is
 // not UTF-8 written as an escape ("\t", "\n", "\r", "\e", or "\xNN"), so that
 // none reaches the terminal and a tab or a line break can't split a line.
+// The bidirectional controls (U+202E and the like), which would reorder what
+// the terminal shows after them, are written "\uNNNN".
 std::string escaped_for_terminal(std::string_view text);
+
+// The same for a text of several lines, such as a note: line feeds and tabs
+// are kept, everything else is escaped as above.
+std::string escaped_text_for_terminal(std::string_view text);
 
 // Characters as a terminal shows them, near enough: one for each code point
 // and one for each byte that is not UTF-8.

@@ -22,8 +22,21 @@ TEST(TextOutput, ControlCharactersAndStrayBytesAreEscaped) {
        "31m",
        "c1 \\xC2\\x9B31m"},
       {"bad \xFF\xC3 end", "bad \\xFF\\xC3 end"},
+      // The bidirectional controls would reorder the rest of the line.
+      {"abc\u202Etxt.exe", "abc\\u202Etxt.exe"},
+      {"\u2066x\u2069 \u200F \u061C \u202A", "\\u2066x\\u2069 \\u200F \\u061C \\u202A"},
+      {"\u2067\u2068\u200E\u202B\u202C\u202D", "\\u2067\\u2068\\u200E\\u202B\\u202C\\u202D"},
+      {"\u200D joiner \u2065 kept", "\u200D joiner \u2065 kept"},
   };
   for (const auto& c : cases) EXPECT_EQ(escaped_for_terminal(c.text), c.shown) << c.shown;
+}
+
+TEST(TextOutput, ANoteKeepsItsLinesAndLosesItsEscapes) {
+  EXPECT_EQ(escaped_text_for_terminal("line one\n\tindented\n"), "line one\n\tindented\n");
+  EXPECT_EQ(escaped_text_for_terminal("\x1B]0;new title\x07\x1B[2J\x1B"
+                                      "c\r\n"),
+            "\\e]0;new title\\x07\\e[2J\\ec\\r\n");
+  EXPECT_EQ(escaped_text_for_terminal("\u202Eevil\n\xFF"), "\\u202Eevil\n\\xFF");
 }
 
 TEST(TextOutput, LongCellsAreCutToTheWidthWithAnEllipsis) {

@@ -11,6 +11,7 @@
 #include "drawing/birth_chart_view.h"
 #include "fuzz/fuzz_support.h"
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 #include "report/sections/match_report.h"
 
 using namespace orvanel;

@@ -46,6 +46,23 @@ TEST(AddedCharts, AChartAndItsNoteGoInAsAPassWouldPutThem) {
   EXPECT_EQ(testing::all_rows(added), testing::all_rows(by_pass));
 }
 
+TEST(AddedCharts, ManyChartsGoInAtOnceAsAPassWouldPutThem) {
+  const TempDir dir;
+  const std::string a = dir.write("library/a.jhd", CHENNAI);
+  dir.write("library/a.txt", "first");
+  const std::string broken = dir.write("library/broken.jhd", "1\n2\n");
+  const std::string b = dir.write("library/b.jhd", CHENNAI);
+  dir.write("library/b.txt", "second");
+  Database by_pass = open_index_database(dir / "pass.db");
+  create_db_tables(by_pass);
+  run_indexing_pass(by_pass, dir / "library", false);
+  Database added = open_index_database(dir / "added.db");
+  create_db_tables(added);
+  EXPECT_EQ(add_chart_files(added, {a, broken, b}), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(testing::all_rows(added), testing::all_rows(by_pass));
+  EXPECT_EQ(run_indexing_pass(added, dir / "library", false).unchanged, 2);
+}
+
 TEST(AddedCharts, PlacesOfTheIndexOnceEachMostChartsFirst) {
   const TempDir dir;
   Database db = open_index_database(dir / "index.db");

@@ -21,50 +21,6 @@ class Connection;
 
 inline constexpr const char* DB_NAME = "jhd_index.db";
 inline constexpr const char* CONFIG_TABLE = "app_config";
-inline constexpr const char* DEFAULT_FOLDER_KEY = "default_index_folder";
-inline constexpr const char* JHORA_PATH_KEY = "jhora_path";
-// "1" or "0": the search tab's "Remember/Use Default Folder" box as last left;
-// unset, it is ticked when a default folder is stored.
-inline constexpr const char* USE_DEFAULT_FOLDER_KEY = "use_default_folder";
-// "mean" (the default) or "true": which of the Moon's nodes is Rahu.
-inline constexpr const char* NODE_TYPE_KEY = "node_type";
-// "south" (the default) or "north": how birth charts are drawn.
-inline constexpr const char* CHART_STYLE_KEY = "chart_style";
-// "1" puts the birth charts into the report; off by default.
-inline constexpr const char* REPORT_CHARTS_KEY = "report_birth_charts";
-// Several lines above the report's title; none when empty or unset.
-inline constexpr const char* REPORT_LETTERHEAD_KEY = "report_letterhead";
-// "classical" (the default) or "document": the Nadi and Rajju tables of the
-// scores ("document": those of Orvanel 0.1).
-inline constexpr const char* KOOTA_TABLES_KEY = "koota_tables";
-// "0" leaves the report's Dosha Exceptions section out; on otherwise.
-inline constexpr const char* REPORT_DOSHA_EXCEPTIONS_KEY = "report_dosha_exceptions";
-// "north" (the default), "south" or "both": whether the Poruthams are shown
-// and printed beside the Ashtakoota.
-inline constexpr const char* MATCHING_TRADITION_KEY = "matching_tradition";
-// The Porutham rules where sources differ: "list" (the default) or "mod9";
-// "1" for the variants, "0" (the default) for none; the minimum 5 to 7 (6).
-inline constexpr const char* PORUTHAM_DINA_KEY = "porutham_dina_rule";
-inline constexpr const char* PORUTHAM_MANUSHYA_RAKSHASA_KEY = "porutham_manushya_rakshasa";
-inline constexpr const char* PORUTHAM_RASI_TWELFTH_KEY = "porutham_rasi_twelfth";
-inline constexpr const char* PORUTHAM_VASYA_EITHER_WAY_KEY = "porutham_vasya_either_way";
-inline constexpr const char* PORUTHAM_RAJJU_EXCEPTION_KEY = "porutham_rajju_exception";
-inline constexpr const char* PORUTHAM_MINIMUM_KEY = "porutham_minimum";
-// Days of a dasha year: "365.2425" (the default), "365.25" or "360".
-inline constexpr const char* DASHA_YEAR_DAYS_KEY = "dasha_year_days";
-// Whole months within which both partners' mahadasha changes are told as
-// coinciding; "12" by default.
-inline constexpr const char* DASHA_SANDHI_MONTHS_KEY = "dasha_sandhi_months";
-// "0" leaves the Dasha section out of the report; on by default.
-inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
-// The folder of the file or folder last chosen in a file dialog of the window.
-inline constexpr const char* LAST_FOLDER_KEY = "last_folder";
-// The Matchmaking tab's remarks as last typed, kept across a restart.
-inline constexpr const char* REMARKS_DRAFT_KEY = "remarks_draft";
-// "0" leaves out the signature line that ends a report with a letterhead;
-// on ("1") by default.
-inline constexpr const char* REPORT_SIGNATURE_LINE_KEY = "report_signature_line";
-
 // The index database: owns the one connection to its file. The functions
 // below that change the file commit their changes before they return.
 class Database {
@@ -207,6 +163,9 @@ IndexCounts run_indexing_pass(Database& db, const std::string& folder, bool rebu
 // a chart already in the index is kept as it is. Throws IndexInUse when
 // another copy holds the write lock.
 bool add_chart_file(Database& db, const std::string& path);
+// As add_chart_file for each path, in one transaction (a commit per chart
+// would wait on the disk for each); per path, whether it was added.
+std::vector<bool> add_chart_files(Database& db, const std::vector<std::string>& paths);
 
 // A place that charts of the index were born in, with one of those charts,
 // whose file gives its coordinates and zone.

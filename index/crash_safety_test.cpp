@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
 #include "testing/child_process.h"

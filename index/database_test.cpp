@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "index/chart_index.h"
 #include "index/row_writer.h"
+#include "index/setting_keys.h"
 #include "index/sqlite.h"
 #include "index/test_tree.h"
 #include "testing/temp_dir.h"

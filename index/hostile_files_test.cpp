@@ -188,9 +188,10 @@ TEST_F(HostileLibrary, PassIndexesOnlyTheUsableChartsAndStoresNotesIntact) {
   EXPECT_EQ(names_of(search(db, word)), std::set<std::string>{"huge_note.jhd"});
   const std::optional<std::string> binary = lookup_note(db, notes + "binary_note.jhd");
   ASSERT_TRUE(binary);
-  EXPECT_EQ(*binary, normalize_line_ends(decode_utf8_lossy(binary_note_)));
+  EXPECT_EQ(*binary, normalize_line_ends(windows_1252_to_utf8(binary_note_)));
   EXPECT_EQ(decode_utf8_lossy(*binary), *binary) << "a stored note is not valid UTF-8";
-  EXPECT_EQ(lookup_note(db, notes + "invalid_utf8_note.jhd"), "name  bad  end\nline two\nthree");
+  EXPECT_EQ(lookup_note(db, notes + "invalid_utf8_note.jhd"),
+            "na\u00ffme \u00c0\u00af bad \u00ed\u00a0\u20ac end\nline two\nthree");
   EXPECT_EQ(lookup_note(db, notes + "nul_note.jhd"), std::string("before\0after\0", 13));
   SearchFilters oddly;
   oddly.notes = "oddly";
@@ -291,10 +292,14 @@ TEST(HostileSearch, TextsThatLookLikeQueriesNeverChangeTheIndex) {
             std::set<std::string>{"O'Brien; DROP TABLE charts;--.jhd"});
   EXPECT_EQ(found(&SearchFilters::country, "\\"),
             std::set<std::string>{"Robert'); DROP TABLE notes_fts;--.jhd"});
-  // % and _ keep their LIKE meaning: any run, any one character.
-  EXPECT_EQ(found(&SearchFilters::chartname, "%").size(), 4u);
+  // % and _ match themselves, not any run or any one character.
+  EXPECT_EQ(found(&SearchFilters::chartname, "%"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::chartname, "0%_s"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::chartname, "0%s").size(), 0u);
   EXPECT_EQ(found(&SearchFilters::place, "50%_off"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::place, "5_%off").size(), 0u);
   EXPECT_EQ(found(&SearchFilters::country, "a_b"), std::set<std::string>{"100%_sure.jhd"});
+  EXPECT_EQ(found(&SearchFilters::country, "a%b").size(), 0u);
   // A quoted phrase is a full-text query like any other.
   EXPECT_EQ(found(&SearchFilters::notes, "\"DROP TABLE charts\""),
             std::set<std::string>{"O'Brien; DROP TABLE charts;--.jhd"});

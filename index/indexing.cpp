@@ -68,24 +68,6 @@ NoteFile note_of(InputFile file, const std::string& path) {
   return {true, std::nullopt};
 }
 
-// A note's text cut at NOTE_TEXT_LIMIT ends in a whole character: a sequence
-// cut in two is dropped rather than shown as a replacement character.
-std::string_view whole_characters(std::string_view bytes) {
-  if (bytes.size() < NOTE_TEXT_LIMIT) return bytes;
-  std::size_t end = bytes.size();
-  std::size_t back = 0;
-  while (back < 3 && end > back &&
-         (static_cast<unsigned char>(bytes[end - 1 - back]) & 0xC0) == 0x80) {
-    ++back;
-  }
-  if (end > back) {
-    const auto lead = static_cast<unsigned char>(bytes[end - 1 - back]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length > back + 1) end -= back + 1;
-  }
-  return bytes.substr(0, end);
-}
-
 // What the index holds of the charts under the walk's top when the pass
 // begins, held compactly (a million rows take some 70 MB): 40 bytes a row,
 // its path after the top in blocks of text, found through an
@@ -575,8 +557,7 @@ class IndexPass {
     // index that began the pass without notes (a new one) has none to drop.
     if (old != nullptr || had_notes_) delete_notes(r.fullpath);
     if (chart.note.bytes) {
-      rows_.add_note(r.fullpath,
-                     normalize_line_ends(decode_utf8_lossy(whole_characters(*chart.note.bytes))));
+      rows_.add_note(r.fullpath, note_text(*chart.note.bytes));
     }
     if (note_failed) {
       fail(join_path(chart.folder, chart_name_of(r.filename) + ".txt"),

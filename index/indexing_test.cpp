@@ -285,13 +285,26 @@ TEST_F(Indexing, UpperCaseChartNameFindsItsTxtNote) {
   EXPECT_EQ(lookup_note(db_, dir_ / "lib/old.chart.jhd"), "note of old.chart");
 }
 
-TEST_F(Indexing, NoteLineEndsAreStoredAsLfAndInvalidBytesDropped) {
+TEST_F(Indexing, NoteLineEndsAreStoredAsLfAndOtherCodePagesRead) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/a.txt",
              "one\r\ntwo\rthree\n\xff"
              "four\r\n\r\n");
   run_indexing_pass(db_, dir_ / "lib", false);
-  EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"), "one\ntwo\nthree\nfour\n\n");
+  // Not UTF-8: read as Windows-1252, so no letter is lost.
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/a.jhd"),
+            "one\ntwo\nthree\n\u00ff"
+            "four\n\n");
+  write_file(dir_ / "lib/b.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/b.txt", "Z\xfcrich \x80 5\x81");
+  write_file(dir_ / "lib/c.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(dir_ / "lib/c.txt", "Z\xc3\xbcrich");
+  run_indexing_pass(db_, dir_ / "lib", false);
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/b.jhd"), "Z\u00fcrich \u20ac 5\ufffd");
+  EXPECT_EQ(lookup_note(db_, dir_ / "lib/c.jhd"), "Z\u00fcrich");
+  SearchFilters word;
+  word.notes = "Z\u00fcrich";
+  EXPECT_EQ(search(db_, word).size(), 2u);
 }
 
 TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {

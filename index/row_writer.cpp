@@ -1,6 +1,35 @@
 #include "index/row_writer.h"
 
+#include "base/text.h"
+#include "index/chart_index.h"
+
 namespace orvanel {
+
+namespace {
+
+// Without the end of a character the limit cut in two, which would otherwise
+// make the whole note look like another code page.
+std::string_view without_cut_character(std::string_view bytes) {
+  if (bytes.size() < NOTE_TEXT_LIMIT) return bytes;
+  std::size_t start = bytes.size();
+  std::size_t back = 0;
+  while (back < 3 && start > 0 &&
+         is_utf8_continuation(static_cast<unsigned char>(bytes[start - 1]))) {
+    --start;
+    ++back;
+  }
+  if (start == 0) return bytes;
+  const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length > back + 1 ? bytes.substr(0, start - 1) : bytes;
+}
+
+}  // namespace
+
+std::string note_text(std::string_view bytes) {
+  const std::string_view whole = without_cut_character(bytes);
+  return normalize_line_ends(is_valid_utf8(whole) ? whole : windows_1252_to_utf8(bytes));
+}
 
 RowWriter::RowWriter(sqlite::Connection& db)
     : insert_chart_(db.prepare(

@@ -327,7 +327,15 @@ SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
     conditions_ += condition;
     first = false;
   };
-  const auto like = [](const std::string& text) { return "%" + text + "%"; };
+  // What the user typed is matched as it stands: % and _ are no wildcards.
+  const auto like = [](const std::string& text) {
+    std::string pattern = "%";
+    for (const char c : text) {
+      if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+      pattern += c;
+    }
+    return pattern + "%";
+  };
   if (!f.year_from.empty()) {
     add("year >= ?");
     parameters.push_back(parameter_of(required_number(f.year_from, &SearchFilters::year_from)));
@@ -337,15 +345,15 @@ SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
     parameters.push_back(parameter_of(required_number(f.year_to, &SearchFilters::year_to)));
   }
   if (!f.chartname.empty()) {
-    add("chartname LIKE ?");
+    add("chartname LIKE ? ESCAPE '\\'");
     parameters.emplace_back(like(f.chartname));
   }
   if (!f.place.empty()) {
-    add("place LIKE ?");
+    add("place LIKE ? ESCAPE '\\'");
     parameters.emplace_back(like(f.place));
   }
   if (!f.country.empty()) {
-    add("country LIKE ?");
+    add("country LIKE ? ESCAPE '\\'");
     parameters.emplace_back(like(f.country));
   }
   if (!f.exact_date.empty()) {

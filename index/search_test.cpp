@@ -144,14 +144,18 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
       {"chart name is case-insensitive for A to Z",
        filters_with([](SearchFilters& f) { f.chartname = "ra"; }),
        {"Draft", "RAIN"}},
-      {"underscore typed by the user stands for one character",
+      {"underscore typed by the user matches only itself",
        filters_with([](SearchFilters& f) { f.chartname = "r_v"; }),
-       {"River", "Rover"}},
-      {"percent typed by the user matches any run",
+       {}},
+      {"percent typed by the user matches only itself",
        filters_with([](SearchFilters& f) { f.chartname = "R%r"; }),
-       {"River", "Rover"}},
-      {"a lone percent matches every name",
-       filters_with([](SearchFilters& f) { f.chartname = "%"; }), ALL},
+       {}},
+      {"a lone percent matches the names that hold one",
+       filters_with([](SearchFilters& f) { f.chartname = "%"; }),
+       {"100%"}},
+      {"a backslash is no escape of the user's",
+       filters_with([](SearchFilters& f) { f.chartname = "\\%"; }),
+       {}},
       {"chart name with spaces only is a filter",
        filters_with([](SearchFilters& f) { f.chartname = " "; }),
        {}},
@@ -160,6 +164,10 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
        {}},
       {"place", filters_with([](SearchFilters& f) { f.place = "chennai"; }), {"100%", "Draft"}},
       {"underscore in place", filters_with([](SearchFilters& f) { f.place = "i_s"; }), {"100%"}},
+      {"underscore in place matches no other letter",
+       filters_with([](SearchFilters& f) { f.place = "n_a"; }),
+       {}},
+      {"percent in country", filters_with([](SearchFilters& f) { f.country = "i%a"; }), {}},
       {"country",
        filters_with([](SearchFilters& f) { f.country = "INDIA"; }),
        {"100%", "Draft", "Mina", "RAIN"}},
@@ -391,7 +399,9 @@ TEST_F(Search, EachFilterIsReadAsItsKind) {
         break;
       case FilterKind::LIKE_TEXT:
         EXPECT_EQ(names(filled(field, "\"unclosed")), Names{});
-        EXPECT_EQ(names(filled(field, "%")), march_1990);
+        // Matched as typed: no name, place or country of March 1990 holds a %.
+        EXPECT_EQ(names(filled(field, "%")), Names{});
+        EXPECT_EQ(names(filled(field, "")), march_1990);
         break;
       case FilterKind::FULL_TEXT:
         EXPECT_THROW(search(db_, filled(field, "\"unclosed")), Error);

@@ -64,6 +64,10 @@ Connection::Connection(const std::string& path, int busy_timeout_ms, Access acce
     throw_failure(rc, text);
   }
   sqlite3_extended_result_codes(db_, 1);
+  // Each commit on the disk before it returns, journal and folder too,
+  // whatever the build of SQLite chose as its default.
+  if (access == Access::READ_WRITE)
+    sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, busy_timeout_ms);
   busy_timeout_ms_ = busy_timeout_ms;
 }

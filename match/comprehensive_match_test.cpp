@@ -137,7 +137,7 @@ const WorkedExample WORKED_EXAMPLES[] = {
                 {"Boy: Venus", "Girl: Venus"},
                 {"Boy: Moon", "Girl: Moon"},
                 {"Excellent (Friends)", "Based on natural planetary friendship"},
-                {"Excellent", "Score: 100 / 100 (B: 1 | G: 1)"},
+                {"Excellent", "Score: 100 / 100 (B: 1, Libra | G: 1, Libra)"},
                 {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
             },
         // (50 + 69.44444444444444 + 100) / 3
@@ -170,7 +170,7 @@ const WorkedExample WORKED_EXAMPLES[] = {
                 {"Boy: Venus", "Girl: Mercury"},
                 {"Boy: Moon", "Girl: Jupiter"},
                 {"Excellent (Friends)", "Based on natural planetary friendship"},
-                {"Average", "Score: 60 / 100 (B: 1 | G: 6)"},
+                {"Average", "Score: 60 / 100 (B: 1, Libra | G: 6, Pisces)"},
                 {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
             },
         .final_score = 70.0,
@@ -203,7 +203,7 @@ const WorkedExample WORKED_EXAMPLES[] = {
                 {"Boy: Saturn", "Girl: Sun"},
                 {"Boy: Moon", "Girl: Venus"},
                 {"Challenging (Enemies)", "Based on natural planetary friendship"},
-                {"Good", "Score: 80 / 100 (B: 1 | G: 5)"},
+                {"Good", "Score: 80 / 100 (B: 1, Aries | G: 5, Leo)"},
                 {"B: No | G: Yes", "Challenging - One-sided dosha. Professional remedies required"},
             },
         .final_score = 85.0,
@@ -236,7 +236,7 @@ const WorkedExample WORKED_EXAMPLES[] = {
                 {"Boy: Mars", "Girl: Venus"},
                 {"Boy: Jupiter", "Girl: Mars"},
                 {"Average (Neutral)", "Based on natural planetary friendship"},
-                {"Excellent", "Score: 100 / 100 (B: 7 | G: 8)"},
+                {"Excellent", "Score: 100 / 100 (B: 7, Aries | G: 8, Leo)"},
                 {"B: No | G: No", "Excellent - No Dosha. None required"},
             },
         .final_score = 81.25,
@@ -271,7 +271,7 @@ const WorkedExample WORKED_EXAMPLES[] = {
                 {"Boy: Moon", "Girl: Venus"},
                 {"Boy: Mars", "Girl: Mars"},
                 {"Challenging (Enemies)", "Based on natural planetary friendship"},
-                {"Good", "Score: 80 / 100 (B: 4 | G: 8)"},
+                {"Good", "Score: 80 / 100 (B: 4, Cancer | G: 8, Leo)"},
                 {"B: Yes | G: No", "Challenging - One-sided dosha. Professional remedies required"},
             },
         // Adding the navamsa score before the percentage would give 66.25000000000001.
@@ -306,7 +306,7 @@ const WorkedExample WORKED_EXAMPLES[] = {
                 {"Boy: Sun", "Girl: Jupiter"},
                 {"Boy: Moon", "Girl: Sun"},
                 {"Excellent (Friends)", "Based on natural planetary friendship"},
-                {"Good", "Score: 80 / 100 (B: 1 | G: 4)"},
+                {"Good", "Score: 80 / 100 (B: 1, Capricorn | G: 4, Capricorn)"},
                 {"B: Yes | G: Yes", "Good - Dosha cancels. Mild remedies suggested"},
             },
         // Written 70.0, but band and verdict follow the unrounded score.
@@ -407,12 +407,12 @@ TEST(ComprehensiveMatch, NavamsaDistanceBands) {
     const char* interpretation;
   };
   const std::vector<Case> cases = {
-      {0.5, 29.5, "Challenging", "Score: 40 / 100 (B: 1 | G: 9)"},
-      {29.5, 0.5, "Challenging", "Score: 40 / 100 (B: 9 | G: 1)"},
-      {0.5, 23.4, "Challenging", "Score: 40 / 100 (B: 1 | G: 8)"},
-      {0.5, 20.0, "Average", "Score: 60 / 100 (B: 1 | G: 7)"},
-      {0.5, 10.0, "Good", "Score: 80 / 100 (B: 1 | G: 4)"},
-      {0.5, 7.0, "Excellent", "Score: 100 / 100 (B: 1 | G: 3)"},
+      {0.5, 29.5, "Challenging", "Score: 40 / 100 (B: 1, Aries | G: 9, Sagittarius)"},
+      {29.5, 0.5, "Challenging", "Score: 40 / 100 (B: 9, Sagittarius | G: 1, Aries)"},
+      {0.5, 23.4, "Challenging", "Score: 40 / 100 (B: 1, Aries | G: 8, Scorpio)"},
+      {0.5, 20.0, "Average", "Score: 60 / 100 (B: 1, Aries | G: 7, Libra)"},
+      {0.5, 10.0, "Good", "Score: 80 / 100 (B: 1, Aries | G: 4, Cancer)"},
+      {0.5, 7.0, "Excellent", "Score: 100 / 100 (B: 1, Aries | G: 3, Gemini)"},
   };
   for (const auto& c : cases) {
     ComprehensiveMatch m = compute_comprehensive_match(moon_at(c.boy_moon), moon_at(c.girl_moon));

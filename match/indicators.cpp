@@ -46,7 +46,12 @@ int rajju_group(int nakshatra_idx, KootaTables tables) {
 }
 
 std::string_view rajju_of(int nakshatra_idx, KootaTables tables) {
-  return RAJJU_NAMES[static_cast<std::size_t>(rajju_group(nakshatra_idx, tables))];
+  return rajju_name(rajju_group(nakshatra_idx, tables));
+}
+
+std::string_view rajju_name(int group) {
+  if (group < 0 || group > 4) throw Error("Rajju group out of range: " + std::to_string(group));
+  return RAJJU_NAMES[static_cast<std::size_t>(group)];
 }
 
 int navamsa_of(double longitude) {
@@ -55,6 +60,14 @@ int navamsa_of(double longitude) {
   // the navamsa is 4.
   double quotient = degrees_in_sign(longitude) / NAVAMSA_SPAN;
   return static_cast<int>(std::floor(quotient)) + 1;
+}
+
+int navamsa_sign(int sign, int navamsa) {
+  if (sign < 1 || sign > 12 || navamsa < 1 || navamsa > 9) {
+    throw Error("navamsa out of range: " + std::to_string(navamsa) + " of sign " +
+                std::to_string(sign));
+  }
+  return ((sign - 1) * 9 + navamsa - 1) % 12 + 1;
 }
 
 MangalDosha mangal_dosha(double mars_longitude, double moon_longitude, double ascendant_longitude) {

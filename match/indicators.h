@@ -15,8 +15,15 @@ int rajju_group(int nakshatra_idx, KootaTables tables = KootaTables::CLASSICAL);
 // Rajju name of a nakshatra index 0..26, e.g. "Sira (Head) Rajju".
 std::string_view rajju_of(int nakshatra_idx, KootaTables tables = KootaTables::CLASSICAL);
 
+// The name of a Rajju group 0..4, e.g. "Sira (Head) Rajju".
+std::string_view rajju_name(int group);
+
 // Ninth part (1..9) of its sign in which a longitude stands.
 int navamsa_of(double longitude);
+// The sign 1..12 of the navamsa numbered 1..9 within a sign 1..12: the
+// navamsas run on through the zodiac from Aries' first, so Gemini's first is
+// Libra. Throws orvanel::Error for a number out of range.
+int navamsa_sign(int sign, int navamsa);
 
 enum class MangalDosha { ABSENT, PRESENT };
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "chart/birth_chart.h"
+#include "chart/tables.h"
 
 namespace orvanel {
 namespace {
@@ -127,6 +130,27 @@ TEST(Navamsa, QuotientRoundedBeforeItsWholePart) {
       {359.999, 9},
   };
   for (auto [longitude, navamsa] : cases) EXPECT_EQ(navamsa_of(longitude), navamsa) << longitude;
+}
+
+// The navamsa's sign is not the sign numbered like it: the ninths run on
+// through the zodiac, so each sign's first navamsa is the sign of its element
+// that begins a quarter (fire Aries, earth Capricorn, air Libra, water Cancer).
+TEST(NavamsaSign, EachSignStartsWhereTheLastEnded) {
+  const std::array<int, 12> first = {1, 10, 7, 4, 1, 10, 7, 4, 1, 10, 7, 4};
+  for (int sign = 1; sign <= 12; ++sign) {
+    EXPECT_EQ(navamsa_sign(sign, 1), first[static_cast<std::size_t>(sign - 1)]) << sign;
+    // The ninth of one sign is followed by the first of the next.
+    EXPECT_EQ(navamsa_sign(sign, 9) % 12 + 1, navamsa_sign(sign % 12 + 1, 1)) << sign;
+  }
+  EXPECT_EQ(navamsa_sign(3, 6), 12);  // Gemini's sixth: Pisces
+  EXPECT_EQ(navamsa_sign(2, 8), 5);   // Taurus's eighth: Leo
+  // Agrees with the chart's own navamsa sign away from the edges.
+  for (double longitude = 0.5; longitude < 360; longitude += 1.7) {
+    EXPECT_EQ(navamsa_sign(sign_of(longitude), navamsa_of(longitude)), navamsa_sign_of(longitude))
+        << longitude;
+  }
+  EXPECT_THROW(navamsa_sign(1, 0), Error);
+  EXPECT_THROW(navamsa_sign(13, 1), Error);
 }
 
 BodyPositions mangal_positions(double mars, double moon, double ascendant) {

@@ -182,14 +182,14 @@ PoruthamItem vasya(int boy_sign, int girl_sign, const PoruthamRules& rules) {
 // the last four descend.
 bool ascending(int star) { return star % 9 < 5; }
 
-PoruthamItem rajju(int boy_star, int girl_star, const PoruthamRules& rules) {
-  const int boy_group = rajju_group(boy_star);
-  const int girl_group = rajju_group(girl_star);
+PoruthamItem rajju(int boy_star, int girl_star, const PoruthamRules& rules, KootaTables tables) {
+  const int boy_group = rajju_group(boy_star, tables);
+  const int girl_group = rajju_group(girl_star, tables);
   if (boy_group != girl_group) {
     return {Porutham::RAJJU, PoruthamGrade::UTTAMAM,
-            "girl's " + text(rajju_of(girl_star)) + ", boy's " + text(rajju_of(boy_star))};
+            "girl's " + text(rajju_name(girl_group)) + ", boy's " + text(rajju_name(boy_group))};
   }
-  const std::string both = "both " + text(rajju_of(boy_star));
+  const std::string both = "both " + text(rajju_name(boy_group));
   if (rules.rajju_ascending_descending && ascending(boy_star) != ascending(girl_star)) {
     return {Porutham::RAJJU, PoruthamGrade::MADHYAMAM,
             both + ", one star ascending and one descending"};
@@ -251,7 +251,7 @@ std::string ordinal(int n) {
 }
 
 PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, int girl_nakshatra,
-                                const PoruthamRules& rules) {
+                                const PoruthamRules& rules, KootaTables tables) {
   if (boy_sign < 1 || boy_sign > 12 || girl_sign < 1 || girl_sign > 12) {
     throw Error("Moon sign out of range (1 to 12)");
   }
@@ -287,7 +287,7 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
   result.items[5] = rasi(r, boy_sign, girl_sign, rules);
   result.items[6] = rasi_adhipathi(boy_sign, girl_sign);
   result.items[7] = vasya(boy_sign, girl_sign, rules);
-  result.items[8] = rajju(boy_nakshatra, girl_nakshatra, rules);
+  result.items[8] = rajju(boy_nakshatra, girl_nakshatra, rules, tables);
   result.items[9] = vedha(boy_nakshatra, girl_nakshatra);
 
   for (const PoruthamItem& item : result.items) {
@@ -300,9 +300,9 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
 }
 
 PoruthamResult compute_porutham(const PersonChart& boy, const PersonChart& girl,
-                                const PoruthamRules& rules) {
+                                const PoruthamRules& rules, KootaTables tables) {
   return compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign, girl.nakshatra_idx,
-                          rules);
+                          rules, tables);
 }
 
 std::string PoruthamResult::verdict(const PoruthamRules& rules) const {

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "match/comprehensive_match.h"
+#include "chart/person_chart.h"
+#include "match/ashtakoota.h"
+#include "match/grid_row.h"
 
 // The ten Poruthams of South Indian matching, counted from the girl's star
 // and sign to the boy's. Sources differ on several rules; PoruthamRules holds
@@ -76,9 +78,10 @@ struct PoruthamResult {
 };
 
 // The boy's Moon sign 1..12 and nakshatra 0..26 first; throws orvanel::Error
-// for a value out of range.
+// for a value out of range. Rajju reads the tables that the kootas use.
 PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, int girl_nakshatra,
-                                const PoruthamRules& rules = {});
+                                const PoruthamRules& rules = {},
+                                KootaTables tables = KootaTables::CLASSICAL);
 
 // The Porutham rows of a result table: the category "PORUTHAM (SOUTH
 // INDIAN)", one row per porutham (name, grade, detail), then the count and
@@ -87,7 +90,8 @@ std::vector<GridRow> porutham_rows(const PoruthamResult& result, const PoruthamR
 
 // The same from the couple's charts, the boy's first.
 PoruthamResult compute_porutham(const PersonChart& boy, const PersonChart& girl,
-                                const PoruthamRules& rules = {});
+                                const PoruthamRules& rules = {},
+                                KootaTables tables = KootaTables::CLASSICAL);
 
 // Which tables the window and the report show: the Ashtakoota (north), the
 // Poruthams (south, under the Ashtakoota on screen and after the grid in the

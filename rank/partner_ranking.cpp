@@ -34,9 +34,9 @@ class ScoresByMoon {
         const bool boy_chosen = chosen_side == Side::BOY;
         const PoruthamResult porutham =
             boy_chosen ? compute_porutham(chosen.moon_sign, chosen.nakshatra_idx, sign, nakshatra,
-                                          porutham_rules)
+                                          porutham_rules, tables)
                        : compute_porutham(sign, nakshatra, chosen.moon_sign, chosen.nakshatra_idx,
-                                          porutham_rules);
+                                          porutham_rules, tables);
         for (int navamsa = 1; navamsa <= 9; ++navamsa) {
           const MatchFactors candidate{sign, nakshatra, navamsa, MangalDosha::ABSENT};
           scores_[*slot(candidate)] = boy_chosen ? score_pair(chosen, candidate, tables)

@@ -26,7 +26,7 @@ void age(const std::string& path) {
   fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
 }
 
-std::string grid_value(const ComprehensiveMatch& match, const std::string& parameter) {
+std::string grid_value(const MatchResult& match, const std::string& parameter) {
   for (const GridRow& row : match.grid_data) {
     if (row.parameter == parameter) return row.value;
   }
@@ -86,9 +86,9 @@ class PartnerRankingTest : public ::testing::Test {
   Database db_;
 };
 
-// Every ranked pair against Calculate's comprehensive match of the same two
-// chart files: the same final score to the bit, the same assessment, and the
-// numbers the grid writes.
+// Every ranked pair against the couple's reading of the same two chart
+// files: the same final score to the bit, the same assessment and Poruthams,
+// and the numbers the grid writes.
 void expect_calculate_scores(const PersonChart& chosen, Side side, const PartnerRanking& ranking,
                              KootaTables tables = KootaTables::CLASSICAL) {
   for (const RankedPartner& partner : ranking.ranked) {
@@ -96,11 +96,10 @@ void expect_calculate_scores(const PersonChart& chosen, Side side, const Partner
     const PersonChart candidate = compute_person_chart(partner.fullpath);
     const PersonChart& boy = side == Side::BOY ? chosen : candidate;
     const PersonChart& girl = side == Side::BOY ? candidate : chosen;
-    const ComprehensiveMatch match = compute_comprehensive_match(boy, girl, tables);
-    EXPECT_EQ(partner.final_score, match.final_score);
-    EXPECT_EQ(partner.assessment, match.assessment);
-    const PoruthamResult porutham =
-        compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign, girl.nakshatra_idx);
+    const MatchResult match = match_charts(boy, girl, tables);
+    EXPECT_EQ(partner.final_score, match.reading.final_score);
+    EXPECT_EQ(partner.assessment, match.reading.assessment);
+    const PoruthamResult& porutham = match.reading.porutham;
     EXPECT_EQ(partner.porutham, (PoruthamCount{porutham.agreed, !porutham.essential_agree}));
     EXPECT_EQ(ashtakoota_text(partner.ashtakoota_total),
               grid_value(match, "Total Ashtakoota Points"));

@@ -11,6 +11,8 @@
 #include "chart/birth_chart.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
+#include "index/setting_keys.h"
+#include "match/match_rules.h"
 #include "report/pdf/pdf_probe.h"
 
 using namespace orvanel;
@@ -182,13 +184,13 @@ class BirthChartsTabTest : public QObject {
     QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("1993-04-04"));
 
     WindowSettings chosen;
-    chosen.dasha_year_days = 360;
-    chosen.dasha_sandhi_months = 1;
+    chosen.rules.dasha_year_days = 360;
+    chosen.rules.dasha_sandhi_months = 1;
     chosen.report_dasha = false;
     w.dialogs.settings_answers.push_back(chosen);
     w.click("settings_btn");
-    QCOMPARE(w.dialogs.settings_requests.back().dasha_year_days, 365.2425);
-    QCOMPARE(w.dialogs.settings_requests.back().dasha_sandhi_months, 12);
+    QCOMPARE(w.dialogs.settings_requests.back().rules.dasha_year_days, 365.2425);
+    QCOMPARE(w.dialogs.settings_requests.back().rules.dasha_sandhi_months, 12);
     QVERIFY(w.dialogs.settings_requests.back().report_dasha);
     // 3.0839 years of Mars left at birth: 1110.2 days of 360-day years.
     QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("1993-03-19"));

@@ -1,28 +1,23 @@
 #pragma once
 
-#include "chart/dasha.h"
 #include "index/chart_index.h"
-#include "match/ashtakoota.h"
-#include "match/porutham.h"
+#include "match/match_rules.h"
 
 // The settings the Settings dialog shows, as one record read from and written
 // to the index database.
 namespace orvanel {
 
 struct WindowSettings {
-  KootaTables koota_tables = KootaTables::CLASSICAL;
+  MatchRules rules;  // every rule of matching
   bool report_dosha_exceptions = true;
-  MatchingTradition tradition = MatchingTradition::NORTH;
-  PoruthamRules porutham;
-  double dasha_year_days = DEFAULT_DASHA_YEAR_DAYS;
-  int dasha_sandhi_months = DEFAULT_DASHA_SANDHI_MONTHS;
   bool report_dasha = true;           // the report's Dasha section
   bool report_signature_line = true;  // under a letterhead
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
-// Unset or unknown values read as their defaults.
+// Unset or unknown values read as their defaults; the rules through
+// match_rules_from, as the command line reads them.
 WindowSettings read_window_settings(Database& db);
 void write_window_settings(Database& db, const WindowSettings& settings);
 

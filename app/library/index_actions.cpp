@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/common/locale_text.h"
+#include "index/setting_keys.h"
 
 namespace orvanel {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/common/scripted_platform.h"
+#include "index/setting_keys.h"
 #include "index/test_tree.h"
 #include "testing/temp_dir.h"
 

@@ -44,14 +44,6 @@ QSpinBox* spin(const char* name, int least, int most, int value) {
   return box;
 }
 
-std::string zone_words(const ZoneOffset& offset) {
-  std::string text = "UTC" + format_utc_offset(offset.utc_offset);
-  if (offset.local_mean_time()) return text + " (local mean time)";
-  if (!offset.abbreviation.empty()) text += " " + offset.abbreviation;
-  if (offset.summer_time) text += ", summer time";
-  return text;
-}
-
 }  // namespace
 
 struct NewChartDialog::Suggestion {
@@ -310,15 +302,15 @@ void NewChartDialog::refresh_zone() {
     std::string text;
     switch (local.kind) {
       case LocalTimeZone::Kind::UNIQUE:
-        text = zone_words(local.first);
+        text = zone_offset_words(local.first);
         break;
       case LocalTimeZone::Kind::SKIPPED:
-        text = "This clock time was skipped: the clocks went from " + zone_words(local.first) +
-               " to " + zone_words(local.second);
+        text = "This clock time was skipped: the clocks went from " +
+               zone_offset_words(local.first) + " to " + zone_offset_words(local.second);
         break;
       case LocalTimeZone::Kind::REPEATED:
-        text = "This clock time came twice: " + zone_words(local.first) + ", then " +
-               zone_words(local.second);
+        text = "This clock time came twice: " + zone_offset_words(local.first) + ", then " +
+               zone_offset_words(local.second);
         break;
     }
     zone_label_->setText(q(text + " (" + zone_name + ")"));
@@ -337,33 +329,13 @@ std::optional<std::int64_t> NewChartDialog::zone_of_birth(const NewChart& chart)
   const ZoneHistory zone = read_zone_history(sources_.zoneinfo_folder, zone_name);
   const LocalTimeZone local = zone_at_birth(zone, chart.year, chart.month, chart.day, chart.hour,
                                             chart.minute, chart.second, 0.0 - chart.lon_west);
-  const std::string when = format_integer(chart.hour, 2) + ":" + format_integer(chart.minute, 2) +
-                           ":" + format_integer(chart.second, 2) + " on " +
-                           format_integer(chart.year, 4) + "-" + format_integer(chart.month, 2) +
-                           "-" + format_integer(chart.day, 2);
-  std::optional<std::size_t> answer;
-  switch (local.kind) {
-    case LocalTimeZone::Kind::UNIQUE:
-      return local.first.utc_offset;
-    case LocalTimeZone::Kind::SKIPPED:
-      answer =
-          dialogs_.ask_choice(TITLE,
-                              when + " did not exist in " + zone_name + ": the clocks went from " +
-                                  zone_words(local.first) + " to " + zone_words(local.second) +
-                                  ".\nWhich zone was the clock time of birth read in?",
-                              {"Before the change: " + zone_words(local.first),
-                               "After the change: " + zone_words(local.second)});
-      break;
-    case LocalTimeZone::Kind::REPEATED:
-      answer = dialogs_.ask_choice(
-          TITLE,
-          when + " came twice in " + zone_name + ": first in " + zone_words(local.first) +
-              ", then in " + zone_words(local.second) + ".\nWhich one was the birth?",
-          {"The first: " + zone_words(local.first), "The second: " + zone_words(local.second)});
-      break;
-  }
+  const std::optional<ClockTimeDoubt> doubt = clock_time_doubt(
+      local, zone_name, chart.year, chart.month, chart.day, chart.hour, chart.minute, chart.second);
+  if (!doubt) return local.first.utc_offset;
+  const std::optional<std::size_t> answer = dialogs_.ask_choice(
+      TITLE, doubt->what + "\n" + doubt->question, {doubt->choices[0], doubt->choices[1]});
   if (!answer) return std::nullopt;
-  return *answer == 0 ? local.first.utc_offset : local.second.utc_offset;
+  return doubt->offsets[*answer == 0 ? 0 : 1];
 }
 
 void NewChartDialog::create() {

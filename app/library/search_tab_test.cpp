@@ -1,5 +1,6 @@
 #include "app/library/search_tab.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "app/library/index_actions.h"
 #include "base/error.h"
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -557,8 +559,11 @@ class SearchTabTest : public QObject {
                      "Pune", "Bharat");
     Window w;
     index_library(w, library);
-    w.click("search_btn");
     auto* table = w.find<QTableView>("results");
+    // Checks the model's answers and signals through every search and sort below.
+    QAbstractItemModelTester tester(table->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    w.click("search_btn");
     QCOMPARE(rows(table), 3);
     QCOMPARE(w.find<QLabel>("search_status")->text(), QStringLiteral("3 charts found"));
     QStringList headers;

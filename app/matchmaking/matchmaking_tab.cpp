@@ -236,7 +236,10 @@ const std::string& MatchmakingTab::chart_file(Side side) const {
 
 void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
   QLabel* label = side == Side::BOY ? boy_file_label_ : girl_file_label_;
-  (side == Side::BOY ? boy_file_ : girl_file_) = path;
+  std::string& chosen = side == Side::BOY ? boy_file_ : girl_file_;
+  const bool changed = chosen != path;
+  chosen = path;
+  if (changed) emit couple_changed();
   label->setText(QString::fromStdString(file_name_of(path)));
   label->setToolTip(plain_tooltip(QString::fromStdString(path)));
   label->setProperty("chosen", true);

@@ -67,6 +67,8 @@ class MatchmakingTab : public QFrame {
   void letterhead_clicked();
   void settings_clicked();
   void remarks_changed();
+  // Another chart file was chosen for a side: the remarks shown are another couple's.
+  void couple_changed();
   void result_withdrawn();  // a chart chosen since: the result on show is out of date
   // Whether a report can be made or printed now has changed.
   void report_state_changed();

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QFont>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -20,7 +22,9 @@
 #include "app/common/test_support.h"
 #include "app/library/new_chart_dialog.h"
 #include "index/chart_index.h"
+#include "index/setting_keys.h"
 #include "match/comprehensive_match.h"
+#include "match/match_rules.h"
 #include "report/pdf/pdf_probe.h"
 #include "report/sections/match_report.h"
 
@@ -332,7 +336,7 @@ class MatchmakingTabTest : public QObject {
   }
 
   // Each file dialog starts in the folder of the last choice, also after a
-  // restart; the remarks typed are there again after a restart.
+  // restart; the remarks typed are there again for their charts after a restart.
   void dialogs_start_where_the_user_last_was_and_remarks_survive_a_restart() {
     WorkingDirectory cwd;
     const std::filesystem::path charts = cwd.path() / "charts of 2024";
@@ -348,14 +352,73 @@ class MatchmakingTabTest : public QObject {
       QTest::keyClicks(w.find<QPlainTextEdit>("notes_text"), "Rahu in the 7th: see again");
     }
     Window w;
-    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(),
-             QStringLiteral("Rahu in the 7th: see again"));
+    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(), QString());
     w.click("girl_browse");
     QCOMPARE(w.dialogs.file_requests.back().folder, charts.string());
+    const std::string boy = (charts / "a.jhd").string();
+    w.dialogs.file_answers.push_back(boy);
+    w.click("boy_browse");
+    QCOMPARE(w.find<QPlainTextEdit>("notes_text")->toPlainText(),
+             QStringLiteral("Rahu in the 7th: see again"));
     // A pause in typing saves the draft too, before any close.
     w.find<QPlainTextEdit>("notes_text")->setPlainText(QStringLiteral("changed"));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return read_setting(w.app->database(), REMARKS_DRAFT_KEY) == "changed"; }, 5000));
+    const std::string key =
+        std::string(REMARKS_DRAFT_KEY) + ":" + std::to_string(boy.size()) + ":" + boy;
+    QVERIFY(
+        QTest::qWaitFor([&] { return read_setting(w.app->database(), key) == "changed"; }, 5000));
+  }
+
+  // Remarks belong to the couple they were typed for: another couple's
+  // result and report never show them, and they are there again for their
+  // couple, also after a restart.
+  void remarks_stay_with_their_couple() {
+    WorkingDirectory cwd;
+    const auto type = [](Window& w, const char* text) {
+      auto* box = w.find<QPlainTextEdit>("notes_text");
+      box->selectAll();
+      QTest::keyClicks(box, QString::fromUtf8(text));
+    };
+    const auto shown = [](Window& w) {
+      return w.find<QPlainTextEdit>("notes_text")->toPlainText().toStdString();
+    };
+    const auto report_text = [&](Window& w, const char* name) {
+      w.dialogs.file_answers.push_back((cwd.path() / name).string());
+      w.click("export_btn");
+      return orvanel::testing::probe_pdf_file((cwd.path() / name).string()).raw_text;
+    };
+    {
+      Window w;
+      for (const char* file : {"a.jhd", "b.jhd", "c.jhd"}) {
+        w.charts[file] = chart_with_moon(file, 61.0);
+      }
+      type(w, "Typed before any chart");
+      calculate(w, "a.jhd", "b.jhd");
+      // Typed before the couple was chosen: the couple's now.
+      QCOMPARE(shown(w), std::string("Typed before any chart"));
+      type(w, "Pearl for A and B");
+      calculate(w, "c.jhd", "b.jhd");
+      QCOMPARE(shown(w), std::string());
+      QVERIFY(report_text(w, "cb.pdf").find("Pearl") == std::string::npos);
+      type(w, "Coral for C and B");
+      // As a double click in Partner Ranking chooses both sides.
+      calculate(w, "a.jhd", "b.jhd");
+      QCOMPARE(shown(w), std::string("Pearl for A and B"));
+      const std::string ab = report_text(w, "ab.pdf");
+      QVERIFY(ab.find("Pearl for A and B") != std::string::npos);
+      QVERIFY(ab.find("Coral") == std::string::npos);
+      w.app->matchmaking_tab().choose_chart_file(Side::GIRL, "c.jhd");
+      QCOMPARE(shown(w), std::string());
+      type(w, "Not yet sent");  // kept by the close, before any pause
+    }
+    Window w;
+    for (const char* file : {"a.jhd", "b.jhd", "c.jhd"})
+      w.charts[file] = chart_with_moon(file, 61.0);
+    // No couple is chosen: the remarks typed before the first one went with it.
+    QCOMPARE(shown(w), std::string());
+    calculate(w, "c.jhd", "b.jhd");
+    QCOMPARE(shown(w), std::string("Coral for C and B"));
+    calculate(w, "a.jhd", "c.jhd");
+    QCOMPARE(shown(w), std::string("Not yet sent"));
   }
 
   void saving_into_a_folder_that_cannot_be_written_shows_export_error() {
@@ -798,6 +861,41 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(!w.root.isVisible());
   }
 
+  // Each key of the menu bar runs its one action: two actions (or one action
+  // twice) on a key make Qt take it as ambiguous and run neither.
+  void every_menu_shortcut_runs_its_one_action() {
+    WorkingDirectory cwd;
+    Window w;
+    QApplication::setActiveWindow(&w.root);
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    w.app->run_new_chart_dialog = [](NewChartDialog&) { return int(QDialog::Rejected); };
+
+    std::vector<std::pair<QKeySequence, QAction*>> keys;
+    for (QAction* action : w.root.menuBar()->findChildren<QAction*>()) {
+      for (const QKeySequence& key : action->shortcuts()) keys.emplace_back(key, action);
+    }
+    QVERIFY(keys.size() >= 5);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      for (std::size_t j = i + 1; j < keys.size(); ++j) {
+        QVERIFY2(keys[i].first != keys[j].first, qPrintable(keys[i].first.toString()));
+      }
+    }
+    // Quit last: it closes the window.
+    std::stable_partition(keys.begin(), keys.end(), [](const auto& key) {
+      return key.second->objectName() != QStringLiteral("action_quit");
+    });
+    for (const auto& [key, action] : keys) {
+      QSignalSpy ran(action, &QAction::triggered);
+      QTest::keySequence(&w.root, key);
+      QVERIFY2(ran.count() == 1, qPrintable(key.toString() + " " + action->objectName()));
+      if (action->objectName() == QStringLiteral("action_print")) w.wait_for_printing();
+    }
+    QVERIFY(!w.root.isVisible());
+  }
+
   // Enter and Return press a focused button; Tab leaves the remarks box.
   void keyboard_presses_buttons_and_tab_leaves_the_remarks() {
     WorkingDirectory cwd;
@@ -974,8 +1072,8 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(grid_rows, 23);
 
     WindowSettings south;
-    south.tradition = MatchingTradition::SOUTH;
-    south.porutham.minimum = 5;
+    south.rules.tradition = MatchingTradition::SOUTH;
+    south.rules.porutham.minimum = 5;
     w.dialogs.settings_answers.push_back(south);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), MATCHING_TRADITION_KEY),
@@ -986,8 +1084,8 @@ class MatchmakingTabTest : public QObject {
     const PersonChart& girl = w.charts["girl.jhd"];
     const std::vector<GridRow> rows =
         porutham_rows(compute_porutham(boy.moon_sign, boy.nakshatra_idx, girl.moon_sign,
-                                       girl.nakshatra_idx, south.porutham),
-                      south.porutham);
+                                       girl.nakshatra_idx, south.rules.porutham),
+                      south.rules.porutham);
     QCOMPARE(tree->topLevelItemCount(), grid_rows + static_cast<int>(rows.size()));
     QCOMPARE(tree->topLevelItem(grid_rows)->text(0),
              QStringLiteral("==== PORUTHAM (SOUTH INDIAN) ===="));
@@ -1014,11 +1112,11 @@ class MatchmakingTabTest : public QObject {
 
     w.click("settings_btn");  // cancelled: nothing stored
     QCOMPARE(w.dialogs.settings_requests.size(), std::size_t{1});
-    QCOMPARE(w.dialogs.settings_requests[0].koota_tables, KootaTables::CLASSICAL);
+    QCOMPARE(w.dialogs.settings_requests[0].rules.koota_tables, KootaTables::CLASSICAL);
     QVERIFY(!read_setting(w.app->database(), KOOTA_TABLES_KEY));
 
     WindowSettings older_tables;
-    older_tables.koota_tables = KootaTables::ORVANEL_0_1;
+    older_tables.rules.koota_tables = KootaTables::ORVANEL_0_1;
     w.dialogs.settings_answers.push_back(older_tables);
     w.click("settings_btn");
     QCOMPARE(read_setting(w.app->database(), KOOTA_TABLES_KEY),
@@ -1032,7 +1130,7 @@ class MatchmakingTabTest : public QObject {
              QStringLiteral("Final Compatibility Score: 66.7 / 100"));
 
     w.click("settings_btn");  // opens on what is stored
-    QCOMPARE(w.dialogs.settings_requests.back().koota_tables, KootaTables::ORVANEL_0_1);
+    QCOMPARE(w.dialogs.settings_requests.back().rules.koota_tables, KootaTables::ORVANEL_0_1);
     w.dialogs.settings_answers.push_back(WindowSettings{});
     w.click("settings_btn");
     QVERIFY(notice->isHidden());

@@ -34,7 +34,7 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   koota_tables_->addItem(QStringLiteral("Classical"), static_cast<int>(KootaTables::CLASSICAL));
   koota_tables_->addItem(QStringLiteral("Tables of Orvanel 0.1"),
                          static_cast<int>(KootaTables::ORVANEL_0_1));
-  select_data(koota_tables_, static_cast<int>(current.koota_tables));
+  select_data(koota_tables_, static_cast<int>(current.rules.koota_tables));
   koota_tables_->setToolTip(
       QStringLiteral("Orvanel 0.1 gave six stars the wrong Nadi and most stars the wrong Rajju. "
                      "Choose its tables only to reproduce the numbers it gave."));
@@ -48,9 +48,9 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   tradition_->addItem(QStringLiteral("South Indian: Poruthams beside the Ashtakoota"),
                       static_cast<int>(MatchingTradition::SOUTH));
   tradition_->addItem(QStringLiteral("Both"), static_cast<int>(MatchingTradition::BOTH));
-  select_data(tradition_, static_cast<int>(current.tradition));
+  select_data(tradition_, static_cast<int>(current.rules.tradition));
 
-  const PoruthamRules& rules = current.porutham;
+  const PoruthamRules& rules = current.rules.porutham;
   dina_rule_ = new QComboBox;
   dina_rule_->setObjectName(QStringLiteral("dina_rule_box"));
   dina_rule_->addItem(QStringLiteral("Listed stars (2, 4, 6, 8, 9, 11, 13 ...)"),
@@ -94,7 +94,7 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   for (double days : DASHA_YEAR_DAYS_CHOICES) {
     year_days_->addItem(QString::fromStdString(dasha_year_days_name(days) + " days"), days);
   }
-  year_days_->setCurrentIndex(std::max(0, year_days_->findData(current.dasha_year_days)));
+  year_days_->setCurrentIndex(std::max(0, year_days_->findData(current.rules.dasha_year_days)));
   year_days_->setToolTip(
       QStringLiteral("Sources disagree on the length of a dasha year: 365.2425 days (the "
                      "Gregorian year) is what several chart programs use."));
@@ -103,7 +103,7 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   sandhi_months_->setObjectName(QStringLiteral("dasha_sandhi_months_box"));
   sandhi_months_->setRange(1, 120);
   sandhi_months_->setSuffix(QStringLiteral(" months"));
-  sandhi_months_->setValue(current.dasha_sandhi_months);
+  sandhi_months_->setValue(current.rules.dasha_sandhi_months);
   sandhi_months_->setToolTip(
       QStringLiteral("Both partners' mahadasha changes this close together are told as "
                      "coinciding (dasha sandhi)."));
@@ -143,18 +143,18 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
 
 WindowSettings SettingsDialog::chosen() const {
   WindowSettings settings;
-  settings.koota_tables = static_cast<KootaTables>(koota_tables_->currentData().toInt());
+  settings.rules.koota_tables = static_cast<KootaTables>(koota_tables_->currentData().toInt());
   settings.report_dosha_exceptions = report_dosha_exceptions_->isChecked();
-  settings.tradition = static_cast<MatchingTradition>(tradition_->currentData().toInt());
-  PoruthamRules& rules = settings.porutham;
+  settings.rules.tradition = static_cast<MatchingTradition>(tradition_->currentData().toInt());
+  PoruthamRules& rules = settings.rules.porutham;
   rules.dina = static_cast<DinaRule>(dina_rule_->currentData().toInt());
   rules.manushya_rakshasa_madhyamam = manushya_rakshasa_->isChecked();
   rules.rasi_twelfth_madhyamam = rasi_twelfth_->isChecked();
   rules.vasya_either_way = vasya_either_way_->isChecked();
   rules.rajju_ascending_descending = rajju_exception_->isChecked();
   rules.minimum = porutham_minimum_->value();
-  settings.dasha_year_days = year_days_->currentData().toDouble();
-  settings.dasha_sandhi_months = sandhi_months_->value();
+  settings.rules.dasha_year_days = year_days_->currentData().toDouble();
+  settings.rules.dasha_sandhi_months = sandhi_months_->value();
   settings.report_dasha = report_dasha_->isChecked();
   settings.report_signature_line = signature_line_->isChecked();
   return settings;

@@ -2,6 +2,7 @@
 // the chosen chart left out, a vanished chart listed apart, the pool of the
 // search form, Cancel, a window closed mid-ranking, a double click that
 // calculates the pair on the Matchmaking tab, and the CSV file.
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -180,6 +181,10 @@ class PartnerRankingTabTest : public QObject {
     const std::string chosen = (library / "f0" / "c0.jhd").string();
     Window w;
     index_library(w, library);
+    auto* table = w.find<QTableView>("rank_table");
+    // Checks the model's answers and signals through the ranking and every sort below.
+    QAbstractItemModelTester tester(table->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     w.dialogs.file_answers.push_back(chosen);
     w.click("girl_browse");
     w.click("rank_girl_btn");
@@ -187,7 +192,6 @@ class PartnerRankingTabTest : public QObject {
     const PartnerRanking& ranking = *w.app->shown_ranking()->ranking;
     QCOMPARE(ranking.ranked.size(), std::size_t{11});
 
-    auto* table = w.find<QTableView>("rank_table");
     const auto order = [&] { return w.app->partner_ranking_tab().shown_order(); };
     std::vector<std::size_t> ranked_order(11);
     for (std::size_t i = 0; i < ranked_order.size(); ++i) ranked_order[i] = i;

@@ -233,16 +233,9 @@ void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string codes;
   std::size_t count = 0;
-  std::size_t pos = 0;
-  while (pos < run.run.text.size()) {
-    const std::size_t start = pos;
-    std::size_t invalid_length = 0;
-    const auto code = decode_code_point(run.run.text, pos, invalid_length);
-    if (!code) {
-      pos = start + 1;
-      continue;
-    }
-    if (*code > 0xFFFF) continue;
+  for (const CodePoint& c : CodePoints(run.run.text)) {
+    const std::optional<char32_t> code = c.code;
+    if (!code || *code > 0xFFFF) continue;
     for (int shift = 12; shift >= 0; shift -= 4) codes += HEX[(*code >> shift) & 0xF];
     ++count;
     highest_ = std::max(highest_, *code);

@@ -259,13 +259,12 @@ void add_grid(const ReportContext& c, Blocks& blocks) {
                  {"Analysis Parameter", "Score / Value", "Interpretation & Astrological Details"}));
 }
 
-// With rules, the ten Poruthams as a table of their own.
+// When asked for, the ten Poruthams as a table of their own.
 void add_porutham(const ReportContext& c, Blocks& blocks) {
   if (!c.options.porutham) return;
-  const PoruthamResult porutham = compute_porutham(c.match.boy, c.match.girl, *c.options.porutham);
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(
-      grid_table(c, porutham_rows(porutham, *c.options.porutham), {"Porutham", "Grade", "Reason"}));
+  blocks.push_back(grid_table(c, porutham_rows(c.match.reading.porutham, c.match.rules().porutham),
+                              {"Porutham", "Grade", "Reason"}));
 }
 
 // Each dosha found with its status and the exceptions that apply to it.
@@ -273,8 +272,7 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
   if (!c.options.dosha_exceptions) return;
   blocks.push_back(layout::Spacer{6});
   blocks.push_back(Paragraph(c.styles.section_heading).text("Dosha Exceptions"));
-  const std::vector<DoshaFinding> findings =
-      dosha_findings(c.match.boy, c.match.girl, c.match.tables);
+  const std::vector<DoshaFinding>& findings = c.match.reading.doshas;
   if (findings.empty()) {
     blocks.push_back(Paragraph(c.styles.body).text("No dosha found."));
     return;
@@ -314,23 +312,17 @@ void add_koota_details(const ReportContext& c, Blocks& blocks) {
   layout::Table table = ruled_table(
       {mm(40), mm(62), mm(62), mm(26)},
       {std::string("Koota"), std::string("Boy"), std::string("Girl"), std::string("Points")});
-  const MoonStar boy{c.match.boy.moon_sign, c.match.boy.nakshatra_idx};
-  const MoonStar girl{c.match.girl.moon_sign, c.match.girl.nakshatra_idx};
   const ParagraphStyle& body = c.styles.body;
-  ScoreValue total = ScoreValue::whole(0);
-  for (const Koota koota : KOOTAS) {
-    const KootaSides sides = koota_attributes(koota, boy, girl, c.match.tables);
-    const ScoreValue points = koota_points(koota, boy, girl, c.match.tables);
-    total = total + points;
+  for (const KootaReading& koota : c.match.reading.kootas) {
     table.add_row(
-        {cell_text(body, std::string(koota_name(koota))), cell_text(body, sides.boy),
-         cell_text(body, sides.girl),
-         cell_text(body, format_score(points) + " / " + std::to_string(koota_max(koota)))});
+        {cell_text(body, std::string(koota_name(koota.koota))), cell_text(body, koota.sides.boy),
+         cell_text(body, koota.sides.girl),
+         cell_text(body, format_score(koota.points) + " / " + std::to_string(koota.max))});
   }
   Paragraph label(body);
   label.bold("Total");
   Paragraph sum(body);
-  sum.bold(format_score(total) + " / 36");
+  sum.bold(format_score(c.match.reading.ashtakoota_total) + " / 36");
   table.add_row({std::move(label), std::monostate{}, std::monostate{}, std::move(sum)});
   table.background(layout::row_range(-1), Color::hex(0xECF0F1));
   blocks.push_back(std::move(table));
@@ -355,7 +347,7 @@ void add_mars_details(const ReportContext& c, Blocks& blocks) {
   const ParagraphStyle& body = c.styles.body;
   for (const Side side : {Side::BOY, Side::GIRL}) {
     const PersonChart& person = c.match.chart(side);
-    const MarsHouses houses = mars_houses(person.positions);
+    const MarsHouses houses = c.match.person(side).mars;
     const auto counted = [&](int house) {
       Paragraph cell(body);
       if (mangal_dosha_house(house)) {
@@ -369,7 +361,7 @@ void add_mars_details(const ReportContext& c, Blocks& blocks) {
     if (mangal_dosha_house(houses.from_lagna)) which = "from the Lagna";
     if (mangal_dosha_house(houses.from_moon))
       which += std::string(which.empty() ? "" : " and ") + "from the Moon";
-    const MangalDosha dosha = mangal_dosha(person.positions);
+    const MangalDosha dosha = c.match.person(side).mangal;
     Paragraph verdict(body);
     verdict.bold(std::string(mangal_dosha_text(dosha)));
     if (!which.empty()) verdict.text(", " + which);

@@ -29,8 +29,8 @@ struct ReportOptions {
   // The "Dosha Exceptions" section after the grid: each dosha found and the
   // classical exceptions that apply to it.
   bool dosha_exceptions = true;
-  // With rules, the ten Poruthams follow the grid as a table of their own.
-  std::optional<PoruthamRules> porutham;
+  // The ten Poruthams of the reading follow the grid as a table of their own.
+  bool porutham = false;
   // When given, the Dasha section follows the verdict. The window and the
   // command line give it unless told not to.
   std::optional<DashaSection> dasha;

@@ -342,7 +342,7 @@ TEST_F(ReportFile, OlderTablesAreNamedUnderTheTitle) {
 TEST_F(ReportFile, PoruthamsFollowTheGridWhenAsked) {
   const MatchResult match = match_charts(BOY, GIRL);
   ReportOptions south;
-  south.porutham = PoruthamRules{};
+  south.porutham = true;
   generate_pdf_report(match, "", path("south.pdf"), south);
   const std::string text = words(probe_pdf_file(path("south.pdf")).raw_text);
   const PoruthamResult porutham =

@@ -161,12 +161,9 @@ class OpenFont {
 };
 
 bool file_has_all(const FontFile& file, std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t invalid_length = 0;
-    const auto code = decode_code_point(text, pos, invalid_length);
-    if (!code) return false;
-    if (*code != U' ' && !file.coverage.has(*code)) return false;
+  for (const CodePoint& c : CodePoints(text)) {
+    if (!c.code) return false;
+    if (*c.code != U' ' && !file.coverage.has(*c.code)) return false;
   }
   return true;
 }

@@ -30,40 +30,16 @@ char encode(char32_t code) {
   return '?';
 }
 
-void append_utf8(std::string& out, char32_t code) {
-  const auto byte = [&out](char32_t bits) {
-    out += static_cast<char>(static_cast<unsigned char>(bits));
-  };
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | (code >> 6));
-    byte(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  } else {
-    byte(0xF0 | (code >> 18));
-    byte(0x80 | ((code >> 12) & 0x3F));
-    byte(0x80 | ((code >> 6) & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string to_win_ansi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    std::size_t invalid_length = 0;
-    if (auto code = decode_code_point(utf8, pos, invalid_length)) {
-      out += encode(*code);
+  for (const CodePoint& c : CodePoints(utf8)) {
+    if (c.code) {
+      out += encode(*c.code);
     } else {
-      out += '?';  // one per byte that is not UTF-8
-      ++pos;
+      out.append(c.bytes.size(), '?');  // one per byte that is not UTF-8
     }
   }
   return out;
@@ -75,13 +51,10 @@ std::string compose_win_ansi(std::string_view utf8) {
   out.reserve(utf8.size());
   std::optional<char32_t> last;  // the character that ends `out`, from `last_at` on
   std::size_t last_at = 0;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    std::size_t invalid_length = 0;
-    const std::size_t start = pos;
-    const auto code = decode_code_point(utf8, pos, invalid_length);
+  for (const CodePoint& c : CodePoints(utf8)) {
+    const std::optional<char32_t> code = c.code;
     if (!code) {
-      out += utf8[pos++];  // left for to_win_ansi to mark
+      out.append(c.bytes);  // left for to_win_ansi to mark
       last.reset();
       continue;
     }
@@ -95,7 +68,7 @@ std::string compose_win_ansi(std::string_view utf8) {
     }
     last = *code;
     last_at = out.size();
-    out.append(utf8.substr(start, pos - start));
+    out.append(c.bytes);
   }
   return out;
 }
