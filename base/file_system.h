@@ -179,6 +179,10 @@ void copy_access(const std::string& original, const std::string& temporary);
 // followed); MISSING also when it can't be stat'ed.
 PathStat stat_path(const std::string& path);
 
+// Whether this user may write the file or folder at `path` (the superuser
+// may write anything that is there).
+bool may_write(const std::string& path);
+
 // Creates the folder and any missing folders above it; true when it is there
 // afterwards. Never throws.
 bool create_folders(const std::string& path);

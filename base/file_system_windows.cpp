@@ -279,6 +279,15 @@ std::optional<FileStat> stat_file(const std::string& path) {
                   (static_cast<std::int64_t>(ticks) - TICKS_1601_TO_1970) * 100};
 }
 
+bool may_write(const std::string& path) {
+  if (path.empty()) return false;
+  const std::optional<std::wstring> long_form = long_path(path);
+  if (!long_form) return false;
+  const DWORD attributes = ::GetFileAttributesW(long_form->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+                                                   (attributes & FILE_ATTRIBUTE_READONLY) == 0);
+}
+
 bool path_exists(const std::string& path) {
   if (path.empty()) return false;
   const std::optional<std::wstring> long_form = long_path(path);

@@ -86,14 +86,11 @@ auto or_fail(Work&& work) -> decltype(work()) {
   }
 }
 
-// The index database as the window opens it (created with its tables when
-// missing). A damaged file, or one that is no Orvanel index, is named with
-// what to do about it.
-inline Database open_cli_database(const std::string& path) {
+// The damaged-file failure of opening an index, with what to do about it.
+template <typename Open>
+Database opened_for_cli(const std::string& path, Open open) {
   try {
-    Database db = open_index_database(path);
-    create_db_tables(db);
-    return db;
+    return open();
   } catch (const DamagedDatabase& damaged) {
     throw Error("The index database " + path + " is damaged or is not an Orvanel index (" +
                 damaged.what() +
@@ -103,14 +100,36 @@ inline Database open_cli_database(const std::string& path) {
   }
 }
 
-// As open_cli_database, for the commands that only read an index: a path
-// with no file is a mistake to say, not an empty index to make.
-inline Database open_existing_cli_database(const std::string& path) {
+// The index database as the window opens it (created with its tables when
+// missing). A damaged file, or one that is no Orvanel index, is named with
+// what to do about it; another program's database is refused unchanged.
+inline Database open_cli_database(const std::string& path) {
+  return opened_for_cli(path, [&] {
+    Database db = open_index_database(path);
+    create_db_tables(db);
+    return db;
+  });
+}
+
+inline void require_index_at(const std::string& path) {
   if (!path_exists(path)) {
     throw Error("There is no index at " + path + ". Index a folder first (orvanel-cli index " +
                 "FOLDER --db " + path + "), or give the index's path with --db.");
   }
+}
+
+// As open_cli_database, for the commands that use an index: a path with no
+// file is a mistake to say, not an empty index to make.
+inline Database open_existing_cli_database(const std::string& path) {
+  require_index_at(path);
   return open_cli_database(path);
+}
+
+// For the commands that only read (search, note): opened read-only, so that
+// neither the file nor its folder changes.
+inline Database open_cli_database_to_read(const std::string& path) {
+  require_index_at(path);
+  return opened_for_cli(path, [&] { return open_index_database_to_read(path); });
 }
 
 }  // namespace orvanel::cli

@@ -293,5 +293,45 @@ TEST(FileSafety, AFileTheUserMayNotWriteIsRefusedAndKept) {
   unsetenv("XDG_CACHE_HOME");
 }
 
+// After a crash in the middle of a commit, a user who may not write the
+// index is told why it can't be read, not "attempt to write a readonly
+// database"; its owner's next look puts it right.
+TEST(FileSafety, AJournalTheUserCantRollBackIsNamedAsTheCause) {
+  if (!strace_works()) GTEST_SKIP() << "strace can't trace here";
+  const std::vector<std::string> user = as_plain_user();
+  if (!user.empty() &&
+      std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0) {
+    GTEST_SKIP() << "can't run as another user here";
+  }
+  const TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  fs::create_directory(dir / "lib");
+  fs::copy_file(testdata("boy_hyderabad.jhd"), dir / "lib/boy.jhd");
+  ASSERT_EQ(run_in(dir.str(), {}, {"index", "lib"}).status, 0);
+  // SQLite's own shell, killed at the sync of the database in its commit.
+  const std::string crash =
+      "strace -f -qq -o /dev/null -e trace=fsync,fdatasync -e "
+      "inject=fsync,fdatasync:signal=KILL:when=3 sqlite3 " +
+      dir / "jhd_index.db" + " 'PRAGMA synchronous=FULL; DELETE FROM charts;' 2>/dev/null";
+  (void)std::system(crash.c_str());
+  ASSERT_TRUE(fs::exists(dir / "jhd_index.db-journal"));
+  ::chmod((dir / "jhd_index.db").c_str(), 0444);
+  ::chmod(dir.path().c_str(), 0555);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search"}, {"note", "lib/boy.jhd"}, {"index", "lib"}}) {
+    SCOPED_TRACE(args[0]);
+    const CliRun run = run_in(dir.str(), user, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("was left unfinished by a crash"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("readonly"), std::string::npos) << run.err;
+  }
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod((dir / "jhd_index.db").c_str(), 0644);
+  const CliRun owner = run_in(dir.str(), {}, {"search"});
+  EXPECT_EQ(owner.status, 0) << owner.err;
+  EXPECT_NE(owner.out.find("boy.jhd"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "jhd_index.db-journal"));
+}
+
 }  // namespace
 }  // namespace orvanel

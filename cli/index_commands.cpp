@@ -43,11 +43,11 @@ auto with_database(const std::string& path, Work work) {
   });
 }
 
-// The same on an index that must exist already.
+// The same, read-only, on an index that must exist already.
 template <typename Work>
 auto with_existing_database(const std::string& path, Work work) {
   return or_fail([&] {
-    Database db = open_existing_cli_database(path);
+    Database db = open_cli_database_to_read(path);
     return work(db);
   });
 }
@@ -62,8 +62,12 @@ void run_index(const IndexOptions& o) {
     std::cerr << "There is no folder " << escaped_for_terminal(o.folder) << " to index.\n";
     throw CLI::RuntimeError(1);
   }
-  const IndexCounts counts =
-      with_database(o.db, [&](auto& db) { return run_indexing_pass(db, o.folder, o.rebuild); });
+  IndexingHooks hooks;
+  hooks.lock_wait = [](bool waiting) {
+    if (waiting) std::cerr << "Another Orvanel window is indexing: waiting for it to finish...\n";
+  };
+  const IndexCounts counts = with_database(
+      o.db, [&](auto& db) { return run_indexing_pass(db, o.folder, o.rebuild, hooks); });
   if (o.json) {
     nlohmann::ordered_json out;
     out["total"] = counts.total;

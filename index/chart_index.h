@@ -25,9 +25,11 @@ inline constexpr const char* CONFIG_TABLE = "app_config";
 // below that change the file commit their changes before they return.
 class Database {
  public:
-  // Opens or creates the file; busy_timeout_ms is how long a statement waits
-  // for another running copy's lock before it fails.
-  explicit Database(const std::string& path, int busy_timeout_ms = 5000);
+  // Opens or creates the file (read-only: opens it, and nothing in the file
+  // or beside it ever changes); busy_timeout_ms is how long a statement waits
+  // for another running copy's lock before it fails. A path that names a
+  // folder, a device or a pipe is refused before SQLite sees it.
+  explicit Database(const std::string& path, int busy_timeout_ms = 5000, bool read_only = false);
   ~Database();
   Database(Database&& other) noexcept;
   Database& operator=(Database&& other) noexcept;
@@ -46,6 +48,13 @@ class DamagedDatabase : public Error {
   using Error::Error;
 };
 
+// A database with tables of its own but none of the index's: another
+// program's file, never changed and never set aside.
+class NotAnIndex : public Error {
+ public:
+  using Error::Error;
+};
+
 // Moves a damaged database file out of the way, keeping it beside `path`
 // under a name that says why and when ("jhd_index.damaged-2025-03-05-143000.db"),
 // with SQLite's journal files of it, so that a new index can start at `path`.
@@ -56,10 +65,17 @@ std::string set_aside_damaged_database(const std::string& path);
 // Opens (or creates) the database file with a 5-second busy timeout.
 Database open_index_database(const std::string& path = DB_NAME);
 
+// Opens an index that must exist for reading only (search, note), after
+// checking its tables as create_db_tables does. A journal a crash left is
+// rolled back first when this user may write the file; otherwise the
+// failure says so.
+Database open_index_database_to_read(const std::string& path);
+
 // charts, notes_fts and app_config, each only when missing (the file stamps
 // of an older index's charts table added), and the chart cache of older
 // versions dropped; then commit. Throws DamagedDatabase when a table that is
-// there lacks a column or constraint the index relies on.
+// there lacks a column or constraint the index relies on, and NotAnIndex
+// (changing nothing) when the file has tables but none of the index's.
 void create_db_tables(Database& db);
 
 // The charts the index holds now (a count of every row).

@@ -9,13 +9,33 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
 namespace orvanel {
 
-Database::Database(const std::string& path, int busy_timeout_ms)
-    : connection_(std::make_unique<sqlite::Connection>(path, busy_timeout_ms)) {}
+namespace {
+
+// SQLite would open a device as a database and leave a journal beside it
+// (/dev/null-journal).
+const std::string& regular_file_or_none(const std::string& path) {
+  const PathKind kind = stat_path(path).kind;
+  if (kind == PathKind::FOLDER || kind == PathKind::OTHER) {
+    throw Error("The index database " + path + " is not a file but " +
+                (kind == PathKind::FOLDER ? "a folder" : "a device, a pipe or a socket") +
+                ": nothing was changed.");
+  }
+  return path;
+}
+
+}  // namespace
+
+Database::Database(const std::string& path, int busy_timeout_ms, bool read_only)
+    : connection_(std::make_unique<sqlite::Connection>(
+          regular_file_or_none(path), busy_timeout_ms,
+          read_only ? sqlite::Connection::Access::READ_ONLY
+                    : sqlite::Connection::Access::READ_WRITE)) {}
 
 Database::~Database() = default;
 Database::Database(Database&& other) noexcept = default;
@@ -158,8 +178,44 @@ void check_layout(sqlite::Connection& sql) {
 
 }  // namespace
 
+namespace {
+
+// Another program's database: tables, and none of the index's.
+void refuse_foreign(sqlite::Connection& sql) {
+  sqlite::Statement tables = sql.prepare(
+      "SELECT count(*), count(CASE WHEN name IN ('charts', 'notes_fts', '" +
+      std::string(CONFIG_TABLE) + "') THEN 1 END) FROM sqlite_master WHERE type = 'table'");
+  tables.step();
+  if (tables.column_int(0) > 0 && tables.column_int(1) == 0) {
+    throw NotAnIndex(sql.file_name() + " is not an Orvanel index: nothing was changed.");
+  }
+}
+
+}  // namespace
+
+Database open_index_database_to_read(const std::string& path) {
+  const auto opened = [&] {
+    Database db(path, 5000, true);
+    refuse_foreign(db.connection());
+    check_layout(db.connection());
+    return db;
+  };
+  try {
+    return opened();
+  } catch (const sqlite::Failure& failure) {
+    if (failure.cause() != sqlite::Failure::Cause::JOURNAL_LEFT || !may_write(path)) throw;
+  }
+  {
+    // The first read of a connection that may write rolls the journal back.
+    Database recovering(path);
+    refuse_foreign(recovering.connection());
+  }
+  return opened();
+}
+
 void create_db_tables(Database& db) {
   sqlite::Connection& sql = db.connection();
+  refuse_foreign(sql);
   sql.exec(
       "CREATE TABLE IF NOT EXISTS charts ("
       "id INTEGER PRIMARY KEY, "

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,10 +10,12 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "index/chart_index.h"
 #include "index/row_writer.h"
 #include "index/setting_keys.h"
 #include "index/sqlite.h"
+#include "index/test_db.h"
 #include "index/test_tree.h"
 #include "testing/temp_dir.h"
 
@@ -240,6 +244,117 @@ TEST(IndexDatabase, AFileThatIsNoDatabaseOrCannotBeCreatedFails) {
   testing::write_file(dir / "junk.db", std::string(4096, 'x'));
   Database junk = open_index_database(dir / "junk.db");
   EXPECT_THROW(create_db_tables(junk), Error);
+}
+
+// Another program's database, and what is no file at all, are refused before
+// anything in them or beside them changes.
+TEST(IndexDatabase, AForeignDatabaseOrADeviceIsRefusedUnchanged) {
+  TempDir dir;
+  const std::string other = dir / "other.db";
+  {
+    sqlite::Connection foreign(other, 0);
+    foreign.exec("CREATE TABLE customers (name TEXT); INSERT INTO customers VALUES ('Asha')");
+    foreign.commit();
+  }
+  const std::string before = testing::read_file(other);
+  for (bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "to read" : "to index");
+    try {
+      if (read_only) {
+        open_index_database_to_read(other);
+      } else {
+        Database db = open_index_database(other);
+        create_db_tables(db);
+      }
+      ADD_FAILURE() << "opened as an index";
+    } catch (const NotAnIndex& refused) {
+      EXPECT_EQ(std::string(refused.what()), std::filesystem::absolute(other).string() +
+                                                 " is not an Orvanel index: nothing was changed.");
+    }
+    EXPECT_EQ(testing::read_file(other), before);
+    EXPECT_FALSE(std::filesystem::exists(other + "-journal"));
+  }
+  // An empty database is no one's yet: it becomes an index.
+  Database empty = open_index_database(dir / "empty.db");
+  EXPECT_NO_THROW(create_db_tables(empty));
+
+  for (const std::string& device :
+       {std::string("/dev/null"), std::string("/dev/full"), dir.str()}) {
+    SCOPED_TRACE(device);
+    try {
+      open_index_database(device);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& refused) {
+      EXPECT_TRUE(std::string(refused.what()).ends_with(": nothing was changed."))
+          << refused.what();
+    }
+    EXPECT_THROW(open_index_database_to_read(device), Error);
+    EXPECT_FALSE(std::filesystem::exists(device + "-journal"));
+  }
+}
+
+TEST(IndexDatabase, AnIndexOpenedToReadNeverChangesAndRollsBackWhatACrashLeft) {
+  TempDir dir;
+  const std::string path = dir / DB_NAME;
+  {
+    Database db = open_index_database(path);
+    create_db_tables(db);
+    write_setting(db, JHORA_PATH_KEY, "kept");
+  }
+  const auto stamp = file_stamp(path);
+  {
+    Database db = open_index_database_to_read(path);
+    EXPECT_EQ(read_setting(db, JHORA_PATH_KEY), "kept");
+    EXPECT_THROW(write_setting(db, JHORA_PATH_KEY, "changed"), Error);
+  }
+  EXPECT_EQ(file_stamp(path), stamp);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  // A writer that died in the middle of its commit leaves a journal.
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Database db = open_index_database(path);
+    db.connection().exec("PRAGMA cache_size = 1");
+    for (int i = 0; i < 200; ++i)
+      write_setting(db, "padding" + std::to_string(i), std::string(3000, 'x'));
+    db.connection().exec("DELETE FROM app_config");
+    db.connection().exec("INSERT INTO app_config VALUES ('padding', '" + std::string(3000, 'y') +
+                         "')");
+    ::_exit(0);  // without a commit or a rollback
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+  Database db = open_index_database_to_read(path);
+  EXPECT_EQ(read_setting(db, JHORA_PATH_KEY), "kept");
+  EXPECT_EQ(single_int(db, "SELECT count(*) FROM app_config"), 201);
+}
+
+// A window reading the index keeps a pass from saving: the text says who.
+TEST(IndexDatabase, APassKeptFromSavingByAReaderSaysAnotherWindowHasTheIndex) {
+  TempDir dir;
+  testing::write_file(dir / "lib/a.jhd", testing::chart_text(1, 2, 1990, "1"));
+  Database db(dir / DB_NAME, 100);
+  create_db_tables(db);
+  Database reader(dir / DB_NAME);
+  reader.connection().exec("BEGIN");
+  sqlite::Statement reading = reader.connection().prepare("SELECT count(*) FROM charts");
+  ASSERT_TRUE(reading.step());
+  try {
+    run_indexing_pass(db, dir / "lib", false);
+    ADD_FAILURE() << "saved";
+  } catch (const IndexNotSaved& refused) {
+    EXPECT_NE(std::string(refused.what()).find("in use by another Orvanel window"),
+              std::string::npos)
+        << refused.what();
+  }
+  reading.reset();
+  reader.connection().rollback();
+  EXPECT_EQ(testing::totals(run_indexing_pass(db, dir / "lib", false)), (testing::Totals{1, 1, 0}));
 }
 
 // A file that is not a database, or one whose pages are damaged, fails with

@@ -680,6 +680,12 @@ std::string not_saved_text(const sqlite::Failure& failure, const std::string& fi
     case sqlite::Failure::Cause::IO:
       return "The index file could not be written (" + std::string(failure.what()) +
              "): the index was left as it was.";
+    case sqlite::Failure::Cause::BUSY:
+      // Another window reading the index kept the pass from saving.
+      return "The index is in use by another Orvanel window, which kept it from being saved: "
+             "the index was left as it was. Try again when it has finished.";
+    case sqlite::Failure::Cause::JOURNAL_LEFT:
+      return failure.what();
     case sqlite::Failure::Cause::OTHER:
       break;
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "index/chart_index.h"
 
 namespace orvanel::sqlite {
@@ -13,14 +14,33 @@ namespace {
 
 // A file that is damaged or no database at all has an error type of its
 // own: the window offers to set it aside.
-[[noreturn]] void throw_failure(int code, const std::string& text) {
+[[noreturn]] void throw_failure(int code, const std::string& text, const std::string& file = {}) {
   const int primary = code & 0xff;
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) throw DamagedDatabase(text);
   Failure::Cause cause = Failure::Cause::OTHER;
   if (primary == SQLITE_FULL) cause = Failure::Cause::FULL;
   if (primary == SQLITE_READONLY) cause = Failure::Cause::READ_ONLY;
   if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) cause = Failure::Cause::IO;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) cause = Failure::Cause::BUSY;
+  // "attempt to write a readonly database" would hide the cause: a crash
+  // left a journal that only someone who may write the file can roll back.
+  if (code == SQLITE_READONLY_ROLLBACK ||
+      (primary == SQLITE_READONLY && !file.empty() && path_exists(file + "-journal"))) {
+    const std::string journal = file + "-journal";
+    if (may_write(file)) throw Failure(text, false, Failure::Cause::JOURNAL_LEFT);
+    throw Failure("The index " + file + " was left unfinished by a crash, and its journal " +
+                      journal +
+                      " must be rolled back into it first, which only a user who may write "
+                      "to the index and its folder can do: nothing was changed. Open it once "
+                      "as that user (or ask them to), or make it writable for you.",
+                  false, Failure::Cause::JOURNAL_LEFT);
+  }
   throw Failure(text, primary == SQLITE_ERROR, cause);
+}
+
+std::string file_of(sqlite3* db) {
+  const char* name = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+  return name == nullptr ? std::string() : std::string(name);
 }
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
@@ -29,7 +49,7 @@ namespace {
     text += ": ";
     text += sqlite3_errmsg(db);
   }
-  throw_failure(db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_ERROR, text);
+  throw_failure(db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_ERROR, text, file_of(db));
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ class Statement;
 // Every failure of this layer but a damaged file (orvanel::DamagedDatabase).
 class Failure : public Error {
  public:
-  enum class Cause { OTHER, FULL, READ_ONLY, IO };
+  // BUSY: another connection's lock outlasted the busy timeout. JOURNAL_LEFT:
+  // a crash left a journal to be rolled back, which this connection can't.
+  enum class Cause { OTHER, FULL, READ_ONLY, IO, BUSY, JOURNAL_LEFT };
 
   Failure(const std::string& text, bool rejected_statement, Cause cause = Cause::OTHER)
       : Error(text), rejected_statement_(rejected_statement), cause_(cause) {}

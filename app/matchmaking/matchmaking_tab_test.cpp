@@ -589,7 +589,7 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(dialogs.messages.size(), std::size_t{1});
     QCOMPARE(dialogs.messages[0].kind, std::string("error"));
     QCOMPARE(dialogs.messages[0].title, std::string("Orvanel"));
-    const std::string prefix = "Orvanel could not start:\nIndex database: cannot ";
+    const std::string prefix = "Orvanel could not start:\nThe index database ";
     QVERIFY2(dialogs.messages[0].text.starts_with(prefix), dialogs.messages[0].text.c_str());
     QVERIFY(!root.isVisible());
   }
@@ -608,7 +608,7 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(program.waitForStarted());
     QByteArray said;
     program.setReadChannel(QProcess::StandardError);
-    const QByteArray reason = "orvanel: Index database: cannot open";
+    const QByteArray reason = "jhd_index.db is not a file but a folder: nothing was changed.";
     while (!said.contains(reason) && program.waitForReadyRead(60000)) {
       said += program.readAllStandardError();
     }
