@@ -5,9 +5,11 @@
 // changed, and rankings cold and warm, with the peak memory of each command
 // and the time per chart.
 //
-//   orvanel_scale_bench --cli build/release/cli/orvanel-cli [--baseline OTHER-CLI]
-//       [--root DIR] [--charts 20000,100000] [--layout nested,flat] [--rounds 5]
-//       [--no-rank] [--keep]
+//   orvanel_scale_bench [--cli THIS-CLI] [--baseline OTHER-CLI] [--root DIR]
+//       [--charts 20000,100000] [--layout nested,flat] [--rounds 5] [--no-rank] [--keep]
+//
+// --cli is the orvanel-cli built beside it unless given; --baseline another
+// build's (that of 4c4217f for the first pass, say).
 //
 // The libraries are written under --root (kept between runs of the program
 // with --keep, otherwise removed at the end); the machine may be shared, so
@@ -168,7 +170,7 @@ std::vector<std::string> split(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string cli, baseline, root = "/tmp/orvanel-scale-bench";
+  std::string cli = ORVANEL_CLI, baseline, root = "/tmp/orvanel-scale-bench";
   std::vector<std::string> sizes = {"20000", "100000"};
   std::vector<std::string> layouts = {"nested", "flat"};
   int rounds = 5;
@@ -197,10 +199,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (cli.empty()) {
-    std::cerr << "usage: orvanel_scale_bench --cli PATH [--baseline PATH] ...\n";
-    return 1;
-  }
   fs::create_directories(root);
   for (const std::string& layout : layouts) {
     for (const std::string& size : sizes) {
@@ -213,12 +211,17 @@ int main(int argc, char** argv) {
                                   chart_name(charts / 2) + ".jhd";
       Figures first, old_first, second, touched, cold, warm, warm_json;
       for (int round = 0; round < rounds; ++round) {
-        fs::remove(db);
-        first.add(run({cli, "index", lib, "--db", db}));
-        if (!baseline.empty()) {
+        // Which build goes first alternates: the first of a pair may find
+        // fewer of the files in the system's cache.
+        const auto first_pass_of_baseline = [&] {
+          if (baseline.empty()) return;
           fs::remove(old_db);
           old_first.add(run({baseline, "index", lib, "--db", old_db}));
-        }
+        };
+        if (round % 2 == 1) first_pass_of_baseline();
+        fs::remove(db);
+        first.add(run({cli, "index", lib, "--db", db}));
+        if (round % 2 == 0) first_pass_of_baseline();
         second.add(run({cli, "index", lib, "--db", db}));
         if (rank) {
           cold.add(run({cli, "rank", chosen, "--as", "boy", "--db", db, "--limit", "20"}));
