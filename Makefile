@@ -93,12 +93,13 @@ bench: build-release
 	./build/release/bench/orvanel_index_bench
 	./build/release/bench/orvanel_rank_bench
 	./build/release/bench/orvanel_search_table_bench
+	./build/release/bench/orvanel_muhurta_bench
 	./build/release/bench/orvanel_import_bench
 	./build/release/bench/orvanel_scale_bench
 
 # The C++ sources that `make format` formats and `make test` checks: one list
 # for both, so that what passes the check is what formatting leaves.
-FORMAT_DIRS := $(wildcard base atlas chart match index drawing rank import report app cli bench fuzz testing tools)
+FORMAT_DIRS := $(wildcard base atlas chart match index drawing rank muhurta import report app cli bench fuzz testing tools)
 FORMAT_FILES = find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -type f -print0
 
 format:

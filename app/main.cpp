@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/common/qt_platform.h"
+#include "app/common/styles.h"
 #include "app/orvanel_app.h"
 #include "chart/person_chart.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
   orvanel::QtSystemHandoff system;
   const auto app = orvanel::OrvanelApp::start(root, dialogs, system);
   if (!app) return 1;
+  orvanel::use_platform_fonts();
   root.show();
   return QApplication::exec();
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
+#include <QSize>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,13 +16,16 @@
 #include "app/library/search_tab.h"
 #include "app/matchmaking/matchmaking_tab.h"
 #include "app/ranking/partner_ranking_tab.h"
+#include "app/wedding_dates/wedding_dates_tab.h"
 #include "atlas/atlas.h"
 #include "chart/person_chart.h"
 #include "index/chart_index.h"
 #include "match/comprehensive_match.h"
+#include "muhurta/wedding_dates.h"
 #include "rank/partner_ranking.h"
 #include "report/sections/birth_chart_section.h"
 
+class QLockFile;
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
@@ -28,10 +35,13 @@ namespace orvanel {
 
 class CreditLabel;
 class NewChartDialog;
+class ImportDialog;
+struct PlaceData;
 struct NewChartSources;
 class IndexProgress;
 class IndexRun;
 class RankWorker;
+class WeddingDatesWorker;
 struct IndexOutcome;
 
 // Turns a chart file into a PersonChart; the window uses
@@ -42,6 +52,27 @@ using ChartLoader = std::function<PersonChart(const std::string& path)>;
 // for a report": every setting the index database holds, as a new index
 // loses them.
 std::string lost_settings_text();
+
+// Why a search of these filters finds nothing whatever the index holds:
+// "Year From 1995 is after Year To 1990, ..."; empty when it may find charts.
+QString empty_year_range(const SearchFilters& filters);
+
+// Why `path` can't be the chart program: no regular file, a .exe that is no
+// Windows program, or (outside Windows) a file that may not be run; nothing
+// when it can be.
+std::optional<std::string> not_a_program(const std::string& path);
+
+// Quit's keys: the platform's own for Quit, and Ctrl+Q (Windows has none),
+// each once.
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys);
+
+// The least window size asked for never exceeds what a 1280 by 720 screen
+// (1920 by 1080 at 150%) holds inside the window's frame.
+inline constexpr QSize SMALLEST_SCREEN_ROOM(1260, 680);
+// The window's first size: 1150 by 850 where the screen's free room
+// (`room`) holds it with the window's frame, less where it doesn't, never
+// below `least`.
+QSize first_window_size(const QSize& room, const QSize& least);
 
 // "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
 // for the couple of the chart files.
@@ -81,6 +112,11 @@ class OrvanelApp : public QObject {
   void select_file(Side side);
   void match();
   void export_pdf();
+  // The save dialog, asked again while the name chosen is a file the user
+  // may not write (said in a warning); with the suffix added when it has none.
+  std::optional<std::string> choose_save_file(const std::string& title, const FileFilter& filter,
+                                              const std::string& suffix,
+                                              const std::string& initial_name);
   // Writes the report and hands it to the printer; the print tool runs
   // without blocking the window, one at a time, and its end is reported.
   void print_directly();
@@ -103,6 +139,12 @@ class OrvanelApp : public QObject {
   void new_chart(std::optional<Side> side);
   // Runs the New Chart dialog; tests replace it to fill the dialog in.
   std::function<int(NewChartDialog&)> run_new_chart_dialog;
+  // Import Birth Details (the search tab): a spreadsheet's CSV file of
+  // clients into charts, each added to the index; the search tab then lists
+  // those imported.
+  void import_birth_details();
+  // Runs the import dialog; tests replace it to work the dialog.
+  std::function<int(ImportDialog&)> run_import_dialog;
 
   // Database & Search tab.
   void load_as_boy();
@@ -124,9 +166,10 @@ class OrvanelApp : public QObject {
   void open_chart();
 
   // Partner Ranking tab. A ranking runs in the background, one at a time,
-  // with the chosen chart on its side and on the other each chart the last
-  // search found, the one whose results are listed (the whole index while
-  // none are). Cancel holds until the ranking is shown.
+  // with the chosen chart on its side and on the other each chart of the
+  // pool the tab names: the charts the last search listed, or the whole
+  // index. Cancel holds until the ranking is shown.
+  void rank_partners();           // the chart the tab's choice names
   void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
   void rank_selected(Side side);  // the selected search result
   void cancel_ranking();
@@ -144,6 +187,21 @@ class OrvanelApp : public QObject {
   };
   const std::optional<ShownRanking>& shown_ranking() const { return ranked_; }
 
+  // Wedding Dates tab: the Matchmaking tab's couple at the typed place,
+  // searched in the background with progress and Cancel, one at a time.
+  void find_wedding_dates();
+  void cancel_wedding_dates();
+  bool finding_wedding_dates() const { return wedding_worker_ != nullptr; }
+  void save_wedding_dates_pdf();
+  // The couple, place and rules of the dates on show.
+  struct ShownWeddingDates {
+    PersonChart boy;
+    PersonChart girl;
+    muhurta::WeddingSearch search;
+    std::shared_ptr<const muhurta::WeddingDates> dates;
+  };
+  const std::optional<ShownWeddingDates>& shown_wedding_dates() const { return wedding_shown_; }
+
   // Runs one action; whatever it does not handle itself ends that action
   // only, in an error box titled after the action with the failure's text.
   void guarded(const char* title, const std::function<void()>& run) noexcept;
@@ -152,6 +210,7 @@ class OrvanelApp : public QObject {
   SearchTab& search_tab() { return *search_tab_; }
   BirthChartsTab& birth_charts_tab() { return *birth_charts_tab_; }
   PartnerRankingTab& partner_ranking_tab() { return *ranking_tab_; }
+  WeddingDatesTab& wedding_dates_tab() { return *wedding_tab_; }
   const std::optional<MatchResult>& current_result() const { return current_; }
   Database& database() { return *database_; }
 
@@ -163,10 +222,16 @@ class OrvanelApp : public QObject {
   void connect_search_tab();
   void connect_birth_charts_tab();
   void connect_partner_ranking_tab();
+  void connect_wedding_dates_tab();
+  void wedding_dates_ended();
+  // The atlas, read once; throws with the reason it can't be read.
+  const Atlas& loaded_atlas();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
-  // The pool the next ranking takes, and its size when known.
+  // The pools the next ranking can take, with their sizes, and the charts
+  // it can rank.
   void show_pool();
+  void show_rank_candidates();
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
@@ -186,6 +251,8 @@ class OrvanelApp : public QObject {
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
   void index_ended(const IndexOutcome& outcome, bool rebuild);
+  // The search listed, run again on the index as it is now.
+  void list_again();
   // Writes the current result's report with the stored letterhead.
   void write_report(const std::string& path);
   void print_ended(const std::string& path, const PrintOutcome& outcome);
@@ -208,13 +275,16 @@ class OrvanelApp : public QObject {
   std::optional<MatchResult> current_;
   std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
   std::optional<BirthChart> girl_chart_;
-  std::string database_path_;  // absolute: a pass opens its own connection to it
+  std::string database_path_;               // absolute: a pass opens its own connection to it
+  std::unique_ptr<QLockFile> window_lock_;  // this window's claim on the index
+  bool another_window_ = false;             // had it first
   std::optional<Database> database_;
   std::vector<char32_t> unprintable_;  // of the report just written
+  // The atlas, read at the first New Chart or import.
+  void read_atlas_once(const PlaceData& data);
   // Read at the first New Chart; the problem is kept when it can't be read.
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;
-  std::string new_chart_folder_;            // the last one written to
   QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
   std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
 
@@ -225,6 +295,8 @@ class OrvanelApp : public QObject {
   BirthChartsTab* birth_charts_tab_ = nullptr;
   PartnerRankingTab* ranking_tab_ = nullptr;
   std::optional<ShownRanking> ranked_;
+  WeddingDatesTab* wedding_tab_ = nullptr;
+  std::optional<ShownWeddingDates> wedding_shown_;
   // The search whose results are listed, and how many it found: the pool.
   struct ListedSearch {
     SearchFilters filters;
@@ -236,8 +308,9 @@ class OrvanelApp : public QObject {
   IndexProgress* index_progress_ = nullptr;
   // Last: destroyed first, it stops a running pass before the rest goes.
   std::unique_ptr<IndexRun> index_run_;
-  std::unique_ptr<RankWorker> rank_worker_;  // likewise a running ranking
-  std::unique_ptr<PrintJob> print_job_;      // and a print tool still running
+  std::unique_ptr<RankWorker> rank_worker_;             // likewise a running ranking
+  std::unique_ptr<WeddingDatesWorker> wedding_worker_;  // and a wedding-date search
+  std::unique_ptr<PrintJob> print_job_;                 // and a print tool still running
 };
 
 }  // namespace orvanel

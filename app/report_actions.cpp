@@ -10,6 +10,9 @@
 #include "app/common/settings.h"
 #include "app/orvanel_app.h"
 #include "base/error.h"
+#include "base/file_system.h"
+#include "base/system_path.h"
+#include "chart/chart_file.h"
 #include "chart/dasha.h"
 #include "index/setting_keys.h"
 #include "report/sections/match_report.h"
@@ -20,7 +23,7 @@ namespace {
 
 // The save dialog's default extension, for dialogs that leave it to us.
 std::string with_default_suffix(const std::string& path, const std::string& suffix) {
-  if (std::filesystem::path(path).has_extension()) return path;
+  if (filesystem_path(path).has_extension()) return path;
   return path + suffix;
 }
 
@@ -86,27 +89,50 @@ void OrvanelApp::edit_letterhead() {
   write_setting(*database_, REPORT_LETTERHEAD_KEY, *edited);
 }
 
+std::optional<std::string> OrvanelApp::choose_save_file(const std::string& title,
+                                                        const FileFilter& filter,
+                                                        const std::string& suffix,
+                                                        const std::string& initial_name) {
+  for (;;) {
+    const std::optional<std::string> chosen =
+        dialogs_.save_file(title, filter, suffix, initial_name);
+    if (!chosen) return std::nullopt;
+    const std::string path = with_default_suffix(*chosen, suffix);
+    if (!is_read_only(path)) return path;
+    dialogs_.show_warning(title, file_name_of(path) +
+                                     " is read-only: nothing was written. Choose another name "
+                                     "or folder.");
+    remember_folder(path);
+  }
+}
+
 void OrvanelApp::export_pdf() {
   // A result withdrawn by a newly chosen chart is another couple's.
   if (!current_ || !matchmaking_tab_->result_is_current()) return;
   try {
-    auto chosen = dialogs_.save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
-                                     report_file_name(current_->boy.file, current_->girl.file));
+    const std::optional<std::string> chosen =
+        choose_save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
+                         report_file_name(current_->boy.file, current_->girl.file));
     if (!chosen) return;
-    const std::string path = with_default_suffix(*chosen, ".pdf");
+    const std::string& path = *chosen;
     write_report(path);
     remember_folder(path);
-    const std::string absolute = std::filesystem::absolute(path).string();
-    dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
-    tell_unprintable();
+    const std::string absolute = absolute_path(path);
+    bool viewed = true;
     try {
       system_.open_in_viewer(absolute);
     } catch (const std::exception&) {
-      // The report is written: only the viewer is missing.
+      viewed = false;
+    }
+    // One box: the report is saved, and whether a viewer shows it.
+    if (viewed) {
+      dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
+    } else {
       dialogs_.show_warning(
           "No PDF Viewer",
           "No PDF viewer could be opened for the report. It is saved as:\n" + absolute);
     }
+    tell_unprintable();
   } catch (const std::exception& e) {
     dialogs_.show_error("Export Error", std::string("PDF generation failed:\n") + e.what());
   }
@@ -128,7 +154,8 @@ void OrvanelApp::print_directly() {
     write_report(path);
   } catch (const std::exception& e) {
     std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove(path, ignored);  // nothing will read it
+    if (!path.empty())
+      std::filesystem::remove(filesystem_path(path), ignored);  // nothing will read it
     dialogs_.show_error("Print Error", std::string("Failed to print the document:\n") + e.what());
     return;
   }
@@ -146,7 +173,7 @@ void OrvanelApp::print_ended(const std::string& path, const PrintOutcome& outcom
   // Windows shell reads it after we return, so it stays there.
   std::error_code ignored;
   if (!outcome.failure.empty() || outcome.handoff == PrintHandoff::TAKEN) {
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(filesystem_path(path), ignored);
   }
   if (!outcome.failure.empty()) {
     unprintable_.clear();

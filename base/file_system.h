@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The file access of the chart readers and the indexing pass, with one
 // implementation per system (POSIX calls, or the wide-character Win32 API).
@@ -150,6 +151,19 @@ enum class CreateResult {
 // system's words) when it can't be created or written.
 CreateResult create_new_file(const std::string& path, std::string_view bytes);
 
+struct NewFile {
+  std::string path;
+  std::string bytes;
+};
+
+// create_new_file for each file, with the costly steps shared: the part
+// files left in each folder are looked for in one listing, the new parts are
+// synced together (on Linux one sync of the file system), and each folder
+// once after the links. Per file, CREATED or EXISTS. Throws orvanel::Error
+// naming a file that can't be written; the files before it in the list may
+// be in place, none after.
+std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files);
+
 // The folder of the running program's executable (UTF-8); empty when the
 // system can't tell.
 std::string running_program_folder();
@@ -178,6 +192,24 @@ void copy_access(const std::string& original, const std::string& temporary);
 // The kind, size and modification time of whatever is at `path` (links
 // followed); MISSING also when it can't be stat'ed.
 PathStat stat_path(const std::string& path);
+
+// The one spelling of a path, so that one file or folder is one row however
+// it was typed ("tree", "./tree", "/home/a/tree"): on POSIX the real path
+// (absolute, links resolved); on Windows the native form
+// ("C:\Charts\boy.jhd", separators, the names' case and the drive letter as
+// the system gives them). What does not exist is kept as written after the
+// canonical form of the part that does. Empty stays empty.
+std::string canonical_path(const std::string& path);
+
+// A chart's path in that form with its own name kept: the canonical folder
+// and the name, as the folder walk lists a link to a chart file, under its
+// own name.
+std::string canonical_chart_path(const std::string& path);
+
+// Whether the file at `path` is one replace_file refuses: there, and this
+// user may not write it, or no one may (a chmod 444 file, or one marked
+// read-only on Windows, which the superuser would otherwise ignore).
+bool is_read_only(const std::string& path);
 
 // Whether this user may write the file or folder at `path` (the superuser
 // may write anything that is there).

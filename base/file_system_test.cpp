@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/system_path.h"
 #include "base/test_files.h"
 
 #ifdef _WIN32
@@ -205,6 +208,71 @@ TEST(FileReplacement, TakesTheBytesInPiecesAndKeepsTheOldFileWhenTheWriterFails)
   EXPECT_EQ(system_order(dir.path()), std::vector<std::string>{"ranking.csv"});
 }
 
+TEST(FileReplacement, WritesIntoFoldersAndNamesInEveryScript) {
+  TempFolder dir;
+  for (const std::string& name : NAMES) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir / name.substr(0, name.find('.'));
+    make_folder(folder);
+    const std::string path = child(folder, name);
+    replace_file(path, "first");
+    replace_file(path, "second");
+    EXPECT_EQ(InputFile(path).read_rest(), "second");
+    EXPECT_EQ(system_order(folder), std::vector<std::string>{name});
+  }
+}
+
+// A path in UTF-8 reaches std::filesystem and the narrow names of C
+// libraries as the same file, never through the ANSI code page.
+TEST(SystemPath, EveryScriptReachesTheSameFile) {
+  TempFolder dir;
+  for (const std::string& name : NAMES) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir / ("Kundli " + name.substr(0, name.find('.')));
+    make_folder(folder);
+    const std::string path = child(folder, name);
+    write_file(path, "chart");
+
+    const std::filesystem::path as_path = filesystem_path(path);
+    EXPECT_EQ(utf8_path(as_path), path);
+    EXPECT_EQ(utf8_path(as_path.filename()), name);
+    EXPECT_EQ(utf8_path(as_path.parent_path()), folder);
+    std::error_code failed;
+    EXPECT_TRUE(std::filesystem::is_regular_file(as_path, failed)) << failed.message();
+
+    // What fontconfig and the Swiss Ephemeris are given opens with fopen,
+    // and what they give back is a path the file layer opens.
+    for (const std::string& reached : {path, folder}) {
+      const std::string narrow = narrow_system_path(reached);
+      ASSERT_FALSE(narrow.empty());
+      if (reached == path) {
+        std::FILE* file = std::fopen(narrow.c_str(), "rb");
+        EXPECT_NE(file, nullptr) << narrow;
+        if (file != nullptr) std::fclose(file);
+        EXPECT_EQ(InputFile(utf8_from_narrow_system_path(narrow)).read_rest(), "chart");
+      } else {
+        EXPECT_EQ(stat_path(utf8_from_narrow_system_path(narrow)).kind, PathKind::FOLDER);
+      }
+    }
+  }
+  const std::string missing = dir / "missing \xE0\xA4\xB0.jhd";
+#ifdef _WIN32
+  // No short form of what is not there, and the code page can't spell it.
+  EXPECT_EQ(narrow_system_path(missing), ::GetACP() == CP_UTF8 ? missing : std::string());
+#else
+  EXPECT_EQ(narrow_system_path(missing), missing);
+#endif
+#ifdef _WIN32
+  // A lone surrogate, which Windows allows in a name, comes back whole.
+  const std::string surrogate =
+      "a\xED\xA0\x80"
+      "b.jhd";
+  EXPECT_EQ(utf8_path(filesystem_path(surrogate)), surrogate);
+  EXPECT_EQ(filesystem_path(surrogate).native(), std::wstring(L"a\xD800"
+                                                              L"b.jhd"));
+#endif
+}
+
 #ifndef _WIN32
 TEST(FileReplacement, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
   namespace fs = std::filesystem;
@@ -277,6 +345,29 @@ TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
 #endif
 }
 
+TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
+  TempFolder dir;
+  make_folder(dir / "other");
+  write_file(dir / "taken.jhd", "kept");
+  write_file(dir / "a.jhd.abcdefgh.part", "half");        // a killed write's
+  write_file(dir / "other/b.txt.abcdefgh.part", "half");  // in the other folder
+  write_file(dir / "z.jhd.abcdefgh.part", "another target's");
+  const std::vector<CreateResult> made = create_new_files({{dir / "a.jhd", "A"},
+                                                           {dir / "taken.jhd", "new"},
+                                                           {dir / "other/b.txt", "B"},
+                                                           {dir / "a.jhd", "again"}});
+  EXPECT_EQ(made, (std::vector<CreateResult>{CreateResult::CREATED, CreateResult::EXISTS,
+                                             CreateResult::CREATED, CreateResult::EXISTS}));
+  EXPECT_EQ(InputFile(dir / "a.jhd").read_rest(), "A");
+  EXPECT_EQ(InputFile(dir / "taken.jhd").read_rest(), "kept");
+  EXPECT_EQ(InputFile(dir / "other/b.txt").read_rest(), "B");
+  const std::vector<std::string> left = system_order(dir.path());
+  EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
+            (std::set<std::string>{"a.jhd", "taken.jhd", "other", "z.jhd.abcdefgh.part"}));
+  EXPECT_EQ(system_order(dir / "other"), std::vector<std::string>{"b.txt"});
+  EXPECT_TRUE(create_new_files({}).empty());
+}
+
 #ifndef _WIN32
 // A part file still being written is held by its writer, here another open
 // file of this process: it stays.
@@ -293,6 +384,64 @@ TEST(FileReplacement, APartFileBeingWrittenIsLeftAlone) {
   EXPECT_FALSE(path_exists(dir / "r.pdf.inflight.part"));
 }
 #endif
+
+// One file, one spelling: however a folder or a chart is typed, the same text.
+TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
+  TempFolder dir;
+  make_folder(dir / "tree");
+  write_file(child(dir / "tree", "boy.jhd"), "x");
+  const std::string real = canonical_path(dir / "tree");
+  EXPECT_EQ(canonical_path(real), real);
+  const std::string boy = canonical_chart_path(child(real, "boy.jhd"));
+  EXPECT_EQ(boy, child(real, "boy.jhd"));
+  std::vector<std::string> spellings = {
+      dir / "tree",
+      dir / "tree" + std::string(1, testing::SEPARATOR),
+      child(child(dir.path(), "."), "tree"),
+      child(child(child(dir / "tree", ".."), "."), "tree"),
+  };
+#ifdef _WIN32
+  EXPECT_TRUE(real.size() > 3 && real[0] >= 'A' && real[0] <= 'Z' && real.substr(1, 2) == ":\\")
+      << real;
+  EXPECT_EQ(real.find('/'), std::string::npos) << real;
+  // The window's spelling, with forward slashes, a lower-case drive, other case.
+  std::string forward = dir / "tree";
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  spellings.push_back(forward);
+  std::string lower = dir / "TREE";
+  lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+  spellings.push_back(lower);
+  spellings.push_back(dir.path() + "/tree");
+#else
+  EXPECT_TRUE(real.starts_with('/')) << real;
+  // A link to the folder, and the folder named from the working folder.
+  ASSERT_TRUE(testing::make_folder_link(dir / "link", dir / "tree"));
+  spellings.push_back(dir / "link");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(canonical_path("tree"), real);
+  EXPECT_EQ(canonical_path("./tree/"), real);
+  EXPECT_EQ(canonical_chart_path("tree/boy.jhd"), boy);
+  EXPECT_EQ(canonical_chart_path("./tree/../tree/boy.jhd"), boy);
+  std::filesystem::current_path(dir / "tree");
+  EXPECT_EQ(canonical_chart_path("boy.jhd"), boy);
+  std::filesystem::current_path(previous);
+  // A link to a chart is a chart of its own name; its real path is the target's.
+  ASSERT_EQ(::symlink("boy.jhd", child(dir / "tree", "alias.jhd").c_str()), 0);
+  EXPECT_EQ(canonical_chart_path(child(dir / "link", "alias.jhd")), child(real, "alias.jhd"));
+  EXPECT_EQ(canonical_path(child(dir / "link", "alias.jhd")), boy);
+#endif
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(canonical_path(spelling), real);
+    EXPECT_EQ(canonical_chart_path(child(spelling, "boy.jhd")), boy);
+    // A chart that is gone keeps its name after its folder's one spelling.
+    EXPECT_EQ(canonical_chart_path(child(spelling, "gone.jhd")), child(real, "gone.jhd"));
+    EXPECT_EQ(canonical_path(child(child(spelling, "missing"), "gone.jhd")),
+              child(child(real, "missing"), "gone.jhd"));
+  }
+  EXPECT_EQ(canonical_path(""), "");
+}
 
 TEST(InputFile, RefusesWhatIsNotARegularFile) {
   TempFolder dir;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/folder_walk.h"
+#include "base/system_path.h"
 #include "base/windows_path.h"
 
 namespace orvanel {
@@ -279,6 +282,77 @@ std::optional<FileStat> stat_file(const std::string& path) {
                   (static_cast<std::int64_t>(ticks) - TICKS_1601_TO_1970) * 100};
 }
 
+namespace {
+
+// The "\\?\" form without its prefix: "C:\x", or "\\server\share\x".
+std::u16string without_long_prefix(std::u16string path) {
+  if (path.starts_with(u"\\\\?\\UNC\\")) return u"\\\\" + path.substr(8);
+  if (path.starts_with(u"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+// The system's own name of what is at a "\\?\" path (links and junctions
+// followed, each name in its stored case); for a path that is not there, the
+// same of its folder and the rest as written.
+std::u16string final_form(const std::u16string& long_form) {
+  const HANDLE handle = ::CreateFileW(wide(long_form).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+      length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length < name.size()) break;
+      name.resize(length + 1);
+    }
+    ::CloseHandle(handle);
+    if (length > 0) return without_long_prefix(std::u16string(name.begin(), name.begin() + length));
+  }
+  const std::size_t separator = long_form.find_last_of(u'\\');
+  // A drive's root, or a path with no folder above it: as it is.
+  if (separator == std::u16string::npos || separator < 7) return without_long_prefix(long_form);
+  std::u16string folder = final_form(long_form.substr(0, separator));
+  if (!folder.ends_with(u'\\')) folder += u'\\';
+  return folder + long_form.substr(separator + 1);
+}
+
+}  // namespace
+
+std::string canonical_path(const std::string& path) {
+  if (path.empty()) return path;
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(path);
+  if (!utf16) return path;
+  const std::u16string long_form = windows_path::is_absolute(*utf16)
+                                       ? windows_path::long_form(*utf16, u"")
+                                       : windows_path::long_form(*utf16, current_folder());
+  std::u16string canonical = final_form(long_form);
+  // "C:\" keeps its separator; no other folder ends in one.
+  while (canonical.size() > 3 && canonical.ends_with(u'\\')) canonical.pop_back();
+  return windows_path::to_utf8(canonical);
+}
+
+std::string canonical_chart_path(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  if (name.empty() || name == "." || name == "..") return canonical_path(path);
+  std::string folder =
+      separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+  // "C:\x.jhd" is in the drive's root, not in its current folder ("C:").
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  if (folder.empty()) folder = "\\";
+  return join_path(canonical_path(folder), name);
+}
+
+bool is_read_only(const std::string& path) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) return false;
+  const DWORD attributes = ::GetFileAttributesW(long_form->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool may_write(const std::string& path) {
   if (path.empty()) return false;
   const std::optional<std::wstring> long_form = long_path(path);
@@ -365,6 +439,13 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes) {
   return CreateResult::CREATED;
 }
 
+std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files) {
+  std::vector<CreateResult> results;
+  results.reserve(files.size());
+  for (const NewFile& file : files) results.push_back(create_new_file(file.path, file.bytes));
+  return results;
+}
+
 std::string running_program_folder() {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
@@ -408,6 +489,167 @@ std::optional<FileStamp> file_stamp(const std::string& path) {
       nanoseconds_since_1970(ticks_of(info.ftLastWriteTime)),
       nanoseconds_since_1970(basic.ChangeTime.QuadPart),
       {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow}};
+}
+
+}  // namespace orvanel
+
+namespace orvanel {
+
+namespace {
+
+// `text` in the ANSI code page, when it holds every character.
+std::optional<std::string> in_code_page(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const UINT code_page = ::GetACP();
+  // UTF-8 takes neither the flag nor the question whether a character was
+  // replaced: it spells every well-formed text.
+  const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL replaced = FALSE;
+  BOOL* ask = code_page == CP_UTF8 ? nullptr : &replaced;
+  const int size = ::WideCharToMultiByte(code_page, flags, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0, nullptr, ask);
+  if (size <= 0 || replaced) return std::nullopt;
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(code_page, flags, text.data(), static_cast<int>(text.size()), narrow.data(),
+                        size, nullptr, ask);
+  if (replaced) return std::nullopt;
+  return narrow;
+}
+
+}  // namespace
+
+std::string narrow_system_path(const std::string& utf8) {
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(utf8);
+  if (!utf16) return {};
+  const std::wstring path = wide(*utf16);
+  if (std::optional<std::string> narrow = in_code_page(path)) return *narrow;
+  // The short name of each part that has one, made by the system in
+  // characters of its code page.
+  std::wstring short_path(::GetShortPathNameW(path.c_str(), nullptr, 0), L'\0');
+  if (short_path.empty()) return {};
+  short_path.resize(
+      ::GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size())));
+  if (short_path.empty()) return {};
+  return in_code_page(short_path).value_or(std::string());
+}
+
+std::string utf8_from_narrow_system_path(std::string_view narrow) {
+  if (narrow.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+  std::u16string utf16(static_cast<std::size_t>(std::max(size, 0)), u'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
+                        reinterpret_cast<wchar_t*>(utf16.data()), size);
+  return windows_path::to_utf8(utf16);
+}
+
+}  // namespace orvanel
+
+namespace orvanel {
+
+namespace {
+
+// The file a path ends at, links followed, in "\\?\" form; the path itself
+// when nothing is there yet. Throws when what is there is no regular file.
+std::wstring replacement_target(const std::string& path, const std::wstring& long_form) {
+  const HANDLE handle =
+      ::CreateFileW(long_form.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return long_form;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD type = ::GetFileType(handle);
+  const bool known = ::GetFileInformationByHandle(handle, &info);
+  std::wstring final_path(::GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS), L'\0');
+  if (!final_path.empty()) {
+    final_path.resize(::GetFinalPathNameByHandleW(
+        handle, final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS));
+  }
+  ::CloseHandle(handle);
+  if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw Error("Can't create the file " + path + ": it is a folder");
+  }
+  if (type != FILE_TYPE_DISK) {
+    throw Error("Can't write the file " + path +
+                ": it is not a regular file but a named pipe, a device or a socket; "
+                "nothing was written");
+  }
+  if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw Error(path + " is read-only: nothing was written");
+  }
+  return final_path.empty() ? long_form : final_path;
+}
+
+// A new file beside `target` that no other writer uses, opened for writing.
+HANDLE create_beside(const std::wstring& target, std::wstring& temporary) {
+  static constexpr wchar_t DIGITS[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device entropy;
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(DIGITS) - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = target + L".";
+    for (int i = 0; i < 8; ++i) temporary += DIGITS[pick(entropy)];
+    temporary += L".part";
+    const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void replace_file(const std::string& path, std::string_view bytes) {
+  replace_file(path, [bytes](const FilePieces& put) { put(bytes); });
+}
+
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) throw Error("Can't create the file " + path + ": the name is not valid UTF-8");
+  if (last_name_of(path).empty() || long_form->back() == L'\\') {
+    throw Error("Can't create the file " + path + ": it is a folder");
+  }
+  if (windows_path::is_reserved_device_name(last_name_of(path))) {
+    throw Error("Can't write the file " + path + ": the name belongs to a device");
+  }
+  const std::wstring target = replacement_target(path, *long_form);
+  remove_abandoned_parts(target);
+  std::wstring temporary;
+  const HANDLE file = create_beside(target, temporary);
+  if (file == INVALID_HANDLE_VALUE) {
+    throw Error("Can't create the file " + path + ": " + last_error().message());
+  }
+  bool failed = false;
+  try {
+    write([&](std::string_view bytes) {
+      std::size_t written = 0;
+      while (written < bytes.size() && !failed) {
+        const auto chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+        DWORD got = 0;
+        failed = !::WriteFile(file, bytes.data() + written, chunk, &got, nullptr) || got == 0;
+        written += got;
+      }
+    });
+  } catch (...) {
+    ::CloseHandle(file);
+    ::DeleteFileW(temporary.c_str());
+    throw;
+  }
+  // On the disk before it replaces the old file, as a rename alone is not.
+  failed = failed || !::FlushFileBuffers(file);
+  std::error_code error = failed ? last_error() : std::error_code();
+  if (!::CloseHandle(file) && !failed) {
+    failed = true;
+    error = last_error();
+  }
+  if (!failed && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    failed = true;
+    error = last_error();
+  }
+  if (failed) {
+    ::DeleteFileW(temporary.c_str());
+    throw Error("Can't write the file " + path + ": " + error.message());
+  }
 }
 
 }  // namespace orvanel

@@ -13,7 +13,8 @@ namespace orvanel::ephemeris {
 // the working folder, and the sidereal mode is Lahiri.
 void set_up();
 
-// The folders the library searches, as given to it.
+// The folders the library searches, in UTF-8 (it is given each one in the
+// narrow form that reaches it).
 std::string data_path();
 
 // The Moon's sidereal longitude at the Julian day (UT) when the library reads

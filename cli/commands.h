@@ -25,6 +25,7 @@ void add_report_commands(CLI::App& app);     // report
 void add_rank_commands(CLI::App& app);       // rank
 void add_dasha_commands(CLI::App& app);      // dasha
 void add_new_chart_commands(CLI::App& app);  // new-chart
+void add_muhurta_commands(CLI::App& app);    // panchanga, muhurta
 void add_import_commands(CLI::App& app);     // import
 
 // The --as-of option's date, today (UTC) when empty; a text that is no date

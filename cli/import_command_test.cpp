@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_system.h"
 #include "chart/chart_file.h"
 #include "testing/temp_dir.h"
 
@@ -72,6 +73,7 @@ TEST(ImportCommand, ImportsTheRowsAndHoldsTheDoubtfulOnesToMend) {
       "Columns: name from \"Client Name\", date from \"D.O.B.\", time from \"Time of Birth\", "
       "place from \"Birth Place\", country from \"Country\"; into the note: \"Mobile\", "
       "\"Remarks\".\n"
+      "All-number dates read day, month, year (--date-order dmy).\n"
       "Row 2: Ravi Kumar -> charts/Ravi Kumar.jhd (Chennai, Tamil Nadu, India; UTC+05:30 IST "
       "(Asia/Kolkata))\n"
       "Row 3: Ravi Kumar -> charts/Ravi Kumar (2).jhd (Hyderabad, Telangana, India; UTC+05:30 "
@@ -96,7 +98,9 @@ TEST(ImportCommand, ImportsTheRowsAndHoldsTheDoubtfulOnesToMend) {
 
   // In the index of the working folder at once.
   const Outcome found = run_cli(dir.str(), {"search", "--notes=Tamil"});
-  EXPECT_EQ(found.out, "Ravi Kumar.jhd\tcharts/Ravi Kumar.jhd\n") << found.err;
+  // Under the one spelling of its path, as a pass stores it.
+  EXPECT_EQ(found.out, "Ravi Kumar.jhd\t" + canonical_path(dir.str()) + "/charts/Ravi Kumar.jhd\n")
+      << found.err;
 
   // Mended in the held file (a state for the place, a zone column added),
   // the held rows import cleanly.
@@ -139,6 +143,7 @@ TEST(ImportCommand, TheJsonAndADryRunSayWhatWouldBeDoneAndWriteNothing) {
   EXPECT_EQ(out["encoding"], "Windows-1252");
   EXPECT_EQ(out["delimiter"], ",");
   EXPECT_EQ(out["dry_run"], true);
+  EXPECT_EQ(out["date_order"], "dmy");
   ASSERT_EQ(out["imported"].size(), 1u);
   EXPECT_EQ(out["imported"][0]["name"], "José");
   EXPECT_EQ(out["imported"][0]["file"], "charts/José.jhd");

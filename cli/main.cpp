@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   orvanel::cli::add_rank_commands(app);
   orvanel::cli::add_dasha_commands(app);
   orvanel::cli::add_new_chart_commands(app);
+  orvanel::cli::add_muhurta_commands(app);
   orvanel::cli::add_import_commands(app);
   orvanel::setup_ephemeris();
   CLI11_PARSE(app, argc, argv);

@@ -157,8 +157,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     Database db = open_existing_cli_database(o.db);
     rules = command_rules(command, db);
     // The CSV file holds the whole ranking; without it only the best shown are kept.
-    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
-                         rules.koota_tables, rules.porutham,
+    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {}, rules,
                          o.csv.empty() ? o.limit.value_or(SIZE_MAX) : SIZE_MAX);
   });
   if (!o.csv.empty()) {

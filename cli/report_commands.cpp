@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/system_path.h"
 #include "chart/birth_chart.h"
 #include "chart/dasha.h"
 #include "cli/commands.h"
@@ -51,9 +52,8 @@ void write_report(const ReportOptions& options, const CLI::App& command) {
       report.dasha =
           DashaSection{as_of_date(options.as_of), rules.dasha_year_days, rules.dasha_sandhi_months};
     }
-    return std::filesystem::absolute(
-               generate_pdf_report(match, options.remarks, options.output, report))
-        .string();
+    return utf8_path(std::filesystem::absolute(
+        filesystem_path(generate_pdf_report(match, options.remarks, options.output, report))));
   });
   std::cout << escaped_for_terminal(written) << '\n';
 }

@@ -14,6 +14,10 @@ target_link_libraries(orvanel_hpdf INTERFACE -L${ORVANEL_WINDOWS_LIBS}/lib -lpng
 
 # A window program: no console beside it.
 set_target_properties(orvanel PROPERTIES WIN32_EXECUTABLE ON)
+# UTF-8 as the programs' code page, where Windows offers it (cmake/windows/orvanel.manifest).
+enable_language(RC)
+target_sources(orvanel PRIVATE ${CMAKE_SOURCE_DIR}/cmake/windows/orvanel.rc)
+target_sources(orvanel-cli PRIVATE ${CMAKE_SOURCE_DIR}/cmake/windows/orvanel.rc)
 
 # The Swiss Ephemeris files of Debian's swe-basic-data.
 set(ORVANEL_WINDOWS_EPHEMERIS_FILES
@@ -22,7 +26,9 @@ set(ORVANEL_WINDOWS_EPHEMERIS_FILES
 # The fonts of fonts-noto-core that names, places and remarks in the scripts
 # of India and Sri Lanka print in, and URW's Helvetica lookalike for Latin
 # beyond WinAnsi (fonts-urw-base35); the report also finds Windows' own.
+# Noto Sans Symbols2 draws the window's symbols where Windows has no emoji font.
 set(ORVANEL_WINDOWS_FONTS
+    /usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf
     /usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf
     /usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf)
 set(ORVANEL_WINDOWS_FONT_LICENCES
@@ -107,6 +113,21 @@ add_test(NAME windows_window_starts
 add_test(NAME windows_installer_installs
          COMMAND ${scripts}/installer_installs.sh ${ORVANEL_WINDOWS_INSTALLER} ${ORVANEL_LINUX_CLI}
                  ${CMAKE_SOURCE_DIR}/testdata ${ORVANEL_WINDOWS_TEST_DIR})
+# The window's paths between Qt and the libraries, where the local 8-bit code
+# page is not UTF-8: the test beside the code, on GoogleTest from Debian's
+# sources, with the folder's DLLs.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+add_executable(app_platform_paths_test ${CMAKE_SOURCE_DIR}/app/common/platform_paths_test.cpp)
+target_link_libraries(app_platform_paths_test PRIVATE orvanel_app gtest_main)
+add_dependencies(orvanel_windows_folder app_platform_paths_test)
+add_test(NAME windows_platform_paths
+         COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_under_wine ${ORVANEL_WINDOWS_TEST_DIR}/wine-prefix
+                 $<TARGET_FILE:app_platform_paths_test>)
+set_tests_properties(windows_platform_paths PROPERTIES
+  TIMEOUT 300 RESOURCE_LOCK orvanel_wine_prefix
+  ENVIRONMENT "WINEPATH=Z:${ORVANEL_WINDOWS_FOLDER}")
 set_tests_properties(windows_cli_matches_linux windows_window_starts PROPERTIES
   TIMEOUT 600 RESOURCE_LOCK orvanel_wine_prefix)
 set_tests_properties(windows_installer_installs PROPERTIES TIMEOUT 600)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -295,6 +296,76 @@ NorthHouse north_geometry(const Rect& frame, int house) {
   throw std::out_of_range("house number outside 1 to 12");
 }
 
+constexpr std::size_t CAPTION_LINES = 2;
+constexpr double CAPTION_LEADING = 1.15;  // of the caption's size
+constexpr double CAPTION_GAP = 0.6;       // between the name and the title
+
+// A North chart's caption as drawn: the name's lines, the title after the
+// last (a line holding only the title has an empty name).
+struct Caption {
+  std::vector<std::string> lines;
+};
+
+// The caption at `size` in a strip of the chart's side `s`, or nothing when
+// it doesn't fit there; with `cut`, a name too long is broken anywhere and
+// shortened with "…" instead.
+std::optional<Caption> caption_at(const Surface& surface, const ChartPicture& chart, double s,
+                                  double size, bool cut) {
+  const TextStyle name_style{size, Weight::BOLD, {}};
+  const TextStyle title_style{size, Weight::REGULAR, {}};
+  const double width = s;
+  const double room = s * NORTH_CAPTION;
+  std::size_t most = CAPTION_LINES;
+  while (most > 1 && static_cast<double>(most) * size * CAPTION_LEADING > room) --most;
+  const double title_width =
+      chart.title.empty() ? 0 : surface.measure(chart.title, title_style).width;
+  const auto with_title = [&](const std::string& line) {
+    if (chart.title.empty()) return true;
+    const double gap = line.empty() ? 0 : size * CAPTION_GAP;
+    const double name = line.empty() ? 0 : surface.measure(line, name_style).width;
+    return name + gap + title_width <= width;
+  };
+  Caption caption;
+  caption.lines = words(chart.name).empty()
+                      ? std::vector<std::string>{std::string()}
+                      : name_lines(surface, chart.name, name_style, width, cut);
+  const auto name_fits = [&] {
+    return std::all_of(caption.lines.begin(), caption.lines.end(), [&](const std::string& line) {
+      return surface.measure(line, name_style).width <= width;
+    });
+  };
+  if (caption.lines.size() <= most && name_fits()) {
+    if (with_title(caption.lines.back())) return caption;
+    if (caption.lines.size() < most) {
+      caption.lines.emplace_back();  // the title on a line of its own
+      return caption;
+    }
+  }
+  if (!cut) return std::nullopt;
+  if (caption.lines.size() > most) {
+    caption.lines.resize(most);
+    caption.lines.back() = shortened(caption.lines.back() + " ");
+  }
+  std::string& last = caption.lines.back();
+  while (!last.empty() && (!with_title(last) || surface.measure(last, name_style).width > width))
+    last = shortened(last);
+  return caption;
+}
+
+// The largest size, from the look's down to its floor, at which the
+// caption fits uncut; the floor when none does.
+double caption_size(const Surface& surface, const ChartPicture& chart, double s,
+                    const ChartLook& look) {
+  const double largest = s * NORTH_CAPTION_TEXT;
+  const double floor = std::min(largest, look.smallest_caption);
+  double size = largest;
+  for (int i = 0; i < 60 && size > floor; ++i) {
+    if (caption_at(surface, chart, s, size, false)) return size;
+    size = std::max(floor, size * 0.94);
+  }
+  return floor;
+}
+
 void draw_north(Surface& surface, const Rect& frame, const ChartPicture& chart,
                 const ChartLook& look) {
   const double s = frame.width;
@@ -336,33 +407,36 @@ void draw_north(Surface& surface, const Rect& frame, const ChartPicture& chart,
                                     chart.signs[static_cast<std::size_t>(sign - 1)], rules));
   }
 
-  // The caption: the name in bold, then the title, on one line. A name too
-  // long for it even at the floor is cut short.
   const Rect strip{frame.x, frame.y - s * NORTH_CAPTION, s, s * NORTH_CAPTION};
-  const double largest = s * NORTH_CAPTION_TEXT;
-  const double floor = std::min(largest, look.smallest_text);
-  TextStyle name_style{largest, Weight::BOLD, look.name};
-  TextStyle title_style{largest, Weight::REGULAR, look.title};
-  std::string name = chart.name;
-  const auto caption_width = [&] {
-    const double gap = name.empty() || chart.title.empty() ? 0 : name_style.size * 0.6;
-    return surface.measure(name, name_style).width + gap +
-           surface.measure(chart.title, title_style).width;
-  };
-  while (caption_width() > s && name_style.size > floor) {
-    name_style.size = std::max(floor, name_style.size * 0.94);
-    title_style.size = name_style.size;
+  const double size =
+      look.caption_size ? *look.caption_size : caption_size(surface, chart, s, look);
+  const Caption caption = caption_at(surface, chart, s, size, true).value_or(Caption{});
+  const TextStyle name_style{size, Weight::BOLD, look.name};
+  const TextStyle title_style{size, Weight::REGULAR, look.title};
+  const double line_height = size * CAPTION_LEADING;
+  const double lines = static_cast<double>(caption.lines.size());
+  double middle = strip.center().y - (lines - 1) * line_height / 2;
+  for (std::size_t i = 0; i < caption.lines.size(); ++i, middle += line_height) {
+    const std::string& name = caption.lines[i];
+    const bool titled = i + 1 == caption.lines.size() && !chart.title.empty();
+    const double name_width = name.empty() ? 0 : surface.measure(name, name_style).width;
+    const double title_width = titled ? surface.measure(chart.title, title_style).width : 0;
+    const double gap = name.empty() || !titled ? 0 : size * CAPTION_GAP;
+    const double left = frame.center().x - (name_width + gap + title_width) / 2;
+    if (!name.empty())
+      surface.text({left, middle}, name, name_style, {HAlign::LEFT, VAlign::MIDDLE});
+    if (titled)
+      surface.text({left + name_width + gap + title_width, middle}, chart.title, title_style,
+                   {HAlign::RIGHT, VAlign::MIDDLE});
   }
-  while (caption_width() > s && !name.empty()) name = shortened(name);
-  const double width = caption_width();
-  const double left = frame.center().x - width / 2;
-  const double middle = strip.center().y;
-  if (!name.empty()) surface.text({left, middle}, name, name_style, {HAlign::LEFT, VAlign::MIDDLE});
-  if (!chart.title.empty())
-    surface.text({left + width, middle}, chart.title, title_style, {HAlign::RIGHT, VAlign::MIDDLE});
 }
 
 }  // namespace
+
+double north_caption_size(const Surface& surface, const Rect& area, const ChartPicture& chart,
+                          const ChartLook& look) {
+  return caption_size(surface, chart, chart_frame(area, ChartStyle::NORTH_INDIAN).width, look);
+}
 
 Rect chart_frame(const Rect& area, ChartStyle style) {
   const double caption = style == ChartStyle::NORTH_INDIAN ? NORTH_CAPTION : 0;

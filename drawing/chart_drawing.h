@@ -36,6 +36,11 @@ struct ChartLook {
   double smallest_text = 6;
   // Lines are thinner on small charts, down to this.
   double thinnest_line = 1;
+  // A North chart's caption shrinks no further than this, then is cut short.
+  double smallest_caption = 7;
+  // When given, the North caption's size, so that charts shown together
+  // share one (see north_caption_size); otherwise the chart's own.
+  std::optional<double> caption_size = std::nullopt;
 };
 
 // The chart's square within `area`, centred; the North style keeps a strip
@@ -51,6 +56,13 @@ Rect south_cell(const Rect& frame, int sign);
 Polygon north_house(const Rect& frame, int house);
 // The sign in a house, counted on from the Ascendant's sign in house 1.
 int north_house_sign(int ascendant_sign, int house);
+
+// The size at which a North chart's caption, the name in bold and then the
+// title, fits the strip above the chart in `area`: the largest at which it
+// fits on one line or wraps onto two, never below the look's smallest
+// caption size (a caption too long even then is cut short with "…").
+double north_caption_size(const Surface& surface, const Rect& area, const ChartPicture& chart,
+                          const ChartLook& look = {});
 
 // Draws the whole picture into `area`. Throws std::out_of_range for an
 // Ascendant sign outside 1 to 12.

@@ -388,45 +388,88 @@ TEST(NorthChart, TheAscendantsHouseIsShadedAndTheCaptionSitsAbove) {
   EXPECT_NEAR((name->box.x + title->box.right()) / 2, frame.center().x, EPS);
 }
 
-TEST(NorthChart, ALongNameIsCutShortToFitTheCaption) {
+TEST(NorthChart, ALongNameWrapsOntoTwoLinesThenShrinksThenIsCutShort) {
   const std::string long_name = "Venkata Subramanya Lakshminarayana Sastry Ramachandran";
   struct Case {
     double side;
+    std::size_t lines;
     bool cut;
   };
-  for (const Case& c : {Case{600, false}, Case{150, true}}) {
+  // Roomy: on two lines at a size above the floor; small: at the floor,
+  // where the strip holds one line, cut short with the title after it.
+  for (const Case& c : {Case{600, 2, false}, Case{250, 2, false}, Case{150, 1, true}}) {
     SCOPED_TRACE(c.side);
     RecordingSurface surface;
     ChartPicture chart = labelled_chart(2);
     chart.name = long_name;
     chart.title = "Navamsa";
     const Rect area{0, 0, c.side, c.side * 1.2};
-    draw_chart(surface, area, chart, ChartStyle::NORTH_INDIAN, {.smallest_text = 7});
+    draw_chart(surface, area, chart, ChartStyle::NORTH_INDIAN, {.smallest_text = 5});
     const Rect frame = chart_frame(area, ChartStyle::NORTH_INDIAN);
+    std::vector<TextShape> names;
+    const TextShape* title = nullptr;
     const auto texts = surface.texts();
-    const auto name = std::find_if(texts.begin(), texts.end(), [](const TextShape& t) {
-      return t.style.weight == Weight::BOLD;
-    });
-    const auto title = std::find_if(texts.begin(), texts.end(),
-                                    [](const TextShape& t) { return t.text == "Navamsa"; });
-    ASSERT_NE(name, texts.end());
-    ASSERT_NE(title, texts.end());
-    EXPECT_GE(name->box.x, frame.x - EPS);
+    for (const auto& t : texts) {
+      if (t.box.bottom() > frame.y + EPS) continue;  // inside the chart
+      if (t.text == "Navamsa") title = &t;
+      if (t.style.weight == Weight::BOLD) names.push_back(t);
+    }
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(names.size(), c.lines);
+    for (const auto& t : names) {
+      EXPECT_GE(t.box.x, frame.x - EPS);
+      EXPECT_LE(t.box.right(), frame.right() + EPS);
+      EXPECT_GE(t.box.y, area.y - EPS);
+      EXPECT_DOUBLE_EQ(t.style.size, title->style.size);
+      EXPECT_GE(t.style.size, 7);  // the caption's floor, above the labels'
+    }
+    if (c.lines == 2) {
+      EXPECT_LT(names[0].box.bottom(), names[1].box.y + EPS);
+    }
+    // The title ends the last line.
+    EXPECT_NEAR(title->box.y, names.back().box.y, EPS);
+    EXPECT_LT(names.back().box.right(), title->box.x);
     EXPECT_LE(title->box.right(), frame.right() + EPS);
-    EXPECT_LT(name->box.right(), title->box.x);
-    EXPECT_DOUBLE_EQ(name->style.size, title->style.size);
+    const std::string shown = c.lines == 2 ? names[0].text + " " + names[1].text : names[0].text;
     if (c.cut) {
       const std::string ellipsis = "\u2026";
-      ASSERT_TRUE(name->text.ends_with(ellipsis)) << name->text;
-      const std::string kept = name->text.substr(0, name->text.size() - ellipsis.size());
-      EXPECT_FALSE(kept.empty());
+      ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+      const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
       EXPECT_NE(kept.back(), ' ');
       EXPECT_EQ(long_name.substr(0, kept.size()), kept);
-      EXPECT_DOUBLE_EQ(name->style.size, 7);
+      EXPECT_DOUBLE_EQ(names[0].style.size, 7);
     } else {
-      EXPECT_EQ(name->text, long_name);
-      EXPECT_GT(name->style.size, 7);
+      EXPECT_EQ(shown, long_name);
+      EXPECT_GT(names[0].style.size, 7);
     }
+  }
+}
+
+TEST(NorthChart, ChartsShownTogetherShareTheSmallestOfTheirCaptionSizes) {
+  const Rect area{0, 0, 250, 300};
+  ChartPicture short_name = labelled_chart(2);
+  short_name.name = "Boy: Ravi";
+  short_name.title = "Rasi";
+  ChartPicture long_name = short_name;
+  long_name.name = "Girl: Meenakshi Sundareswari Ramalingam Iyer Venkataraman";
+  RecordingSurface measuring;
+  const double own = north_caption_size(measuring, area, short_name);
+  const double shared = std::min(own, north_caption_size(measuring, area, long_name));
+  EXPECT_LT(shared, own);  // the long name needs a smaller size
+  EXPECT_GE(shared, 7);
+  for (const ChartPicture* chart : {&short_name, &long_name}) {
+    RecordingSurface surface;
+    ChartLook look;
+    look.caption_size = shared;
+    draw_chart(surface, area, *chart, ChartStyle::NORTH_INDIAN, look);
+    const Rect frame = chart_frame(area, ChartStyle::NORTH_INDIAN);
+    int captions = 0;
+    for (const auto& t : surface.texts()) {
+      if (t.box.bottom() > frame.y + EPS) continue;
+      EXPECT_DOUBLE_EQ(t.style.size, shared) << t.text;
+      ++captions;
+    }
+    EXPECT_GE(captions, 2);
   }
 }
 

@@ -108,7 +108,13 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) of "\"" + text.
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
+}
 
 int year_of(std::string_view digits, std::string_view text, const ImportRules& rules) {
   if (digits.size() == 4) return number(digits);
@@ -382,6 +388,16 @@ const ZoneHistory& BirthRowReader::zone_named(const std::string& name) const {
   return zones_.emplace(name, read_zone_history(zoneinfo_folder_, name)).first->second;
 }
 
+const std::string& BirthRowReader::nearest_names(const std::string& text) const {
+  const auto found = nearest_.find(text);
+  if (found != nearest_.end()) return found->second;
+  std::string names;
+  for (const std::string& name : nearest_place_names(*atlas_, text, 3)) {
+    names += (names.empty() ? "" : "; ") + name;
+  }
+  return nearest_.emplace(text, std::move(names)).first->second;
+}
+
 namespace {
 
 // The places a name could mean: the most populous, and each other of at
@@ -523,12 +539,8 @@ BirthRow BirthRowReader::read(const std::vector<std::string>& header,
     const std::vector<const Place*> found = rivals(places_named(query));
     const Place* place = nullptr;
     if (found.empty()) {
-      std::string names;
-      for (const std::string& name : nearest_place_names(*atlas_, query, 3)) {
-        names += (names.empty() ? " " : "; ") + name;
-      }
-      add_reason(row.reason,
-                 "The atlas has no place " + quoted(query) + ". The nearest names:" + names + ".");
+      add_reason(row.reason, "The atlas has no place " + quoted(query) +
+                                 ". The nearest names: " + nearest_names(query) + ".");
       place_known = false;
     } else if (found.size() == 1) {
       place = found.front();

@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/system_path.h"
 #include "index/chart_index.h"
 #include "index/sqlite.h"
 
@@ -63,20 +64,20 @@ std::string local_time_stamp() {
 
 std::string set_aside_damaged_database(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path original(path);
-  const std::string base = original.stem().string() + ".damaged-" + local_time_stamp();
-  const std::string extension = original.extension().string();
+  const fs::path original = filesystem_path(path);
+  const std::string base = utf8_path(original.stem()) + ".damaged-" + local_time_stamp();
+  const std::string extension = utf8_path(original.extension());
   fs::path aside;
   for (int attempt = 1;; ++attempt) {
     const std::string count = attempt == 1 ? "" : "-" + std::to_string(attempt);
-    aside = original.parent_path() / (base + count + extension);
+    aside = original.parent_path() / filesystem_path(base + count + extension);
     std::error_code ignored;
     if (!fs::exists(aside, ignored)) break;
   }
   std::error_code failed;
   fs::rename(original, aside, failed);
   if (failed) {
-    throw Error("Could not move " + path + " to " + aside.string() + ": " + failed.message());
+    throw Error("Could not move " + path + " to " + utf8_path(aside) + ": " + failed.message());
   }
   // A journal left beside the old name would be rolled into the new file.
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -88,11 +89,11 @@ std::string set_aside_damaged_database(const std::string& path) {
     moved += suffix;
     fs::rename(journal, moved, failed);
     if (failed) {
-      throw Error("Could not move " + journal.string() + " to " + moved.string() + ": " +
+      throw Error("Could not move " + utf8_path(journal) + " to " + utf8_path(moved) + ": " +
                   failed.message());
     }
   }
-  return aside.string();
+  return utf8_path(aside);
 }
 
 namespace {
@@ -259,6 +260,8 @@ bool note_cut_short(Database& db, const std::string& fullpath) {
   return query.step() && !query.column_is_null(0) &&
          query.column_int(0) > static_cast<std::int64_t>(NOTE_TEXT_LIMIT);
 }
+
+bool index_being_updated(Database& db) { return db.connection().write_lock_held_elsewhere(); }
 
 std::size_t count_charts(Database& db) {
   sqlite::Statement query = db.connection().prepare("SELECT COUNT(*) FROM charts");

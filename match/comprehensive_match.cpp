@@ -81,9 +81,14 @@ std::vector<GridRow> result_grid(const CoupleReading& r) {
                           "Lord: " + text(boy_star.lord) + ", Nature: " + text(boy_star.nature)));
   grid.push_back(data_row("Girl's Moon Nakshatra", text(girl_star.name),
                           "Lord: " + text(girl_star.lord) + ", Nature: " + text(girl_star.nature)));
+  std::string stree_deergha = stree_deergha_text(r.stree_deergha, r.stree_deergha_grade);
+  // With the Poruthams shown too, their Stree Deergha grades the same count
+  // by other thresholds: each line says which it uses.
+  if (r.rules.tradition != MatchingTradition::NORTH)
+    stree_deergha += "; " + stree_deergha_count_note(MatchingTradition::NORTH);
   grid.push_back(data_row("Stree Deergha (Distance)",
                           text(stree_deergha_value(r.stree_deergha_grade)),
-                          stree_deergha_text(r.stree_deergha, r.stree_deergha_grade)));
+                          std::move(stree_deergha)));
   grid.push_back(data_row(
       "Rajju Dosha", r.rajju_differs ? "Absent (Safe)" : "Present (Dosha)",
       "Boy: " + text(rajju_name(r.boy.rajju)) + " | Girl: " + text(rajju_name(r.girl.rajju))));

@@ -400,6 +400,44 @@ TEST(ComprehensiveMatch, StreeDeerghaBoundaries) {
   }
 }
 
+TEST(ComprehensiveMatch, BothStreeDeerghaLinesSayWhichCountTheyGradeBy) {
+  const std::string north = "; North Indian count: above 9 needed, above 15 excellent";
+  const std::string south = "; South Indian count: above 7 needed, above 13 Uttamam";
+  EXPECT_EQ("; " + stree_deergha_count_note(MatchingTradition::NORTH), north);
+  EXPECT_EQ("; " + stree_deergha_count_note(MatchingTradition::SOUTH), south);
+  struct Case {
+    int count;  // from the girl's star (Ashwini) to the boy's
+    const char* grid;
+    const char* porutham;
+  };
+  // Around both traditions' thresholds: each line's grade follows its note.
+  const Case cases[] = {
+      {7, "Poor (Dosha)", "None"},      {8, "Poor (Dosha)", "Madhyamam"},
+      {9, "Poor (Dosha)", "Madhyamam"}, {10, "Average", "Madhyamam"},
+      {13, "Average", "Madhyamam"},     {14, "Average", "Uttamam"},
+      {16, "Excellent", "Uttamam"},
+  };
+  for (const Case& c : cases) {
+    for (const MatchingTradition tradition :
+         {MatchingTradition::NORTH, MatchingTradition::SOUTH, MatchingTradition::BOTH}) {
+      SCOPED_TRACE(std::to_string(c.count) + " " + std::string(matching_tradition_name(tradition)));
+      MatchRules rules;
+      rules.tradition = tradition;
+      const MatchResult result =
+          match_charts(moon_at(NAKSHATRA_SPAN * (c.count - 1) + 1.0), moon_at(1.0), rules);
+      const GridRow& grid = result.grid_data[3];
+      EXPECT_EQ(grid.value, c.grid);
+      // Alone, the grid keeps its line as it always was.
+      EXPECT_EQ(grid.interpretation.ends_with(north), tradition != MatchingTradition::NORTH)
+          << grid.interpretation;
+      const GridRow porutham = porutham_rows(result.reading.porutham, rules.porutham)[4];
+      EXPECT_EQ(porutham.parameter, "Stree Deergha");
+      EXPECT_EQ(porutham.value, c.porutham);
+      EXPECT_EQ(porutham.interpretation, ordinal(c.count) + " star from the girl's" + south);
+    }
+  }
+}
+
 TEST(ComprehensiveMatch, NavamsaDistanceBands) {
   struct Case {
     double boy_moon, girl_moon;
@@ -478,9 +516,10 @@ TEST(ComprehensiveMatch, ClassicalAndOlderNadiAndRajju) {
        42.592592592592588},
       {"Shatabhisha boy, Hasta girl", 311.67, 165, OLDER, "8 / 8", "Absent (Safe)",
        "Boy: Kantha (Neck) Rajju | Girl: Nabhi (Navel) Rajju", "16.5 / 36", 66.666666666666671},
-      // Antya and Adi: no Nadi dosha; both Pada either way.
+      // Antya and Adi: no Nadi dosha; both Pada either way. Stars 19 and 10
+      // apart: Tara 3 classically, 0 by the older tables.
       {"Magha boy, Ashwini girl", 125, 5, KootaTables::CLASSICAL, "8 / 8", "Present (Dosha)",
-       "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "17 / 36", 62.962962962962962},
+       "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "20.0 / 36", 65.740740740740748},
       {"Magha boy, Ashwini girl", 125, 5, OLDER, "0 / 8", "Present (Dosha)",
        "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "9 / 36", 47.222222222222229},
       // Both Antya and both Kantha.

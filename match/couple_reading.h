@@ -27,10 +27,16 @@ struct KootaReading {
   ScoreValue points;
   int max = 0;
   KootaSides sides;
+  // The exception ("N1") by which a Nadi or Bhakoota dosha's points were
+  // given back, when the rules restore them; empty otherwise.
+  std::string_view restored_by;
 };
 
-// The grid's grade of the Stree Deergha count: above 15, above 9, or less.
+// The grid's grade of the Stree Deergha count, by the older North Indian
+// thresholds: above 15, above 9, or less.
 enum class StreeDeerghaGrade { EXCELLENT, AVERAGE, POOR };
+inline constexpr int STREE_DEERGHA_NORTH_EXCELLENT = 15;  // counts above it are excellent
+inline constexpr int STREE_DEERGHA_NORTH_NEEDED = 9;      // counts above it are acceptable
 
 // What the reading takes from one person's chart.
 struct PersonReading {

@@ -8,6 +8,7 @@
 #include "chart/birth_chart.h"
 #include "chart/tables.h"
 #include "match/ashtakoota.h"
+#include "match/couple_reading.h"  // the grid's Stree Deergha thresholds
 #include "match/indicators.h"
 
 namespace orvanel {
@@ -56,13 +57,16 @@ constexpr std::array<std::array<int, 2>, 15> VEDHA_PAIRS = {{
     {10, 25},
     {11, 24},
     {12, 23},
-    {4, 13},
     {4, 22},
+    {4, 13},
     {13, 22},
 }};
 
-bool in_vedha(int a, int b) {
-  for (const auto& pair : VEDHA_PAIRS) {
+// The last two pairs are the triad's, which the thirteen pairs leave out.
+bool in_vedha(int a, int b, bool thirteen) {
+  const std::size_t pairs = thirteen ? VEDHA_PAIRS.size() - 2 : VEDHA_PAIRS.size();
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const auto& pair = VEDHA_PAIRS[i];
     if ((pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a)) return true;
   }
   return false;
@@ -197,8 +201,8 @@ PoruthamItem rajju(int boy_star, int girl_star, const PoruthamRules& rules, Koot
   return {Porutham::RAJJU, PoruthamGrade::NONE, both + ": a grave fault"};
 }
 
-PoruthamItem vedha(int boy_star, int girl_star) {
-  if (in_vedha(boy_star, girl_star)) {
+PoruthamItem vedha(int boy_star, int girl_star, const PoruthamRules& rules) {
+  if (in_vedha(boy_star, girl_star, rules.vedha_thirteen)) {
     return {Porutham::VEDHA, PoruthamGrade::NONE,
             "girl's " + text(nakshatra_row(girl_star).name) + " and boy's " +
                 text(nakshatra_row(boy_star).name) + " are in vedha: a grave fault"};
@@ -269,9 +273,9 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
       among(n, {4, 7, 10, 13, 16, 19, 22, 25}) ? PoruthamGrade::UTTAMAM : PoruthamGrade::NONE,
       star_count(n)};
   result.items[3] = {Porutham::STREE_DEERGHA,
-                     n > 13  ? PoruthamGrade::UTTAMAM
-                     : n > 7 ? PoruthamGrade::MADHYAMAM
-                             : PoruthamGrade::NONE,
+                     n > STREE_DEERGHA_SOUTH_UTTAMAM  ? PoruthamGrade::UTTAMAM
+                     : n > STREE_DEERGHA_SOUTH_NEEDED ? PoruthamGrade::MADHYAMAM
+                                                      : PoruthamGrade::NONE,
                      star_count(n)};
   const std::string boy_animal = text(YONI_ANIMALS[static_cast<std::size_t>(boy_star.yoni)]);
   const std::string girl_animal = text(YONI_ANIMALS[static_cast<std::size_t>(girl_star.yoni)]);
@@ -288,7 +292,7 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
   result.items[6] = rasi_adhipathi(boy_sign, girl_sign);
   result.items[7] = vasya(boy_sign, girl_sign, rules);
   result.items[8] = rajju(boy_nakshatra, girl_nakshatra, rules, tables);
-  result.items[9] = vedha(boy_nakshatra, girl_nakshatra);
+  result.items[9] = vedha(boy_nakshatra, girl_nakshatra, rules);
 
   for (const PoruthamItem& item : result.items) {
     if (item.grade != PoruthamGrade::NONE) ++result.agreed;
@@ -321,12 +325,25 @@ std::string PoruthamResult::verdict(const PoruthamRules& rules) const {
          std::to_string(rules.minimum) + " needed";
 }
 
+std::string stree_deergha_count_note(MatchingTradition tradition) {
+  if (tradition == MatchingTradition::NORTH) {
+    return "North Indian count: above " + std::to_string(STREE_DEERGHA_NORTH_NEEDED) +
+           " needed, above " + std::to_string(STREE_DEERGHA_NORTH_EXCELLENT) + " excellent";
+  }
+  return "South Indian count: above " + std::to_string(STREE_DEERGHA_SOUTH_NEEDED) +
+         " needed, above " + std::to_string(STREE_DEERGHA_SOUTH_UTTAMAM) + " Uttamam";
+}
+
 std::vector<GridRow> porutham_rows(const PoruthamResult& result, const PoruthamRules& rules) {
   std::vector<GridRow> rows;
   rows.push_back({"PORUTHAM (SOUTH INDIAN)", "", "", ""});
   for (const PoruthamItem& item : result.items) {
+    std::string detail = item.detail;
+    // The grid beside it grades the same count by other thresholds.
+    if (item.porutham == Porutham::STREE_DEERGHA)
+      detail += "; " + stree_deergha_count_note(MatchingTradition::SOUTH);
     rows.push_back({"", text(porutham_name(item.porutham)), text(porutham_grade_label(item.grade)),
-                    item.detail});
+                    std::move(detail)});
   }
   rows.push_back(
       {"", "Poruthams Agreed", std::to_string(result.agreed) + " / 10", result.verdict(rules)});

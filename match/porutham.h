@@ -57,6 +57,8 @@ struct PoruthamRules {
   // The same Rajju is no fault when one star ascends and the other descends.
   bool rajju_ascending_descending = false;
   int minimum = 6;  // poruthams that must agree, 5 to 7
+  // Mrigashira and Dhanishta alone in vedha, in place of the triad with Chitra.
+  bool vedha_thirteen = false;
 
   friend bool operator==(const PoruthamRules&, const PoruthamRules&) = default;
 };
@@ -83,9 +85,14 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
                                 const PoruthamRules& rules = {},
                                 KootaTables tables = KootaTables::CLASSICAL);
 
+// The South Indian thresholds of the Stree Deergha count (from the girl's
+// star to the boy's): Uttamam above 13, Madhyamam above 7.
+inline constexpr int STREE_DEERGHA_SOUTH_UTTAMAM = 13;
+inline constexpr int STREE_DEERGHA_SOUTH_NEEDED = 7;
+
 // The Porutham rows of a result table: the category "PORUTHAM (SOUTH
-// INDIAN)", one row per porutham (name, grade, detail), then the count and
-// the verdict.
+// INDIAN)", one row per porutham (name, grade, detail; Stree Deergha's
+// with its count note), then the count and the verdict.
 std::vector<GridRow> porutham_rows(const PoruthamResult& result, const PoruthamRules& rules);
 
 // The same from the couple's charts, the boy's first.
@@ -97,6 +104,12 @@ PoruthamResult compute_porutham(const PersonChart& boy, const PersonChart& girl,
 // Poruthams (south, under the Ashtakoota on screen and after the grid in the
 // report, the Ashtakoota staying), or both.
 enum class MatchingTradition { NORTH, SOUTH, BOTH };
+
+// What each tradition's Stree Deergha line adds to say which count it
+// grades by, where the grid and the Poruthams are shown together:
+// "North Indian count: above 9 needed, above 15 excellent" and "South
+// Indian count: above 7 needed, above 13 Uttamam".
+std::string stree_deergha_count_note(MatchingTradition tradition);
 
 // "north", "south", "both".
 std::string_view matching_tradition_name(MatchingTradition tradition);

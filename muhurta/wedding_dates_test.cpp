@@ -200,13 +200,12 @@ TEST_F(WeddingDatesTest, CombustionAndItsThreeDayMargin) {
 }
 
 TEST_F(WeddingDatesTest, WednesdayHasNoAbhijitToOffer) {
-  bool found_wednesday = false;
-  for (const RejectedDay& day : two_years->rejected) {
-    if (day.reason.find("Wednesday has no Abhijit") != std::string::npos) {
-      EXPECT_EQ(weekday_of(day.date), 3) << format_date(day.date);
-      found_wednesday = true;
-    }
-  }
+  // 2023-06-28, a Wednesday whose good hours hold no passing lagna.
+  const WeddingDates wednesday = search(2023y / 6 / 28, 2023y / 6 / 28);
+  EXPECT_TRUE(wednesday.days.empty());
+  const std::string reason = reason_on(wednesday, 2023y / 6 / 28);
+  EXPECT_TRUE(reason.starts_with("No lagna passes (")) << reason;
+  EXPECT_TRUE(reason.ends_with("and Wednesday has no Abhijit")) << reason;
   for (const WeddingDay& day : two_years->days) {
     for (const TimeWindow& window : day.windows) {
       if (window.abhijit) {
@@ -228,7 +227,6 @@ TEST_F(WeddingDatesTest, WednesdayHasNoAbhijitToOffer) {
   const WeddingDates without = search(2021y / 5 / 24, 2021y / 5 / 24, strict);
   EXPECT_TRUE(without.days.empty());
   EXPECT_EQ(reason_on(without, 2021y / 5 / 24).substr(0, 16), "No lagna passes ");
-  (void)found_wednesday;
 }
 
 TEST_F(WeddingDatesTest, ThePersonsChecksAreShownWithTheDay) {
@@ -283,7 +281,7 @@ TEST_F(WeddingDatesTest, EachSettingChangesTheDaysItShould) {
     return span_at(day.panchanga.sun_signs, t).index;
   };
   MuhurtaRules strict;
-  strict.sun_sign = SunSignRule::STRICT;
+  strict.sun_sign = SunSignRule::SIX_SIGNS_ONLY;
   MuhurtaRules tamil;
   tamil.sun_sign = SunSignRule::TAMIL;
   EXPECT_TRUE(

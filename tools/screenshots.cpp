@@ -2,6 +2,8 @@
 // for the README: orvanel-screenshots <output folder>.
 // The dialogs are scripted; the charts come from the test data folder.
 #include <QApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -186,12 +188,24 @@ int main(int argc, char* argv[]) {
   fs::remove(library / "Clients 2025" / "Nandini Joshi.jhd");
   click("search_btn");  // the pool: every chart the search finds
   show_tab("tab_rank");
-  click("rank_boy_btn");
+  click("rank_btn");  // the Matchmaking tab's boy among the charts listed
   if (!QTest::qWaitFor([&app] { return !app.ranking(); }, 60000)) return 1;
   static_cast<QTableView*>(find("rank_table"))->selectRow(0);
   for (const auto& message : dialogs.messages) {
     std::cerr << message.title << ": " << message.text << '\n';
   }
   if (!save(root, out / "partner_ranking_tab.png")) return 1;
+
+  // The couple's wedding dates for a year at Bengaluru.
+  show_tab("tab_wedding_dates");
+  static_cast<QLineEdit*>(find("wedding_place"))->setText(QStringLiteral("Bengaluru, India"));
+  static_cast<QDateEdit*>(find("wedding_from"))->setDate(QDate(2027, 1, 1));
+  static_cast<QDateEdit*>(find("wedding_to"))->setDate(QDate(2028, 12, 31));
+  click("wedding_find_btn");
+  if (!QTest::qWaitFor([&app] { return !app.finding_wedding_dates(); }, 60000)) return 1;
+  for (const auto& message : dialogs.messages) {
+    std::cerr << message.title << ": " << message.text << '\n';
+  }
+  if (!save(root, out / "wedding_dates_tab.png")) return 1;
   return 0;
 }

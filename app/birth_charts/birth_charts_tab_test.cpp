@@ -49,7 +49,7 @@ class BirthChartsTabTest : public QObject {
     Window w;
     auto* tabs = w.find<QTabWidget>("notebook");
     const int count = tabs->count();
-    QCOMPARE(tabs->tabText(count - 1), QStringLiteral(" Birth Charts "));
+    QCOMPARE(tabs->tabText(3), QStringLiteral(" Birth Charts "));
     QVERIFY(w.app->birth_charts_tab().hint().startsWith(
         QStringLiteral("Choose the boy's and the girl's charts on the Matchmaking tab")));
     w.click("calculate_btn");  // nothing chosen: a warning, no charts

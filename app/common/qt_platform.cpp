@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -20,6 +20,8 @@
 
 #include "app/matchmaking/settings_dialog.h"
 #include "base/error.h"
+#include "base/system_path.h"
+#include "base/windows_path.h"
 
 #ifdef Q_OS_WIN
 // clang-format off
@@ -46,10 +48,28 @@ std::optional<std::string> chosen(const QString& path) {
 
 }  // namespace
 
-std::string path_to_std(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// UTF-8 on every system, never the local 8-bit code page (QFile::encodeName
+// on Windows). On Windows the path is written with backslashes, as the file
+// layer and the command line store it, and a lone surrogate (which Windows
+// allows in a name and a QString holds) keeps the three bytes the file layer
+// gives it.
+std::string path_to_std(const QString& path) {
+#ifdef Q_OS_WIN
+  const QString native = QDir::toNativeSeparators(path);
+  return windows_path::to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(native.utf16()), native.size()));
+#else
+  return path.toUtf8().toStdString();
+#endif
+}
 
 QString path_from_std(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
+#ifdef Q_OS_WIN
+  if (const std::optional<std::u16string> utf16 = windows_path::to_utf16(path)) {
+    return QString::fromUtf16(utf16->data(), static_cast<qsizetype>(utf16->size()));
+  }
+#endif
+  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 void QtDialogs::start_in(const std::string& folder) { start_folder_ = path_from_std(folder); }
@@ -144,7 +164,9 @@ void QtDialogs::show_text(const std::string& title, const std::string& text) {
   auto* view = new QPlainTextEdit(q(text), &dialog);
   view->setObjectName(QStringLiteral("shown_text"));
   view->setReadOnly(true);
-  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A long path and its reason wrap rather than run off to the right.
+  view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout->addWidget(view);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -233,6 +255,23 @@ std::string windows_error_text(DWORD code) {
   return text.toStdString();
 }
 
+// Why the shell's print action failed. Its own code says more than the
+// thread's last error, which Wine leaves at an unrelated value.
+std::string shell_failure_text(INT_PTR code, DWORD error) {
+  if (code == SE_ERR_NOASSOC || code == SE_ERR_ASSOCINCOMPLETE || error == ERROR_NO_ASSOCIATION) {
+    return "no program on this computer is set to print PDF files. Install a PDF viewer that "
+           "prints (it gives PDF files their print action), or save the report with Save as "
+           "PDF and print it from the viewer.";
+  }
+  if (code == SE_ERR_FNF || code == SE_ERR_PNF) {
+    return "the program that prints PDF files, or the report itself, was not found.";
+  }
+  if (code == SE_ERR_DDEBUSY || code == SE_ERR_DDEFAIL || code == SE_ERR_DDETIMEOUT) {
+    return "the program that prints PDF files did not answer.";
+  }
+  return windows_error_text(error);
+}
+
 }  // namespace
 #endif
 
@@ -266,13 +305,17 @@ class ShellPrintJob : public PrintJobBase {
   ShellPrintJob(const std::string& path, std::function<void(const PrintOutcome&)> done)
       : PrintJobBase(std::move(done)) {
     const std::wstring file = path_from_std(path).toStdWString();
-    // Above 32 means the shell has taken the job.
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"print", file.c_str(), nullptr, nullptr, SW_HIDE));
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;  // the failure is said in our own box
+    info.lpVerb = L"print";
+    info.lpFile = file.c_str();
+    info.nShow = SW_HIDE;
     PrintOutcome outcome{PrintHandoff::READ_LATER, {}};
-    if (result <= 32) {
-      outcome.failure =
-          "The system could not print " + path + ": " + windows_error_text(GetLastError());
+    if (!ShellExecuteExW(&info)) {
+      const DWORD error = GetLastError();
+      outcome.failure = "The system could not print " + path + ": " +
+                        shell_failure_text(reinterpret_cast<INT_PTR>(info.hInstApp), error);
     }
     finish(std::move(outcome));
   }

@@ -11,7 +11,8 @@ class QWidget;
 // QDesktopServices.
 namespace orvanel {
 
-// Paths cross into the libraries as the bytes the file system uses.
+// Paths cross into the libraries in UTF-8 (on Windows with backslashes),
+// whatever the system's 8-bit code page.
 std::string path_to_std(const QString& path);
 QString path_from_std(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "app/common/settings.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,15 @@ WindowSettings read_window_settings(Database& db) {
   settings.report_dosha_exceptions = read_setting(db, REPORT_DOSHA_EXCEPTIONS_KEY) != "0";
   settings.report_dasha = read_setting(db, REPORT_DASHA_KEY) != std::optional<std::string>("0");
   settings.report_signature_line = read_setting(db, REPORT_SIGNATURE_LINE_KEY) != "0";
+  std::map<std::string, std::string> muhurta;
+  for (const muhurta::RuleSetting& setting : muhurta::muhurta_settings()) {
+    const std::optional<std::string> value = read_setting(db, std::string(setting.name));
+    if (!value) continue;
+    for (const muhurta::RuleValue& known : setting.values) {
+      if (known.value == *value) muhurta[std::string(setting.name)] = *value;
+    }
+  }
+  settings.muhurta = muhurta::muhurta_rules_from(muhurta);
   return settings;
 }
 
@@ -23,6 +33,9 @@ void write_window_settings(Database& db, const WindowSettings& settings) {
   write_setting(db, REPORT_DOSHA_EXCEPTIONS_KEY, settings.report_dosha_exceptions ? "1" : "0");
   write_setting(db, REPORT_DASHA_KEY, settings.report_dasha ? "1" : "0");
   write_setting(db, REPORT_SIGNATURE_LINE_KEY, settings.report_signature_line ? "1" : "0");
+  for (const auto& [name, value] : muhurta::rule_values(settings.muhurta)) {
+    write_setting(db, name, value);
+  }
 }
 
 }  // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "index/chart_index.h"
 #include "match/match_rules.h"
+#include "muhurta/muhurta_rules.h"
 
 // The settings the Settings dialog shows, as one record read from and written
 // to the index database.
@@ -12,6 +13,7 @@ struct WindowSettings {
   bool report_dosha_exceptions = true;
   bool report_dasha = true;           // the report's Dasha section
   bool report_signature_line = true;  // under a letterhead
+  muhurta::MuhurtaRules muhurta;      // the wedding dates' rules, stored by their names
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

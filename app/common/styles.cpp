@@ -1,5 +1,9 @@
 #include "app/common/styles.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -104,6 +108,21 @@ QLineEdit, QComboBox { padding: 1px 3px; background-color: #FFFFFF; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus, QAbstractItemView:focus {
   border-color: @focus;
 }
+/* A drop-down's entries are drawn as menu items: without colours of their own
+   the current and hovered ones came out blank. */
+QComboBox QAbstractItemView {
+  background-color: #FFFFFF;
+  color: @body_text;
+  selection-background-color: @category_background;
+  selection-color: @heading_text;
+  outline: 0;
+}
+QComboBox QAbstractItemView::item { padding: 2px 4px; color: @body_text; }
+QComboBox QAbstractItemView::item:selected,
+QComboBox QAbstractItemView::item:hover {
+  background-color: @category_background;
+  color: @heading_text;
+}
 QCheckBox { border: 2px solid transparent; border-radius: 2px; padding: 1px 3px; }
 QCheckBox:focus { border-color: @focus; }
 
@@ -205,6 +224,43 @@ QString application_style_sheet() {
     sheet.replace(QLatin1String(colour.name), QLatin1String(colour.value));
   }
   return sheet;
+}
+
+void use_platform_fonts() {
+#ifdef Q_OS_WIN
+  static const bool added = [] {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/");
+    for (const char* file :
+         {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSansSymbols2-Regular.ttf"}) {
+      QFontDatabase::addApplicationFont(folder + QLatin1String(file));
+    }
+    return true;
+  }();
+  (void)added;
+  const QStringList installed = QFontDatabase::families();
+  const QStringList wanted = {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+                              QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans")};
+  QString face = QStringLiteral("Noto Sans");
+  for (const QString& family : wanted) {
+    if (installed.contains(family, Qt::CaseInsensitive)) {
+      face = family;
+      break;
+    }
+  }
+  const QStringList faces = {face, QStringLiteral("Segoe UI Emoji"),
+                             QStringLiteral("Noto Sans Symbols2")};
+  QFont::insertSubstitutions(QStringLiteral("Helvetica"), faces);
+  QFont font = QApplication::font();
+  font.setFamilies(faces);
+  QApplication::setFont(font);
+  // The classes the Windows theme gives fonts of their own, at their sizes.
+  for (const char* owner : {"QMenuBar", "QMenu", "QMessageBox", "QToolTip", "QTipLabel",
+                            "QStatusBar", "QHeaderView", "QAbstractItemView", "QDockWidget"}) {
+    QFont own = QApplication::font(owner);
+    own.setFamilies(faces);
+    QApplication::setFont(own, owner);
+  }
+#endif
 }
 
 QColor band_colour(ScoreBand band) {

@@ -25,6 +25,16 @@ inline constexpr const char* FOCUS_RING = "#1B6FC2";
 
 QString application_style_sheet();
 
+// On Windows, the face the sheet's "Helvetica" and the window's own text are
+// drawn in: the system's sans-serif UI font, or the Noto Sans shipped beside
+// the program where that is missing (under Wine without its fonts, which
+// would fall back to a serif face), with Segoe UI Emoji or the shipped Noto
+// Sans Symbols2 for symbols such as the search tab's magnifier. Elsewhere
+// fontconfig already maps "Helvetica" to a sans-serif face: nothing to do.
+// Called as the window is made, after its style is set, and again once it
+// is made: the menu bar takes the system's menu font meanwhile.
+void use_platform_fonts();
+
 // A final score's band in the colour the Matchmaking tab's summary shows it.
 QColor band_colour(ScoreBand band);
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/common/locale_text.h"
+#include "base/system_path.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {
@@ -17,7 +18,7 @@ std::string grouped(long long count) { return count_text(count).toStdString(); }
 bool default_folder_exists(Database& db) {
   const std::optional<std::string> stored = read_setting(db, DEFAULT_FOLDER_KEY);
   std::error_code ignored;
-  return stored && std::filesystem::exists(*stored, ignored);
+  return stored && std::filesystem::exists(filesystem_path(*stored), ignored);
 }
 
 std::optional<std::string> choose_index_folder(Database& db, Dialogs& dialogs,
@@ -40,12 +41,19 @@ std::string failures_text(const IndexCounts& counts) {
   for (const IndexFailure& failure : counts.failures) {
     text += failure.path + ": " + failure.reason + "\n";
   }
+  if (!counts.not_calculable_charts.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "Indexed but can't be calculated:\n";
+    for (const IndexFailure& chart : counts.not_calculable_charts) {
+      text += chart.path + ": " + chart.reason + "\n";
+    }
+  }
   return text;
 }
 
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts) {
   const IndexReport report = index_report(counts);
-  if (!counts.failures.empty()) {
+  if (!counts.failures.empty() || !counts.not_calculable_charts.empty()) {
     if (dialogs.show_info_offering(report.title, report.text, "Show Failed Files")) {
       dialogs.show_text("Failed Files", failures_text(counts));
     }

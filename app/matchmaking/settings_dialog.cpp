@@ -5,10 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace orvanel {
 
@@ -65,11 +68,14 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   vasya_either_way_ = check_box("Vasya either way", "vasya_either_way_box", rules.vasya_either_way);
   rajju_exception_ = check_box("Same Rajju allowed when one star ascends and one descends",
                                "rajju_exception_box", rules.rajju_ascending_descending);
-  porutham_minimum_ = new QSpinBox;
+  // A list, not a spin box: a typed 4 would be taken as the last number that fitted.
+  porutham_minimum_ = new QComboBox;
   porutham_minimum_->setObjectName(QStringLiteral("porutham_minimum_box"));
-  porutham_minimum_->setRange(5, 7);
-  porutham_minimum_->setValue(rules.minimum);
-  porutham_minimum_->setSuffix(QStringLiteral(" of 10"));
+  for (int least = 5; least <= 7; ++least) {
+    porutham_minimum_->addItem(QStringLiteral("%1 of 10").arg(least), least);
+  }
+  select_data(porutham_minimum_, rules.minimum);
+  if (porutham_minimum_->currentIndex() < 0) select_data(porutham_minimum_, 6);
 
   auto* ashtakoota = new QGroupBox(QStringLiteral("Ashtakoota"));
   auto* ashtakoota_form = new QFormLayout(ashtakoota);
@@ -129,15 +135,44 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
                      "Place."));
   report_form->addRow(QString(), signature_line_);
 
+  // The wedding dates' rules, each with what it decides under it.
+  auto* wedding = new QGroupBox(QStringLiteral("Wedding dates (muhurta)"));
+  auto* wedding_form = new QFormLayout(wedding);
+  const auto chosen_values = muhurta::rule_values(current.muhurta);
+  const std::vector<muhurta::RuleSetting>& settings = muhurta::muhurta_settings();
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromUtf8(std::string(settings[i].name) + "_box"));
+    for (const muhurta::RuleValue& value : settings[i].values) {
+      box->addItem(QString::fromUtf8(std::string(value.note)),
+                   QString::fromUtf8(std::string(value.value)));
+    }
+    box->setCurrentIndex(
+        std::max(0, box->findData(QString::fromStdString(chosen_values[i].second))));
+    auto* note = new QLabel(QString::fromUtf8(std::string(settings[i].note)));
+    note->setStyleSheet(QStringLiteral("color: #566573;"));
+    wedding_form->addRow(QString::fromUtf8(std::string(settings[i].title) + ":"), box);
+    wedding_form->addRow(QString(), note);
+    muhurta_boxes_.push_back(box);
+  }
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(ashtakoota);
-  layout->addWidget(dasha);
-  layout->addWidget(porutham);
-  layout->addWidget(report);
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  left->addWidget(ashtakoota);
+  left->addWidget(dasha);
+  left->addWidget(porutham);
+  left->addWidget(report);
+  columns->addLayout(left);
+  auto* right = new QVBoxLayout;
+  right->addWidget(wedding);
+  right->addStretch(1);
+  columns->addLayout(right);
+  layout->addLayout(columns);
   layout->addWidget(buttons);
 }
 
@@ -152,11 +187,18 @@ WindowSettings SettingsDialog::chosen() const {
   rules.rasi_twelfth_madhyamam = rasi_twelfth_->isChecked();
   rules.vasya_either_way = vasya_either_way_->isChecked();
   rules.rajju_ascending_descending = rajju_exception_->isChecked();
-  rules.minimum = porutham_minimum_->value();
+  rules.minimum = porutham_minimum_->currentData().toInt();
   settings.rules.dasha_year_days = year_days_->currentData().toDouble();
   settings.rules.dasha_sandhi_months = sandhi_months_->value();
   settings.report_dasha = report_dasha_->isChecked();
   settings.report_signature_line = signature_line_->isChecked();
+  std::map<std::string, std::string> muhurta;
+  const std::vector<muhurta::RuleSetting>& rules_known = muhurta::muhurta_settings();
+  for (std::size_t i = 0; i < muhurta_boxes_.size(); ++i) {
+    muhurta[std::string(rules_known[i].name)] =
+        muhurta_boxes_[i]->currentData().toString().toStdString();
+  }
+  settings.muhurta = muhurta::muhurta_rules_from(muhurta);
   return settings;
 }
 

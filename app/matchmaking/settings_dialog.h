@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
 #include "app/common/settings.h"
 
@@ -28,11 +29,12 @@ class SettingsDialog : public QDialog {
   QCheckBox* rasi_twelfth_;
   QCheckBox* vasya_either_way_;
   QCheckBox* rajju_exception_;
-  QSpinBox* porutham_minimum_;
+  QComboBox* porutham_minimum_;
   QComboBox* year_days_;
   QSpinBox* sandhi_months_;
   QCheckBox* report_dasha_;
   QCheckBox* signature_line_;
+  std::vector<QComboBox*> muhurta_boxes_;  // one per wedding-date rule, in their order
 };
 
 }  // namespace orvanel

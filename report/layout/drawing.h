@@ -87,9 +87,14 @@ struct PageSize {
   double height = mm(297);
 };
 
+// What the file says of itself, in its information dictionary; UTF-8, and
+// an empty text is left out. The later ones may go unnamed in a brace list.
 struct DocumentInfo {
-  std::string title;  // UTF-8
+  std::string title;
   std::string creator;
+  std::string author = {};
+  std::string subject = {};
+  std::string keywords = {};
 };
 
 }  // namespace orvanel::layout

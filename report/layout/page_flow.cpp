@@ -169,8 +169,15 @@ std::vector<PieceText> split_text_lines(const std::string& utf8, Font font,
   return lines;
 }
 
+// Tables of this many rows (below their repeated ones) or fewer never break;
+// every break leaves at least MIN_SPLIT rows, or lines, on each side.
+constexpr std::size_t SMALL_TABLE_ROWS = 4;
+constexpr std::size_t MIN_SPLIT = 2;
+
 constexpr double RUNNING_GAP = 3;  // between a running line and its hairline, and on to the content
 constexpr double RUNNING_RULE = 0.25;
+constexpr double HEAD_GAP = 12;    // between the head's paragraphs
+constexpr double UNWRAPPED = 1e9;  // a width no line reaches
 
 class Flow {
  public:
@@ -181,7 +188,14 @@ class Flow {
         width_(setup.width - 2 * left_),
         top_(setup.height - setup.margin - setup.frame_padding),
         frame_bottom_(setup.margin + setup.frame_padding) {
-    head_band_ = band_height(running_.head);
+    head_ = running_.head;
+    if (head_.size() > 1) {
+      double others = 0;
+      for (std::size_t i = 1; i < head_.size(); ++i)
+        others = std::max(others, line_width(head_[i]));
+      head_.front() = shortened(head_.front(), width_ - others - HEAD_GAP);
+    }
+    head_band_ = band_height(head_);
     if (running_.foot) foot_band_ = band_height(running_.foot(1, 1));
     bottom_ = frame_bottom_ + foot_band_;
     new_page();
@@ -198,6 +212,10 @@ class Flow {
                             paragraph->style().space_after + lead_height(blocks, i + 1);
         if (need > y_ - bottom_ + EPSILON) new_page();
       }
+      if (const auto* table = std::get_if<Table>(&blocks[i])) {
+        add(*table, notes_height(blocks, i + 1));
+        continue;
+      }
       std::visit([&](const auto& b) { add(b); }, blocks[i]);
     }
   }
@@ -210,7 +228,7 @@ class Flow {
       if (i > 0 && head_band_ > 0) {
         // First on the page, so that it reads first.
         PageContent head;
-        const double h = draw_band(head, running_.head, top_);
+        const double h = draw_band(head, head_, top_);
         const double rule = top_ - h - RUNNING_GAP;
         head.push_back(LineOp{left_, rule, left_ + width_, rule, RUNNING_RULE, LIGHTGREY});
         out.insert(out.begin(), head.begin(), head.end());
@@ -230,23 +248,20 @@ class Flow {
     const WrappedParagraph wrapped = wrap(paragraph, width_, metrics_);
     std::size_t next = 0;
     while (next < wrapped.lines.size()) {
-      const double room = y_ - bottom_ - 2 * style.border_padding;
-      std::size_t fit = room < style.leading - EPSILON
-                            ? 0
-                            : static_cast<std::size_t>((room + EPSILON) / style.leading);
-      fit = std::min(fit, wrapped.lines.size() - next);
-      // Lines that grew for their shaped text take more of the room.
-      while (fit > 0 && wrapped.boxes.grown(next, next + fit) > 0 &&
-             wrapped.boxes.top(next, next + fit) > room + EPSILON)
-        --fit;
-      if (fit == 0) {
-        if (!page_empty_) {
-          new_page();
-          continue;
-        }
-        fit = 1;  // a page too short for one line still shows it
+      const std::size_t left = wrapped.lines.size() - next;
+      std::size_t fit = lines_that_fit(wrapped, next);
+      if (fit < left) {
+        // No line left alone on either side of the break.
+        std::size_t kept = std::min(fit, left >= MIN_SPLIT ? left - MIN_SPLIT : 0);
+        if (kept < MIN_SPLIT) kept = 0;
+        if (kept == 0 && page_empty_) kept = std::max<std::size_t>(fit, 1);
+        fit = kept;
       }
-      const std::size_t last = std::min(wrapped.lines.size(), next + fit);
+      if (fit == 0) {
+        new_page();
+        continue;
+      }
+      const std::size_t last = next + fit;
       wrapped.draw(page(), left_, y_, next, last);
       y_ -= wrapped.height(next, last);
       page_empty_ = false;
@@ -259,7 +274,8 @@ class Flow {
     if (!page_empty_) y_ -= spacer.height;
   }
 
-  void add(const Table& table);
+  void add(const Table& table) { add(table, 0); }
+  void add(const Table& table, double notes);
 
   void add(const PageBreak&) {
     if (!page_empty_) new_page();
@@ -284,6 +300,63 @@ class Flow {
     page_empty_ = true;
   }
 
+  // The widest of the paragraph's lines, set without wrapping.
+  double line_width(const Paragraph& paragraph) const {
+    double widest = 0;
+    for (const Line& line : wrap_paragraph(paragraph, UNWRAPPED, metrics_))
+      widest = std::max(widest, line.width);
+    return widest;
+  }
+
+  // The paragraph with its shortenable spans cut, the longest first, until
+  // it is at most `room` wide (or they are all gone).
+  Paragraph shortened(const Paragraph& paragraph, double room) const {
+    std::vector<Span> spans = paragraph.spans();
+    std::vector<bool> cut(spans.size(), false);
+    const auto build = [&] {
+      Paragraph out(paragraph.style());
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        const Span& span = spans[i];
+        const std::string text = span.text + (cut[i] ? "\u2026" : "");
+        if (span.line_break) {
+          out.line_break();
+        } else if (span.indent > 0) {
+          out.indent(span.indent);
+        } else if (span.shortenable) {
+          out.shortenable(text);
+        } else if (span.bold) {
+          out.bold(text, span.color);
+        } else {
+          out.text(text, span.color);
+        }
+      }
+      return out;
+    };
+    const auto characters = [](const std::string& text) {
+      return std::count_if(text.begin(), text.end(), [](char c) {
+        return !is_utf8_continuation(static_cast<unsigned char>(c));
+      });
+    };
+    Paragraph out = build();
+    while (line_width(out) > room + EPSILON) {
+      std::size_t longest = spans.size();
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (!spans[i].shortenable || spans[i].text.empty()) continue;
+        if (longest == spans.size() || characters(spans[i].text) > characters(spans[longest].text))
+          longest = i;
+      }
+      if (longest == spans.size()) break;
+      std::string& text = spans[longest].text;
+      std::size_t end = text.size() - 1;
+      while (end > 0 && is_utf8_continuation(static_cast<unsigned char>(text[end]))) --end;
+      text.resize(end);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      cut[longest] = true;
+      out = build();
+    }
+    return out;
+  }
+
   // The tallest of the paragraphs and the gaps around the hairline; 0 for none.
   double band_height(const std::vector<Paragraph>& line) const {
     double h = 0;
@@ -305,8 +378,8 @@ class Flow {
   }
 
   // How much of the page the start of blocks[i] needs: two lines of a
-  // paragraph, a table's repeated rows and the row after them, a whole
-  // picture; spacers before it count too.
+  // paragraph (all of one of three lines or fewer), a table's repeated rows and the row after them,
+  // a whole picture; spacers before it count too.
   double lead_height(const std::vector<Block>& blocks, std::size_t i) const {
     double spacers = 0;
     for (; i < blocks.size(); ++i) {
@@ -317,13 +390,20 @@ class Flow {
       }
       if (const auto* paragraph = std::get_if<Paragraph>(&block)) {
         const WrappedParagraph wrapped = wrap(*paragraph, width_, metrics_);
-        return spacers + wrapped.height(0, std::min<std::size_t>(2, wrapped.lines.size()));
+        // Two lines, or all of one too short to split.
+        const std::size_t lines = wrapped.lines.size();
+        return spacers + wrapped.height(0, lines < 2 * MIN_SPLIT ? lines : MIN_SPLIT);
       }
       if (const auto* table = std::get_if<Table>(&block)) {
         const double table_left = left_ + (width_ - table->width()) / 2;
-        const std::size_t rows =
-            std::min(table->rows().size(), static_cast<std::size_t>(table->repeated_rows()) + 1);
-        double h = 0;
+        const std::size_t count = table->rows().size();
+        const std::size_t repeat =
+            std::min(count, static_cast<std::size_t>(table->repeated_rows()));
+        // A small table goes whole, with its notes; a longer one needs two
+        // rows below its repeated ones.
+        const bool whole = count - repeat <= SMALL_TABLE_ROWS;
+        const std::size_t rows = whole ? count : repeat + MIN_SPLIT;
+        double h = whole ? notes_height(blocks, i + 1) : 0;
         for (std::size_t row = 0; row < rows; ++row) {
           double row_height = 0;
           for (const auto& cell : row_cells(*table, row, table_left))
@@ -338,6 +418,39 @@ class Flow {
     return 0;
   }
 
+  // The notes that follow a table, with the spacers before them; 0 for none.
+  double notes_height(const std::vector<Block>& blocks, std::size_t i) const {
+    double spacers = 0;
+    double h = 0;
+    for (; i < blocks.size(); ++i) {
+      if (const auto* spacer = std::get_if<Spacer>(&blocks[i])) {
+        spacers += spacer->height;
+        continue;
+      }
+      const auto* paragraph = std::get_if<Paragraph>(&blocks[i]);
+      if (paragraph == nullptr || !paragraph->style().keep_with_previous) break;
+      const WrappedParagraph wrapped = wrap(*paragraph, width_, metrics_);
+      h += spacers + wrapped.height(0, wrapped.lines.size()) + paragraph->style().space_after;
+      spacers = 0;
+    }
+    return h;
+  }
+
+  // How many of the paragraph's lines from `next` fit in the rest of the page.
+  std::size_t lines_that_fit(const WrappedParagraph& wrapped, std::size_t next) const {
+    const ParagraphStyle& style = *wrapped.style;
+    const double room = y_ - bottom_ - 2 * style.border_padding;
+    std::size_t fit = room < style.leading - EPSILON
+                          ? 0
+                          : static_cast<std::size_t>((room + EPSILON) / style.leading);
+    fit = std::min(fit, wrapped.lines.size() - next);
+    // Lines that grew for their shaped text take more of the room.
+    while (fit > 0 && wrapped.boxes.grown(next, next + fit) > 0 &&
+           wrapped.boxes.top(next, next + fit) > room + EPSILON)
+      --fit;
+    return fit;
+  }
+
   std::vector<CellContent> row_cells(const Table& table, std::size_t row, double table_left) const;
   void draw_part(const Table& table, const std::vector<std::size_t>& rows,
                  const std::vector<std::vector<CellContent>>& cells,
@@ -345,6 +458,7 @@ class Flow {
 
   const TextMetrics& metrics_;
   const RunningLines& running_;
+  std::vector<Paragraph> head_;  // the running head, fitted to its room
   double left_;
   double width_;
   double top_;
@@ -388,7 +502,7 @@ std::vector<CellContent> Flow::row_cells(const Table& table, std::size_t row,
   return out;
 }
 
-void Flow::add(const Table& table) {
+void Flow::add(const Table& table, double notes) {
   const std::size_t row_count = table.rows().size();
   if (row_count == 0) return;
   const double table_left = left_ + (width_ - table.width()) / 2;  // centred in the column
@@ -409,35 +523,56 @@ void Flow::add(const Table& table) {
   const std::size_t repeat = std::min(static_cast<std::size_t>(table.repeated_rows()), row_count);
   double repeat_height = 0;
   for (std::size_t row = 0; row < repeat; ++row) repeat_height += heights[row];
+  const bool whole = row_count - repeat <= SMALL_TABLE_ROWS;
 
-  // Keep the repeated rows together with at least one row after them.
-  const double opening = repeat_height + (repeat < row_count ? heights[repeat] : 0);
-  if (!page_empty_ && opening > y_ - bottom_ + EPSILON) new_page();
-
-  std::vector<std::size_t> part;
-  std::size_t repeated_in_part = 0;
-  for (std::size_t row = 0; row < row_count; ++row) {
+  // Where to break before `end`, the first row that does not fit, when the
+  // page's part began at `start`; `start` itself moves the part on whole.
+  const auto break_before = [&](std::size_t start, std::size_t end) {
+    if (whole) return start;
+    std::size_t cut = std::min(end, row_count - MIN_SPLIT);
     // A heading row takes the row after it along.
-    const bool keep = table.keeps_with_next(static_cast<int>(row)) && row + 1 < row_count;
-    const double need = heights[row] + (keep ? heights[row + 1] : 0);
-    if (need > y_ - bottom_ + EPSILON && part.size() > repeated_in_part) {
-      draw_part(table, part, cells, heights, table_left);
-      new_page();
-      part.clear();
-      repeated_in_part = 0;
-      if (row >= repeat && repeat_height + heights[row] <= top_ - bottom_ + EPSILON) {
-        for (std::size_t r = 0; r < repeat; ++r) {
-          part.push_back(r);
-          y_ -= heights[r];
-        }
-        repeated_in_part = repeat;
-      }
+    while (cut > start && table.keeps_with_next(static_cast<int>(cut) - 1)) --cut;
+    return cut >= std::max(start, repeat) + MIN_SPLIT ? cut : start;
+  };
+
+  std::size_t start = 0;
+  bool continued = false;
+  while (start < row_count) {
+    std::vector<std::size_t> part;
+    double room = y_ - bottom_;
+    if (continued && start >= repeat &&
+        repeat_height + heights[start] <= top_ - bottom_ + EPSILON) {
+      for (std::size_t r = 0; r < repeat; ++r) part.push_back(r);
+      room -= repeat_height;
     }
-    part.push_back(row);
-    y_ -= heights[row];
+    std::size_t end = start;
+    double used = 0;
+    while (end < row_count) {
+      const double need = heights[end] + (end + 1 == row_count ? notes : 0);
+      if (used + need > room + EPSILON) break;
+      used += heights[end];
+      ++end;
+    }
+    if (end < row_count) {
+      std::size_t cut = break_before(start, end);
+      if (cut == start && !page_empty_) {
+        new_page();
+        continue;
+      }
+      // A page that can't keep the rules takes what fits, at least a row.
+      if (cut == start) cut = std::max(end, start + 1);
+      end = cut;
+    }
+    for (std::size_t row = start; row < end; ++row) part.push_back(row);
+    for (std::size_t i = 0; i < part.size(); ++i) y_ -= heights[part[i]];
     page_empty_ = false;
+    draw_part(table, part, cells, heights, table_left);
+    start = end;
+    if (start < row_count) {
+      new_page();
+      continued = true;
+    }
   }
-  draw_part(table, part, cells, heights, table_left);
 }
 
 void Flow::draw_part(const Table& table, const std::vector<std::size_t>& rows,

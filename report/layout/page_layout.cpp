@@ -24,6 +24,13 @@ Paragraph& Paragraph::bold(std::string_view utf8, std::optional<Color> color) {
   return *this;
 }
 
+Paragraph& Paragraph::shortenable(std::string_view utf8) {
+  Span span{std::string(utf8), false, std::nullopt, false};
+  span.shortenable = true;
+  spans_.push_back(std::move(span));
+  return *this;
+}
+
 Paragraph& Paragraph::line_break() {
   spans_.push_back(Span{{}, false, std::nullopt, true});
   return *this;

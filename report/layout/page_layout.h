@@ -36,6 +36,9 @@ struct ParagraphStyle {
   // A heading: it moves to the next page unless the first two lines (or
   // rows) of what follows fit below it.
   bool keep_with_next = false;
+  // A table's note: it stays on the page of the table's last row, which
+  // moves on with it when both don't fit.
+  bool keep_with_previous = false;
 };
 
 // One run of text with its inline formatting, or a forced line break.
@@ -47,18 +50,25 @@ struct Span {
   // Moves the line's start, and that of the lines it wraps onto, this far
   // right, until the next line break.
   double indent = 0;
+  // A name that may lose its end to "…" where its line must be kept short.
+  bool shortenable = false;
 };
 
 // Text that wraps at spaces within its column (a word wider than the column
-// breaks after its hyphens, slashes and underscores, and a part still too
-// wide between characters). Runs of white space show as one space. The
-// text is taken literally: no character has a markup meaning.
+// breaks after its hyphens, slashes and underscores, a web address after its
+// slashes and before its hyphens, dots and underscores, and a part still too
+// wide between characters). A paragraph that continues on the next page
+// leaves at least two lines on each side of the break. Runs of white space
+// show as one space. The text is taken literally: no character has a markup
+// meaning.
 class Paragraph {
  public:
   explicit Paragraph(ParagraphStyle style) : style_(std::move(style)) {}
 
   Paragraph& text(std::string_view utf8, std::optional<Color> color = std::nullopt);
   Paragraph& bold(std::string_view utf8, std::optional<Color> color = std::nullopt);
+  // Text that a running line shortens with "…" when it has too little room.
+  Paragraph& shortenable(std::string_view utf8);
   Paragraph& line_break();
   // Indents the current line and its continuations by `points`.
   Paragraph& indent(double points);
@@ -100,7 +110,9 @@ struct CellPadding {
 
 // Columns of fixed width, centred in the column; each row is as tall as its
 // tallest cell. A table that does not fit breaks between rows, repeating its
-// first `repeat_rows(n)` rows at the top of the continuation.
+// first `repeat_rows(n)` rows at the top of the continuation. A table of at
+// most four rows below those moves on whole; a longer one keeps at least two
+// of them on each side of a break.
 class Table {
  public:
   explicit Table(std::vector<double> column_widths);
@@ -183,7 +195,9 @@ using Block = std::variant<Paragraph, Spacer, Table, PageBreak, Picture>;
 // Lines at the top of every page but the first and at the foot of every
 // page, each a row of paragraphs drawn over the frame's width at the same
 // height (aligned by their styles), with a hairline between them and the
-// content. The content keeps clear of them.
+// content. The content keeps clear of them. The head's first paragraph is
+// kept to the room the others leave it: its shortenable spans, the longest
+// first, lose their ends to "…" until it fits.
 struct RunningLines {
   std::vector<Paragraph> head;  // from page 2 on
   // Page numbers from 1.

@@ -143,8 +143,17 @@ TEST(Wrapping, AnOverlongWordBreaksAfterHyphensAndSlashesBeforeBetweenLetters) {
   const Case cases[] = {
       {"Shanti-puja-recommended-before-the-wedding",
        {"Shanti-puja-recommended-", "before-the-wedding"}},
+      // A web address breaks after its slashes and before its hyphens, dots
+      // and underscores, never at the end of a line's hyphen.
       {"www.example.org/remedies/gemstones/pearl",
        {"www.example.org/remedies/", "gemstones/pearl"}},
+      {"https://example.org/muhurta-chintamani", {"https://example.org/muhurta", "-chintamani"}},
+      {"https://www.example.org/muhurta_chintamani.html",
+       {"https://www.example.org/", "muhurta_chintamani.html"}},
+      {"http://jyotisha.example.in/chapter-one-of-the-muhurta-chintamani",
+       {"http://jyotisha.example.in/", "chapter-one-of-the-muhurta", "-chintamani"}},
+      {"https://example.org/muhurta_chintamani_chapter_six_verse_twelve.html",
+       {"https://example.org/muhurta", "_chintamani_chapter_six", "_verse_twelve.html"}},
   };
   for (const Case& c : cases) {
     Paragraph paragraph(body());
@@ -251,6 +260,13 @@ std::vector<PlacedText> texts(const std::vector<PageContent>& pages) {
     }
   }
   return out;
+}
+
+DocumentInfo titled(std::string title, std::string creator) {
+  DocumentInfo info;
+  info.title = std::move(title);
+  info.creator = std::move(creator);
+  return info;
 }
 
 PageSetup small_page() {
@@ -444,6 +460,108 @@ TEST(ParagraphLayout, AHeadingMovesOnUnlessTwoLinesOfWhatFollowsFitBelowIt) {
   }
 }
 
+// Pages of the small page with a line at the top and a spacer that leaves
+// `room` points of the 160-point column below it, then `rest`.
+std::vector<PageContent> after_room(double room, std::vector<Block> rest) {
+  const FontMetrics metrics;
+  std::vector<Block> blocks{Paragraph(body()).text("top"), Spacer{160 - 9 - room}};
+  blocks.insert(blocks.end(), rest.begin(), rest.end());
+  return layout_pages(blocks, small_page(), metrics);
+}
+
+// The page each text starting with `prefix` is drawn on, in order.
+std::vector<std::size_t> pages_of(const std::vector<PageContent>& pages,
+                                  const std::string& prefix) {
+  std::vector<std::size_t> out;
+  for (const auto& [page, op] : texts(pages))
+    if (op->text.rfind(prefix, 0) == 0) out.push_back(page);
+  return out;
+}
+
+// How many of `on` fall on each page that has any, in page order.
+std::vector<std::size_t> counts_per_page(const std::vector<std::size_t>& on) {
+  std::vector<std::size_t> counts;
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    if (i == 0 || on[i] != on[i - 1]) counts.push_back(0);
+    ++counts.back();
+  }
+  return counts;
+}
+
+Table numbered_table(int rows) {
+  Table table({100});
+  table.add_row({std::string("Header")}).repeat_rows(1);
+  for (int i = 0; i < rows; ++i) table.add_row({std::string("row" + std::to_string(i))});
+  return table;
+}
+
+TEST(KeepRules, ATableOfFourRowsOrFewerNeverBreaks) {
+  for (const int rows : {1, 2, 4}) {
+    for (double room = 5; room < 80; room += 1) {
+      const auto pages = after_room(room, {numbered_table(rows)});
+      const auto on = pages_of(pages, "row");
+      ASSERT_EQ(on.size(), static_cast<std::size_t>(rows));
+      EXPECT_EQ(counts_per_page(on).size(), 1u) << rows << " rows, room " << room;
+      // The header goes with them.
+      EXPECT_EQ(pages_of(pages, "Header"), std::vector<std::size_t>{on.front()});
+    }
+  }
+}
+
+TEST(KeepRules, ALongerTableLeavesTwoRowsOnEachSideOfEveryBreak) {
+  for (const int rows : {5, 6, 7, 30}) {
+    for (double room = 5; room < 160; room += 1) {
+      const auto on = pages_of(after_room(room, {numbered_table(rows)}), "row");
+      ASSERT_EQ(on.size(), static_cast<std::size_t>(rows));
+      for (const std::size_t count : counts_per_page(on))
+        EXPECT_GE(count, 2u) << rows << " rows, room " << room;
+    }
+  }
+}
+
+TEST(KeepRules, ATablesNoteStaysWithItsLastRow) {
+  ParagraphStyle note = body();
+  note.keep_with_previous = true;
+  for (const int rows : {2, 8}) {
+    for (double room = 5; room < 160; room += 1) {
+      const auto pages =
+          after_room(room, {numbered_table(rows), Spacer{2}, Paragraph(note).text("Note")});
+      const auto on = pages_of(pages, "row");
+      ASSERT_EQ(on.size(), static_cast<std::size_t>(rows));
+      EXPECT_EQ(pages_of(pages, "Note"), std::vector<std::size_t>{on.back()})
+          << rows << " rows, room " << room;
+      for (const std::size_t count : counts_per_page(on)) EXPECT_GE(count, 2u) << room;
+    }
+  }
+  // A heading above a small table with a note moves on unless all of them fit.
+  ParagraphStyle heading = body();
+  heading.keep_with_next = true;
+  for (double room = 5; room < 100; room += 1) {
+    const auto pages = after_room(room, {Paragraph(heading).text("Heading"), numbered_table(3),
+                                         Paragraph(note).text("Note")});
+    EXPECT_EQ(pages_of(pages, "Heading"), pages_of(pages, "Note")) << room;
+  }
+}
+
+TEST(KeepRules, AParagraphLeavesTwoLinesOnEachSideOfABreak) {
+  for (const int count : {2, 3, 4, 5, 25}) {
+    Paragraph text(body());
+    for (int i = 0; i < count; ++i) text.text("line" + std::to_string(i)).line_break();
+    for (double room = 5; room < 160; room += 1) {
+      const auto on = pages_of(after_room(room, {text}), "line");
+      ASSERT_EQ(on.size(), static_cast<std::size_t>(count));
+      for (const std::size_t lines : counts_per_page(on))
+        EXPECT_GE(lines, 2u) << count << " lines, room " << room;
+      // A heading above it stays with its first lines.
+      ParagraphStyle heading = body();
+      heading.keep_with_next = true;
+      const auto pages = after_room(room, {Paragraph(heading).text("Heading"), text});
+      EXPECT_EQ(pages_of(pages, "Heading").front(), pages_of(pages, "line").front())
+          << count << " lines, room " << room;
+    }
+  }
+}
+
 TEST(PageLayout, RunningLinesHeadFromPageTwoFootOnEveryPageContentClearOfBoth) {
   const FontMetrics metrics;
   PageSetup setup = small_page();
@@ -493,6 +611,53 @@ TEST(PageLayout, RunningLinesHeadFromPageTwoFootOnEveryPageContentClearOfBoth) {
   }
 }
 
+TEST(PageLayout, TheRunningHeadsNamesShortenToTheRoomLeftOfTheTitle) {
+  const FontMetrics metrics;
+  ParagraphStyle right = body();
+  right.alignment = Align::RIGHT;
+  Paragraph text(body());
+  for (int i = 0; i < 40; ++i) text.text("line" + std::to_string(i)).line_break();
+  struct Case {
+    std::string boy, girl;
+  };
+  const Case cases[] = {
+      {"Venkata Subrahmanya Lakshminarasimha Sastry", "Anna"},
+      {"Venkata Subrahmanya Lakshminarasimha", "Meenakshi Sundareswari Ramalingam Iyer"},
+      {"Ravi", "Sita"},
+  };
+  for (const Case& c : cases) {
+    PageSetup setup = small_page();
+    setup.running.head.push_back(
+        Paragraph(body()).bold("Boy: ").shortenable(c.boy).text(" and ").bold("Girl: ").shortenable(
+            c.girl));
+    setup.running.head.push_back(Paragraph(right).text("Match Analysis"));
+    const auto pages = layout_pages({text}, setup, metrics);
+    ASSERT_GE(pages.size(), 2u);
+    double names_right = 0, title_left = setup.width;
+    std::string names;
+    for (const auto& op : pages[1]) {
+      const auto* t = std::get_if<TextOp>(&op);
+      if (t == nullptr || t->text.rfind("line", 0) == 0) continue;
+      if (t->text == "Match Analysis") {
+        title_left = t->x;
+      } else {
+        names += t->text;
+        names_right = std::max(names_right, t->x + metrics.width(t->font, t->size, t->text));
+      }
+    }
+    EXPECT_LE(names_right + 12, title_left + 1e-6) << c.boy;
+    // Both names keep a start; only a name that was cut ends in the ellipsis.
+    const std::string ellipsis = "\x85";  // WinAnsi
+    EXPECT_NE(names.find("Boy: " + c.boy.substr(0, 3)), std::string::npos) << names;
+    EXPECT_NE(names.find("Girl: " + c.girl.substr(0, 3)), std::string::npos) << names;
+    const bool short_names = c.boy == "Ravi";
+    EXPECT_EQ(names.find(ellipsis) == std::string::npos, short_names) << names;
+    if (short_names) {
+      EXPECT_EQ(names, "Boy: Ravi and Girl: Sita");
+    }
+  }
+}
+
 TEST(ParagraphLayout, LinesGrowOnlyForShapedTextThatReachesBeyondTheLeading) {
   const FontMetrics metrics;
   const PageSetup setup = small_page();
@@ -531,7 +696,7 @@ TEST(PdfRendering, WritesStandardFontsAndTextAsTyped) {
       .line_break()
       .bold("\u201CRemarks\u201D \u2013 fine \u2014 \u0378\u0379 ok");  // unassigned: in no font
   const auto pages = layout_pages({paragraph}, setup, metrics);
-  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"A title \u00E9", "Orvanel"}));
+  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, titled("A title \u00E9", "Orvanel")));
 
   EXPECT_EQ(probe.pages, 1);
   EXPECT_NEAR(probe.page_width, mm(210), 0.01);
@@ -581,6 +746,45 @@ TEST(PictureLayout, PagesBreakOnceAndPicturesMoveWhole) {
   }
 }
 
+TEST(PdfRendering, TheInfoDictionarySaysWhatTheFileIsAndTheTrailerIdentifiesIt) {
+  const FontMetrics metrics;
+  const PageSetup setup;
+  const auto pages = layout_pages({Paragraph(body()).text("x")}, setup, metrics);
+  const auto full = [](std::string title, std::string author, std::string keywords) {
+    DocumentInfo info = titled(std::move(title), "Orvanel 0.1.0");
+    info.author = std::move(author);
+    info.subject = "Vedic matchmaking";
+    info.keywords = std::move(keywords);
+    return info;
+  };
+  const DocumentInfo cases[] = {
+      full("Match report: Zo\u00EB and Ravi", "Pandit R. Sharma", "Ashtakoota, Zo\u00EB, Ravi"),
+      // Beyond WinAnsi every text goes as UTF-16, the others too.
+      full("Match report: \u0930\u093E\u0939\u0941\u0932 and Priya",
+           "\u092A\u0902\u0921\u093F\u0924 \u0930\u092E\u0947\u0936", "Ashtakoota, \U0001D504"),
+  };
+  std::set<std::string> ids;
+  for (const DocumentInfo& info : cases) {
+    for (int run = 0; run < 2; ++run) {
+      const auto probe = probe_pdf_bytes(render_pdf(pages, setup, info));
+      EXPECT_EQ(probe.title, info.title);
+      EXPECT_EQ(probe.creator, info.creator);
+      EXPECT_EQ(probe.author, info.author);
+      EXPECT_EQ(probe.subject, info.subject);
+      EXPECT_EQ(probe.keywords, info.keywords);
+      // Two 16-byte halves, alike in a new file; no two files share one.
+      EXPECT_EQ(probe.permanent_id.size(), 32u) << probe.permanent_id;  // as hex digits
+      EXPECT_EQ(probe.permanent_id, probe.update_id);
+      ids.insert(probe.permanent_id);
+    }
+  }
+  EXPECT_EQ(ids.size(), 4u);
+  // An empty text is left out rather than written empty.
+  const auto bare = probe_pdf_bytes(render_pdf(pages, setup, titled("t", "")));
+  EXPECT_EQ(bare.author, "");
+  EXPECT_EQ(bare.keywords, "");
+}
+
 TEST(PdfRendering, PicturesDrawInTheirAreaMeasuredFromThePageTop) {
   const FontMetrics metrics;
   PageSetup setup;
@@ -593,7 +797,7 @@ TEST(PdfRendering, PicturesDrawInTheirAreaMeasuredFromThePageTop) {
                  {drawing::HAlign::LEFT, drawing::VAlign::TOP});
   };
   const auto pages = layout_pages({paragraph, Picture{50, marker}}, setup, metrics);
-  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, {"t", "Orvanel"}));
+  const auto probe = probe_pdf_bytes(render_pdf(pages, setup, titled("t", "Orvanel")));
   EXPECT_DOUBLE_EQ(given.x, setup.margin);
   EXPECT_NEAR(given.y, setup.margin + body().leading, 1e-9);
   EXPECT_DOUBLE_EQ(given.height, 50);

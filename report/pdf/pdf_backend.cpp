@@ -1,17 +1,24 @@
 #include "report/pdf/pdf_backend.h"
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_encrypt.h>
+#include <hpdf_objects.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <optional>
+#include <random>
+#include <string>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "report/pdf/pdf_chart_surface.h"
 #include "report/pdf/pdf_script_text.h"
 #include "report/text/win_ansi.h"
@@ -331,6 +338,84 @@ std::string saved_bytes(const HaruDoc& doc) {
 
 namespace {
 
+bool win_ansi_only(const std::string& utf8);
+
+// UTF-16BE with its byte-order mark, every character beyond U+FFFF as its
+// surrogate pair: a PDF text string that libharu's own encoder would cut
+// short there.
+std::string utf16_text_string(const std::string& utf8) {
+  std::string out = "\xFE\xFF";
+  const auto unit = [&](std::uint32_t u) {
+    out += static_cast<char>(u >> 8);
+    out += static_cast<char>(u & 0xFF);
+  };
+  for (const CodePoint& step : CodePoints(utf8)) {
+    const std::optional<char32_t> c = step.code;
+    if (!c) {
+      unit(0xFFFD);
+      continue;
+    }
+    if (*c < 0x10000) {
+      unit(*c);
+    } else {
+      const std::uint32_t v = *c - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    }
+  }
+  return out;
+}
+
+void set_info(const HaruDoc& doc, const DocumentInfo& info) {
+  const std::array<std::tuple<HPDF_InfoType, const char*, const std::string*>, 5> fields = {{
+      {HPDF_INFO_TITLE, "Title", &info.title},
+      {HPDF_INFO_CREATOR, "Creator", &info.creator},
+      {HPDF_INFO_AUTHOR, "Author", &info.author},
+      {HPDF_INFO_SUBJECT, "Subject", &info.subject},
+      {HPDF_INFO_KEYWORDS, "Keywords", &info.keywords},
+  }};
+  for (const auto& [type, key, text] : fields) {
+    if (text->empty()) continue;
+    if (win_ansi_only(*text)) {
+      // Written as PDFDocEncoding, which agrees with WinAnsi on the
+      // accented letters.
+      doc.ok(HPDF_SetInfoAttr(doc.get(), type, to_win_ansi(*text).c_str()));
+      continue;
+    }
+    // The entry made, then its value replaced by the text in UTF-16.
+    doc.ok(HPDF_SetInfoAttr(doc.get(), type, "?"));
+    std::string utf16 = utf16_text_string(*text);
+    doc.ok(HPDF_Dict_Add(
+        doc.get()->info, key,
+        doc.ok(HPDF_Binary_New(doc.get()->mmgr, reinterpret_cast<HPDF_BYTE*>(utf16.data()),
+                               static_cast<HPDF_UINT>(utf16.size())))));
+  }
+}
+
+// The trailer's file identifier, both halves alike as for a new file: a
+// digest of what the file says it is, the moment and a random number, so
+// that no two reports share one.
+void add_document_id(const HaruDoc& doc, const DocumentInfo& info) {
+  HPDF_MD5_CTX md5;
+  HPDF_MD5Init(&md5);
+  const auto add = [&](const std::string& text) {
+    HPDF_MD5Update(&md5, reinterpret_cast<const HPDF_BYTE*>(text.data()),
+                   static_cast<HPDF_UINT32>(text.size() + 1));  // with the NUL between texts
+  };
+  for (const std::string* text : {&info.title, &info.creator, &info.author, &info.subject})
+    add(*text);
+  add(std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
+  add(std::to_string(std::random_device{}()));
+  std::array<HPDF_BYTE, 16> digest{};
+  HPDF_MD5Final(digest.data(), &md5);
+
+  HPDF_MMgr mmgr = doc.get()->mmgr;
+  HPDF_Array id = doc.ok(HPDF_Array_New(mmgr));
+  for (int half = 0; half < 2; ++half)
+    doc.ok(HPDF_Array_Add(id, doc.ok(HPDF_Binary_New(mmgr, digest.data(), digest.size()))));
+  doc.ok(HPDF_Dict_Add(doc.get()->trailer, "ID", id));
+}
+
 bool win_ansi_only(const std::string& utf8) {
   const std::string win_ansi = to_win_ansi(utf8);
   return std::count(win_ansi.begin(), win_ansi.end(), '?') ==
@@ -343,18 +428,8 @@ std::string render_pdf(const std::vector<PageContent>& pages, const PageSize& si
                        const DocumentInfo& info, script::TextShaper* shaper) {
   HaruDoc doc;
   doc.ok(HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL));
-  if (win_ansi_only(info.title) && win_ansi_only(info.creator)) {
-    // Info strings are written as PDFDocEncoding, which agrees with WinAnsi
-    // on the accented letters.
-    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, to_win_ansi(info.title).c_str()));
-    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, to_win_ansi(info.creator).c_str()));
-  } else {
-    // With the UTF-8 encoder current, libharu writes them as UTF-16.
-    doc.ok(HPDF_UseUTFEncodings(doc.get()));
-    doc.ok(HPDF_SetCurrentEncoder(doc.get(), "UTF-8"));
-    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_TITLE, info.title.c_str()));
-    doc.ok(HPDF_SetInfoAttr(doc.get(), HPDF_INFO_CREATOR, info.creator.c_str()));
-  }
+  set_info(doc, info);
+  add_document_id(doc, info);
   doc.ok(HPDF_SetInfoDateAttr(doc.get(), HPDF_INFO_CREATION_DATE, creation_date_now()));
   const StandardFonts fonts(doc);
   ShapedTextDrawer shaped(doc, shaper);

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "base/error.h"
+#include "base/file_system.h"
 
 namespace orvanel {
 
@@ -43,8 +44,7 @@ std::string PdfDocument::bytes() {
   return out;
 }
 
-void PdfDocument::save(const std::string& path) {
-  if (HPDF_SaveToFile(doc_, path.c_str()) != HPDF_OK) throw Error("could not write " + path);
-}
+// Through the file layer: libharu's own saving opens a narrow name.
+void PdfDocument::save(const std::string& path) { replace_file(path, bytes()); }
 
 }  // namespace orvanel

@@ -39,6 +39,11 @@ struct PdfProbe {
   std::vector<PdfFont> fonts;
   std::string title;
   std::string creator;
+  std::string author;
+  std::string subject;
+  std::string keywords;
+  std::string permanent_id;  // the trailer's file identifier, its two halves as bytes
+  std::string update_id;
 
   // Positions of every run of consecutive words that reads `phrase`.
   std::vector<const PdfWord*> find(const std::string& phrase) const {
@@ -81,6 +86,10 @@ inline PdfProbe probe_pdf_bytes(const std::string& bytes) {
   probe.pages = doc->pages();
   probe.title = utf8(doc->get_title());
   probe.creator = utf8(doc->get_creator());
+  probe.author = utf8(doc->get_author());
+  probe.subject = utf8(doc->get_subject());
+  probe.keywords = utf8(doc->get_keywords());
+  doc->get_pdf_id(&probe.permanent_id, &probe.update_id);
   for (const auto& font : doc->fonts()) probe.fonts.push_back({font.name(), font.is_embedded()});
   for (int i = 0; i < probe.pages; ++i) {
     std::unique_ptr<poppler::page> page(doc->create_page(i));

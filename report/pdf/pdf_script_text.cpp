@@ -28,10 +28,16 @@ namespace {
               std::to_string(detail) + ".");
 }
 
+// The first id of the surrogate range, which the text layer gives to
+// characters beyond the Basic Multilingual Plane.
+constexpr char32_t FIRST_BEYOND_BMP_ID = 0xD800;
+constexpr std::size_t BEYOND_BMP_IDS = 0x800;
+
 // The text layer's character ids are the code points themselves (Identity-H),
 // so its ToUnicode map is the identity over the Basic Multilingual Plane,
-// less the surrogates.
-std::string identity_to_unicode() {
+// less the surrogates; those ids stand for the characters `beyond`, each
+// written as its surrogate pair.
+std::string identity_to_unicode(const std::vector<char32_t>& beyond) {
   int count = 0;
   const auto hex4 = [](unsigned value) {
     static const char* digits = "0123456789ABCDEF";
@@ -49,6 +55,17 @@ std::string identity_to_unicode() {
       block.clear();
       count = 0;
     }
+  }
+  for (std::size_t i = 0; i < beyond.size(); i += 100) {
+    const std::size_t end = std::min(beyond.size(), i + 100);
+    body += std::to_string(end - i) + " beginbfchar\n";
+    for (std::size_t k = i; k < end; ++k) {
+      const char32_t v = beyond[k] - 0x10000;
+      body += hex4(static_cast<unsigned>(FIRST_BEYOND_BMP_ID + k)) + " <" +
+              hex4(static_cast<unsigned>(0xD800 + (v >> 10))).substr(1, 4) +
+              hex4(static_cast<unsigned>(0xDC00 + (v & 0x3FF))).substr(1, 4) + ">\n";
+    }
+    body += "endbfchar\n";
   }
   return "/CIDInit /ProcSet findresource begin\n"
          "12 dict begin\n"
@@ -153,7 +170,7 @@ haru::Dict PdfTextPainter::text_layer_font() {
   check(HPDF_Dict_AddNumber(cid_font, "DW", TEXT_LAYER_UNITS_PER_EM));
   check(HPDF_Dict_Add(cid_font, "CIDToGIDMap", glyph_map_));
 
-  static const std::string to_unicode = identity_to_unicode();
+  to_unicode_ = check(HPDF_DictStream_New(mmgr, doc_->xref));
   HPDF_Dict font = indirect(check(HPDF_Dict_New(mmgr)));
   check(HPDF_Dict_AddName(font, "Type", "Font"));
   check(HPDF_Dict_AddName(font, "Subtype", "Type0"));
@@ -162,7 +179,7 @@ haru::Dict PdfTextPainter::text_layer_font() {
   HPDF_Array descendants = check(HPDF_Array_New(mmgr));
   check(HPDF_Dict_Add(font, "DescendantFonts", descendants));
   check(HPDF_Array_Add(descendants, cid_font));
-  check(HPDF_Dict_Add(font, "ToUnicode", new_stream(to_unicode, true)));
+  check(HPDF_Dict_Add(font, "ToUnicode", to_unicode_));
   text_layer_ = font;
   return font;
 }
@@ -194,6 +211,12 @@ void PdfTextPainter::finish() {
   for (char32_t cid = 0; cid <= highest_; ++cid) map += std::string_view("\0\1", 2);
   write_stream(glyph_map_, map, true);
   glyph_map_ = nullptr;  // written once
+  if (beyond_bmp_.empty()) {
+    static const std::string identity = identity_to_unicode({});
+    write_stream(to_unicode_, identity, true);
+  } else {
+    write_stream(to_unicode_, identity_to_unicode(beyond_bmp_), true);
+  }
 }
 
 namespace {
@@ -228,17 +251,26 @@ HPDF_STATUS append_to_page(HPDF_Page page, const std::string& ops) {
 
 void PdfTextPainter::draw_invisible(HPDF_Page page, const ShapedRun& run, double x, double y,
                                     double size) {
-  // Two bytes per character: characters beyond the Basic Multilingual Plane
-  // are drawn but can't be laid beneath.
+  // Two bytes per character, the code point itself or, beyond the Basic
+  // Multilingual Plane, the id it was given.
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string codes;
   std::size_t count = 0;
   for (const CodePoint& c : CodePoints(run.run.text)) {
-    const std::optional<char32_t> code = c.code;
-    if (!code || *code > 0xFFFF) continue;
-    for (int shift = 12; shift >= 0; shift -= 4) codes += HEX[(*code >> shift) & 0xF];
+    if (!c.code) continue;
+    char32_t id = *c.code;
+    if (id > 0xFFFF) {
+      const auto known = std::find(beyond_bmp_.begin(), beyond_bmp_.end(), id);
+      const auto index = static_cast<std::size_t>(known - beyond_bmp_.begin());
+      if (known == beyond_bmp_.end()) {
+        if (beyond_bmp_.size() == BEYOND_BMP_IDS) continue;  // more than any report holds
+        beyond_bmp_.push_back(id);
+      }
+      id = FIRST_BEYOND_BMP_ID + static_cast<char32_t>(index);
+    }
+    for (int shift = 12; shift >= 0; shift -= 4) codes += HEX[(id >> shift) & 0xF];
     ++count;
-    highest_ = std::max(highest_, *code);
+    highest_ = std::max(highest_, id);
   }
   if (count == 0) return;
 

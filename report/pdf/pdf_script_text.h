@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "report/pdf/haru_types.h"
 #include "report/text/text_shaper.h"
@@ -61,7 +62,12 @@ class PdfTextPainter {
   TextShaper& shaper_;
   haru::Dict text_layer_ = nullptr;  // the font of the invisible text
   haru::Dict glyph_map_ = nullptr;   // its character-to-glyph map, until finish() writes it
-  char32_t highest_ = 0;             // the highest character it was given
+  haru::Dict to_unicode_ = nullptr;  // its characters' map, until finish() writes it
+  char32_t highest_ = 0;             // the highest character id it was given
+  // Characters beyond the Basic Multilingual Plane, which two-byte ids
+  // can't carry: each takes an id of the surrogate range, which names no
+  // character, in order of first use.
+  std::vector<char32_t> beyond_bmp_;
   // Each glyph's outline as a form, per face and way of filling; none for a
   // glyph without an outline.
   using GlyphKey = std::tuple<const FontFile*, std::uint32_t, bool>;

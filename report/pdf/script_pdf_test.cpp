@@ -59,6 +59,7 @@ const std::vector<Line>& script_lines() {
       {"Devanagari bold", "मंगल दोष शांति", true},
       {"Tamil bold", "தமிழ் கெட்ட", true},
       {"Mixed bold", "Boy: राहुल शर्मा (Łódź)", true},
+      {"Beyond the Basic Multilingual Plane", "𝔄 then 🙏 then 𝔄"},
   };
   return lines;
 }
@@ -261,6 +262,16 @@ TEST(ScriptPdf, EmbeddedFontsMapTheirCharacterIdsBackToUnicode) {
   EXPECT_EQ(bytes.find("<D800>"), std::string::npos);  // surrogates are no characters
   const auto extracted = extract_lines(bytes, 1, poppler::page::physical_layout);
   EXPECT_EQ(extracted[0], "मंगल");
+}
+
+TEST(ScriptPdf, CharactersBeyondTheBasicPlaneTakeSurrogateIdsThatMapBackAsPairs) {
+  const std::string bytes =
+      render({{"beyond", "\U0001D504 \U0001F64F \U0001D504 ka"}}, nullptr, false);
+  // Each in order of first use, mapped to its UTF-16 pair.
+  EXPECT_NE(bytes.find("2 beginbfchar\n<D800> <D835DD04>\n<D801> <D83DDE4F>\nendbfchar"),
+            std::string::npos);
+  const auto extracted = extract_lines(bytes, 1, poppler::page::physical_layout);
+  EXPECT_EQ(extracted[0], "\U0001D504 \U0001F64F \U0001D504 ka");
 }
 
 TEST(ScriptPdf, WinAnsiTextUsesOnlyTheStandardFonts) {

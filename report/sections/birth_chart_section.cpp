@@ -1,5 +1,8 @@
 #include "report/sections/birth_chart_section.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,20 +29,29 @@ drawing::ChartLook pdf_look() {
   return look;
 }
 
-layout::Picture person_pictures(const BirthChart& chart, const std::string& name,
+// Every picture of the section, the boy's Rasi and Navamsa, then the girl's.
+using SectionPictures = std::array<drawing::ChartPicture, 4>;
+
+// One person's two pictures, the `first` and the next of `all`; North
+// captions all take the size the longest of them needs.
+layout::Picture person_pictures(std::shared_ptr<const SectionPictures> all, std::size_t first,
                                 drawing::ChartStyle style) {
-  drawing::ChartPicture rasi = drawing::birth_chart_picture(chart, drawing::Division::RASI, name);
-  drawing::ChartPicture navamsa =
-      drawing::birth_chart_picture(chart, drawing::Division::NAVAMSA, name);
   layout::Picture picture;
   picture.height = PICTURE_HEIGHT;
-  picture.draw = [rasi = std::move(rasi), navamsa = std::move(navamsa), style](
-                     drawing::Surface& surface, const drawing::Rect& area) {
+  picture.draw = [all = std::move(all), first, style](drawing::Surface& surface,
+                                                      const drawing::Rect& area) {
     const double width = (area.width - PICTURE_GAP) / 2;
-    const drawing::ChartLook look = pdf_look();
-    drawing::draw_chart(surface, {area.x, area.y, width, area.height}, rasi, style, look);
+    drawing::ChartLook look = pdf_look();
+    if (style == drawing::ChartStyle::NORTH_INDIAN) {
+      const drawing::Rect one{area.x, area.y, width, area.height};
+      double size = drawing::north_caption_size(surface, one, all->front(), look);
+      for (const auto& chart : *all)
+        size = std::min(size, drawing::north_caption_size(surface, one, chart, look));
+      look.caption_size = size;
+    }
+    drawing::draw_chart(surface, {area.x, area.y, width, area.height}, (*all)[first], style, look);
     drawing::draw_chart(surface, {area.x + width + PICTURE_GAP, area.y, width, area.height},
-                        navamsa, style, look);
+                        (*all)[first + 1], style, look);
   };
   return picture;
 }
@@ -104,9 +116,14 @@ std::vector<layout::Block> birth_chart_blocks(const MatchResult& match,
   const auto caption = [&](Side side) {
     return std::string(side_name(side)) + ": " + report_person_name(match.chart(side).file);
   };
-  blocks.push_back(person_pictures(section.boy, caption(Side::BOY), section.style));
+  const auto pictures = std::make_shared<const SectionPictures>(SectionPictures{
+      drawing::birth_chart_picture(section.boy, drawing::Division::RASI, caption(Side::BOY)),
+      drawing::birth_chart_picture(section.boy, drawing::Division::NAVAMSA, caption(Side::BOY)),
+      drawing::birth_chart_picture(section.girl, drawing::Division::RASI, caption(Side::GIRL)),
+      drawing::birth_chart_picture(section.girl, drawing::Division::NAVAMSA, caption(Side::GIRL))});
+  blocks.push_back(person_pictures(pictures, 0, section.style));
   blocks.push_back(layout::Spacer{8});
-  blocks.push_back(person_pictures(section.girl, caption(Side::GIRL), section.style));
+  blocks.push_back(person_pictures(pictures, 2, section.style));
   blocks.push_back(layout::Spacer{10});
   blocks.push_back(positions_table(section));
   return blocks;

@@ -19,12 +19,12 @@ constexpr const char* FROM_TO = " to ";
 
 std::string span_of(const VimshottariDasha& dasha, const DashaPeriod& period) {
   return std::string(dasha_lord_name(period.lord)) + " (" +
-         format_date(dasha_date(dasha, period.start)) + " to " +
-         format_date(dasha_date(dasha, period.end)) + ")";
+         format_report_date(dasha_date(dasha, period.start)) + " to " +
+         format_report_date(dasha_date(dasha, period.end)) + ")";
 }
 
 std::string change_text(const VimshottariDasha& dasha, const DashaChange& change) {
-  return format_date(dasha_date(dasha, change.when)) + " " +
+  return format_report_date(dasha_date(dasha, change.when)) + " " +
          std::string(dasha_lord_name(change.from)) + FROM_TO +
          std::string(dasha_lord_name(change.to));
 }
@@ -75,12 +75,14 @@ layout::Table sandhi_table(const layout::ParagraphStyle& body, const Vimshottari
 
 std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSection& section,
                                         const layout::ParagraphStyle& heading,
-                                        const layout::ParagraphStyle& body) {
+                                        const layout::ParagraphStyle& body,
+                                        const layout::ParagraphStyle& note) {
   const VimshottariDasha boy = vimshottari_dasha(match.boy, section.year_days);
   const VimshottariDasha girl = vimshottari_dasha(match.girl, section.year_days);
   std::vector<layout::Block> blocks;
   blocks.push_back(Paragraph(heading).text("Dasha"));
-  blocks.push_back(Paragraph(body).text("Vimshottari dasha on " + format_date(section.as_of) +
+  blocks.push_back(Paragraph(body).text("Vimshottari dasha on " +
+                                        format_report_date(section.as_of) +
                                         "; dates in each birth place's zone, a dasha year of " +
                                         dasha_year_days_name(section.year_days) + " days."));
   blocks.push_back(layout::Spacer{2});
@@ -101,8 +103,8 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSec
   title.bold("Coinciding mahadasha changes (dasha sandhi): ");
   if (found.empty()) {
     title.text("none within " + months_text(section.sandhi_months) + " of each other in the " +
-               std::to_string(SANDHI_HORIZON_YEARS) + " years from " + format_date(section.as_of) +
-               ".");
+               std::to_string(SANDHI_HORIZON_YEARS) + " years from " +
+               format_report_date(section.as_of) + ".");
   } else {
     title.text(std::to_string(found.size()) + " within " + months_text(section.sandhi_months) +
                " of each other.");
@@ -113,7 +115,7 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSec
     blocks.push_back(sandhi_table(body, boy, girl, found));
   }
   blocks.push_back(layout::Spacer{2});
-  blocks.push_back(Paragraph(body).text(dasha_sandhi_explanation(section.sandhi_months)));
+  blocks.push_back(Paragraph(note).text(dasha_sandhi_explanation(section.sandhi_months)));
   return blocks;
 }
 

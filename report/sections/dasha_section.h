@@ -21,9 +21,12 @@ struct DashaSection {
 // How many of each person's coming mahadasha changes the section lists.
 inline constexpr std::size_t REPORT_DASHA_CHANGES = 3;
 
-// Throws orvanel::Error as vimshottari_dasha does.
+// The section's blocks, the explanation under the changes in `note`. Dates
+// read "05 Mar 1990", as everywhere in the report. Throws orvanel::Error as
+// vimshottari_dasha does.
 std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSection& section,
                                         const layout::ParagraphStyle& heading,
-                                        const layout::ParagraphStyle& body);
+                                        const layout::ParagraphStyle& body,
+                                        const layout::ParagraphStyle& note);
 
 }  // namespace orvanel

@@ -6,12 +6,14 @@
 #include <filesystem>
 
 #include "base/numbers.h"
+#include "base/system_path.h"
 #include "base/text.h"
 #include "chart/birth_chart.h"
 #include "match/dosha_exceptions.h"
 #include "match/indicators.h"
 #include "match/koota_details.h"
 #include "report/layout/page_layout.h"
+#include "report/sections/wedding_dates_report.h"
 
 namespace orvanel {
 namespace {
@@ -24,7 +26,7 @@ using layout::Paragraph;
 using layout::ParagraphStyle;
 
 constexpr const char* REPORT_TITLE = "Professional Vedic Matchmaking Analysis";
-constexpr const char* REPORT_CREATOR = "Orvanel";
+constexpr const char* PROGRAM_NAME = "Orvanel";
 
 constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -33,12 +35,11 @@ struct Styles {
   ParagraphStyle body;
   ParagraphStyle letterhead;
   ParagraphStyle title;
-  ParagraphStyle heading;  // the verdict heading
+  ParagraphStyle heading;  // every section's
   ParagraphStyle verdict;
-  ParagraphStyle remarks_heading;
-  ParagraphStyle notes;
-  ParagraphStyle section_heading;  // Koota Details, Mars in Detail
-  ParagraphStyle running;          // the running lines at the top and foot of pages
+  ParagraphStyle note;     // under a table, kept on its last row's page
+  ParagraphStyle remarks;  // the astrologer's, in a box
+  ParagraphStyle running;  // the running lines at the top and foot of pages
   ParagraphStyle running_right;
 };
 
@@ -58,32 +59,26 @@ Styles report_styles() {
   s.title.color = Color::hex(0x2C3E50);
   s.title.space_after = 3;
 
+  // One look for every section's heading, so that none reads as more or
+  // less important than another.
   s.heading.font = Font::HELVETICA_BOLD;
-  s.heading.size = 11;
-  s.heading.leading = 13.5;
-  s.heading.color = Color::hex(0x2980B9);
-  s.heading.space_after = 2;
+  s.heading.size = 10;
+  s.heading.leading = 12.5;
+  s.heading.color = Color::hex(0x2C3E50);
+  s.heading.space_after = 3;
+  s.heading.keep_with_next = true;
 
   s.verdict = s.body;
   s.verdict.size = 8.5;
 
-  s.remarks_heading.font = Font::HELVETICA_BOLD;
-  s.remarks_heading.size = 9;
-  s.remarks_heading.leading = 11;
-  s.remarks_heading.color = Color::hex(0x2C3E50);
-  s.remarks_heading.space_after = 4;
+  s.note = s.body;
+  s.note.keep_with_previous = true;
 
-  s.notes = s.body;
-  s.notes.font = Font::HELVETICA_BOLD;
-  s.notes.size = 8.5;
-  s.notes.leading = 12;
-  s.notes.color = Color::hex(0x8B0000);
-  s.notes.background = Color::hex(0xFFFFE0);
-  s.notes.border_padding = 4;
-
-  s.remarks_heading.keep_with_next = true;
-  s.heading.keep_with_next = true;
-  s.section_heading = s.remarks_heading;
+  // Long remarks read as body text; the box sets them apart.
+  s.remarks = s.body;
+  s.remarks.leading = 10;
+  s.remarks.background = Color::hex(0xFFFFE0);
+  s.remarks.border_padding = 4;
 
   s.running = s.body;
   s.running.size = 7;
@@ -209,6 +204,8 @@ Paragraph birth_block(const ParagraphStyle& body, const PersonChart& person) {
                            std::string(person.nakshatra_info.name) + " pada " +
                            std::to_string(pada_of(moon)) + ", lord " +
                            std::string(person.nakshatra_info.lord));
+  const std::string panchanga = birth_panchanga_text(person);
+  if (!panchanga.empty()) block.line_break().bold("Panchanga:").text(" " + panchanga);
   return block;
 }
 
@@ -263,6 +260,7 @@ void add_grid(const ReportContext& c, Blocks& blocks) {
 void add_porutham(const ReportContext& c, Blocks& blocks) {
   if (!c.options.porutham) return;
   blocks.push_back(layout::Spacer{6});
+  blocks.push_back(Paragraph(c.styles.heading).text("Poruthams"));
   blocks.push_back(grid_table(c, porutham_rows(c.match.reading.porutham, c.match.rules().porutham),
                               {"Porutham", "Grade", "Reason"}));
 }
@@ -271,7 +269,7 @@ void add_porutham(const ReportContext& c, Blocks& blocks) {
 void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
   if (!c.options.dosha_exceptions) return;
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(Paragraph(c.styles.section_heading).text("Dosha Exceptions"));
+  blocks.push_back(Paragraph(c.styles.heading).text("Dosha Exceptions"));
   const std::vector<DoshaFinding>& findings = c.match.reading.doshas;
   if (findings.empty()) {
     blocks.push_back(Paragraph(c.styles.body).text("No dosha found."));
@@ -293,8 +291,9 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
                    std::move(exceptions)});
   }
   blocks.push_back(std::move(table));
+  blocks.push_back(layout::Spacer{2});
   blocks.push_back(
-      Paragraph(c.styles.body)
+      Paragraph(c.styles.note)
           .text("Listed for the astrologer to weigh; they change no score or verdict."));
 }
 
@@ -302,13 +301,14 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
 void add_dasha(const ReportContext& c, Blocks& blocks) {
   if (!c.options.dasha) return;
   blocks.push_back(layout::Spacer{6});
-  for (auto& block : dasha_blocks(c.match, *c.options.dasha, c.styles.heading, c.styles.body))
+  for (auto& block :
+       dasha_blocks(c.match, *c.options.dasha, c.styles.heading, c.styles.body, c.styles.note))
     blocks.push_back(std::move(block));
 }
 
 void add_koota_details(const ReportContext& c, Blocks& blocks) {
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(Paragraph(c.styles.section_heading).text("Koota Details"));
+  blocks.push_back(Paragraph(c.styles.heading).text("Koota Details"));
   layout::Table table = ruled_table(
       {mm(40), mm(62), mm(62), mm(26)},
       {std::string("Koota"), std::string("Boy"), std::string("Girl"), std::string("Points")});
@@ -339,7 +339,7 @@ std::string ordinal(int n) {
 
 void add_mars_details(const ReportContext& c, Blocks& blocks) {
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(Paragraph(c.styles.section_heading).text("Mars in Detail"));
+  blocks.push_back(Paragraph(c.styles.heading).text("Mars in Detail"));
   layout::Table table = ruled_table(
       {mm(40), mm(36), mm(36), mm(36), mm(42)},
       {std::string("Person"), std::string("From the Lagna"), std::string("From the Moon"),
@@ -372,7 +372,7 @@ void add_mars_details(const ReportContext& c, Blocks& blocks) {
   }
   blocks.push_back(std::move(table));
   blocks.push_back(layout::Spacer{2});
-  blocks.push_back(Paragraph(c.styles.body)
+  blocks.push_back(Paragraph(c.styles.note)
                        .text("Houses by whole signs. The dosha is counted from the Lagna and "
                              "the Moon (houses 1, 4, 7, 8 and 12); Venus is shown for reference."));
 }
@@ -395,15 +395,14 @@ constexpr double INDENT_PER_SPACE = 0.3;  // of the font size
 void add_remarks(const ReportContext& c, Blocks& blocks) {
   if (c.remarks.empty()) return;
   blocks.push_back(layout::Spacer{6});
-  blocks.push_back(
-      Paragraph(c.styles.remarks_heading).text("Astrologer's Remarks & Recommendations"));
+  blocks.push_back(Paragraph(c.styles.heading).text("Astrologer's Remarks & Recommendations"));
   const std::vector<RemarkLine> lines = remark_paragraph_lines(c.remarks);
   if (lines.empty()) return;
-  Paragraph remarks(c.styles.notes);
+  Paragraph remarks(c.styles.remarks);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) remarks.line_break();
     if (lines[i].indent > 0)
-      remarks.indent(lines[i].indent * INDENT_PER_SPACE * c.styles.notes.size);
+      remarks.indent(lines[i].indent * INDENT_PER_SPACE * c.styles.remarks.size);
     remarks.text(lines[i].text);
   }
   blocks.push_back(std::move(remarks));
@@ -453,10 +452,10 @@ layout::RunningLines running_lines(const Styles& styles, const MatchResult& matc
   layout::RunningLines running;
   running.head.push_back(Paragraph(styles.running)
                              .bold("Boy: ")
-                             .text(report_person_name(match.boy.file))
+                             .shortenable(report_person_name(match.boy.file))
                              .text("  \u00B7  ")
                              .bold("Girl: ")
-                             .text(report_person_name(match.girl.file)));
+                             .shortenable(report_person_name(match.girl.file)));
   running.head.push_back(Paragraph(styles.running_right).text(REPORT_TITLE));
   const std::string date = format_report_date(options.date.value_or(today()));
   running.foot = [styles, date](int page, int pages) {
@@ -468,10 +467,26 @@ layout::RunningLines running_lines(const Styles& styles, const MatchResult& matc
   return running;
 }
 
+// What the file says of itself.
+layout::DocumentInfo report_info(const MatchResult& match, const ReportOptions& options) {
+  const std::string boy = report_person_name(match.boy.file);
+  const std::string girl = report_person_name(match.girl.file);
+  const std::vector<std::string> letterhead = remark_lines(options.letterhead);
+  layout::DocumentInfo info;
+  info.title = "Match report: " + boy + " and " + girl;
+  info.author = letterhead.empty() ? std::string(PROGRAM_NAME) : letterhead.front();
+  info.subject = "Vedic matchmaking of two birth charts: Ashtakoota, master score and verdict";
+  info.keywords = "Vedic astrology, matchmaking, Ashtakoota, kundli milan";
+  if (options.porutham) info.keywords += ", Porutham";
+  info.keywords += ", " + boy + ", " + girl;
+  info.creator = std::string(PROGRAM_NAME) + " " + ORVANEL_VERSION;
+  return info;
+}
+
 }  // namespace
 
 std::string report_person_name(const std::string& chart_file) {
-  const std::string name = std::filesystem::path(chart_file).filename().string();
+  const std::string name = utf8_path(filesystem_path(chart_file).filename());
   // One pass from the left, so "a.jhd.jhd" loses both and nothing is re-read.
   static constexpr std::string_view SUFFIX = ".jhd";
   std::string out;
@@ -532,7 +547,7 @@ std::vector<RemarkLine> remark_paragraph_lines(const std::string& remarks) {
   for (const std::string_view line : split_lines(remarks)) {
     const std::string_view text = trim_unicode_space(line);
     if (text.empty()) {
-      if (!lines.empty() && !lines.back().text.empty()) lines.push_back({});
+      if (!lines.empty()) lines.push_back({});
       continue;
     }
     // The white space before the text, each character a space but a tab.
@@ -545,7 +560,7 @@ std::vector<RemarkLine> remark_paragraph_lines(const std::string& remarks) {
     }
     lines.push_back({indent, std::string(text)});
   }
-  if (!lines.empty() && lines.back().text.empty()) lines.pop_back();
+  while (!lines.empty() && lines.back().text.empty()) lines.pop_back();
   return lines;
 }
 
@@ -555,20 +570,26 @@ std::vector<std::string> remark_lines(const std::string& remarks) {
   return split_trimmed_lines(remarks);
 }
 
-std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
-                                const std::string& filename, const ReportOptions& options) {
+ReportDocument report_document(const MatchResult& match, const std::string& remarks,
+                               const ReportOptions& options) {
   const Styles styles = report_styles();
   const ReportContext context{styles, match, remarks, options};
-  std::vector<layout::Block> blocks;
-  for (const auto section : SECTIONS) section(context, blocks);
+  ReportDocument document;
+  for (const auto section : SECTIONS) section(context, document.blocks);
 
-  layout::PageSetup page;  // A4 portrait
-  page.margin = mm(8);
+  document.page.margin = mm(8);  // A4 portrait
   // The 190 mm tables fill the frame; paragraphs line up with their edges.
-  page.frame_padding = (page.width - 2 * page.margin - mm(190)) / 2;
-  page.running = running_lines(styles, match, options);
+  document.page.frame_padding = (document.page.width - 2 * document.page.margin - mm(190)) / 2;
+  document.page.running = running_lines(styles, match, options);
+  document.info = report_info(match, options);
+  return document;
+}
+
+std::string generate_pdf_report(const MatchResult& match, const std::string& remarks,
+                                const std::string& filename, const ReportOptions& options) {
+  const ReportDocument document = report_document(match, remarks, options);
   std::vector<char32_t> unprintable =
-      layout::write_pdf(blocks, page, {REPORT_TITLE, REPORT_CREATOR}, filename);
+      layout::write_pdf(document.blocks, document.page, document.info, filename);
   if (options.unprintable != nullptr) *options.unprintable = std::move(unprintable);
   return filename;
 }

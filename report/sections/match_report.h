@@ -50,6 +50,19 @@ std::string generate_pdf_report(const MatchResult& match, const std::string& rem
                                 const std::string& filename = DEFAULT_REPORT_NAME,
                                 const ReportOptions& options = {});
 
+// The report as generate_pdf_report writes it: its blocks in order, the A4
+// page with its running lines, and what the file says of itself (the title
+// "Match report: {boy} and {girl}", the letterhead's first line as author,
+// or the program's name without one, a subject, keywords with both names,
+// and the program with its version as creator).
+struct ReportDocument {
+  std::vector<layout::Block> blocks;
+  layout::PageSetup page;
+  layout::DocumentInfo info;
+};
+ReportDocument report_document(const MatchResult& match, const std::string& remarks = "",
+                               const ReportOptions& options = {});
+
 // The texts of a person's details block.
 // The chart file's name with every ".jhd" (lower case only) removed.
 std::string report_person_name(const std::string& chart_file);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -18,7 +19,9 @@
 #include "chart/tables.h"
 #include "drawing/birth_chart_view.h"
 #include "match/dosha_exceptions.h"
+#include "report/layout/page_flow.h"
 #include "report/layout/page_layout.h"
+#include "report/pdf/pdf_backend.h"
 #include "report/pdf/pdf_probe.h"
 #include "report/pdf/pdf_script_text.h"
 #include "report/pdf/text_layer_font.h"
@@ -51,12 +54,17 @@ ReportOptions dated() {
 }
 
 // The birth details, Koota Details and Mars in Detail of BOY and GIRL, as
-// printed (no place lines: the builder's charts have none).
+// printed (no place lines: the builder's charts have none). The birth
+// panchanga is the charts' own Sun (100°) and Moon: Moon - Sun 261° is
+// Krishna Saptami and the 43rd karana (Bava), Sun + Moon 101° the 8th yoga;
+// the girl, born at 06:05 before Chennai's sunrise, still in Sunday's vara.
 const std::string BOY_GIRL_BIRTH_DETAILS =
     "Place: not in the chart file Lat/Long: 17\u00B023' N, 78\u00B029' E \u00B7 Zone: UTC+05:30 "
     "Lagna: Aries 05\u00B000'00\" Moon: Aries; Ashwini pada 1, lord Ketu "
+    "Panchanga: Monday; Krishna Saptami; Dhriti yoga; Bava karana "
     "Place: not in the chart file Lat/Long: 13\u00B005' N, 80\u00B016' E \u00B7 Zone: UTC+05:30 "
     "Lagna: Aries 05\u00B000'00\" Moon: Aries; Bharani pada 1, lord Venus "
+    "Panchanga: Sunday; Krishna Ashtami; Shula yoga; Kaulava karana "
     "Ayanamsa: Lahiri, 23\u00B043'24\" at the boy's birth, 23\u00B045'43\" at the girl's \u00B7 "
     "Nodes: mean node";
 const std::string BOY_GIRL_KOOTAS_AND_MARS =
@@ -191,8 +199,8 @@ TEST_F(ReportFile, A4PagesInStandardFontsWithEveryTextInReadingOrder) {
     EXPECT_FALSE(font.embedded) << font.name;
   }
   EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold"}));
-  EXPECT_EQ(probe.title, "Professional Vedic Matchmaking Analysis");
-  EXPECT_EQ(probe.creator, "Orvanel");
+  EXPECT_EQ(probe.title, "Match report: Ravi Kumar and Priya");
+  EXPECT_EQ(probe.creator, "Orvanel " ORVANEL_VERSION);
 
   const ComprehensiveMatch match = compute_comprehensive_match(BOY, GIRL);
   EXPECT_EQ(content_text(probe), expected_text(BOY, GIRL, match, remarks));
@@ -384,22 +392,29 @@ TEST_F(ReportFile, RemarksKeepTheirParagraphsAndIndentationAndAreLeftOutWhenTher
   const PdfProbe without = write(BOY, GIRL, "", "without.pdf");
   EXPECT_EQ(content_text(without), expected_text(BOY, GIRL, match, ""));
 
-  const PdfProbe with = write(BOY, GIRL, "  first line  \n\n\t second line\t\n   \n", "with.pdf");
-  EXPECT_EQ(content_text(with), expected_text(BOY, GIRL, match, "first line second line"));
+  const PdfProbe with =
+      write(BOY, GIRL, "  first line  \n\n\t second line\t\n\n\nthird line\n   \n", "with.pdf");
+  EXPECT_EQ(content_text(with),
+            expected_text(BOY, GIRL, match, "first line second line third line"));
   const auto first = with.find("first line");
   const auto second = with.find("second line");
+  const auto third = with.find("third line");
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
-  // A blank line between, and the tab and space before the second line
-  // indent it by five spaces' worth (0.3 of the 8.5-point size each) more
+  ASSERT_EQ(third.size(), 1u);
+  // One blank line between the first two, each of two kept before the
+  // third (10-point leading); the tab and space before the second line
+  // indent it by five spaces' worth (0.3 of the 7.5-point size each) more
   // than the first's two.
-  EXPECT_NEAR(second[0]->top - first[0]->top, 24, 0.01);
-  EXPECT_NEAR(second[0]->left - first[0]->left, 3 * 0.3 * 8.5, 0.01);
+  EXPECT_NEAR(second[0]->top - first[0]->top, 20, 0.01);
+  EXPECT_NEAR(third[0]->top - second[0]->top, 30, 0.01);
+  EXPECT_NEAR(second[0]->left - first[0]->left, 3 * 0.3 * 7.5, 0.01);
 }
 
 TEST(ReportTexts, RemarkParagraphLinesKeepBlankLinesAndIndentation) {
+  // Each blank line between paragraphs stays; those before and after go.
   EXPECT_EQ(remark_paragraph_lines("\n\n  first  \n\n\n\t second\t\r\n   \n"),
-            (std::vector<RemarkLine>{{2, "first"}, {0, ""}, {5, "second"}}));
+            (std::vector<RemarkLine>{{2, "first"}, {0, ""}, {0, ""}, {5, "second"}}));
   EXPECT_EQ(remark_paragraph_lines("\u00a0\u00a0Mars\u00a0in 7th\nnext"),
             (std::vector<RemarkLine>{{2, "Mars\u00a0in 7th"}, {0, "next"}}));
   EXPECT_TRUE(remark_paragraph_lines(" \n\t\n").empty());
@@ -842,6 +857,236 @@ TEST_F(ReportFile, BirthChartsFollowOnAPageOfTheirOwnInBothStyles) {
   }
 }
 
+// The report the client is handed in full: long names, a letterhead of
+// `letterhead_lines` lines, both traditions, North charts, the Dasha
+// section, and `remark_paragraphs` paragraphs of remarks.
+const PersonChart LONG_BOY = person("Venkata Subrahmanya Lakshminarasimha Sastry Bhamidipati.jhd",
+                                    1, 17.385, 78.4867, {1990, 3, 5, 14, 30, 0});
+const PersonChart LONG_GIRL = person("Meenakshi Sundareswari Ramalingam Iyer Venkataraman.jhd",
+                                     14.33, 13.0827, 80.2707, {1992, 11, 23, 6, 5, 9});
+
+ReportOptions full_options(int letterhead_lines) {
+  ReportOptions options = dated();
+  options.letterhead = "Pandit Venkata Ramana Sharma, Jyotisha Acharya";
+  for (int i = 2; i <= letterhead_lines; ++i)
+    options.letterhead += "\nLine " + std::to_string(i) + ", 12 MG Road, Bengaluru 560001";
+  options.porutham = true;
+  options.dasha = DashaSection{std::chrono::year{2026} / 12 / 31, 365.2425, 12};
+  options.charts =
+      BirthChartsSection{drawing::ChartStyle::NORTH_INDIAN, builder_birth_chart(LONG_BOY, 0),
+                         builder_birth_chart(LONG_GIRL, 1)};
+  return options;
+}
+
+std::string long_remarks(int paragraphs) {
+  std::string remarks;
+  for (int i = 0; i < paragraphs; ++i) {
+    remarks += (i > 0 ? "\n\n" : "") + std::string("Remark ") + std::to_string(i) +
+               ": Saturn aspects the seventh house from the Moon while Jupiter transits the "
+               "ninth, which softens the strain of the Mars placement and favours an agreement "
+               "between the families after the monsoon season; a shanti puja is advised.";
+  }
+  return remarks;
+}
+
+// The report's text operations in drawing order, without the running lines.
+struct Placed {
+  std::size_t page;
+  const layout::TextOp* op;
+};
+std::vector<Placed> content_ops(const std::vector<layout::PageContent>& pages) {
+  std::vector<Placed> out;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    for (const auto& op : pages[p]) {
+      const auto* text = std::get_if<layout::TextOp>(&op);
+      if (text == nullptr || text->color == layout::Color::hex(0x566573)) continue;
+      out.push_back({p, text});
+    }
+  }
+  return out;
+}
+
+std::size_t index_of(const std::vector<Placed>& ops, const std::string& text,
+                     std::size_t from = 0) {
+  for (std::size_t i = from; i < ops.size(); ++i)
+    if (ops[i].op->text.starts_with(text)) return i;
+  return ops.size();
+}
+
+// How many rows of the table between ops [first, last) each page holds: its
+// first column's texts, the header `header` not counted.
+std::vector<std::size_t> rows_per_page(const std::vector<Placed>& ops, std::size_t first,
+                                       std::size_t last, const std::string& header) {
+  double column = 1e9;
+  for (std::size_t i = first; i < last; ++i) column = std::min(column, ops[i].op->x);
+  std::map<std::size_t, std::size_t> rows;
+  for (std::size_t i = first; i < last; ++i) {
+    if (std::abs(ops[i].op->x - column) < 0.01 && ops[i].op->text != header) ++rows[ops[i].page];
+  }
+  std::vector<std::size_t> out;
+  for (const auto& [page, count] : rows) out.push_back(count);
+  return out;
+}
+
+TEST(ReportPages, BreaksStrandNothingInLongReports) {
+  const MatchResult match = match_charts(LONG_BOY, LONG_GIRL);
+  const layout::FontMetrics metrics;
+  int breaks_in_tables = 0;
+  for (int letterhead = 1; letterhead <= 20; ++letterhead) {
+    for (const int paragraphs : {3, 9}) {
+      SCOPED_TRACE(std::to_string(letterhead) + " letterhead lines, " + std::to_string(paragraphs) +
+                   " remarks");
+      const ReportDocument document =
+          report_document(match, long_remarks(paragraphs), full_options(letterhead));
+      const auto pages = layout::layout_pages(document.blocks, document.page, metrics);
+      const std::vector<Placed> ops = content_ops(pages);
+
+      // Tables: four rows or fewer whole, longer ones two rows a side.
+      struct Section {
+        const char* from;
+        const char* to;
+        const char* header;
+        bool small;
+      };
+      for (const Section& s :
+           {Section{"Analysis Parameter", "Koota Details", "Analysis Parameter", false},
+            Section{"Poruthams", "Mars in Detail", "Porutham", false},
+            Section{"Mars in Detail", "Houses by whole signs", "Person", true},
+            Section{"Dosha Exceptions", "Listed for the", "Dosha", true}}) {
+        const std::size_t first = index_of(ops, s.from);
+        const std::size_t last = index_of(ops, s.to, first);
+        ASSERT_LT(last, ops.size()) << s.to;
+        const auto rows = rows_per_page(ops, first + 1, last, s.header);
+        if (s.small) {
+          EXPECT_EQ(rows.size(), 1u) << s.from;
+        }
+        for (const std::size_t count : rows) EXPECT_GE(count, 2u) << s.from;
+        if (rows.size() > 1) ++breaks_in_tables;
+        // A table's note shares the page of its last row.
+        if (std::string(s.to) != "Koota Details" && std::string(s.to) != "Mars in Detail") {
+          EXPECT_EQ(ops[last].page, ops[last - 1].page) << s.to;
+        }
+      }
+      // Remarks: never a single line on either side of a break.
+      std::map<std::size_t, int> remark_lines;
+      for (std::size_t i = index_of(ops, "Remark 0"); i < ops.size(); ++i) {
+        if (ops[i].op->size == 7.5 && ops[i].op->y > 0 && index_of(ops, "Birth Charts") > i)
+          ++remark_lines[ops[i].page];
+      }
+      for (const auto& [page, lines] : remark_lines) EXPECT_GE(lines, 2) << "page " << page;
+      // No heading ends a page.
+      for (const char* heading :
+           {"Koota Details", "Poruthams", "Mars in Detail", "Dosha Exceptions",
+            "Overall Professional Verdict", "Dasha", "Astrologer's Remarks & Recommendations"}) {
+        const std::size_t at = index_of(ops, heading);
+        ASSERT_LT(at + 1, ops.size()) << heading;
+        EXPECT_EQ(ops[at].page, ops[at + 1].page) << heading;
+      }
+    }
+  }
+  // The letterheads moved the tables across page breaks, or the test shows nothing.
+  EXPECT_GT(breaks_in_tables, 3);
+}
+
+TEST(ReportPages, EverySectionHeadingHasOneFaceSizeAndColour) {
+  const MatchResult match = match_charts(LONG_BOY, LONG_GIRL);
+  const layout::FontMetrics metrics;
+  const ReportDocument document = report_document(match, long_remarks(2), full_options(3));
+  const auto pages = layout::layout_pages(document.blocks, document.page, metrics);
+  const auto ops = content_ops(pages);
+  std::vector<const layout::TextOp*> headings;
+  for (const char* heading : {"Koota Details", "Poruthams", "Mars in Detail", "Dosha Exceptions",
+                              "Overall Professional Verdict", "Dasha",
+                              "Astrologer's Remarks & Recommendations", "Birth Charts"}) {
+    const auto found = std::find_if(ops.begin(), ops.end(),
+                                    [&](const Placed& p) { return p.op->text == heading; });
+    ASSERT_NE(found, ops.end()) << heading;
+    headings.push_back(found->op);
+  }
+  for (const layout::TextOp* heading : headings) {
+    EXPECT_EQ(heading->font, headings.front()->font) << heading->text;
+    EXPECT_EQ(heading->size, headings.front()->size) << heading->text;
+    EXPECT_EQ(heading->color, headings.front()->color) << heading->text;
+  }
+  EXPECT_EQ(headings.front()->font, layout::Font::HELVETICA_BOLD);
+  EXPECT_GT(headings.front()->size, 7.5);
+  // The remarks are body text: the regular face at the body's size, in black.
+  const auto remark = std::find_if(
+      ops.begin(), ops.end(), [](const Placed& p) { return p.op->text.starts_with("Remark 0"); });
+  ASSERT_NE(remark, ops.end());
+  EXPECT_EQ(remark->op->font, layout::Font::HELVETICA);
+  EXPECT_EQ(remark->op->size, 7.5);
+  EXPECT_EQ(remark->op->color, layout::BLACK);
+}
+
+TEST_F(ReportFile, TheRunningHeadsNamesEndBeforeTheTitleAndTheFileSaysWhatItIs) {
+  const std::string file = path("long.pdf");
+  const ReportOptions options = full_options(20);
+  generate_pdf_report(match_charts(LONG_BOY, LONG_GIRL), long_remarks(4), file, options);
+  const PdfProbe probe = probe_pdf_file(file);
+  ASSERT_GE(probe.pages, 3);
+  for (int page = 1; page < probe.pages; ++page) {
+    double names_right = 0;
+    double title_left = probe.page_width;
+    bool cut = false;
+    for (const auto& w : probe.words) {
+      if (w.page != page || w.top > layout::mm(8) + 14) continue;  // the head only
+      if (w.text == "Professional") title_left = std::min(title_left, w.left);
+      if (w.text == "Professional" || w.text == "Vedic" || w.text == "Matchmaking" ||
+          w.text == "Analysis")
+        continue;
+      names_right = std::max(names_right, w.right);
+      cut = cut || w.text.ends_with("\u2026");
+    }
+    EXPECT_LT(names_right, title_left - 6) << "page " << page;
+    EXPECT_TRUE(cut) << "page " << page;
+  }
+  expect_clean_page_layout(probe);
+  // Page 1 names both in full.
+  EXPECT_FALSE(probe.find("Boy: Venkata Subrahmanya Lakshminarasimha Sastry Bhamidipati").empty());
+
+  EXPECT_EQ(probe.title,
+            "Match report: Venkata Subrahmanya Lakshminarasimha Sastry Bhamidipati and Meenakshi "
+            "Sundareswari Ramalingam Iyer Venkataraman");
+  EXPECT_EQ(probe.author, "Pandit Venkata Ramana Sharma, Jyotisha Acharya");
+  EXPECT_FALSE(probe.subject.empty());
+  EXPECT_NE(probe.keywords.find("Porutham"), std::string::npos);
+  EXPECT_NE(probe.keywords.find("Meenakshi Sundareswari"), std::string::npos);
+  EXPECT_EQ(probe.creator, "Orvanel " ORVANEL_VERSION);
+  EXPECT_EQ(probe.permanent_id.size(), 32u);
+  // Without a letterhead the program is the author.
+  generate_pdf_report(match_charts(BOY, GIRL), "", file, dated());
+  EXPECT_EQ(probe_pdf_file(file).author, "Orvanel");
+}
+
+TEST_F(ReportFile, RemarksKeepEachBlankLineAndAWebAddressCopiesBackWhole) {
+  const std::string url =
+      "https://jyotisha.example.org/muhurta-chintamani/vivaha-prakarana/"
+      "chapter-six_verse-twelve-on-the-auspicious-times-for-a-wedding-in-the-bright-half-of-"
+      "the-month-after-the-monsoon-season.html";
+  const std::string file = path("remarks.pdf");
+  generate_pdf_report(match_charts(BOY, GIRL), "First line\n\n\nAfter two blank lines " + url, file,
+                      dated());
+  const PdfProbe probe = probe_pdf_file(file);
+  const auto first = probe.find("First line");
+  const auto after = probe.find("After two blank lines");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NEAR(after[0]->top - first[0]->top, 3 * 10, 0.01);  // both blank lines kept
+  // The address broke onto a second line, and its parts make it up exactly.
+  std::string joined;
+  std::set<double> tops;
+  for (std::size_t i = 0; i < probe.words.size(); ++i) {
+    if (!probe.words[i].text.starts_with("https://")) continue;
+    for (std::size_t k = i; k < probe.words.size() && joined.size() < url.size(); ++k) {
+      joined += probe.words[k].text;
+      tops.insert(probe.words[k].top);
+    }
+  }
+  EXPECT_EQ(joined, url);
+  EXPECT_EQ(tops.size(), 2u);
+}
+
 TEST_F(ReportFile, ReplacesAnOldFileAndReportsTheSystemsReason) {
   write(BOY, GIRL, "first version");
   EXPECT_NE(write(BOY, GIRL, "second version").raw_text.find("second version"), std::string::npos);
@@ -908,16 +1153,16 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   // asked the boy is in Venus's last antardasha (Ketu's, 426 days), the
   // girl too; the changes at 27, 33, 43 and 50 years lie within 30 years.
   const std::string expected_start = words(
-      " Dasha Vimshottari dasha on 2026-12-31; dates in each birth place's zone, a dasha year of "
+      " Dasha Vimshottari dasha on 31 Dec 2026; dates in each birth place's zone, a dasha year of "
       "365.2425 days. Boy: Ravi Balance at birth: Ketu 7 years 0 months 0 days (Moon in Ashwini) "
-      "Mahadasha: Venus (2007-01-01 to 2027-01-01) Antardasha: Ketu (2025-10-31 to 2027-01-01) "
-      "Next mahadasha changes: 2027-01-01 Venus to Sun 2032-12-31 Sun to Moon 2042-12-31 Moon to "
-      "Mars Girl: Priya");
+      "Mahadasha: Venus (01 Jan 2007 to 01 Jan 2027) Antardasha: Ketu (31 Oct 2025 to 01 Jan "
+      "2027) Next mahadasha changes: 01 Jan 2027 Venus to Sun 31 Dec 2032 Sun to Moon 31 Dec 2042 "
+      "Moon to Mars Girl: Priya");
   EXPECT_TRUE(section.starts_with(" " + expected_start)) << section;
   for (const char* phrase :
        {"Coinciding mahadasha changes (dasha sandhi): 4 within 12 months",
-        "Boy's change Girl's change 2027-01-01 Venus to Sun 2027-07-02 Venus to Sun",
-        "2049-12-31 Mars to Rahu 2050-07-01 Mars to Rahu A coinciding change (dasha sandhi) is "
+        "Boy's change Girl's change 01 Jan 2027 Venus to Sun 02 Jul 2027 Venus to Sun",
+        "31 Dec 2049 Mars to Rahu 01 Jul 2050 Mars to Rahu A coinciding change (dasha sandhi) is "
         "both partners changing",
         "Astrologer's Remarks & Recommendations Mind the sandhi."}) {
     EXPECT_NE(section.find(phrase), std::string::npos) << phrase << "\n" << section;
@@ -927,7 +1172,7 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   generate_pdf_report(match_charts(boy, girl), "", file, options);
   EXPECT_NE(probe_pdf_file(file).raw_text.find(
                 "Coinciding mahadasha changes (dasha sandhi): none within 12 months of each other "
-                "in the 30 years from 2104-01-01."),
+                "in the 30 years from 01 Jan 2104."),
             std::string::npos);
 }
 

@@ -9,10 +9,17 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
+#include "base/file_system.h"
+#include "base/system_path.h"
 #include "report/text/font_cache.h"
+
+#ifdef _WIN32
+#include "base/windows_path.h"
+#endif
 
 namespace orvanel::script {
 
@@ -132,6 +139,7 @@ Coverage coverage_of(FcCharSet* charset) {
 struct Candidate {
   std::string style;
   int weight = FC_WEIGHT_REGULAR;
+  int width = FC_WIDTH_NORMAL;
   FontFile file;
   FcCharSet* charset = nullptr;  // owned by the font set
 };
@@ -155,21 +163,57 @@ int family_rank(const std::string& name) {
 }
 
 #ifdef _WIN32
+std::optional<std::string> environment(const wchar_t* name) {
+  const wchar_t* value = ::_wgetenv(name);
+  if (value == nullptr || *value == L'\0') return std::nullopt;
+  const std::wstring_view text(value);
+  return windows_path::to_utf8(std::u16string(text.begin(), text.end()));
+}
+
+std::string xml_text(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
 // Windows has no fontconfig set-up of its own: the fonts in the folder
 // "fonts" beside the program, then Windows' fonts for all users and the
 // user's own, with fontconfig's cache in the user's local application data.
+// fontconfig opens them by narrow names, so each folder is named in the form
+// that reaches it: its own words (CUSTOMFONTDIR and the like) would spell an
+// install folder or a user name outside the code page with question marks.
 FcConfig* load_font_config() {
-  static constexpr const char* CONFIG = R"(<?xml version="1.0"?>
-<fontconfig>
-  <dir>CUSTOMFONTDIR</dir>
-  <dir>WINDOWSFONTDIR</dir>
-  <dir>WINDOWSUSERFONTDIR</dir>
-  <cachedir>LOCAL_APPDATA_FONTCONFIG_CACHE</cachedir>
-</fontconfig>)";
+  std::string folders;
+  const auto add = [&](const char* element, const std::string& utf8, const char* otherwise) {
+    const std::string narrow = utf8.empty() ? std::string() : narrow_system_path(utf8);
+    if (!narrow.empty()) {
+      folders += std::string("  <") + element + ">" + xml_text(narrow) + "</" + element + ">\n";
+    } else if (otherwise != nullptr) {
+      folders += std::string("  <") + element + ">" + otherwise + "</" + element + ">\n";
+    }
+  };
+  const std::string program = running_program_folder();
+  add("dir", program.empty() ? std::string() : program + "\\fonts", "CUSTOMFONTDIR");
+  folders += "  <dir>WINDOWSFONTDIR</dir>\n";
+  const std::optional<std::string> local = environment(L"LOCALAPPDATA");
+  add("dir", local ? *local + "\\Microsoft\\Windows\\Fonts" : std::string(), nullptr);
+  const std::string cache = local ? *local + "\\fontconfig\\cache" : std::string();
+  if (!cache.empty()) create_folders(cache);
+  add("cachedir", cache, "LOCAL_APPDATA_FONTCONFIG_CACHE");
+  const std::string text = "<?xml version=\"1.0\"?>\n<fontconfig>\n" + folders + "</fontconfig>\n";
   FcConfig* config = FcConfigCreate();
-  if (config &&
-      (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(CONFIG), FcTrue) ||
-       !FcConfigBuildFonts(config))) {
+  if (config && (!FcConfigParseAndLoadFromMemory(
+                     config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) ||
+                 !FcConfigBuildFonts(config))) {
     FcConfigDestroy(config);
     return nullptr;
   }
@@ -234,7 +278,7 @@ std::vector<std::string> configuration_paths(FcConfig* config) {
   const auto add_all = [&](FcStrList* list, bool with_parents) {
     if (list == nullptr) return;
     while (const FcChar8* path = FcStrListNext(list)) {
-      std::string text(reinterpret_cast<const char*>(path));
+      std::string text = utf8_from_narrow_system_path(reinterpret_cast<const char*>(path));
       if (with_parents) {
         if (const std::size_t slash = text.find_last_of("/\\");
             slash != std::string::npos && slash > 0) {
@@ -297,11 +341,12 @@ InstalledFonts list_installed_families() {
     int value = 0;
     if (FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch && value != FC_SLANT_ROMAN)
       continue;
-    if (FcPatternGetInteger(font, FC_WIDTH, 0, &value) == FcResultMatch && value != FC_WIDTH_NORMAL)
-      continue;
 
     Candidate candidate;
-    candidate.file.path = reinterpret_cast<const char*>(file);
+    // Another width only where a family has no normal one (Symbola, with
+    // its symbols and emoji, is a little narrow).
+    if (FcPatternGetInteger(font, FC_WIDTH, 0, &value) == FcResultMatch) candidate.width = value;
+    candidate.file.path = utf8_from_narrow_system_path(reinterpret_cast<const char*>(file));
     candidate.file.truetype = font_format == "TrueType";
     if (FcPatternGetInteger(font, FC_INDEX, 0, &value) == FcResultMatch)
       candidate.file.index = value;
@@ -321,25 +366,26 @@ InstalledFonts list_installed_families() {
     // Not a structured binding: clang 14 can't capture one in the lambda.
     const std::string& name = entry.first;
     const std::vector<Candidate>& candidates = entry.second;
-    const auto pick = [&](int weight, bool bold) -> const Candidate* {
+    const auto pick = [&](int weight, bool bold, std::optional<int> width) -> const Candidate* {
       const Candidate* best = nullptr;
       const auto key = [&](const Candidate& c) {
-        return std::make_tuple(std::abs(c.weight - weight), c.style != "Regular", c.file.path,
-                               c.file.index);
+        return std::make_tuple(c.width != FC_WIDTH_NORMAL, std::abs(c.weight - weight),
+                               c.style != "Regular", c.file.path, c.file.index);
       };
       for (const Candidate& c : candidates) {
         const bool is_bold = c.weight >= FC_WEIGHT_DEMIBOLD;
         if (is_bold != bold || (!bold && c.weight < FC_WEIGHT_LIGHT)) continue;
+        if (width && c.width != *width) continue;
         if (best == nullptr || key(c) < key(*best)) best = &c;
       }
       return best;
     };
-    const Candidate* regular = pick(FC_WEIGHT_REGULAR, false);
+    const Candidate* regular = pick(FC_WEIGHT_REGULAR, false, std::nullopt);
     if (regular == nullptr) continue;
     const int rank = family_rank(name);
     FontFamily family{name, regular->file, std::nullopt, rank < 0 ? -1 : rank < 4 ? 0 : 1};
     family.regular.coverage = coverage_of(regular->charset);
-    if (const Candidate* bold = pick(FC_WEIGHT_BOLD, true)) {
+    if (const Candidate* bold = pick(FC_WEIGHT_BOLD, true, regular->width)) {
       family.bold = bold->file;
       family.bold->coverage = coverage_of(bold->charset);
     }
@@ -365,7 +411,7 @@ std::int64_t now_ns() {
 
 // Goes up with any change to which fonts are listed, or how, so that no
 // cache of an older listing is used.
-constexpr int LISTING_VERSION = 1;
+constexpr int LISTING_VERSION = 2;
 
 // The cache's key, with this listing's version and fontconfig's.
 std::string listing_key() {

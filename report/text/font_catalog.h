@@ -77,9 +77,10 @@ class FontCatalog {
   FontCatalog(const FontCatalog&) = delete;
   FontCatalog& operator=(const FontCatalog&) = delete;
 
-  // The upright, normal-width TrueType-outline fonts that fontconfig knows
-  // of (on Windows: those in the folder "fonts" beside the program, then
-  // Windows' own); colour and variable fonts are left out, since their glyphs
+  // The upright TrueType-outline fonts that fontconfig knows of (on
+  // Windows: those in the folder "fonts" beside the program, then Windows'
+  // own), each family in its normal width, or another where it has none
+  // (Symbola); colour and variable fonts are left out, since their glyphs
   // can't be embedded as plain outlines. URW's Nimbus Sans (CFF outlines),
   // drawn like Helvetica and measured like it, comes first in a tier of its
   // own (-1), so that Latin, Greek and Cyrillic beyond WinAnsi read as the

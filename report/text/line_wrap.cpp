@@ -48,9 +48,26 @@ struct Item {
 // does an underscore, which chart file names use between words.
 bool breaks_after(char c) { return c == '-' || c == '/' || c == '_'; }
 
-// The word in parts that each end after a hyphen or slash (the last part
-// ends with the word); shaped fragments are never split.
+// A web address breaks as typesetters break one, after a slash and before a
+// hyphen, dot or underscore, so that no break reads as a hyphenated word
+// and a copy of it is the address.
+bool is_web_address(const Word& word) {
+  std::string text;
+  for (const Fragment& fragment : word.fragments) text += fragment.text.text;
+  return text.find("://") != std::string::npos || text.starts_with("www.");
+}
+
+// Whether a part may end between text[i - 1] and text[i].
+bool breaks_between(const std::string& text, std::size_t i, bool web_address) {
+  if (!web_address) return breaks_after(text[i - 1]);
+  if (text[i - 1] == '/') return text[i] != '/';
+  return (text[i] == '-' || text[i] == '.' || text[i] == '_') && text[i - 1] != '/';
+}
+
+// The word in parts at the places a line may break (the last part ends with
+// the word); shaped fragments are never split.
 std::vector<Word> break_parts(const Word& word) {
+  const bool web_address = is_web_address(word);
   std::vector<Word> parts(1);
   for (const Fragment& fragment : word.fragments) {
     if (fragment.text.shaped) {
@@ -59,12 +76,12 @@ std::vector<Word> break_parts(const Word& word) {
     }
     const std::string& text = fragment.text.text;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (!breaks_after(text[i]) || i + 1 == text.size()) continue;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      if (!breaks_between(text, i, web_address)) continue;
       parts.back().fragments.push_back(
-          Fragment{{text.substr(start, i + 1 - start), nullptr}, fragment.font, fragment.color});
+          Fragment{{text.substr(start, i - start), nullptr}, fragment.font, fragment.color});
       parts.emplace_back();
-      start = i + 1;
+      start = i;
     }
     parts.back().fragments.push_back(
         Fragment{{text.substr(start), nullptr}, fragment.font, fragment.color});

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/text.h"
 #include "report/text/win_ansi.h"
 
@@ -62,7 +65,15 @@ namespace {
 class OpenFont {
  public:
   OpenFont(FT_Library library, const FontFile& file) {
-    blob_ = hb_blob_create_from_file_or_fail(file.path.c_str());
+    // Read through the file layer: HarfBuzz's own reading takes a narrow
+    // name, which on Windows is not UTF-8.
+    std::optional<std::string> bytes = InputFile(file.path).read_rest();
+    if (!bytes) throw Error("Can't read the font file " + file.path + ".");
+    auto* held = new std::string(std::move(*bytes));
+    blob_ = hb_blob_create_or_fail(held->data(), static_cast<unsigned>(held->size()),
+                                   HB_MEMORY_MODE_READONLY, held,
+                                   [](void* data) { delete static_cast<std::string*>(data); });
+    // On failure HarfBuzz has already called the deleter.
     if (blob_ == nullptr) throw Error("Can't read the font file " + file.path + ".");
     face_ = hb_face_create(blob_, static_cast<unsigned>(file.index));
     font_ = hb_font_create(face_);
