@@ -110,6 +110,21 @@ QLabel* form_label(const char* text) {
   return label;
 }
 
+QPushButton* button(const char* name, const QString& text) {
+  auto* b = new QPushButton(text);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
+// A form cell that holds `widget` 5 pixels clear above and below.
+QWidget* padded(QWidget* widget) {
+  auto* cell = new QWidget;
+  auto* box = new QHBoxLayout(cell);
+  box->setContentsMargins(0, 5, 0, 5);
+  box->addWidget(widget);
+  return cell;
+}
+
 }  // namespace
 
 SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) {
@@ -117,13 +132,27 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 10);
   page->setSpacing(0);
+  page->addLayout(command_row(use_default_folder));
+  page->addSpacing(10);
+  page->addWidget(filter_form());
+  page->addWidget(status_line());
+  page->addSpacing(4);
+  page->addLayout(result_bar());
+  page->addSpacing(5);
+  // The results take the height the page can spare, and scroll.
+  page->addWidget(results_table(), 3);
+  page->addSpacing(10);
+  page->addWidget(note_frame(), 1);
+  page->addSpacing(5);
+  order_tabs();
+  show_default_folder(std::nullopt, false);
+}
 
-  // Command row.
+QLayout* SearchTab::command_row(bool use_default_folder) {
   auto* commands = new QHBoxLayout;
   commands->setContentsMargins(0, 5, 0, 5);
   commands->setSpacing(0);
-  index_btn_ = new QPushButton(literal_caption("Select Folder & Index Charts"));
-  index_btn_->setObjectName(QStringLiteral("index_btn"));
+  index_btn_ = button("index_btn", literal_caption("Select Folder & Index Charts"));
   use_default_folder_ = new QCheckBox(QStringLiteral("Remember/Use Default Folder"));
   use_default_folder_->setObjectName(QStringLiteral("use_default_folder_var"));
   use_default_folder_->setChecked(use_default_folder);
@@ -132,10 +161,10 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   default_folder_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   default_folder_->setObjectName(QStringLiteral("default_folder"));
   default_folder_->setTextFormat(Qt::PlainText);
-  auto* rebuild_btn = new QPushButton(QStringLiteral("Rebuild Index"));
-  rebuild_btn->setObjectName(QStringLiteral("rebuild_btn"));
-  auto* jhora_btn = new QPushButton(QStringLiteral("Set JHora EXE Path"));
-  jhora_btn->setObjectName(QStringLiteral("jhora_btn"));
+  QPushButton* rebuild = button("rebuild_btn", QStringLiteral("Rebuild Index"));
+  QPushButton* jhora = button("jhora_btn", QStringLiteral("Set JHora EXE Path"));
+  QPushButton* new_chart = button("new_chart_btn", QStringLiteral("New Chart..."));
+  QPushButton* import = button("import_btn", QStringLiteral("Import Birth Details..."));
   commands->addSpacing(5);
   commands->addWidget(index_btn_);
   commands->addSpacing(10);
@@ -143,27 +172,28 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   commands->addSpacing(4);
   commands->addWidget(default_folder_);
   commands->addSpacing(10);
-  commands->addWidget(rebuild_btn);
+  commands->addWidget(rebuild);
   commands->addSpacing(25);
-  commands->addWidget(jhora_btn);
-  auto* new_chart_btn = new QPushButton(QStringLiteral("New Chart..."));
-  new_chart_btn->setObjectName(QStringLiteral("new_chart_btn"));
+  commands->addWidget(jhora);
   commands->addSpacing(10);
-  commands->addWidget(new_chart_btn);
-  connect(new_chart_btn, &QPushButton::clicked, this, &SearchTab::new_chart_clicked);
-  auto* import_btn = new QPushButton(QStringLiteral("Import Birth Details..."));
-  import_btn->setObjectName(QStringLiteral("import_btn"));
+  commands->addWidget(new_chart);
   commands->addSpacing(10);
-  commands->addWidget(import_btn);
-  connect(import_btn, &QPushButton::clicked, this, &SearchTab::import_clicked);
+  commands->addWidget(import);
   commands->addSpacing(20);
   commands->addStretch(1);
-  page->addLayout(commands);
+  connect(index_btn_, &QPushButton::clicked, this, &SearchTab::index_clicked);
+  connect(use_default_folder_, &QCheckBox::toggled, this, &SearchTab::use_default_folder_toggled);
+  connect(rebuild, &QPushButton::clicked, this, &SearchTab::rebuild_clicked);
+  connect(jhora, &QPushButton::clicked, this, &SearchTab::jhora_path_clicked);
+  connect(new_chart, &QPushButton::clicked, this, &SearchTab::new_chart_clicked);
+  connect(import, &QPushButton::clicked, this, &SearchTab::import_clicked);
+  return commands;
+}
 
-  // Filter form.
-  auto* form_frame = new QGroupBox(QStringLiteral(" Advanced Search Filters "));
-  form_frame->setObjectName(QStringLiteral("filter_frame"));
-  auto* grid = new QGridLayout(form_frame);
+QWidget* SearchTab::filter_form() {
+  auto* frame = new QGroupBox(QStringLiteral(" Advanced Search Filters "));
+  frame->setObjectName(QStringLiteral("filter_frame"));
+  auto* grid = new QGridLayout(frame);
   grid->setHorizontalSpacing(0);
   grid->setVerticalSpacing(0);
   for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
@@ -171,6 +201,7 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
     if (*SEARCH_FIELDS[i].hint != '\0') {
       entries_[i]->setToolTip(plain_tooltip(QString::fromUtf8(SEARCH_FIELDS[i].hint)));
     }
+    connect(entries_[i], &QLineEdit::returnPressed, this, &SearchTab::search_clicked);
   }
   const auto centred = Qt::AlignCenter;
   for (std::size_t i = 0; i < SEARCH_FIELDS.size(); ++i) {
@@ -184,27 +215,20 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
     // The last row stands 5 pixels clear above and below; its entry is left-aligned.
     label->setContentsMargins(5, 5, 5, 5);
     grid->addWidget(label, cell.row, cell.column - 1, centred);
-    auto* wide_cell = new QWidget;
-    auto* wide_box = new QHBoxLayout(wide_cell);
-    wide_box->setContentsMargins(0, 5, 0, 5);
-    wide_box->addWidget(entries_[i]);
-    grid->addWidget(wide_cell, cell.row, cell.column, 1, cell.span,
+    grid->addWidget(padded(entries_[i]), cell.row, cell.column, 1, cell.span,
                     Qt::AlignLeft | Qt::AlignVCenter);
   }
-  auto* search_btn = new QPushButton(QStringLiteral("  Search Database  "));
-  search_btn->setObjectName(QStringLiteral("search_btn"));
-  search_btn->setProperty(STYLE_PROPERTY, "Action");
-  auto* search_cell = new QWidget;
-  auto* search_box = new QHBoxLayout(search_cell);
-  search_box->setContentsMargins(0, 5, 0, 5);
-  search_box->addWidget(search_btn);
-  grid->addWidget(search_cell, 4, 4, 1, 2, centred);
+  search_btn_ = button("search_btn", QStringLiteral("  Search Database  "));
+  search_btn_->setProperty(STYLE_PROPERTY, "Action");
+  grid->addWidget(padded(search_btn_), 4, 4, 1, 2, centred);
   // Columns keep their natural widths; the spare width goes to an empty column.
   grid->setColumnStretch(6, 1);
-  page->addSpacing(10);
-  page->addWidget(form_frame);
+  connect(search_btn_, &QPushButton::clicked, this, &SearchTab::search_clicked);
+  return frame;
+}
 
-  // Status line: the count of a search, or why it failed.
+// The count of a search, or why it failed.
+QWidget* SearchTab::status_line() {
   status_ = new StatusLabel;
   status_->setObjectName(QStringLiteral("search_status"));
   status_->setTextFormat(Qt::PlainText);
@@ -217,33 +241,34 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   status_->setContentsMargins(5, 0, 5, 0);
   status_->ensurePolished();
   status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 6);
-  page->addWidget(status_);
-  page->addSpacing(4);
+  return status_;
+}
 
-  // Result bar.
+QLayout* SearchTab::result_bar() {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 2, 0, 2);
   bar->setSpacing(0);
   auto* caption = new QLabel(QStringLiteral("Search Results:"));
   caption->setObjectName(QStringLiteral("results_caption"));
-  auto* boy_btn = new QPushButton(QStringLiteral("Set as Boy (Matchmaking)"));
-  boy_btn->setObjectName(QStringLiteral("boy_btn"));
-  auto* girl_btn = new QPushButton(QStringLiteral("Set as Girl (Matchmaking)"));
-  girl_btn->setObjectName(QStringLiteral("girl_btn"));
-  auto* open_btn = new QPushButton(QStringLiteral("Open in JHora"));
-  open_btn->setObjectName(QStringLiteral("open_btn"));
+  boy_btn_ = button("boy_btn", QStringLiteral("Set as Boy (Matchmaking)"));
+  girl_btn_ = button("girl_btn", QStringLiteral("Set as Girl (Matchmaking)"));
+  open_btn_ = button("open_btn", QStringLiteral("Open in JHora"));
   bar->addWidget(caption);
   bar->addStretch(1);
   bar->addSpacing(5);
-  bar->addWidget(boy_btn);
+  bar->addWidget(boy_btn_);
   bar->addSpacing(10);
-  bar->addWidget(girl_btn);
+  bar->addWidget(girl_btn_);
   bar->addSpacing(10);
-  bar->addWidget(open_btn);
+  bar->addWidget(open_btn_);
   bar->addSpacing(5);
-  page->addLayout(bar);
+  connect(boy_btn_, &QPushButton::clicked, this, &SearchTab::set_as_boy_clicked);
+  connect(girl_btn_, &QPushButton::clicked, this, &SearchTab::set_as_girl_clicked);
+  connect(open_btn_, &QPushButton::clicked, this, &SearchTab::open_chart_requested);
+  return bar;
+}
 
-  // Results table: it takes the height the page can spare and scrolls.
+QWidget* SearchTab::results_table() {
   model_ = new SearchResultsModel(this);
   results_ = new QTableView;
   results_->setObjectName(QStringLiteral("results"));
@@ -276,15 +301,17 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   columns->setSortIndicator(SearchResultsModel::FILE_NAME, Qt::AscendingOrder);
   results_->setMinimumHeight(columns->sizeHint().height() + 4 * row_height +
                              2 * results_->frameWidth());
-  page->addSpacing(5);
-  page->addWidget(results_, 3);
-  page->addSpacing(5);
+  connect(results_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &SearchTab::selection_changed);
+  connect(results_, &QTableView::doubleClicked, this, &SearchTab::open_chart_requested);
+  return results_;
+}
 
-  // Note preview.
-  auto* note_frame = new QGroupBox(QStringLiteral(" Attached Notes Preview "));
-  note_frame->setObjectName(QStringLiteral("note_frame"));
-  auto* note_box = new QVBoxLayout(note_frame);
-  note_box->setContentsMargins(5, 5, 0, 5);
+QWidget* SearchTab::note_frame() {
+  auto* frame = new QGroupBox(QStringLiteral(" Attached Notes Preview "));
+  frame->setObjectName(QStringLiteral("note_frame"));
+  auto* box = new QVBoxLayout(frame);
+  box->setContentsMargins(5, 5, 0, 5);
   note_preview_ = new QPlainTextEdit;
   note_preview_->setObjectName(QStringLiteral("note_text"));
   note_preview_->setReadOnly(true);
@@ -293,34 +320,15 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   note_preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 3 +
                                   2 * note_preview_->frameWidth() + 8);
-  note_box->addWidget(note_preview_);
-  page->addSpacing(5);
-  page->addWidget(note_frame, 1);
-  page->addSpacing(5);
+  box->addWidget(note_preview_);
+  return frame;
+}
 
-  connect(index_btn_, &QPushButton::clicked, this, &SearchTab::index_clicked);
-  connect(use_default_folder_, &QCheckBox::toggled, this, &SearchTab::use_default_folder_toggled);
-  connect(rebuild_btn, &QPushButton::clicked, this, &SearchTab::rebuild_clicked);
-  connect(jhora_btn, &QPushButton::clicked, this, &SearchTab::jhora_path_clicked);
-  connect(search_btn, &QPushButton::clicked, this, &SearchTab::search_clicked);
-  for (QLineEdit* field : entries_) {
-    connect(field, &QLineEdit::returnPressed, this, &SearchTab::search_clicked);
-  }
-  connect(results_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &SearchTab::selection_changed);
-  connect(results_, &QTableView::doubleClicked, this, &SearchTab::open_chart_requested);
-  connect(open_btn, &QPushButton::clicked, this, &SearchTab::open_chart_requested);
-  connect(boy_btn, &QPushButton::clicked, this, &SearchTab::set_as_boy_clicked);
-  connect(girl_btn, &QPushButton::clicked, this, &SearchTab::set_as_girl_clicked);
-
-  // Tab goes through the form, then the results, then what acts on them.
-  QWidget::setTabOrder(entries_.back(), search_btn);
-  QWidget::setTabOrder(search_btn, results_);
-  QWidget::setTabOrder(results_, boy_btn);
-  QWidget::setTabOrder(boy_btn, girl_btn);
-  QWidget::setTabOrder(girl_btn, open_btn);
-  QWidget::setTabOrder(open_btn, note_preview_);
-  show_default_folder(std::nullopt, false);
+// Tab goes through the form, then the results, then what acts on them.
+void SearchTab::order_tabs() {
+  QWidget* const order[] = {entries_.back(), search_btn_, results_,     boy_btn_,
+                            girl_btn_,       open_btn_,   note_preview_};
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void SearchTab::show_default_folder(const std::optional<std::string>& folder, bool used) {

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -71,6 +72,15 @@ class SearchTab : public QFrame {
   void set_as_girl_clicked();
 
  private:
+  // The page's parts, top to bottom; each wires its own controls.
+  QLayout* command_row(bool use_default_folder);
+  QWidget* filter_form();
+  QWidget* status_line();
+  QLayout* result_bar();
+  QWidget* results_table();
+  QWidget* note_frame();
+  void order_tabs();
+
   void set_note_preview(const QString& text);
   void set_status(const QString& text, bool failed);
 
@@ -78,7 +88,11 @@ class SearchTab : public QFrame {
   QCheckBox* use_default_folder_ = nullptr;
   QLabel* default_folder_ = nullptr;
   std::array<QLineEdit*, 11> entries_{};  // in the order of SEARCH_FIELDS
+  QPushButton* search_btn_ = nullptr;
   QLabel* status_ = nullptr;
+  QPushButton* boy_btn_ = nullptr;
+  QPushButton* girl_btn_ = nullptr;
+  QPushButton* open_btn_ = nullptr;
   SearchResultsModel* model_ = nullptr;
   QTableView* results_ = nullptr;
   QPlainTextEdit* note_preview_ = nullptr;
