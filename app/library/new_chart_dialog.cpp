@@ -61,13 +61,23 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   setObjectName(QStringLiteral("new_chart_dialog"));
   setWindowTitle(QString::fromLatin1(TITLE));
   auto* page = new QVBoxLayout(this);
+  // In the page first: the rows' widgets are the dialog's as they are added.
   auto* form = new QFormLayout;
   page->addLayout(form);
-
   name_edit_ = new QLineEdit;
   name_edit_->setObjectName(QStringLiteral("name_edit"));
   form->addRow(QStringLiteral("Name:"), name_edit_);
+  form->addRow(QStringLiteral("Date (day, month, year):"), date_row());
+  form->addRow(QStringLiteral("Time (hours, minutes, seconds):"), time_row());
+  add_place_rows(*form);
+  add_zone_rows(*form);
+  form->addRow(QStringLiteral("Folder:"), folder_row());
+  page->addLayout(button_row());
+  setMinimumWidth(560);
+  refresh_zone();
+}
 
+QLayout* NewChartDialog::date_row() {
   auto* date = new QHBoxLayout;
   day_spin_ = spin("day_spin", 1, 31, 1);
   month_combo_ = new QComboBox;
@@ -78,8 +88,14 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   date->addWidget(month_combo_);
   date->addWidget(year_spin_);
   date->addStretch(1);
-  form->addRow(QStringLiteral("Date (day, month, year):"), date);
+  for (QSpinBox* box : {day_spin_, year_spin_}) {
+    connect(box, &QSpinBox::valueChanged, this, [this] { refresh_zone(); });
+  }
+  connect(month_combo_, &QComboBox::currentIndexChanged, this, [this] { refresh_zone(); });
+  return date;
+}
 
+QLayout* NewChartDialog::time_row() {
   auto* time = new QHBoxLayout;
   hour_spin_ = spin("hour_spin", 0, 23, 12);
   minute_spin_ = spin("minute_spin", 0, 59, 0);
@@ -95,8 +111,14 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   time->addWidget(second_spin_);
   time->addWidget(new QLabel(QStringLiteral("(seconds optional; local clock time)")));
   time->addStretch(1);
-  form->addRow(QStringLiteral("Time (hours, minutes, seconds):"), time);
+  for (QSpinBox* box : {hour_spin_, minute_spin_, second_spin_}) {
+    connect(box, &QSpinBox::valueChanged, this, [this] { refresh_zone(); });
+  }
+  return time;
+}
 
+// The place with its suggestions, a note on it, and its coordinates.
+void NewChartDialog::add_place_rows(QFormLayout& form) {
   place_edit_ = new QLineEdit;
   place_edit_->setObjectName(QStringLiteral("place_edit"));
   place_edit_->setPlaceholderText(QStringLiteral("City, or City, Country"));
@@ -105,7 +127,7 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   // The list is made for what is typed; the completer only shows it.
   completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   place_edit_->setCompleter(completer);
-  form->addRow(QStringLiteral("Place:"), place_edit_);
+  form.addRow(QStringLiteral("Place:"), place_edit_);
   place_note_ = new QLabel;
   place_note_->setObjectName(QStringLiteral("place_note"));
   place_note_->setTextFormat(Qt::PlainText);
@@ -114,7 +136,7 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
     place_note_->setText(q("No atlas: " + sources_.atlas_problem +
                            "\nType the latitude, the longitude and the zone."));
   }
-  form->addRow(QString(), place_note_);
+  form.addRow(QString(), place_note_);
   place_note_->setVisible(!place_note_->text().isEmpty());
 
   lat_edit_ = new QLineEdit;
@@ -123,16 +145,33 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   lon_edit_ = new QLineEdit;
   lon_edit_->setObjectName(QStringLiteral("lon_edit"));
   lon_edit_->setPlaceholderText(QStringLiteral("degrees, east positive"));
-  form->addRow(QStringLiteral("Latitude:"), lat_edit_);
-  form->addRow(QStringLiteral("Longitude:"), lon_edit_);
+  form.addRow(QStringLiteral("Latitude:"), lat_edit_);
+  form.addRow(QStringLiteral("Longitude:"), lon_edit_);
 
+  connect(place_edit_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    forget_place();
+    suggestion_model_->setStringList(suggestions(typed));
+  });
+  connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+          [this](const QString& label) { take_place(label); });
+  connect(place_edit_, &QLineEdit::editingFinished, this,
+          [this] { take_place(place_edit_->text()); });
+  for (QLineEdit* edit : {lat_edit_, lon_edit_}) {
+    // Typed by hand: they are no longer a place's, and a new place may replace them.
+    connect(edit, &QLineEdit::textEdited, this, [this] { coordinates_from_place_ = false; });
+    connect(edit, &QLineEdit::editingFinished, this, [this] { refresh_zone(); });
+  }
+}
+
+// The zone in force at the place and time, or one set by hand.
+void NewChartDialog::add_zone_rows(QFormLayout& form) {
   zone_label_ = new QLabel;
   zone_label_->setObjectName(QStringLiteral("zone_label"));
   zone_label_->setTextFormat(Qt::PlainText);
   zone_label_->setWordWrap(true);
   // Room for a change's two offsets, so the dialog need not grow as it is typed in.
   zone_label_->setMinimumHeight(2 * zone_label_->fontMetrics().lineSpacing());
-  form->addRow(QStringLiteral("Zone:"), zone_label_);
+  form.addRow(QStringLiteral("Zone:"), zone_label_);
   auto* by_hand = new QHBoxLayout;
   zone_by_hand_ = new QCheckBox(QStringLiteral("Set by hand:"));
   zone_by_hand_->setObjectName(QStringLiteral("zone_by_hand"));
@@ -142,17 +181,27 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   zone_edit_->setEnabled(false);
   by_hand->addWidget(zone_by_hand_);
   by_hand->addWidget(zone_edit_, 1);
-  form->addRow(QString(), by_hand);
+  form.addRow(QString(), by_hand);
+  connect(zone_by_hand_, &QCheckBox::toggled, zone_edit_, &QLineEdit::setEnabled);
+}
 
-  auto* folder_row = new QHBoxLayout;
+QLayout* NewChartDialog::folder_row() {
+  auto* row = new QHBoxLayout;
   folder_edit_ = new QLineEdit(q(sources_.folder));
   folder_edit_->setObjectName(QStringLiteral("folder_edit"));
   auto* choose = new QPushButton(QStringLiteral("Choose..."));
   choose->setObjectName(QStringLiteral("folder_button"));
-  folder_row->addWidget(folder_edit_, 1);
-  folder_row->addWidget(choose);
-  form->addRow(QStringLiteral("Folder:"), folder_row);
+  row->addWidget(folder_edit_, 1);
+  row->addWidget(choose);
+  connect(choose, &QPushButton::clicked, this, [this] {
+    if (auto chosen = dialogs_.choose_folder("Folder for the New Chart")) {
+      folder_edit_->setText(q(*chosen));
+    }
+  });
+  return row;
+}
 
+QLayout* NewChartDialog::button_row() {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* create_button = new QPushButton(QStringLiteral("Create Chart"));
@@ -161,36 +210,9 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   auto* cancel = new QPushButton(QStringLiteral("Cancel"));
   buttons->addWidget(create_button);
   buttons->addWidget(cancel);
-  page->addLayout(buttons);
-  setMinimumWidth(560);
-
-  connect(place_edit_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-    forget_place();
-    suggestion_model_->setStringList(suggestions(typed));
-  });
-  // Typed by hand: they are no longer a place's, and a new place may replace them.
-  for (QLineEdit* edit : {lat_edit_, lon_edit_}) {
-    connect(edit, &QLineEdit::textEdited, this, [this] { coordinates_from_place_ = false; });
-  }
-  connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
-          [this](const QString& label) { take_place(label); });
-  connect(place_edit_, &QLineEdit::editingFinished, this,
-          [this] { take_place(place_edit_->text()); });
-  for (QSpinBox* box : {day_spin_, year_spin_, hour_spin_, minute_spin_, second_spin_}) {
-    connect(box, &QSpinBox::valueChanged, this, [this] { refresh_zone(); });
-  }
-  connect(month_combo_, &QComboBox::currentIndexChanged, this, [this] { refresh_zone(); });
-  connect(lat_edit_, &QLineEdit::editingFinished, this, [this] { refresh_zone(); });
-  connect(lon_edit_, &QLineEdit::editingFinished, this, [this] { refresh_zone(); });
-  connect(zone_by_hand_, &QCheckBox::toggled, zone_edit_, &QLineEdit::setEnabled);
-  connect(choose, &QPushButton::clicked, this, [this] {
-    if (auto chosen = dialogs_.choose_folder("Folder for the New Chart")) {
-      folder_edit_->setText(q(*chosen));
-    }
-  });
   connect(create_button, &QPushButton::clicked, this, [this] { create(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  refresh_zone();
+  return buttons;
 }
 
 NewChartDialog::~NewChartDialog() = default;

@@ -11,7 +11,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QSpinBox;
 class QStringListModel;
@@ -60,6 +62,14 @@ class NewChartDialog : public QDialog {
 
  private:
   struct Suggestion;
+  // The dialog's parts, top to bottom; each wires its own controls.
+  QLayout* date_row();
+  QLayout* time_row();
+  void add_place_rows(QFormLayout& form);
+  void add_zone_rows(QFormLayout& form);
+  QLayout* folder_row();
+  QLayout* button_row();
+
   void refresh_zone();
   std::optional<std::int64_t> zone_of_birth(const NewChart& chart);
   std::string zone_name_for(double lat, double lon_east) const;
