@@ -5,6 +5,7 @@
 #include "app/library/new_chart_dialog.h"
 #include "app/orvanel_app.h"
 #include "atlas/data_folders.h"
+#include "index/added_charts.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {

@@ -17,7 +17,7 @@
 #include "base/numbers.h"
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/test_tree.h"
 #include "match/comprehensive_match.h"
 #include "match/porutham.h"

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/setting_keys.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"

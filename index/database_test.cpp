@@ -1,3 +1,5 @@
+#include "index/database.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,9 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
-#include "index/chart_index.h"
+#include "index/indexing.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/setting_keys.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"

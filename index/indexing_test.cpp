@@ -1,3 +1,5 @@
+#include "index/indexing.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +16,8 @@
 
 #include "base/error.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"

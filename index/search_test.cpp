@@ -1,3 +1,5 @@
+#include "index/search.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
 #include "index/test_search.h"

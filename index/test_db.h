@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/sqlite.h"
 
 namespace orvanel::testing {

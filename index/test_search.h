@@ -6,8 +6,9 @@
 #include <string>
 
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/sqlite.h"
 
 namespace orvanel::testing {

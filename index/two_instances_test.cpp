@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/setting_keys.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"

@@ -11,6 +11,9 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/test_tree.h"
 #include "testing/temp_dir.h"
 

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "app/common/test_support.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

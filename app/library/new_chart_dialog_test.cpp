@@ -10,7 +10,8 @@
 
 #include "app/common/test_support.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/added_charts.h"
+#include "index/search.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

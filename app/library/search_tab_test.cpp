@@ -21,7 +21,7 @@
 #include "app/common/test_support.h"
 #include "app/library/index_actions.h"
 #include "base/error.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/setting_keys.h"
 
 using namespace orvanel;
