@@ -261,6 +261,7 @@ MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
       MatchLongitudes longitudes;
       longitudes.moon = moment.moon;
       longitudes.mars = ephemeris::sidereal_longitude(Body::MARS, julian_day);
+      longitudes.venus = ephemeris::sidereal_longitude(Body::VENUS, julian_day);
       const std::optional<double> ascendant =
           ephemeris::ascendant(julian_day, data.lat, -data.lon_west);
       longitudes.ascendant =
@@ -271,7 +272,8 @@ MatchLongitudes match_longitudes(const std::string& path, const BirthData& data,
     }
   }
   const BodyPositions positions = all_positions(path, data, moment);
-  return MatchLongitudes{positions[Body::MOON], positions[Body::MARS], positions[Body::ASCENDANT]};
+  return MatchLongitudes{positions[Body::MOON], positions[Body::MARS], positions[Body::ASCENDANT],
+                         positions[Body::VENUS]};
 }
 
 }  // namespace orvanel

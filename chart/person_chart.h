@@ -92,6 +92,7 @@ struct MatchLongitudes {
   double moon = 0;
   double mars = 0;
   double ascendant = 0;
+  double venus = 0;  // for the Mangal dosha counted from Venus too
 
   friend bool operator==(const MatchLongitudes&, const MatchLongitudes&) = default;
 };

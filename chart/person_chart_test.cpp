@@ -230,7 +230,7 @@ MatchOutcome whole_chart_outcome(const std::string& path) {
   try {
     const PersonChart chart = compute_person_chart(path);
     return {MatchLongitudes{chart.positions[Body::MOON], chart.positions[Body::MARS],
-                            chart.positions[Body::ASCENDANT]},
+                            chart.positions[Body::ASCENDANT], chart.positions[Body::VENUS]},
             ""};
   } catch (const Error& error) {
     return {std::nullopt, error.what()};
@@ -255,6 +255,7 @@ void expect_same_outcome(const MatchOutcome& actual, const MatchOutcome& expecte
   EXPECT_EQ(bits(actual.longitudes->moon), bits(expected.longitudes->moon));
   EXPECT_EQ(bits(actual.longitudes->mars), bits(expected.longitudes->mars));
   EXPECT_EQ(bits(actual.longitudes->ascendant), bits(expected.longitudes->ascendant));
+  EXPECT_EQ(bits(actual.longitudes->venus), bits(expected.longitudes->venus));
 }
 
 // Both ways on one file: each from closed ephemeris files (the first chart of

@@ -157,7 +157,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     Database db = open_existing_cli_database(o.db);
     rules = command_rules(command, db);
     return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
-                         rules.koota_tables, rules.porutham);
+                         rules);
   });
   if (!o.csv.empty()) or_fail([&] { replace_file(o.csv, ranking_csv(ranking.ranked)); });
   const std::size_t shown =

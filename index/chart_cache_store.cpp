@@ -21,13 +21,13 @@ using sqlite::Statement;
 //   file       size, modification time, change time, device, file number
 //              (8 bytes each)
 //   kind       1 byte: 0 a chart, 1 the error of a broken one
-//   a chart    the longitudes of the Moon, Mars and the Ascendant (8 bytes
+//   a chart    the longitudes of the Moon, Mars, the Ascendant and Venus (8 bytes
 //              each, as doubles), year, month, day, hour, minute, second
 //              (4 bytes each), place and country (length and bytes)
 //   an error   its text (length and bytes)
 // all numbers little-endian. A row without the tag was written in another
 // format, and counts as none.
-constexpr std::string_view FORMAT_TAG = "CC1\n";
+constexpr std::string_view FORMAT_TAG = "CC2\n";
 constexpr std::size_t CHECKSUM_BYTES = 8;
 
 std::uint64_t fnv1a(std::string_view first, std::string_view second) {
@@ -122,8 +122,8 @@ bool sound_time(const LocalDateTime& t) {
 
 bool sound_chart(const ComputedChart& chart) {
   return sound_longitude(chart.longitudes.moon) && sound_longitude(chart.longitudes.mars) &&
-         sound_longitude(chart.longitudes.ascendant) && sound_time(chart.local) &&
-         chart.place.size() <= CACHED_TEXT_MAX_BYTES &&
+         sound_longitude(chart.longitudes.ascendant) && sound_longitude(chart.longitudes.venus) &&
+         sound_time(chart.local) && chart.place.size() <= CACHED_TEXT_MAX_BYTES &&
          chart.country.size() <= CACHED_TEXT_MAX_BYTES;
 }
 
@@ -144,8 +144,8 @@ std::string encode_cache_entry(std::string_view name, const CacheEntry& entry) {
   } else {
     bytes += '\0';
     const ComputedChart& chart = *entry.chart;
-    for (const double longitude :
-         {chart.longitudes.moon, chart.longitudes.mars, chart.longitudes.ascendant}) {
+    for (const double longitude : {chart.longitudes.moon, chart.longitudes.mars,
+                                   chart.longitudes.ascendant, chart.longitudes.venus}) {
       put_u64(bytes, std::bit_cast<std::uint64_t>(longitude));
     }
     for (const int part : {chart.local.year, chart.local.month, chart.local.day, chart.local.hour,
@@ -176,6 +176,7 @@ std::optional<CacheEntry> decode_cache_entry(std::string_view name, std::string_
     chart.longitudes.moon = in.read_f64();
     chart.longitudes.mars = in.read_f64();
     chart.longitudes.ascendant = in.read_f64();
+    chart.longitudes.venus = in.read_f64();
     chart.local.year = in.read_i32();
     chart.local.month = in.read_i32();
     chart.local.day = in.read_i32();

@@ -54,11 +54,11 @@ std::string copy_of(const TempDir& dir, const std::string& name, const std::stri
 ComputedChart expected_chart(const std::string& path) {
   const PersonChart chart = compute_person_chart(path);
   const ChartIndexRecord record = process_file_indexing(path).value();
-  return {
-      {chart.positions[Body::MOON], chart.positions[Body::MARS], chart.positions[Body::ASCENDANT]},
-      chart.dt_local,
-      record.place,
-      record.country};
+  return {{chart.positions[Body::MOON], chart.positions[Body::MARS],
+           chart.positions[Body::ASCENDANT], chart.positions[Body::VENUS]},
+          chart.dt_local,
+          record.place,
+          record.country};
 }
 
 std::string error_of(const std::string& path) {
@@ -438,14 +438,14 @@ TEST_F(ChartCache, ARowOutOfNameOrderIsComputedAgain) {
   {
     sqlite::Statement length = db_.connection().prepare("SELECT length(entries) FROM chart_cache");
     ASSERT_TRUE(length.step());
-    ASSERT_EQ(length.column_int(0), 4 + 2 * 130);
+    ASSERT_EQ(length.column_int(0), 4 + 2 * 138);
   }
   // After the tag (4 bytes), each entry: the name (4 + 5), the entry's length
-  // (4), checksum (8), stamp (40), kind (1), numbers (48), place "Chennai"
-  // (4 + 7) and country "India" (4 + 5), 130 bytes; b's put first.
+  // (4), checksum (8), stamp (40), kind (1), numbers (56), place "Chennai"
+  // (4 + 7) and country "India" (4 + 5), 138 bytes; b's put first.
   db_.connection().exec(
-      "UPDATE chart_cache SET entries = substr(entries, 1, 4) || substr(entries, 135) || "
-      "substr(entries, 5, 130)");
+      "UPDATE chart_cache SET entries = substr(entries, 1, 4) || substr(entries, 143) || "
+      "substr(entries, 5, 138)");
   db_.connection().commit();
   EXPECT_EQ(fresh({a, b}).computed, 2u);
   EXPECT_EQ(fresh({a, b}).computed, 0u);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 
 #include "base/error.h"
@@ -33,9 +34,6 @@ ScoreValue table_points(double points) {
   return points == 0.5 ? ScoreValue::fraction(points) : ScoreValue::whole(points);
 }
 
-// Counts 2, 4, 6, 8 and 9 (remainders 2, 4, 6, 8, 0) are the favourable stars.
-bool favourable_tara(int count) { return floor_mod(count, 9) % 2 == 0; }
-
 int bhakoota_distance(int boy_sign, int girl_sign) {
   return floor_mod(girl_sign - boy_sign, 12) + 1;
 }
@@ -55,18 +53,39 @@ ScoreValue varna_points(int boy_sign, int girl_sign) {
                                                                                                : 0);
 }
 
-ScoreValue vashya_points(int boy_sign, int girl_sign) {
-  auto boy_group = static_cast<std::size_t>(SIGN_VASHYA_GROUP[sign_slot(boy_sign)]);
-  auto girl_group = static_cast<std::size_t>(SIGN_VASHYA_GROUP[sign_slot(girl_sign)]);
+int vashya_group(int sign, VashyaSigns signs, bool late) {
+  const int group = SIGN_VASHYA_GROUP[sign_slot(sign)];
+  if (signs == VashyaSigns::WHOLE) return group;
+  constexpr int QUADRUPED = 0;
+  constexpr int HUMAN = 1;
+  constexpr int WATER = 2;
+  if (sign == 9) return late ? QUADRUPED : HUMAN;
+  if (sign == 10) return late ? WATER : QUADRUPED;
+  return group;
+}
+
+ScoreValue vashya_points(int boy_sign, int girl_sign, VashyaSigns signs, bool boy_late,
+                         bool girl_late) {
+  auto boy_group = static_cast<std::size_t>(vashya_group(boy_sign, signs, boy_late));
+  auto girl_group = static_cast<std::size_t>(vashya_group(girl_sign, signs, girl_late));
   return table_points(VASHYA_POINTS[boy_group][girl_group]);
 }
 
-ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra) {
-  int d1 = floor_mod(girl_nakshatra - boy_nakshatra, 27) + 1;
-  int d2 = floor_mod(boy_nakshatra - girl_nakshatra, 27) + 1;
+bool favourable_tara(int count, KootaTables tables) {
+  const int remainder = floor_mod(count, 9);
+  if (tables == KootaTables::ORVANEL_0_1) return remainder % 2 == 0;
+  return remainder != 3 && remainder != 5 && remainder != 7;
+}
+
+ScoreValue tara_points(int boy_nakshatra, int girl_nakshatra, KootaTables tables, TaraCount count) {
+  const int from_girl = floor_mod(boy_nakshatra - girl_nakshatra, 27) + 1;
+  if (count == TaraCount::FROM_GIRL) {
+    return favourable_tara(from_girl, tables) ? ScoreValue::fraction(3) : ScoreValue::whole(0);
+  }
+  const int from_boy = floor_mod(girl_nakshatra - boy_nakshatra, 27) + 1;
   ScoreValue score = ScoreValue::whole(0);
-  if (favourable_tara(d1)) score = score + ScoreValue::fraction(1.5);
-  if (favourable_tara(d2)) score = score + ScoreValue::fraction(1.5);
+  if (favourable_tara(from_boy, tables)) score = score + ScoreValue::fraction(1.5);
+  if (favourable_tara(from_girl, tables)) score = score + ScoreValue::fraction(1.5);
   return score;
 }
 
@@ -78,10 +97,11 @@ ScoreValue graha_maitri_points(int boy_sign, int girl_sign) {
   return table_points(friendship_points(sign_lord(boy_sign), sign_lord(girl_sign)));
 }
 
-ScoreValue gana_points(int boy_gana, int girl_gana) {
+ScoreValue gana_points(int boy_gana, int girl_gana, GanaTable table) {
   if (boy_gana < 0 || boy_gana > 2 || girl_gana < 0 || girl_gana > 2) return ScoreValue::whole(0);
+  const auto& points = table == GanaTable::BOY_ROW ? GANA_POINTS_BOY_ROW : GANA_POINTS;
   return ScoreValue::whole(
-      GANA_POINTS[static_cast<std::size_t>(boy_gana)][static_cast<std::size_t>(girl_gana)]);
+      points[static_cast<std::size_t>(boy_gana)][static_cast<std::size_t>(girl_gana)]);
 }
 
 ScoreValue bhakoota_points(int boy_sign, int girl_sign) {
@@ -189,13 +209,23 @@ std::string_view koota_tables_notice(KootaTables tables) {
   return tables == KootaTables::CLASSICAL ? "" : "Nadi and Rajju: tables of Orvanel 0.1";
 }
 
+bool late_in_sign(double longitude) {
+  const double in_sign = std::fmod(longitude, 30.0);
+  return (in_sign < 0 ? in_sign + 30.0 : in_sign) >= 15.0;
+}
+
+MoonStar moon_star(const PersonChart& chart) {
+  return {chart.moon_sign, chart.nakshatra_idx, late_in_sign(chart.positions[Body::MOON])};
+}
+
 int nadi_of(int nakshatra_idx, KootaTables tables) {
   const NakshatraRow& row = nakshatra_row(nakshatra_idx);
   if (tables == KootaTables::CLASSICAL) return row.nadi;
   return ORVANEL_0_1_NADI[static_cast<std::size_t>(nakshatra_idx)];
 }
 
-ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl, KootaTables tables) {
+ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl, const KootaRules& rules) {
+  const KootaTables tables = rules.tables;
   const int boy_sign = boy.sign;
   const int girl_sign = girl.sign;
   const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra);
@@ -204,15 +234,15 @@ ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl, KootaTables ta
     case Koota::VARNA:
       return varna_points(boy_sign, girl_sign);
     case Koota::VASHYA:
-      return vashya_points(boy_sign, girl_sign);
+      return vashya_points(boy_sign, girl_sign, rules.vashya_signs, boy.late, girl.late);
     case Koota::TARA:
-      return tara_points(boy.nakshatra, girl.nakshatra);
+      return tara_points(boy.nakshatra, girl.nakshatra, tables, rules.tara_count);
     case Koota::YONI:
       return yoni_points(boy_star.yoni, girl_star.yoni);
     case Koota::GRAHA_MAITRI:
       return graha_maitri_points(boy_sign, girl_sign);
     case Koota::GANA:
-      return gana_points(boy_star.gana, girl_star.gana);
+      return gana_points(boy_star.gana, girl_star.gana, rules.gana_table);
     case Koota::BHAKOOTA:
       return bhakoota_points(boy_sign, girl_sign);
     case Koota::NADI:
@@ -222,24 +252,23 @@ ScoreValue koota_points(Koota koota, MoonStar boy, MoonStar girl, KootaTables ta
 }
 
 ScoreValue koota_points(Koota koota, const PersonChart& boy, const PersonChart& girl,
-                        KootaTables tables) {
-  return koota_points(koota, MoonStar{boy.moon_sign, boy.nakshatra_idx},
-                      MoonStar{girl.moon_sign, girl.nakshatra_idx}, tables);
+                        const KootaRules& rules) {
+  return koota_points(koota, moon_star(boy), moon_star(girl), rules);
 }
 
-ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl, KootaTables tables) {
+ScoreValue ashtakoota_total(MoonStar boy, MoonStar girl, const KootaRules& rules) {
   ScoreValue total = ScoreValue::whole(0);
-  for (const Koota koota : KOOTAS) total = total + koota_points(koota, boy, girl, tables);
+  for (const Koota koota : KOOTAS) total = total + koota_points(koota, boy, girl, rules);
   return total;
 }
 
 AshtakootaResult compute_ashtakoota(const PersonChart& boy, const PersonChart& girl,
-                                    KootaTables tables) {
+                                    const KootaRules& rules) {
   AshtakootaResult result;
   result.total = ScoreValue::whole(0);
   for (std::size_t i = 0; i < KOOTA_COUNT; ++i) {
     const Koota koota = KOOTAS[i];
-    const ScoreValue score = koota_points(koota, boy, girl, tables);
+    const ScoreValue score = koota_points(koota, boy, girl, rules);
     result.total = result.total + score;
     result.kootas[i] = {koota, score, koota_max(koota),
                         koota_interpretation(koota, score.value, boy.moon_sign, girl.moon_sign)};

@@ -16,6 +16,10 @@ namespace {
 
 using Fn = ScoreValue (*)(int, int);
 
+// The rules of the default counts, as the table below takes them.
+ScoreValue whole_sign_vashya(int boy, int girl) { return vashya_points(boy, girl); }
+ScoreValue symmetric_gana(int boy, int girl) { return gana_points(boy, girl); }
+
 struct PointsCase {
   const char* koota;
   Fn fn;
@@ -34,22 +38,12 @@ TEST(KootaPoints, RulesBoyFirstWithTheirKinds) {
       {"varna", varna_points, 3, 12, 0, false},  // 4 vs 1
       {"varna", varna_points, 12, 3, 1, false},
       // Vashya: groups 1 and 2 give 0.5 one way and 1 the other.
-      {"vashya", vashya_points, 3, 4, 0.5, true},
-      {"vashya", vashya_points, 4, 3, 1, false},
-      {"vashya", vashya_points, 1, 9, 2, false},  // group 0 with group 0
-      {"vashya", vashya_points, 5, 1, 0, false},  // group 3 with group 0
-      {"vashya", vashya_points, 8, 8, 2, false},  // group 4 with itself
-      {"vashya", vashya_points, 11, 10, 0.5, true},
-      // Tara counts both ways.
-      {"tara", tara_points, 0, 0, 0, false},   // counts 1 and 1
-      {"tara", tara_points, 0, 1, 3.0, true},  // counts 2 and 27
-      {"tara", tara_points, 1, 0, 3.0, true},
-      {"tara", tara_points, 0, 9, 0, false},   // counts 10 and 19
-      {"tara", tara_points, 0, 18, 0, false},  // counts 19 and 10
-      {"tara", tara_points, 0, 3, 1.5, true},  // counts 4 and 25
-      {"tara", tara_points, 3, 0, 1.5, true},
-      {"tara", tara_points, 26, 0, 3.0, true},  // counts 2 and 27 across the wrap
-      {"tara", tara_points, 0, 8, 3.0, true},   // counts 9 and 20
+      {"vashya", whole_sign_vashya, 3, 4, 0.5, true},
+      {"vashya", whole_sign_vashya, 4, 3, 1, false},
+      {"vashya", whole_sign_vashya, 1, 9, 2, false},  // group 0 with group 0
+      {"vashya", whole_sign_vashya, 5, 1, 0, false},  // group 3 with group 0
+      {"vashya", whole_sign_vashya, 8, 8, 2, false},  // group 4 with itself
+      {"vashya", whole_sign_vashya, 11, 10, 0.5, true},
       // Yoni straight from the matrix.
       {"yoni", yoni_points, 0, 0, 4, false},
       {"yoni", yoni_points, 0, 8, 0, false},
@@ -64,13 +58,13 @@ TEST(KootaPoints, RulesBoyFirstWithTheirKinds) {
       {"graha maitri", graha_maitri_points, 9, 12, 5, false},   // Jupiter with Jupiter
       {"graha maitri", graha_maitri_points, 10, 9, 3, false},   // Saturn with Jupiter
       // Gana; a pair outside the table gives 0.
-      {"gana", gana_points, 0, 0, 6, false},
-      {"gana", gana_points, 0, 1, 5, false},
-      {"gana", gana_points, 0, 2, 1, false},
-      {"gana", gana_points, 1, 2, 0, false},
-      {"gana", gana_points, 2, 2, 6, false},
-      {"gana", gana_points, 3, 0, 0, false},
-      {"gana", gana_points, 0, -1, 0, false},
+      {"gana", symmetric_gana, 0, 0, 6, false},
+      {"gana", symmetric_gana, 0, 1, 5, false},
+      {"gana", symmetric_gana, 0, 2, 1, false},
+      {"gana", symmetric_gana, 1, 2, 0, false},
+      {"gana", symmetric_gana, 2, 2, 6, false},
+      {"gana", symmetric_gana, 3, 0, 0, false},
+      {"gana", symmetric_gana, 0, -1, 0, false},
       // Bhakoota by the count from the boy's sign to the girl's.
       {"bhakoota", bhakoota_points, 1, 1, 7, false},    // 1
       {"bhakoota", bhakoota_points, 1, 2, 0, false},    // 2
@@ -95,6 +89,53 @@ TEST(KootaPoints, RulesBoyFirstWithTheirKinds) {
     EXPECT_EQ(s.value, c.value) << c.koota << " boy " << c.boy << " girl " << c.girl;
     EXPECT_EQ(s.fractional, c.fractional) << c.koota << " boy " << c.boy << " girl " << c.girl;
   }
+}
+
+struct TaraCase {
+  int boy;
+  int girl;
+  double classical;  // both ways, all but the 3rd, 5th and 7th taras good
+  double document;   // both ways, only the even remainders good
+  double from_girl;  // the girl's star to the boy's alone, classical
+};
+
+// The counts in the comments are from the boy's star to the girl's, then back
+// (the two add up to 29 for different stars).
+TEST(KootaPoints, TaraCountsEachTable) {
+  const std::vector<TaraCase> cases = {
+      {0, 0, 3, 0, 3},       // 1 and 1: the same star (Janma) is good
+      {0, 9, 3, 0, 3},       // 10 and 19: remainder 1 both ways
+      {0, 18, 3, 0, 3},      // 19 and 10
+      {0, 1, 3, 3, 3},       // 2 and 27
+      {1, 0, 3, 3, 3},       // 27 and 2
+      {26, 0, 3, 3, 3},      // 2 and 27 across the wrap
+      {0, 8, 3, 3, 3},       // 9 and 20
+      {0, 2, 1.5, 1.5, 3},   // 3 (Vipat) and 26
+      {2, 0, 1.5, 1.5, 0},   // 26 and 3: from her star the 3rd
+      {0, 4, 1.5, 1.5, 3},   // 5 (Pratyak) and 24
+      {0, 6, 1.5, 1.5, 3},   // 7 (Vadha) and 22
+      {0, 3, 1.5, 1.5, 0},   // 4 and 25 (Vadha from hers)
+      {3, 0, 1.5, 1.5, 3},   // 25 and 4
+      {0, 11, 1.5, 1.5, 3},  // 12 (Vipat again) and 17
+      {0, 13, 1.5, 1.5, 3},  // 14 (Pratyak again) and 15
+      {0, 14, 1.5, 1.5, 0},  // 15 and 14
+      {0, 15, 1.5, 1.5, 3},  // 16 (Vadha again) and 13
+      {0, 17, 3, 3, 3},      // 18 and 11
+      {0, 24, 1.5, 1.5, 3},  // 25 (Vadha, third round) and 4
+  };
+  for (const TaraCase& c : cases) {
+    const auto where = ::testing::Message() << "boy " << c.boy << " girl " << c.girl;
+    EXPECT_EQ(tara_points(c.boy, c.girl).value, c.classical) << where;
+    EXPECT_EQ(tara_points(c.boy, c.girl, KootaTables::ORVANEL_0_1).value, c.document) << where;
+    EXPECT_EQ(tara_points(c.boy, c.girl, KootaTables::CLASSICAL, TaraCount::FROM_GIRL).value,
+              c.from_girl)
+        << where;
+  }
+  // Half points are written with their decimal, none as a plain 0.
+  EXPECT_TRUE(tara_points(0, 2).fractional);
+  EXPECT_TRUE(tara_points(0, 0).fractional);
+  EXPECT_FALSE(tara_points(0, 0, KootaTables::ORVANEL_0_1).fractional);
+  EXPECT_FALSE(tara_points(2, 0, KootaTables::CLASSICAL, TaraCount::FROM_GIRL).fractional);
 }
 
 TEST(KootaPoints, SignsOutsideOneToTwelveAreRefused) {
@@ -222,18 +263,23 @@ TEST(ComputeAshtakoota, SameNakshatra) {
   ASSERT_EQ(r.kootas.size(), 8u);
   const char* labels[] = {"Varna (1)",        "Vashya (2)", "Tara (3)",     "Yoni (4)",
                           "Graha Maitri (5)", "Gana (6)",   "Bhakoota (7)", "Nadi (8)"};
-  const double scores[] = {1, 2, 0, 4, 5, 6, 7, 0};
+  // The same star is the Janma tara, good both ways.
+  const double scores[] = {1, 2, 3, 4, 5, 6, 7, 0};
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(koota_label(r.kootas[i].koota), labels[i]);
     EXPECT_EQ(r.kootas[i].max, static_cast<int>(i) + 1);
     EXPECT_EQ(r.kootas[i].score.value, scores[i]) << labels[i];
-    EXPECT_FALSE(r.kootas[i].score.fractional) << labels[i];
+    EXPECT_EQ(r.kootas[i].score.fractional, i == 2) << labels[i];
   }
-  EXPECT_EQ(r.kootas[2].interpretation, "Inauspicious Tara; potential health/wealth issues.");
+  EXPECT_EQ(r.kootas[2].interpretation, "Favorable destiny and mutual wellbeing.");
   EXPECT_EQ(r.kootas[7].interpretation,
             "Nadi Dosha detected; serious health/progeny concerns advised.");
-  // Tara 0 with whole Vashya and Graha Maitri leaves the total whole.
-  EXPECT_EQ(r.total, ScoreValue::whole(25));
+  EXPECT_EQ(r.total, ScoreValue::fraction(28));
+  // Orvanel 0.1's tables took the Janma tara as bad: Tara 0, a whole total.
+  const AshtakootaResult older =
+      compute_ashtakoota(moon_chart(61, 3, 4), moon_chart(61, 3, 4), KootaTables::ORVANEL_0_1);
+  EXPECT_EQ(older.kootas[2].score, ScoreValue::whole(0));
+  EXPECT_EQ(older.kootas[2].interpretation, "Inauspicious Tara; potential health/wealth issues.");
 }
 
 TEST(ComputeAshtakoota, FractionalVashyaMakesTotalFractional) {

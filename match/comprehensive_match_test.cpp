@@ -516,9 +516,10 @@ TEST(ComprehensiveMatch, ClassicalAndOlderNadiAndRajju) {
        42.592592592592588},
       {"Shatabhisha boy, Hasta girl", 311.67, 165, OLDER, "8 / 8", "Absent (Safe)",
        "Boy: Kantha (Neck) Rajju | Girl: Nabhi (Navel) Rajju", "16.5 / 36", 66.666666666666671},
-      // Antya and Adi: no Nadi dosha; both Pada either way.
+      // Antya and Adi: no Nadi dosha; both Pada either way. Stars 19 and 10
+      // apart: Tara 3 classically, 0 by the older tables.
       {"Magha boy, Ashwini girl", 125, 5, KootaTables::CLASSICAL, "8 / 8", "Present (Dosha)",
-       "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "17 / 36", 62.962962962962962},
+       "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "20.0 / 36", 65.740740740740748},
       {"Magha boy, Ashwini girl", 125, 5, OLDER, "0 / 8", "Present (Dosha)",
        "Boy: Pada (Foot) Rajju | Girl: Pada (Foot) Rajju", "9 / 36", 47.222222222222229},
       // Both Antya and both Kantha.

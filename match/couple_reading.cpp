@@ -38,25 +38,30 @@ StreeDeerghaGrade stree_deergha_grade(int count) {
 CoupleReading read_couple(const PersonChart& boy, const PersonChart& girl, const MatchRules& rules,
                           std::optional<std::chrono::year_month_day> as_of) {
   const KootaTables tables = rules.koota_tables;
-  const MatchFactors boy_factors = match_factors(boy);
-  const MatchFactors girl_factors = match_factors(girl);
+  const KootaRules koota_rules = rules.koota_rules();
+  const MatchFactors boy_factors = match_factors(boy, rules.doshas.mangal);
+  const MatchFactors girl_factors = match_factors(girl, rules.doshas.mangal);
   // The numbers come from the one place that a ranking of many pairs uses too.
-  const PairScore score = score_pair(boy_factors, girl_factors, tables);
+  const PairScore score = score_pair(boy_factors, girl_factors, koota_rules);
 
   CoupleReading reading;
   reading.rules = rules;
   reading.boy = person_reading(boy, boy_factors, tables);
   reading.girl = person_reading(girl, girl_factors, tables);
 
-  const MoonStar boy_moon{boy.moon_sign, boy.nakshatra_idx};
-  const MoonStar girl_moon{girl.moon_sign, girl.nakshatra_idx};
+  const MoonStar boy_moon = moon_star(boy);
+  const MoonStar girl_moon = moon_star(girl);
   reading.ashtakoota_total = ScoreValue::whole(0);
   for (std::size_t i = 0; i < KOOTA_COUNT; ++i) {
     const Koota koota = KOOTAS[i];
-    const ScoreValue points = koota_points(koota, boy_moon, girl_moon, tables);
+    ScoreValue points = koota_points(koota, boy_moon, girl_moon, koota_rules);
+    std::string_view restored_by;
+    if (koota == Koota::NADI) restored_by = score.nadi_restored_by;
+    if (koota == Koota::BHAKOOTA) restored_by = score.bhakoota_restored_by;
+    if (!restored_by.empty()) points = ScoreValue::whole(koota_max(koota));
     reading.ashtakoota_total = reading.ashtakoota_total + points;
     reading.kootas[i] = {koota, points, koota_max(koota),
-                         koota_attributes(koota, boy_moon, girl_moon, tables)};
+                         koota_attributes(koota, boy_moon, girl_moon, koota_rules), restored_by};
   }
   reading.ashtakoota_percentage = score.ashtakoota_percentage;
 
@@ -71,7 +76,7 @@ CoupleReading read_couple(const PersonChart& boy, const PersonChart& girl, const
   reading.assessment = assessment_for(score.final_score);
 
   reading.porutham = compute_porutham(boy, girl, rules.porutham, tables);
-  reading.doshas = dosha_findings(boy, girl, tables);
+  reading.doshas = dosha_findings(boy, girl, koota_rules, rules.doshas);
   if (as_of) {
     CoupleDasha dasha{*as_of,
                       vimshottari_dasha(boy, rules.dasha_year_days),

@@ -27,6 +27,9 @@ struct KootaReading {
   ScoreValue points;
   int max = 0;
   KootaSides sides;
+  // The exception ("N1") by which a Nadi or Bhakoota dosha's points were
+  // given back, when the rules restore them; empty otherwise.
+  std::string_view restored_by;
 };
 
 // The grid's grade of the Stree Deergha count, by the older North Indian

@@ -135,9 +135,14 @@ TEST(MatchRules, EveryRuleRoundTripsThroughItsStoredText) {
   MatchRules changed;
   changed.koota_tables = KootaTables::ORVANEL_0_1;
   changed.tradition = MatchingTradition::BOTH;
-  changed.porutham = {DinaRule::MOD_NINE, true, true, true, true, 7};
+  changed.porutham = {DinaRule::MOD_NINE, true, true, true, true, 7, true};
   changed.dasha_year_days = 360;
   changed.dasha_sandhi_months = 3;
+  changed.tara_count = TaraCount::FROM_GIRL;
+  changed.vashya_signs = VashyaSigns::HALF;
+  changed.gana_table = GanaTable::BOY_ROW;
+  changed.doshas = {{MangalHouses::SECOND, MangalFrom::LAGNA_MOON_VENUS}, 14};
+  changed.dosha_points = DoshaPoints::RESTORED;
   const std::vector<RuleSetting> stored = rule_settings(changed);
   ASSERT_EQ(stored.size(), rule_settings(MatchRules{}).size());
   std::map<std::string, std::string> table;

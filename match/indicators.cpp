@@ -19,8 +19,6 @@ constexpr std::array<std::string_view, 5> RAJJU_NAMES = {
     "Pada (Foot) Rajju", "Kati (Thigh) Rajju", "Nabhi (Navel) Rajju", "Kantha (Neck) Rajju",
     "Sira (Head) Rajju"};
 
-constexpr std::array<int, 5> MANGAL_DOSHA_HOUSES = {1, 4, 7, 8, 12};
-
 constexpr double NAVAMSA_SPAN = 3.3333333333333335;
 
 // Degrees within the sign, 0 up to 30, also for a negative longitude.
@@ -29,10 +27,7 @@ double degrees_in_sign(double longitude) {
   return d < 0 ? d + 30.0 : d;
 }
 
-bool is_dosha_house(int house) {
-  return std::find(MANGAL_DOSHA_HOUSES.begin(), MANGAL_DOSHA_HOUSES.end(), house) !=
-         MANGAL_DOSHA_HOUSES.end();
-}
+int house_of_mars(int mars_sign, int from_sign) { return floor_mod(mars_sign - from_sign, 12) + 1; }
 
 }  // namespace
 
@@ -70,29 +65,44 @@ int navamsa_sign(int sign, int navamsa) {
   return ((sign - 1) * 9 + navamsa - 1) % 12 + 1;
 }
 
-MangalDosha mangal_dosha(double mars_longitude, double moon_longitude, double ascendant_longitude) {
-  int mars = sign_of(mars_longitude);
-  int moon = sign_of(moon_longitude);
-  int ascendant = sign_of(ascendant_longitude);
-  int from_moon = floor_mod(mars - moon + 12, 12) + 1;
-  int from_ascendant = floor_mod(mars - ascendant + 12, 12) + 1;
-  return is_dosha_house(from_moon) || is_dosha_house(from_ascendant) ? MangalDosha::PRESENT
-                                                                     : MangalDosha::ABSENT;
+MangalDosha mangal_dosha(const MarsHouses& houses, const MangalRules& rules) {
+  const bool present = mangal_dosha_house(houses.from_lagna, rules.houses) ||
+                       mangal_dosha_house(houses.from_moon, rules.houses) ||
+                       (rules.from == MangalFrom::LAGNA_MOON_VENUS &&
+                        mangal_dosha_house(houses.from_venus, rules.houses));
+  return present ? MangalDosha::PRESENT : MangalDosha::ABSENT;
 }
 
-MangalDosha mangal_dosha(const BodyPositions& positions) {
-  return mangal_dosha(positions[Body::MARS], positions[Body::MOON], positions[Body::ASCENDANT]);
+MangalDosha mangal_dosha(const BodyPositions& positions, const MangalRules& rules) {
+  return mangal_dosha(mars_houses(positions), rules);
+}
+
+MarsHouses mars_houses(double mars, double moon, double ascendant, double venus) {
+  const int mars_sign = sign_of(mars);
+  return {house_of_mars(mars_sign, sign_of(ascendant)), house_of_mars(mars_sign, sign_of(moon)),
+          house_of_mars(mars_sign, sign_of(venus))};
 }
 
 MarsHouses mars_houses(const BodyPositions& positions) {
-  const int mars = sign_of(positions[Body::MARS]);
-  const auto from = [&](Body body) {
-    return floor_mod(mars - sign_of(positions[body]) + 12, 12) + 1;
-  };
-  return {from(Body::ASCENDANT), from(Body::MOON), from(Body::VENUS)};
+  return mars_houses(positions[Body::MARS], positions[Body::MOON], positions[Body::ASCENDANT],
+                     positions[Body::VENUS]);
 }
 
-bool mangal_dosha_house(int house) { return is_dosha_house(house); }
+bool mangal_dosha_house(int house, MangalHouses houses) {
+  switch (house) {
+    case 4:
+    case 7:
+    case 8:
+    case 12:
+      return true;
+    case 1:
+      return houses != MangalHouses::SECOND;
+    case 2:
+      return houses != MangalHouses::FIRST;
+    default:
+      return false;
+  }
+}
 
 std::string_view mangal_dosha_text(MangalDosha dosha) {
   return dosha == MangalDosha::PRESENT ? "Yes" : "No";

@@ -27,22 +27,36 @@ int navamsa_sign(int sign, int navamsa);
 
 enum class MangalDosha { ABSENT, PRESENT };
 
-// PRESENT when Mars stands in house 1, 4, 7, 8 or 12 from the Moon or the
-// Ascendant; the longitudes' signs decide.
-MangalDosha mangal_dosha(double mars, double moon, double ascendant);
-MangalDosha mangal_dosha(const BodyPositions& positions);
+// The houses of Mars that make the dosha: 1, 4, 7, 8 and 12 by default; 2, 4,
+// 7, 8 and 12 (Brihat Parashara Hora Shastra's verse, as South Indian
+// practice reads it); or all six.
+enum class MangalHouses { FIRST, SECOND, FIRST_AND_SECOND };
+// Counted from the Lagna and the Moon, or from Venus as well.
+enum class MangalFrom { LAGNA_MOON, LAGNA_MOON_VENUS };
+
+struct MangalRules {
+  MangalHouses houses = MangalHouses::FIRST;
+  MangalFrom from = MangalFrom::LAGNA_MOON;
+
+  friend bool operator==(const MangalRules&, const MangalRules&) = default;
+};
 
 // The houses (1..12, by whole signs) Mars stands in, counted from the Lagna,
-// the Moon and Venus. The dosha counts the first two only (see mangal_dosha);
-// Venus is shown because many astrologers read it too.
+// the Moon and Venus.
 struct MarsHouses {
   int from_lagna = 1;
   int from_moon = 1;
   int from_venus = 1;
 };
 MarsHouses mars_houses(const BodyPositions& positions);
-// True for the houses 1, 4, 7, 8 and 12 that make the dosha.
-bool mangal_dosha_house(int house);
+MarsHouses mars_houses(double mars, double moon, double ascendant, double venus);
+// Whether Mars in `house` makes the dosha under `houses`.
+bool mangal_dosha_house(int house, MangalHouses houses = MangalHouses::FIRST);
+
+// PRESENT when Mars stands in a dosha house from the Lagna or the Moon (and
+// Venus, when the rules count from it).
+MangalDosha mangal_dosha(const MarsHouses& houses, const MangalRules& rules = {});
+MangalDosha mangal_dosha(const BodyPositions& positions, const MangalRules& rules = {});
 
 // "Yes" or "No", as the result grid writes it.
 std::string_view mangal_dosha_text(MangalDosha dosha);

@@ -45,8 +45,9 @@ std::string_view varna_name(int sign) {
   return VARNA_NAMES[static_cast<std::size_t>(SIGN_VARNA[checked_sign(sign)] - 1)];
 }
 
-std::string_view vashya_group_name(int sign) {
-  return VASHYA_NAMES[static_cast<std::size_t>(SIGN_VASHYA_GROUP[checked_sign(sign)])];
+std::string_view vashya_group_name(int sign, VashyaSigns signs, bool late) {
+  checked_sign(sign);
+  return VASHYA_NAMES[static_cast<std::size_t>(vashya_group(sign, signs, late))];
 }
 
 std::string_view yoni_name(int yoni) { return named(YONI_NAMES, yoni, "yoni"); }
@@ -79,7 +80,8 @@ std::string_view koota_name(Koota koota) {
   throw Error("not a koota");
 }
 
-KootaSides koota_attributes(Koota koota, MoonStar boy, MoonStar girl, KootaTables tables) {
+KootaSides koota_attributes(Koota koota, MoonStar boy, MoonStar girl, const KootaRules& rules) {
+  const KootaTables tables = rules.tables;
   checked_sign(boy.sign);
   checked_sign(girl.sign);
   const NakshatraRow& boy_star = nakshatra_row(boy.nakshatra);
@@ -91,7 +93,8 @@ KootaSides koota_attributes(Koota koota, MoonStar boy, MoonStar girl, KootaTable
     case Koota::VARNA:
       return both(varna_name(boy.sign), varna_name(girl.sign));
     case Koota::VASHYA:
-      return both(vashya_group_name(boy.sign), vashya_group_name(girl.sign));
+      return both(vashya_group_name(boy.sign, rules.vashya_signs, boy.late),
+                  vashya_group_name(girl.sign, rules.vashya_signs, girl.late));
     case Koota::TARA:
       return {std::string(boy_star.name) + ", " +
                   std::to_string(tara_count(girl.nakshatra, boy.nakshatra)) + " from hers",

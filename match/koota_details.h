@@ -12,8 +12,10 @@ namespace orvanel {
 
 // "Brahmin", "Kshatriya", "Vaishya" or "Shudra" of a Moon sign 1..12.
 std::string_view varna_name(int sign);
-// "Chatushpada", "Manava", "Jalachara", "Vanachara" or "Keeta" of a Moon sign.
-std::string_view vashya_group_name(int sign);
+// "Chatushpada", "Manava", "Jalachara", "Vanachara" or "Keeta" of a Moon
+// sign, or of a Moon by half signs (see vashya_group).
+std::string_view vashya_group_name(int sign, VashyaSigns signs = VashyaSigns::WHOLE,
+                                   bool late = false);
 // The animal of a yoni 0..13, e.g. "Horse".
 std::string_view yoni_name(int yoni);
 // "Deva", "Manushya" or "Rakshasa".
@@ -32,8 +34,7 @@ struct KootaSides {
 
   friend bool operator==(const KootaSides&, const KootaSides&) = default;
 };
-KootaSides koota_attributes(Koota koota, MoonStar boy, MoonStar girl,
-                            KootaTables tables = KootaTables::CLASSICAL);
+KootaSides koota_attributes(Koota koota, MoonStar boy, MoonStar girl, const KootaRules& rules = {});
 
 // "Varna", "Vashya", ... "Nadi": the koota's name without its points.
 std::string_view koota_name(Koota koota);

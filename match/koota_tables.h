@@ -47,6 +47,14 @@ inline constexpr std::array<std::array<int, 3>, 3> GANA_POINTS = {{
     {1, 0, 6},
 }};
 
+// The same with the boy's gana the row, as the tables that are not symmetric
+// give it: a Deva boy gets 6 with a Manushya girl, a Manushya boy 5 with a Deva.
+inline constexpr std::array<std::array<int, 3>, 3> GANA_POINTS_BOY_ROW = {{
+    {6, 6, 0},
+    {5, 6, 0},
+    {1, 0, 6},
+}};
+
 // Nadi by nakshatra as Orvanel 0.1 had it: Magha to Jyeshtha repeat the
 // first nine stars' pattern instead of continuing the zigzag.
 inline constexpr std::array<int, 27> ORVANEL_0_1_NADI = {0, 1, 2, 2, 1, 0, 0, 1, 2, 0, 1, 2, 2, 1,

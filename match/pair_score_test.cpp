@@ -116,17 +116,20 @@ TEST(PairScore, FactorsComeFromTheMoonAndMars) {
   const Case cases[] = {
       // Moon 61: Gemini, Mrigashira, first navamsa of the sign. Mars in Taurus
       // is 12th from the Moon: dosha.
-      {61, 35, 245, {3, 4, 1, MangalDosha::PRESENT}},
+      {61, 35, 245, {3, 4, 1, MangalDosha::PRESENT, false}},
       // Moon 77.67: Gemini, Ardra, sixth navamsa. Mars in Libra is 5th from
       // the Moon and 4th from an Ascendant in Cancer: dosha.
-      {77.67, 200, 100, {3, 5, 6, MangalDosha::PRESENT}},
+      {77.67, 200, 100, {3, 5, 6, MangalDosha::PRESENT, true}},
       // Moon 1: Aries, Ashwini, first navamsa. Mars in Taurus, 2nd from the
       // Moon and 11th from an Ascendant in Cancer: none.
       {1, 50, 95, {1, 0, 1, MangalDosha::ABSENT}},
       // 10 degrees exactly: the navamsa quotient rounds up to 3, so the fourth.
       {10, 50, 95, {1, 0, 4, MangalDosha::ABSENT}},
       // The last degree of Pisces: Revati, ninth navamsa.
-      {359.99, 50, 95, {12, 26, 9, MangalDosha::ABSENT}},
+      {359.99, 50, 95, {12, 26, 9, MangalDosha::ABSENT, true}},
+      // 15 degrees exactly begins the sign's second half. Mars with the Moon: dosha.
+      {45, 50, 95, {2, 3, 5, MangalDosha::PRESENT, true}},
+      {44.99, 50, 95, {2, 3, 5, MangalDosha::PRESENT, false}},
   };
   for (const Case& c : cases) {
     const PersonChart chart = testing::ChartBuilder()
@@ -140,7 +143,7 @@ TEST(PairScore, FactorsComeFromTheMoonAndMars) {
 
 MatchLongitudes longitudes_of(const PersonChart& chart) {
   return {chart.positions[Body::MOON], chart.positions[Body::MARS],
-          chart.positions[Body::ASCENDANT]};
+          chart.positions[Body::ASCENDANT], chart.positions[Body::VENUS]};
 }
 
 TEST(PairScore, FactorsOfTheLongitudesAreThoseOfTheChart) {
@@ -148,9 +151,10 @@ TEST(PairScore, FactorsOfTheLongitudesAreThoseOfTheChart) {
     for (const PersonChart& chart : charts_at(where)) {
       const MatchFactors factors = match_factors(longitudes_of(chart));
       // The chart's own Moon sign and nakshatra, as its file's reading set them.
-      EXPECT_EQ(factors, (MatchFactors{chart.moon_sign, chart.nakshatra_idx,
-                                       navamsa_of(chart.positions[Body::MOON]),
-                                       mangal_dosha(chart.positions)}))
+      EXPECT_EQ(factors,
+                (MatchFactors{
+                    chart.moon_sign, chart.nakshatra_idx, navamsa_of(chart.positions[Body::MOON]),
+                    mangal_dosha(chart.positions), late_in_sign(chart.positions[Body::MOON])}))
           << "Moon " << chart.positions[Body::MOON];
       EXPECT_EQ(factors, match_factors(chart)) << "Moon " << chart.positions[Body::MOON];
     }

@@ -57,13 +57,16 @@ constexpr std::array<std::array<int, 2>, 15> VEDHA_PAIRS = {{
     {10, 25},
     {11, 24},
     {12, 23},
-    {4, 13},
     {4, 22},
+    {4, 13},
     {13, 22},
 }};
 
-bool in_vedha(int a, int b) {
-  for (const auto& pair : VEDHA_PAIRS) {
+// The last two pairs are the triad's, which the thirteen pairs leave out.
+bool in_vedha(int a, int b, bool thirteen) {
+  const std::size_t pairs = thirteen ? VEDHA_PAIRS.size() - 2 : VEDHA_PAIRS.size();
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const auto& pair = VEDHA_PAIRS[i];
     if ((pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a)) return true;
   }
   return false;
@@ -198,8 +201,8 @@ PoruthamItem rajju(int boy_star, int girl_star, const PoruthamRules& rules, Koot
   return {Porutham::RAJJU, PoruthamGrade::NONE, both + ": a grave fault"};
 }
 
-PoruthamItem vedha(int boy_star, int girl_star) {
-  if (in_vedha(boy_star, girl_star)) {
+PoruthamItem vedha(int boy_star, int girl_star, const PoruthamRules& rules) {
+  if (in_vedha(boy_star, girl_star, rules.vedha_thirteen)) {
     return {Porutham::VEDHA, PoruthamGrade::NONE,
             "girl's " + text(nakshatra_row(girl_star).name) + " and boy's " +
                 text(nakshatra_row(boy_star).name) + " are in vedha: a grave fault"};
@@ -289,7 +292,7 @@ PoruthamResult compute_porutham(int boy_sign, int boy_nakshatra, int girl_sign, 
   result.items[6] = rasi_adhipathi(boy_sign, girl_sign);
   result.items[7] = vasya(boy_sign, girl_sign, rules);
   result.items[8] = rajju(boy_nakshatra, girl_nakshatra, rules, tables);
-  result.items[9] = vedha(boy_nakshatra, girl_nakshatra);
+  result.items[9] = vedha(boy_nakshatra, girl_nakshatra, rules);
 
   for (const PoruthamItem& item : result.items) {
     if (item.grade != PoruthamGrade::NONE) ++result.agreed;

@@ -57,6 +57,8 @@ struct PoruthamRules {
   // The same Rajju is no fault when one star ascends and the other descends.
   bool rajju_ascending_descending = false;
   int minimum = 6;  // poruthams that must agree, 5 to 7
+  // Mrigashira and Dhanishta alone in vedha, in place of the triad with Chitra.
+  bool vedha_thirteen = false;
 
   friend bool operator==(const PoruthamRules&, const PoruthamRules&) = default;
 };

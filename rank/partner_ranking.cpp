@@ -19,29 +19,32 @@ namespace orvanel {
 namespace {
 
 // The score of a pair depends on the candidate's Moon only: its sign,
-// nakshatra and navamsa. All are scored before the workers start, so that
-// they only read.
+// nakshatra and navamsa, and the half of its sign (for Vashya by half signs).
+// All are scored before the workers start, so that they only read.
 class ScoresByMoon {
  public:
-  static constexpr std::size_t SLOTS = 27 * 12 * 9;
+  static constexpr std::size_t SLOTS = 27 * 12 * 9 * 2;
 
-  ScoresByMoon(const MatchFactors& chosen, Side chosen_side, KootaTables tables,
-               const PoruthamRules& porutham_rules)
+  ScoresByMoon(const MatchFactors& chosen, Side chosen_side, const MatchRules& rules)
       : scores_(SLOTS), poruthams_(SLOTS), groups_(SLOTS) {
     for (int nakshatra = 0; nakshatra < 27; ++nakshatra) {
       for (int sign = 1; sign <= 12; ++sign) {
         // The Poruthams take the sign and the star, not the navamsa.
         const bool boy_chosen = chosen_side == Side::BOY;
+        const KootaTables tables = rules.koota_tables;
         const PoruthamResult porutham =
             boy_chosen ? compute_porutham(chosen.moon_sign, chosen.nakshatra_idx, sign, nakshatra,
-                                          porutham_rules, tables)
+                                          rules.porutham, tables)
                        : compute_porutham(sign, nakshatra, chosen.moon_sign, chosen.nakshatra_idx,
-                                          porutham_rules, tables);
+                                          rules.porutham, tables);
+        const KootaRules koota_rules = rules.koota_rules();
         for (int navamsa = 1; navamsa <= 9; ++navamsa) {
-          const MatchFactors candidate{sign, nakshatra, navamsa, MangalDosha::ABSENT};
-          scores_[*slot(candidate)] = boy_chosen ? score_pair(chosen, candidate, tables)
-                                                 : score_pair(candidate, chosen, tables);
-          poruthams_[*slot(candidate)] = {porutham.agreed, !porutham.essential_agree};
+          for (const bool late : {false, true}) {
+            const MatchFactors candidate{sign, nakshatra, navamsa, MangalDosha::ABSENT, late};
+            scores_[*slot(candidate)] = boy_chosen ? score_pair(chosen, candidate, koota_rules)
+                                                   : score_pair(candidate, chosen, koota_rules);
+            poruthams_[*slot(candidate)] = {porutham.agreed, !porutham.essential_agree};
+          }
         }
       }
     }
@@ -63,8 +66,9 @@ class ScoresByMoon {
     const bool known = f.nakshatra_idx >= 0 && f.nakshatra_idx < 27 && f.moon_sign >= 1 &&
                        f.moon_sign <= 12 && f.moon_navamsa >= 1 && f.moon_navamsa <= 9;
     if (!known) return std::nullopt;
-    return static_cast<std::size_t>((f.nakshatra_idx * 12 + f.moon_sign - 1) * 9 + f.moon_navamsa -
-                                    1);
+    return static_cast<std::size_t>(
+        ((f.nakshatra_idx * 12 + f.moon_sign - 1) * 9 + f.moon_navamsa - 1) * 2 +
+        (f.moon_late ? 1 : 0));
   }
   const PairScore& score(std::size_t slot) const { return scores_[slot]; }
   const PoruthamCount& porutham(std::size_t slot) const { return poruthams_[slot]; }
@@ -97,10 +101,10 @@ struct Candidate {
 
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work,
-                             KootaTables tables, const PoruthamRules& porutham_rules) {
+                             const MatchRules& rules) {
   const std::optional<FileStamp> chosen_stamp = file_stamp(chosen.file);
-  const MatchFactors chosen_factors = match_factors(chosen);
-  const ScoresByMoon scores(chosen_factors, chosen_side, tables, porutham_rules);
+  const MatchFactors chosen_factors = match_factors(chosen, rules.doshas.mangal);
+  const ScoresByMoon scores(chosen_factors, chosen_side, rules);
   const MangalDosha chosen_mangal = chosen_factors.mangal;
   const bool chosen_is_boy = chosen_side == Side::BOY;
 
@@ -120,7 +124,7 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
         std::optional<std::size_t> slot;
         MatchFactors factors;
         if (chart.chart) {
-          factors = match_factors(chart.chart->longitudes);
+          factors = match_factors(chart.chart->longitudes, rules.doshas.mangal);
           slot = ScoresByMoon::slot(factors);
         }
         if (!slot) {

@@ -10,6 +10,7 @@
 #include "index/database.h"
 #include "index/search.h"
 #include "match/comprehensive_match.h"
+#include "match/match_rules.h"
 #include "match/pair_score.h"
 #include "match/porutham.h"
 
@@ -65,12 +66,11 @@ struct PartnerRanking {
 // empty), less the chosen chart's own file, however its path is written.
 // Charts not cached, or changed since, are computed on `work.threads` threads
 // and cached (see check_or_compute_charts). Throws orvanel::Error when the
-// search fails. `tables` are the Nadi and Rajju tables of every pair's score,
-// and `porutham_rules` the rules its Poruthams are counted by.
+// search fails. Every pair is scored, its Poruthams counted and its Mangal
+// dosha found under `rules`, as the couple's reading would.
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work = {},
-                             KootaTables tables = KootaTables::CLASSICAL,
-                             const PoruthamRules& porutham_rules = {});
+                             const MatchRules& rules = {});
 
 // "7 / 10", and "3 / 10 (grave fault)" when Rajju or Vedha does not agree.
 std::string porutham_text(const PoruthamCount& count);

@@ -93,13 +93,13 @@ class PartnerRankingTest : public ::testing::Test {
 // files: the same final score to the bit, the same assessment and Poruthams,
 // and the numbers the grid writes.
 void expect_calculate_scores(const PersonChart& chosen, Side side, const PartnerRanking& ranking,
-                             KootaTables tables = KootaTables::CLASSICAL) {
+                             const MatchRules& rules = {}) {
   for (const RankedPartner& partner : ranking.ranked) {
     SCOPED_TRACE(partner.fullpath);
     const PersonChart candidate = compute_person_chart(partner.fullpath);
     const PersonChart& boy = side == Side::BOY ? chosen : candidate;
     const PersonChart& girl = side == Side::BOY ? candidate : chosen;
-    const MatchResult match = match_charts(boy, girl, tables);
+    const MatchResult match = match_charts(boy, girl, rules);
     EXPECT_EQ(partner.final_score, match.reading.final_score);
     EXPECT_EQ(partner.assessment, match.reading.assessment);
     const PoruthamResult& porutham = match.reading.porutham;
@@ -146,12 +146,43 @@ TEST_F(PartnerRankingTest, ScoresEqualCalculateThroughOneThreadAndMany) {
   }
 }
 
+// Each value of each rule that scores, or counts a Porutham or a Mangal
+// dosha, against the reading under the same rules.
+TEST_F(PartnerRankingTest, ScoresEqualTheReadingUnderEveryRule) {
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
+  const PersonChart girl = compute_person_chart(library("given/girl_chennai.jhd"));
+  const std::vector<std::pair<const char*, const char*>> settings = {
+      {"tara_count", "from_girl"},       {"vashya_signs", "half"},
+      {"gana_table", "boy_row"},         {"mangal_houses", "2,4,7,8,12"},
+      {"mangal_houses", "1,2,4,7,8,12"}, {"mangal_from", "lagna_moon_venus"},
+      {"dosha_points", "restored"},      {"gana_exception_after", "12"},
+      {"gana_exception_after", "14"},    {"vedha_pairs", "thirteen"},
+      {"porutham_rajju_exception", "1"}, {"porutham_dina_rule", "mod9"},
+  };
+  const PartnerRanking by_default = rank_partners(db_, boy, Side::BOY, {});
+  for (const auto& [name, value] : settings) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    MatchRules rules;
+    ASSERT_TRUE(set_rule(rules, name, value));
+    for (const auto& [chosen, side] : {std::pair{&boy, Side::BOY}, std::pair{&girl, Side::GIRL}}) {
+      const PartnerRanking ranking = rank_partners(db_, *chosen, side, {}, {}, rules);
+      ASSERT_EQ(ranking.ranked.size(), by_default.ranked.size());
+      expect_calculate_scores(*chosen, side, ranking, rules);
+    }
+  }
+  // All of them at once.
+  MatchRules all;
+  for (const auto& [name, value] : settings) set_rule(all, name, value);
+  expect_calculate_scores(girl, Side::GIRL, rank_partners(db_, girl, Side::GIRL, {}, {}, all), all);
+}
+
 TEST_F(PartnerRankingTest, ScoresFollowTheTablesInUse) {
   const PersonChart girl = compute_person_chart(library("given/girl_chennai.jhd"));
-  const PartnerRanking older =
-      rank_partners(db_, girl, Side::GIRL, {}, {}, KootaTables::ORVANEL_0_1);
+  MatchRules older_tables;
+  older_tables.koota_tables = KootaTables::ORVANEL_0_1;
+  const PartnerRanking older = rank_partners(db_, girl, Side::GIRL, {}, {}, older_tables);
   ASSERT_FALSE(older.ranked.empty());
-  expect_calculate_scores(girl, Side::GIRL, older, KootaTables::ORVANEL_0_1);
+  expect_calculate_scores(girl, Side::GIRL, older, older_tables);
   const PartnerRanking classical = rank_partners(db_, girl, Side::GIRL, {});
   std::size_t differ = 0;
   for (const RankedPartner& a : older.ranked) {

@@ -39,8 +39,7 @@ void RankWorker::run() {
   };
   try {
     const WindowSettings settings = read_window_settings(database_);
-    outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work,
-                                     settings.rules.koota_tables, settings.rules.porutham);
+    outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work, settings.rules);
     outcome_.kind = outcome_.ranking.cancelled ? RankOutcome::CANCELLED : RankOutcome::DONE;
   } catch (const SearchError& failure) {
     outcome_.kind = RankOutcome::SEARCH_FAILED;
