@@ -10,7 +10,7 @@
 
 #include "app/common/test_support.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "testing/temp_dir.h"
 
 using namespace orvanel;
