@@ -416,8 +416,7 @@ TEST(IndexDatabase, ADamagedFileIsSetAsideUnderANameThatSaysWhyAndWhen) {
   EXPECT_EQ(std::count_if(stamp.begin(), stamp.end(), [](char c) { return c == '-'; }), 3) << stamp;
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-  std::ifstream kept(aside, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), junk);
+  EXPECT_EQ(testing::read_file(aside), junk);
   EXPECT_TRUE(std::filesystem::exists(aside + "-journal"));
 
   // A new index starts where the old one was.

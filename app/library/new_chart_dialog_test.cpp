@@ -264,7 +264,7 @@ class NewChartDialogTest : public QObject {
   }
 
   void an_existing_chart_is_never_overwritten() {
-    write_text_file(fs::path(folder()) / "Lakshmi Iyer.jhd", "kept");
+    write_file(fs::path(folder()) / "Lakshmi Iyer.jhd", "kept");
     NewChartDialog dialog(sources(), dialogs_);
     fill(dialog, Details{});
     dialog.create();
