@@ -22,13 +22,13 @@
 #include "index/indexing.h"
 #include "index/search.h"
 #include "index/search_fields.h"
-#include "index/test_search.h"
 #include "match/comprehensive_match.h"
 #include "match/dosha_exceptions.h"
 #include "match/koota_details.h"
 #include "match/match_rules.h"
 #include "match/porutham.h"
 #include "report/pdf/pdf_probe.h"
+#include "testing/search_rows.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -19,7 +19,7 @@
 #include "index/search.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
-#include "index/test_search.h"
+#include "testing/search_rows.h"
 
 using namespace orvanel;
 

@@ -7,7 +7,7 @@
 #include "index/database.h"
 #include "index/indexing.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

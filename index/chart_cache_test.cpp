@@ -27,7 +27,7 @@
 #include "index/indexing.h"
 #include "index/search.h"
 #include "index/sqlite.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

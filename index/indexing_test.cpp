@@ -19,8 +19,8 @@
 #include "index/database.h"
 #include "index/search.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -13,8 +13,8 @@
 #include "index/database.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
-#include "index/test_search.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
+#include "testing/search_rows.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

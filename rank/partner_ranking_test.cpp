@@ -14,7 +14,7 @@
 #include "index/database.h"
 #include "index/indexing.h"
 #include "index/search.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

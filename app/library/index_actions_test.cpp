@@ -14,7 +14,7 @@
 #include "index/indexing.h"
 #include "index/search.h"
 #include "index/setting_keys.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers for the index tests that compare a database before and after.
+// For the index tests that compare a database before and after (they link
+// orvanel_index).
 #include <ostream>
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
 
 // For the tests that search: chart and note rows written straight into the
-// index, so that a search runs over values the test knows, and filters.
+// index, so that a search runs over values the test knows, and filters (for
+// tests that link orvanel_index).
 #include <span>
 #include <string>
 
