@@ -35,11 +35,6 @@ NewChart chennai() {
   return c;
 }
 
-std::string read_all(const std::string& path) {
-  InputFile file(path);
-  return file.read_rest().value_or("");
-}
-
 TEST(ChartWriter, BothReadersReadBackWhatWasTyped) {
   TempDir folder;
   for (NewChart chart : {chennai(), [] {
@@ -157,7 +152,7 @@ TEST(ChartWriter, AnExistingFileIsNeverOverwritten) {
   } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("exists already"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(read_all(folder / "Lakshmi Iyer.jhd"), "kept");
+  EXPECT_EQ(testing::read_file(folder / "Lakshmi Iyer.jhd"), "kept");
 }
 
 }  // namespace
