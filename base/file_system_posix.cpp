@@ -352,7 +352,9 @@ std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files) {
   // Each folder's abandoned parts of these names, looked for in one listing.
   std::map<std::string, std::set<std::string, std::less<>>> names;
   for (const NewFile& file : files) names[folder_of(file.path)].insert(name_of(file.path));
-  for (const auto& [folder, ours] : names) {
+  for (const auto& [folder, folder_names] : names) {
+    // clang 14 can't capture a structured binding in a lambda.
+    const auto& ours = folder_names;
     remove_abandoned_parts_if(folder, [&](std::string_view entry) {
       if (entry.size() <= 1 + PART_TAG + PART_END.size() || !entry.ends_with(PART_END)) {
         return false;
