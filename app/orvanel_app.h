@@ -87,6 +87,11 @@ class OrvanelApp : public QObject {
   void select_file(Side side);
   void match();
   void export_pdf();
+  // The save dialog, asked again while the name chosen is a file the user
+  // may not write (said in a warning); with the suffix added when it has none.
+  std::optional<std::string> choose_save_file(const std::string& title, const FileFilter& filter,
+                                              const std::string& suffix,
+                                              const std::string& initial_name);
   // Writes the report and hands it to the printer; the print tool runs
   // without blocking the window, one at a time, and its end is reported.
   void print_directly();

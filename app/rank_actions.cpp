@@ -180,10 +180,9 @@ void OrvanelApp::match_ranked() {
 void OrvanelApp::save_ranking_csv() {
   if (!ranked_ || !ranked_->ranking || ranking()) return;
   const std::string stem = utf8_path(filesystem_path(ranked_->chosen_file).stem());
-  std::optional<std::string> path = dialogs_.save_file(
+  const std::optional<std::string> path = choose_save_file(
       "Save Ranking as CSV", {"CSV files", "*.csv"}, ".csv", "Partners of " + stem + ".csv");
   if (!path) return;
-  if (!filesystem_path(*path).has_extension()) *path += ".csv";
   const std::string text = ranking_csv(ranked_->ranking->ranked);
   replace_file(*path, text);
   remember_folder(*path);

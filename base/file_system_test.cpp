@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -364,6 +365,64 @@ TEST(FileReplacement, APartFileBeingWrittenIsLeftAlone) {
   EXPECT_FALSE(path_exists(dir / "r.pdf.inflight.part"));
 }
 #endif
+
+// One file, one spelling: however a folder or a chart is typed, the same text.
+TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
+  TempDir dir;
+  make_folder(dir / "tree");
+  write_file(child(dir / "tree", "boy.jhd"), "x");
+  const std::string real = canonical_path(dir / "tree");
+  EXPECT_EQ(canonical_path(real), real);
+  const std::string boy = canonical_chart_path(child(real, "boy.jhd"));
+  EXPECT_EQ(boy, child(real, "boy.jhd"));
+  std::vector<std::string> spellings = {
+      dir / "tree",
+      dir / "tree" + std::string(1, testing::SEPARATOR),
+      child(child(dir.str(), "."), "tree"),
+      child(child(child(dir / "tree", ".."), "."), "tree"),
+  };
+#ifdef _WIN32
+  EXPECT_TRUE(real.size() > 3 && real[0] >= 'A' && real[0] <= 'Z' && real.substr(1, 2) == ":\\")
+      << real;
+  EXPECT_EQ(real.find('/'), std::string::npos) << real;
+  // The window's spelling, with forward slashes, a lower-case drive, other case.
+  std::string forward = dir / "tree";
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  spellings.push_back(forward);
+  std::string lower = dir / "TREE";
+  lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+  spellings.push_back(lower);
+  spellings.push_back(dir.str() + "/tree");
+#else
+  EXPECT_TRUE(real.starts_with('/')) << real;
+  // A link to the folder, and the folder named from the working folder.
+  ASSERT_TRUE(testing::make_folder_link(dir / "link", dir / "tree"));
+  spellings.push_back(dir / "link");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(canonical_path("tree"), real);
+  EXPECT_EQ(canonical_path("./tree/"), real);
+  EXPECT_EQ(canonical_chart_path("tree/boy.jhd"), boy);
+  EXPECT_EQ(canonical_chart_path("./tree/../tree/boy.jhd"), boy);
+  std::filesystem::current_path(dir / "tree");
+  EXPECT_EQ(canonical_chart_path("boy.jhd"), boy);
+  std::filesystem::current_path(previous);
+  // A link to a chart is a chart of its own name; its real path is the target's.
+  ASSERT_EQ(::symlink("boy.jhd", child(dir / "tree", "alias.jhd").c_str()), 0);
+  EXPECT_EQ(canonical_chart_path(child(dir / "link", "alias.jhd")), child(real, "alias.jhd"));
+  EXPECT_EQ(canonical_path(child(dir / "link", "alias.jhd")), boy);
+#endif
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(canonical_path(spelling), real);
+    EXPECT_EQ(canonical_chart_path(child(spelling, "boy.jhd")), boy);
+    // A chart that is gone keeps its name after its folder's one spelling.
+    EXPECT_EQ(canonical_chart_path(child(spelling, "gone.jhd")), child(real, "gone.jhd"));
+    EXPECT_EQ(canonical_path(child(child(spelling, "missing"), "gone.jhd")),
+              child(child(real, "missing"), "gone.jhd"));
+  }
+  EXPECT_EQ(canonical_path(""), "");
+}
 
 TEST(InputFile, RefusesWhatIsNotARegularFile) {
   TempDir dir;

@@ -36,6 +36,8 @@ struct IndexCounts {
   bool cancelled = false;
   // The files behind `failed`, and the folders that could not be listed.
   std::vector<IndexFailure> failures;
+  // The charts behind `not_calculable`, each with the reason.
+  std::vector<IndexFailure> not_calculable_charts;
 
   friend bool operator==(const IndexCounts&, const IndexCounts&) = default;
 };

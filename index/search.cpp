@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
@@ -465,9 +466,13 @@ std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath) {
   sqlite::Statement query =
       db.connection().prepare("SELECT note_content FROM notes_fts WHERE fullpath = ? LIMIT 1");
-  query.bind(1, fullpath);
-  if (!query.step()) return std::nullopt;
-  return query.column_text(0);
+  // As typed, then as the index spells it ("./tree/a.jhd" for "/home/a/tree/a.jhd").
+  for (const std::string& path : {fullpath, canonical_chart_path(fullpath)}) {
+    query.bind(1, path);
+    if (query.step()) return query.column_text(0);
+    query.reset();
+  }
+  return std::nullopt;
 }
 
 }  // namespace orvanel

@@ -89,7 +89,8 @@ using ChartListing = ChartIndexRecord;
 // What search finds, in its order, with the stored fields of each chart.
 std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters);
 
-// The note of the first notes row whose path equals `fullpath` exactly.
+// The note of the chart at `fullpath`: the first notes row of that path as
+// typed, or else of its canonical spelling (canonical_chart_path).
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath);
 
 }  // namespace orvanel

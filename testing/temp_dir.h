@@ -287,8 +287,15 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   // The path as UTF-8 text, as the code under test takes it.
   const std::string& str() const { return text_; }
-  // The path of an entry below the folder; nothing is created.
-  std::string operator/(std::string_view relative) const { return child(text_, relative); }
+  // The path of an entry below the folder (an absolute one as it stands, as
+  // std::filesystem joins them); nothing is created.
+  std::string operator/(std::string_view relative) const {
+#ifdef _WIN32
+    return narrow((path_ / wide(std::string(relative))).wstring());
+#else
+    return (path_ / relative).string();
+#endif
+  }
   // Writes a file below the folder (making the folders on its way) and
   // returns its path.
   std::string write(std::string_view relative, std::string_view bytes) const {

@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "chart/chart_writer.h"
+#include "chart/person_chart.h"
 
 namespace orvanel {
 
@@ -378,6 +379,7 @@ void NewChartDialog::create() {
       if (!offset) return;  // the question was cancelled
       chart.tz_west = -static_cast<double>(*offset) / 3600;
     }
+    check_new_chart_computes(chart);
     written_path_ = write_new_chart(chart, folder());
     accept();
   } catch (const Error& error) {

@@ -1033,6 +1033,34 @@ class MatchmakingTabTest : public QObject {
              std::ptrdiff_t{2});  // the report and the index database, nothing half-written
   }
 
+  // A file the user may not write is refused in the save dialog's turn, and
+  // the dialog comes back for another name.
+  void a_read_only_file_is_refused_and_the_user_chooses_again() {
+    WorkingDirectory cwd;
+    Window w;
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    const std::filesystem::path locked = cwd.path() / "r.pdf";
+    write_file(locked, "kept");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    const std::filesystem::path other = cwd.path() / "other";  // the suffix is added
+    w.dialogs.file_answers.push_back(locked.string());
+    w.dialogs.file_answers.push_back(other.string());
+    const std::size_t asked = w.dialogs.file_requests.size();
+    w.click("export_btn");
+    QCOMPARE(w.dialogs.file_requests.size(), asked + 2);
+    QVERIFY(w.dialogs.messages.size() >= 2);
+    QCOMPARE(w.dialogs.messages[0],
+             (ShownMessage{"warning", "Save Professional Report",
+                           "r.pdf is read-only: nothing was written. Choose another name or "
+                           "folder."}));
+    QCOMPARE(w.dialogs.messages[1].title, std::string("Success"));
+    std::ifstream in(locked, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("kept"));
+    QVERIFY(std::filesystem::exists(cwd.path() / "other.pdf"));
+  }
+
   // The remarks are trimmed by the same rule as the report's lines and the
   // chart readers: the information separators count as white space too.
   void remarks_are_trimmed_of_unicode_white_space() {
