@@ -118,16 +118,21 @@ void OrvanelApp::export_pdf() {
     write_report(path);
     remember_folder(path);
     const std::string absolute = absolute_path(path);
-    dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
-    tell_unprintable();
+    bool viewed = true;
     try {
       system_.open_in_viewer(absolute);
     } catch (const std::exception&) {
-      // The report is written: only the viewer is missing.
+      viewed = false;
+    }
+    // One box: the report is saved, and whether a viewer shows it.
+    if (viewed) {
+      dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
+    } else {
       dialogs_.show_warning(
           "No PDF Viewer",
           "No PDF viewer could be opened for the report. It is saved as:\n" + absolute);
     }
+    tell_unprintable();
   } catch (const std::exception& e) {
     dialogs_.show_error("Export Error", std::string("PDF generation failed:\n") + e.what());
   }

@@ -328,24 +328,25 @@ TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
 
 TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
   TempDir dir;
-  make_folder(dir / "other");
+  const std::string other = dir / "other";
+  make_folder(other);
   write_file(dir / "taken.jhd", "kept");
-  write_file(dir / "a.jhd.abcdefgh.part", "half");        // a killed write's
-  write_file(dir / "other/b.txt.abcdefgh.part", "half");  // in the other folder
+  write_file(dir / "a.jhd.abcdefgh.part", "half");          // a killed write's
+  write_file(child(other, "b.txt.abcdefgh.part"), "half");  // in the other folder
   write_file(dir / "z.jhd.abcdefgh.part", "another target's");
   const std::vector<CreateResult> made = create_new_files({{dir / "a.jhd", "A"},
                                                            {dir / "taken.jhd", "new"},
-                                                           {dir / "other/b.txt", "B"},
+                                                           {child(other, "b.txt"), "B"},
                                                            {dir / "a.jhd", "again"}});
   EXPECT_EQ(made, (std::vector<CreateResult>{CreateResult::CREATED, CreateResult::EXISTS,
                                              CreateResult::CREATED, CreateResult::EXISTS}));
   EXPECT_EQ(InputFile(dir / "a.jhd").read_rest(), "A");
   EXPECT_EQ(InputFile(dir / "taken.jhd").read_rest(), "kept");
-  EXPECT_EQ(InputFile(dir / "other/b.txt").read_rest(), "B");
+  EXPECT_EQ(InputFile(child(other, "b.txt")).read_rest(), "B");
   const std::vector<std::string> left = system_order(dir.str());
   EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
             (std::set<std::string>{"a.jhd", "taken.jhd", "other", "z.jhd.abcdefgh.part"}));
-  EXPECT_EQ(system_order(dir / "other"), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(system_order(other), std::vector<std::string>{"b.txt"});
   EXPECT_TRUE(create_new_files({}).empty());
 }
 

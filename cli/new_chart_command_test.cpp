@@ -66,6 +66,24 @@ TEST(NewChartCommand, WritesTheChartOfAnAtlasPlaceWithTheZoneThenInForce) {
   EXPECT_EQ(process_file_indexing(file)->place, "Chennai");
 }
 
+// The names people type: a former name, another language's; the output
+// says both the name typed and the place's own.
+TEST(NewChartCommand, AFormerOrAnotherLanguagesNameFindsThePlace) {
+  const TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Madras", "Place: Madras (Chennai, Tamil Nadu, India)"},
+      {"Bombay, India", "Place: Bombay (Mumbai, Maharashtra, India)"},
+      {"K\u00F6ln", "Place: K\u00F6ln (Cologne, North Rhine-Westphalia, Germany)"},
+  };
+  for (const auto& [typed, shown] : cases) {
+    const std::string file = dir / (std::string(typed).substr(0, 3) + ".jhd");
+    const Outcome run = run_cli({"new-chart", "--name", "A", "--date", "1980-06-01", "--time",
+                                 "04:07", "--place", typed, "-o", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("\n") + shown + "\n"), std::string::npos) << run.out;
+  }
+}
+
 TEST(NewChartCommand, WithoutAnOutputTheFileIsNamedAfterThePerson) {
   const TempDir dir;
   const std::filesystem::path previous = std::filesystem::current_path();

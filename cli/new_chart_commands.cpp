@@ -159,7 +159,8 @@ void run_new_chart(const NewChartOptions& o) {
     chart.lon_west = 0.0 - place->lon;
     chart.place = place->name;
     chart.country = place->country;
-    place_shown = place_label(*place);
+    // The name typed and the place's own: "Madras (Chennai, Tamil Nadu, India)".
+    place_shown = suggestion_label({place, other_name_typed(atlas, *place, o.place)});
     zone_name = place->zone;
   } else if (!typed_zone) {
     const Atlas atlas = read_atlas(data.atlas_file);

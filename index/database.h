@@ -74,6 +74,10 @@ Database open_index_database_to_read(const std::string& path);
 // (changing nothing) when the file has tables but none of the index's.
 void create_db_tables(Database& db);
 
+// Whether another connection (another window's pass) holds the index's write
+// lock now: what this one reads is then the index of before that pass.
+bool index_being_updated(Database& db);
+
 // The charts the index holds now (a count of every row).
 std::size_t count_charts(Database& db);
 

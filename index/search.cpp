@@ -248,6 +248,47 @@ std::string notes_problem(std::string_view text) {
   return "it is not written the way notes are searched.";
 }
 
+// The notes text with each word that holds an apostrophe ("mother's", also
+// typographic) put in quotes, as FTS5 takes no apostrophe in a bare word; a
+// trailing * stays outside, as the prefix of the quoted word.
+std::string quote_apostrophe_words(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (std::string_view(" \t\n\r()").find(c) != std::string_view::npos) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() &&
+           std::string_view(" \t\n\r\"()").find(text[i]) == std::string_view::npos) {
+      ++i;
+    }
+    std::string_view word = text.substr(start, i - start);
+    if (word.find('\'') == std::string_view::npos &&
+        word.find("\u2019") == std::string_view::npos) {
+      out.append(word);
+      continue;
+    }
+    const bool prefix = word.size() > 1 && word.back() == '*';
+    if (prefix) word.remove_suffix(1);
+    out += '"';
+    out.append(word);
+    out += '"';
+    if (prefix) out += '*';
+  }
+  return out;
+}
+
 constexpr const char* NOTES_HINT =
     " Notes take whole words, word* for the words that begin with it, AND / OR / NOT between "
     "words, and quotes around a phrase.";
@@ -395,7 +436,7 @@ SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
       add("0");
     } else {
       add("fullpath IN (SELECT fullpath FROM notes_fts WHERE notes_fts MATCH ?)");
-      parameters.emplace_back(f.notes);
+      parameters.emplace_back(quote_apostrophe_words(f.notes));
     }
   }
 
