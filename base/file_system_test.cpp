@@ -189,6 +189,25 @@ TEST(FileReplacement, WritesANewFileOrReplacesAnOldOneWhole) {
   EXPECT_THROW(replace_file(child(dir / "missing", "a.pdf"), "x"), Error);
 }
 
+TEST(FileReplacement, TakesTheBytesInPiecesAndKeepsTheOldFileWhenTheWriterFails) {
+  TempDir dir;
+  const auto contents = [&] { return InputFile(dir / "ranking.csv").read_rest(); };
+  replace_file(dir / "ranking.csv", [](const FilePieces& put) {
+    put("first");
+    put("");
+    put(", second");
+  });
+  EXPECT_EQ(contents(), "first, second");
+  EXPECT_THROW(replace_file(dir / "ranking.csv",
+                            [](const FilePieces& put) {
+                              put("half of it");
+                              throw Error("out of charts");
+                            }),
+               Error);
+  EXPECT_EQ(contents(), "first, second");
+  EXPECT_EQ(system_order(dir.str()), std::vector<std::string>{"ranking.csv"});
+}
+
 TEST(FileReplacement, WritesIntoFoldersAndNamesInEveryScript) {
   TempDir dir;
   for (const std::string& name : NAMES) {

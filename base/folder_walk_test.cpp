@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,20 +117,34 @@ TEST(FolderWalk, ReachesDeepFoldersAndOpensFilesBesideTheCurrentEntry) {
 
   FolderWalk walk(dir.str());
   std::vector<std::string> names;
+  std::optional<FolderListing::Files> kept;
   while (walk.next()) {
     names.emplace_back(walk.name());
     EXPECT_EQ(walk.folder(), deep);
     if (walk.name() == name + ".jhd") {
-      EXPECT_EQ(walk.open_in_folder(name + ".txt").read_rest(), "note beside\r\n");
-      EXPECT_EQ(walk.open_in_folder("none.txt").result(), OpenResult::MISSING);
+      const FolderListing::Files files = walk.folder_files();
+      EXPECT_EQ(files.open(name + ".txt").read_rest(), "note beside\r\n");
+      EXPECT_EQ(files.open("none.txt").result(), OpenResult::MISSING);
 #ifdef _WIN32
-      EXPECT_EQ(walk.open_in_folder("AUX.txt").result(), OpenResult::MISSING);
+      EXPECT_EQ(files.open("AUX.txt").result(), OpenResult::MISSING);
 #endif
+      kept = files;
     }
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"CON.jhd", name + ".jhd", name + ".txt"}));
   EXPECT_GT(child(deep, name + ".jhd").size(), 260u);
+
+  // The reading threads use a folder after the walk has left it.
+  ASSERT_TRUE(kept);
+  InputFile chart = kept->open(name + ".jhd");
+  EXPECT_EQ(chart.read_rest(), "chart");
+  const PathStat stat = kept->stat(name + ".jhd");
+  EXPECT_EQ(stat.kind, PathKind::FILE);
+  EXPECT_EQ(stat, stat_path(child(deep, name + ".jhd")));
+  ASSERT_TRUE(chart.stat());
+  EXPECT_EQ(*chart.stat(), (FileStat{stat.size, stat.mtime_ns}));
+  EXPECT_EQ(kept->stat("none.txt").kind, PathKind::MISSING);
 }
 
 TEST(FolderWalk, JoinsPathsLikeTheSystem) {

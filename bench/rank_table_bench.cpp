@@ -66,7 +66,7 @@ struct Window {
   // Rank pressed, then the event loop runs until the table is drawn.
   double rank_until_drawn() {
     return seconds_of([&] {
-      app.rank_chosen(Side::BOY);
+      app.ranking_controller().rank_chosen(Side::BOY);
       while (app.ranking()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       draw();
     });
