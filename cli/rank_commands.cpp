@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "cli/rule_options.h"
 #include "cli/text_output.h"
 #include "index/chart_index.h"
 #include "index/search_fields.h"
@@ -29,7 +30,8 @@ struct RankOptions {
   std::optional<std::size_t> limit;
   bool json = false;
   std::string koota_tables = "classical";
-  std::string csv;  // where to write the whole ranking as CSV; none when empty
+  std::string csv;                 // where to write the whole ranking as CSV; none when empty
+  std::vector<std::string> rules;  // --rule NAME=VALUE
 };
 
 nlohmann::ordered_json ranking_json(const RankOptions& o, const MatchRules& rules,
@@ -197,6 +199,7 @@ void add_rank_commands(CLI::App& app) {
           "N"));
   cmd->add_flag("--json", rank->json, "Print the ranking as one JSON object");
   add_koota_tables_option(cmd, rank->koota_tables);
+  add_match_rule_option(*cmd, rank->rules);
   cmd->add_option("--csv", rank->csv,
                   "Also write the whole ranking to FILE as CSV, as the window's Save as CSV does")
       ->type_name("FILE");

@@ -146,6 +146,13 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   tables_notice_->setTextFormat(Qt::PlainText);
   tables_notice_->setVisible(false);
   result_box->addWidget(tables_notice_);
+  // The counting rules that differ from the defaults, as the report says them.
+  rules_notice_ = new QLabel;
+  rules_notice_->setObjectName(QStringLiteral("rules_notice"));
+  rules_notice_->setTextFormat(Qt::PlainText);
+  rules_notice_->setWordWrap(true);
+  rules_notice_->setVisible(false);
+  result_box->addWidget(rules_notice_);
   result_table_ = new QTreeWidget;
   result_table_->setObjectName(QStringLiteral("tree"));
   result_table_->setColumnCount(3);
@@ -298,6 +305,9 @@ void MatchmakingTab::show_result(const MatchResult& result, const std::vector<Do
   const std::string_view notice = koota_tables_notice(result.tables);
   tables_notice_->setText(q(std::string(notice)));
   tables_notice_->setVisible(!notice.empty());
+  const std::string rules = rules_line(result.rules());
+  rules_notice_->setText(q(rules));
+  rules_notice_->setVisible(!rules.empty());
 
   summary_label_->setText(q(summary_line(result.final_score, result.assessment)));
   summary_label_->setProperty("band",

@@ -88,6 +88,7 @@ class MatchmakingTab : public QFrame {
   QTreeWidget* result_table_ = nullptr;
   QLabel* result_couple_ = nullptr;
   QLabel* tables_notice_ = nullptr;
+  QLabel* rules_notice_ = nullptr;
   QPlainTextEdit* dosha_exceptions_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;

@@ -162,6 +162,9 @@ void add_title(const ReportContext& c, Blocks& blocks) {
   if (const std::string_view notice = koota_tables_notice(c.match.tables); !notice.empty()) {
     blocks.push_back(Paragraph(c.styles.body).text(std::string(notice)));
   }
+  if (const std::string rules = rules_line(c.match.rules()); !rules.empty()) {
+    blocks.push_back(Paragraph(c.styles.body).text(rules));
+  }
   blocks.push_back(layout::Spacer{3});
 }
 
@@ -317,7 +320,10 @@ void add_koota_details(const ReportContext& c, Blocks& blocks) {
     table.add_row(
         {cell_text(body, std::string(koota_name(koota.koota))), cell_text(body, koota.sides.boy),
          cell_text(body, koota.sides.girl),
-         cell_text(body, format_score(koota.points) + " / " + std::to_string(koota.max))});
+         cell_text(body, format_score(koota.points) + " / " + std::to_string(koota.max) +
+                             (koota.restored_by.empty()
+                                  ? ""
+                                  : ", restored by exception " + std::string(koota.restored_by)))});
   }
   Paragraph label(body);
   label.bold("Total");
