@@ -9,15 +9,18 @@
 
 namespace orvanel {
 
+void OrvanelApp::read_atlas_once(const PlaceData& data) {
+  if (atlas_ || atlas_problem_) return;
+  try {
+    atlas_ = std::make_shared<const Atlas>(read_atlas(data.atlas_file));
+  } catch (const Error& error) {
+    atlas_problem_ = error.what();
+  }
+}
+
 void OrvanelApp::new_chart(std::optional<Side> side) {
   const PlaceData data = place_data_for(path_to_std(QCoreApplication::applicationDirPath()));
-  if (!atlas_ && !atlas_problem_) {
-    try {
-      atlas_ = std::make_shared<const Atlas>(read_atlas(data.atlas_file));
-    } catch (const Error& error) {
-      atlas_problem_ = error.what();
-    }
-  }
+  read_atlas_once(data);
   NewChartSources sources;
   sources.atlas = atlas_;
   sources.atlas_problem = atlas_problem_.value_or(std::string());

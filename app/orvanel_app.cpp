@@ -432,6 +432,8 @@ void OrvanelApp::connect_search_tab() {
           [this] { guarded("Index Charts", [this] { index_folder(false); }); });
   connect(tab, &SearchTab::new_chart_clicked, this,
           [this] { guarded("New Chart", [this] { new_chart(std::nullopt); }); });
+  connect(tab, &SearchTab::import_clicked, this,
+          [this] { guarded("Import Birth Details", [this] { import_birth_details(); }); });
   connect(tab, &SearchTab::use_default_folder_toggled, this, [this](bool use) {
     guarded("Remember/Use Default Folder", [this, use] { set_use_default_folder(use); });
   });

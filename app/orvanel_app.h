@@ -30,6 +30,8 @@ namespace orvanel {
 
 class CreditLabel;
 class NewChartDialog;
+class ImportDialog;
+struct PlaceData;
 struct NewChartSources;
 class IndexProgress;
 class IndexRun;
@@ -106,6 +108,12 @@ class OrvanelApp : public QObject {
   void new_chart(std::optional<Side> side);
   // Runs the New Chart dialog; tests replace it to fill the dialog in.
   std::function<int(NewChartDialog&)> run_new_chart_dialog;
+  // Import Birth Details (the search tab): a spreadsheet's CSV file of
+  // clients into charts, each added to the index; the search tab then lists
+  // those imported.
+  void import_birth_details();
+  // Runs the import dialog; tests replace it to work the dialog.
+  std::function<int(ImportDialog&)> run_import_dialog;
 
   // Database & Search tab.
   void load_as_boy();
@@ -234,6 +242,8 @@ class OrvanelApp : public QObject {
   std::string database_path_;  // absolute: a pass opens its own connection to it
   std::optional<Database> database_;
   std::vector<char32_t> unprintable_;  // of the report just written
+  // The atlas, read at the first New Chart or import.
+  void read_atlas_once(const PlaceData& data);
   // Read at the first New Chart; the problem is kept when it can't be read.
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;

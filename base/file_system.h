@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The file access of the chart readers and the indexing pass, with one
 // implementation per system (POSIX calls, or the wide-character Win32 API).
@@ -109,6 +110,19 @@ enum class CreateResult {
 // power cut leaves no file or a whole one. Throws orvanel::Error (with the
 // system's words) when it can't be created or written.
 CreateResult create_new_file(const std::string& path, std::string_view bytes);
+
+struct NewFile {
+  std::string path;
+  std::string bytes;
+};
+
+// create_new_file for each file, with the costly steps shared: the part
+// files left in each folder are looked for in one listing, the new parts are
+// synced together (on Linux one sync of the file system), and each folder
+// once after the links. Per file, CREATED or EXISTS. Throws orvanel::Error
+// naming a file that can't be written; the files before it in the list may
+// be in place, none after.
+std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files);
 
 // The folder of the running program's executable (UTF-8); empty when the
 // system can't tell.

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -199,12 +201,13 @@ bool is_part_of(std::string_view entry, std::string_view name) {
 // A writer holds a lock on its part file until it closes it, and the system
 // lets go of it when the writer dies: a part file nobody holds was left by a
 // write that was killed, and is removed.
-void remove_abandoned_parts(const std::string& folder, const std::string& name) {
+template <typename Ours>
+void remove_abandoned_parts_if(const std::string& folder, const Ours& ours) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const int folder_fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
-    if (!is_part_of(entry->d_name, name)) continue;
+    if (!ours(std::string_view(entry->d_name))) continue;
     const int fd =
         ::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
@@ -217,6 +220,11 @@ void remove_abandoned_parts(const std::string& folder, const std::string& name) 
   ::closedir(dir);
 }
 
+void remove_abandoned_parts(const std::string& folder, const std::string& name) {
+  remove_abandoned_parts_if(folder,
+                            [&](std::string_view entry) { return is_part_of(entry, name); });
+}
+
 // A new part file beside `target`, locked, under a name no other writer uses.
 struct PartFile {
   int fd = -1;
@@ -225,11 +233,13 @@ struct PartFile {
 
 PartFile create_part(const std::string& target, mode_t mode) {
   static constexpr char LETTERS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::random_device entropy;
+  // Seeded once a thread: the system's entropy source is slow to draw from
+  // for each of thousands of files, and O_EXCL settles any clash anyway.
+  thread_local std::mt19937_64 engine(std::random_device{}());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof LETTERS - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string tag;
-    for (std::size_t i = 0; i < PART_TAG; ++i) tag += LETTERS[pick(entropy)];
+    for (std::size_t i = 0; i < PART_TAG; ++i) tag += LETTERS[pick(engine)];
     PartFile part{-1, target + "." + tag + std::string(PART_END)};
     part.fd = ::open(part.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (part.fd < 0) {
@@ -252,7 +262,7 @@ PartFile create_part(const std::string& target, mode_t mode) {
 }
 
 // The bytes written and on the disk, or the errno of the failure.
-int write_and_sync(int fd, std::string_view bytes) {
+int write_whole(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -260,6 +270,11 @@ int write_and_sync(int fd, std::string_view bytes) {
     if (got <= 0) return got < 0 ? errno : EIO;
     written += static_cast<std::size_t>(got);
   }
+  return 0;
+}
+
+int write_and_sync(int fd, std::string_view bytes) {
+  if (const int error = write_whole(fd, bytes)) return error;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -330,6 +345,71 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes) {
   ::close(part.fd);
   sync_folder(folder);
   return CreateResult::CREATED;
+}
+
+std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files) {
+  std::vector<CreateResult> results(files.size(), CreateResult::EXISTS);
+  // Each folder's abandoned parts of these names, looked for in one listing.
+  std::map<std::string, std::set<std::string, std::less<>>> names;
+  for (const NewFile& file : files) names[folder_of(file.path)].insert(name_of(file.path));
+  for (const auto& [folder, ours] : names) {
+    remove_abandoned_parts_if(folder, [&](std::string_view entry) {
+      if (entry.size() <= 1 + PART_TAG + PART_END.size() || !entry.ends_with(PART_END)) {
+        return false;
+      }
+      const std::string_view name = entry.substr(0, entry.size() - 1 - PART_TAG - PART_END.size());
+      return ours.contains(name) && is_part_of(entry, name);
+    });
+  }
+  std::vector<PartFile> parts(files.size());
+  const auto give_up = [&](std::size_t failed, int error, const char* doing) {
+    for (PartFile& part : parts) {
+      if (part.fd < 0) continue;
+      ::unlink(part.path.c_str());
+      ::close(part.fd);
+    }
+    throw Error(std::string(doing) + files[failed].path + ": " + system_text(error));
+  };
+  // Written whole beside their names first, synced together, then linked in.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    struct stat info {};
+    if (::lstat(files[i].path.c_str(), &info) == 0) continue;
+    parts[i] = create_part(files[i].path, 0644);
+    if (parts[i].fd < 0) give_up(i, errno, "Can't create ");
+    if (const int error = write_whole(parts[i].fd, files[i].bytes))
+      give_up(i, error, "Can't write ");
+  }
+#ifdef __linux__
+  // One sync of the file system instead of one per file.
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].fd >= 0) {
+      if (::syncfs(parts[i].fd) != 0) give_up(i, errno, "Can't write ");
+      break;
+    }
+  }
+#else
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].fd >= 0 && ::fsync(parts[i].fd) != 0) give_up(i, errno, "Can't write ");
+  }
+#endif
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    PartFile& part = parts[i];
+    if (part.fd < 0) continue;
+    int error = ::link(part.path.c_str(), files[i].path.c_str()) == 0 ? 0 : errno;
+    if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS) {
+      error = ::renameat2(AT_FDCWD, part.path.c_str(), AT_FDCWD, files[i].path.c_str(),
+                          RENAME_NOREPLACE) == 0
+                  ? 0
+                  : errno;
+    }
+    if (error != 0 && error != EEXIST) give_up(i, error, "Can't write ");
+    results[i] = error == 0 ? CreateResult::CREATED : CreateResult::EXISTS;
+    ::unlink(part.path.c_str());
+    ::close(part.fd);
+    part.fd = -1;
+  }
+  for (const auto& [folder, ours] : names) sync_folder(folder);
+  return results;
 }
 
 void replace_file(const std::string& path, std::string_view bytes) {

@@ -325,6 +325,29 @@ TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
 #endif
 }
 
+TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
+  TempFolder dir;
+  make_folder(dir / "other");
+  write_file(dir / "taken.jhd", "kept");
+  write_file(dir / "a.jhd.abcdefgh.part", "half");        // a killed write's
+  write_file(dir / "other/b.txt.abcdefgh.part", "half");  // in the other folder
+  write_file(dir / "z.jhd.abcdefgh.part", "another target's");
+  const std::vector<CreateResult> made = create_new_files({{dir / "a.jhd", "A"},
+                                                           {dir / "taken.jhd", "new"},
+                                                           {dir / "other/b.txt", "B"},
+                                                           {dir / "a.jhd", "again"}});
+  EXPECT_EQ(made, (std::vector<CreateResult>{CreateResult::CREATED, CreateResult::EXISTS,
+                                             CreateResult::CREATED, CreateResult::EXISTS}));
+  EXPECT_EQ(InputFile(dir / "a.jhd").read_rest(), "A");
+  EXPECT_EQ(InputFile(dir / "taken.jhd").read_rest(), "kept");
+  EXPECT_EQ(InputFile(dir / "other/b.txt").read_rest(), "B");
+  const std::vector<std::string> left = system_order(dir.path());
+  EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
+            (std::set<std::string>{"a.jhd", "taken.jhd", "other", "z.jhd.abcdefgh.part"}));
+  EXPECT_EQ(system_order(dir / "other"), std::vector<std::string>{"b.txt"});
+  EXPECT_TRUE(create_new_files({}).empty());
+}
+
 #ifndef _WIN32
 // A part file still being written is held by its writer, here another open
 // file of this process: it stays.

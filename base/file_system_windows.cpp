@@ -322,6 +322,13 @@ CreateResult create_new_file(const std::string& path, std::string_view bytes) {
   return CreateResult::CREATED;
 }
 
+std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files) {
+  std::vector<CreateResult> results;
+  results.reserve(files.size());
+  for (const NewFile& file : files) results.push_back(create_new_file(file.path, file.bytes));
+  return results;
+}
+
 std::string running_program_folder() {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,22 @@ namespace orvanel::ephemeris {
 namespace {
 
 constexpr int FLAGS = SEFLG_SWIEPH | SEFLG_SIDEREAL;
+
+// Where the library keeps its state per thread (sweodef.h's TLS), threads
+// compute side by side. Built for Windows it keeps one state for the whole
+// process: each call then takes a lock, and no thread closes the files
+// another is reading.
+#if defined(TLSOFF) || defined(__APPLE__) || defined(WIN32) || defined(DOS32)
+constexpr bool SHARED_STATE = true;
+#else
+constexpr bool SHARED_STATE = false;
+#endif
+
+std::mutex shared_state;
+
+std::unique_lock<std::mutex> use_library() {
+  return SHARED_STATE ? std::unique_lock<std::mutex>(shared_state) : std::unique_lock<std::mutex>();
+}
 
 std::optional<int> planet_number(Body body) {
   switch (body) {
@@ -43,6 +60,7 @@ std::optional<int> planet_number(Body body) {
 std::array<double, 6> calculate(int planet, double julian_day, int flags) {
   std::array<double, 6> values{};
   char error_text[AS_MAXCH] = {};
+  const auto lock = use_library();
   if (swe_calc_ut(julian_day, planet, flags, values.data(), error_text) < 0) {
     throw Error(std::string("the ephemeris could not compute a position: ") + error_text);
   }
@@ -117,14 +135,16 @@ void set_up() {
     if (!narrow.empty()) narrow += FOLDER_LIST_SEPARATOR;
     narrow += reachable;
   }
+  const auto lock = use_library();
   swe_set_ephe_path(narrow.c_str());
-  set_lahiri();
+  swe_set_sid_mode(SE_SIDM_LAHIRI, 0, 0);
 }
 
 std::optional<double> moon_from_files(double julian_day) {
   // The library says which ephemeris it used.
   std::array<double, 6> values{};
   char error_text[AS_MAXCH] = {};
+  const auto lock = use_library();
   const int used = swe_calc_ut(julian_day, SE_MOON, FLAGS, values.data(), error_text);
   if (used < 0 || (used & SEFLG_SWIEPH) == 0) return std::nullopt;
   return values[0];
@@ -151,9 +171,14 @@ std::string not_covered_text(int year, const std::string& universal_time) {
          (year_covered ? universal_time + " in Universal Time" : format_integer(year)) + ".";
 }
 
-void close() { swe_close(); }
+void close() {
+  if (!SHARED_STATE) swe_close();
+}
 
-void set_lahiri() { swe_set_sid_mode(SE_SIDM_LAHIRI, 0, 0); }
+void set_lahiri() {
+  const auto lock = use_library();
+  swe_set_sid_mode(SE_SIDM_LAHIRI, 0, 0);
+}
 
 double julian_day_ut(int year, int month, int day, double hour) {
   return swe_julday(year, month, day, hour, SE_GREG_CAL);
@@ -180,9 +205,10 @@ double true_node_longitude(double julian_day) {
 }
 
 double lahiri_ayanamsa(double julian_day) {
-  set_lahiri();
   double ayanamsa = 0;
   char error_text[AS_MAXCH] = {};
+  const auto lock = use_library();
+  swe_set_sid_mode(SE_SIDM_LAHIRI, 0, 0);
   if (swe_get_ayanamsa_ex_ut(julian_day, FLAGS, &ayanamsa, error_text) < 0) {
     throw Error(std::string("the ephemeris could not compute the ayanamsa: ") + error_text);
   }
@@ -197,6 +223,7 @@ std::optional<double> rise_or_set(int which, double julian_day, double lat, doub
   double found[10] = {};
   char error_text[AS_MAXCH] = {};
   const int flags = which | (edge == SunEdge::HINDU ? SE_BIT_HINDU_RISING : 0);
+  const auto lock = use_library();
   // The standard atmosphere: 1013.25 hPa at 15 degrees.
   const int status = swe_rise_trans(julian_day, SE_SUN, nullptr, SEFLG_SWIEPH, flags, place,
                                     1013.25, 15, found, error_text);
@@ -223,7 +250,10 @@ std::optional<double> ascendant(double julian_day, double lat, double lon_east) 
   points[0] = NAN;
   // A failure here is Placidus giving up inside a polar circle: the library
   // falls back to Porphyry cusps and the Ascendant stands.
-  swe_houses_ex(julian_day, FLAGS, lat, lon_east, 'P', cusps, points);
+  {
+    const auto lock = use_library();
+    swe_houses_ex(julian_day, FLAGS, lat, lon_east, 'P', cusps, points);
+  }
   if (!std::isfinite(points[0])) return std::nullopt;
   return points[0];
 }

@@ -72,6 +72,7 @@ TEST(ImportCommand, ImportsTheRowsAndHoldsTheDoubtfulOnesToMend) {
       "Columns: name from \"Client Name\", date from \"D.O.B.\", time from \"Time of Birth\", "
       "place from \"Birth Place\", country from \"Country\"; into the note: \"Mobile\", "
       "\"Remarks\".\n"
+      "All-number dates read day, month, year (--date-order dmy).\n"
       "Row 2: Ravi Kumar -> charts/Ravi Kumar.jhd (Chennai, Tamil Nadu, India; UTC+05:30 IST "
       "(Asia/Kolkata))\n"
       "Row 3: Ravi Kumar -> charts/Ravi Kumar (2).jhd (Hyderabad, Telangana, India; UTC+05:30 "
@@ -139,6 +140,7 @@ TEST(ImportCommand, TheJsonAndADryRunSayWhatWouldBeDoneAndWriteNothing) {
   EXPECT_EQ(out["encoding"], "Windows-1252");
   EXPECT_EQ(out["delimiter"], ",");
   EXPECT_EQ(out["dry_run"], true);
+  EXPECT_EQ(out["date_order"], "dmy");
   ASSERT_EQ(out["imported"].size(), 1u);
   EXPECT_EQ(out["imported"][0]["name"], "José");
   EXPECT_EQ(out["imported"][0]["file"], "charts/José.jhd");

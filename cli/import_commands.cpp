@@ -82,13 +82,16 @@ void run_import(const ImportOptions& o) {
 
   // The paths the rows get (or would get).
   std::vector<ImportedChart> written;
+  std::string failure;  // the row whose chart could not be written, ending the import
   if (o.dry_run) {
     ChartNamer namer(o.into);
     for (const BirthRow* row : fit)
-      written.push_back({row->row_number, namer.next(row->chart.name), {}});
+      written.push_back({row->row_number, namer.next(row->chart.name), false, {}});
   } else if (!fit.empty()) {
     Database db = open_cli_database(o.db);
-    written = write_imported_charts(fit, o.into, db).written;
+    ImportOutcome outcome = write_imported_charts(fit, o.into, db);
+    written = std::move(outcome.written);
+    failure = std::move(outcome.failure);
   }
   std::string held_file;
   if (!o.dry_run && !held.empty()) held_file = write_held_file(o.file, table, held);
@@ -106,6 +109,7 @@ void run_import(const ImportOptions& o) {
     }
     out["columns"] = used;
     out["note_columns"] = extra;
+    out["date_order"] = o.date_order;
     out["into"] = o.into;
     out["dry_run"] = o.dry_run;
     nlohmann::ordered_json imported = nlohmann::ordered_json::array();
@@ -119,9 +123,9 @@ void run_import(const ImportOptions& o) {
                           {"longitude", 0.0 - row.chart.lon_west},
                           {"zone", row.zone_shown},
                           {"time_unknown", row.time_unknown},
-                          {"indexed", !o.dry_run && written[i].index_problem.empty()}});
-      if (!written[i].index_problem.empty()) {
-        imported.back()["index_problem"] = written[i].index_problem;
+                          {"indexed", written[i].indexed}});
+      if (!written[i].problem.empty()) {
+        imported.back()["problem"] = written[i].problem;
       }
     }
     out["imported"] = imported;
@@ -149,7 +153,9 @@ void run_import(const ImportOptions& o) {
     out["held"] = held_rows;
     out["held_file"] =
         held_file.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(held_file);
+    if (!failure.empty()) out["failure"] = failure;
     std::cout << json_text(out) << '\n';
+    if (!failure.empty()) throw Error(failure);
     return;
   }
 
@@ -170,14 +176,19 @@ void run_import(const ImportOptions& o) {
     std::cout << "; into the note: " << shown(names);
   }
   std::cout << ".\n";
+  std::cout << "All-number dates read "
+            << (o.date_order == "mdy"   ? "month, day, year"
+                : o.date_order == "ymd" ? "year, month, day"
+                                        : "day, month, year")
+            << " (--date-order " << o.date_order << ").\n";
   for (std::size_t i = 0; i < written.size(); ++i) {
     const BirthRow& row = *fit[i];
     std::cout << "Row " << row.row_number << ": " << shown(row.chart.name)
               << (o.dry_run ? " would be " : " -> ") << shown(written[i].chart_path) << " ("
               << shown(row.place_shown) << "; " << shown(row.zone_shown)
               << (row.time_unknown ? "; time not known" : "") << ")\n";
-    if (!written[i].index_problem.empty()) {
-      std::cout << "  Not in the index: " << shown(written[i].index_problem) << "\n";
+    if (!written[i].problem.empty()) {
+      std::cout << "  But " << shown(written[i].problem) << "\n";
     }
   }
   for (const BirthRow* row : held) {
@@ -193,6 +204,7 @@ void run_import(const ImportOptions& o) {
   }
   std::cout << "Imported " << written.size() << charts << " into " << shown(o.into) << "; held "
             << held.size() << ".\n";
+  if (!failure.empty()) throw Error(failure + " The rows after it were not imported.");
   if (!held_file.empty()) {
     std::cout << "The held rows are in " << shown(held_file)
               << ", in the file's own columns: mend them and import that file.\n";

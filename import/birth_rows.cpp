@@ -382,6 +382,16 @@ const ZoneHistory& BirthRowReader::zone_named(const std::string& name) const {
   return zones_.emplace(name, read_zone_history(zoneinfo_folder_, name)).first->second;
 }
 
+const std::string& BirthRowReader::nearest_names(const std::string& text) const {
+  const auto found = nearest_.find(text);
+  if (found != nearest_.end()) return found->second;
+  std::string names;
+  for (const std::string& name : nearest_place_names(*atlas_, text, 3)) {
+    names += (names.empty() ? "" : "; ") + name;
+  }
+  return nearest_.emplace(text, std::move(names)).first->second;
+}
+
 namespace {
 
 // The places a name could mean: the most populous, and each other of at
@@ -523,12 +533,8 @@ BirthRow BirthRowReader::read(const std::vector<std::string>& header,
     const std::vector<const Place*> found = rivals(places_named(query));
     const Place* place = nullptr;
     if (found.empty()) {
-      std::string names;
-      for (const std::string& name : nearest_place_names(*atlas_, query, 3)) {
-        names += (names.empty() ? " " : "; ") + name;
-      }
-      add_reason(row.reason,
-                 "The atlas has no place " + quoted(query) + ". The nearest names:" + names + ".");
+      add_reason(row.reason, "The atlas has no place " + quoted(query) +
+                                 ". The nearest names: " + nearest_names(query) + ".");
       place_known = false;
     } else if (found.size() == 1) {
       place = found.front();

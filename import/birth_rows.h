@@ -127,12 +127,14 @@ class BirthRowReader {
  private:
   const std::vector<const Place*>& places_named(const std::string& text) const;
   const ZoneHistory& zone_named(const std::string& name) const;
+  const std::string& nearest_names(const std::string& text) const;
 
   std::shared_ptr<const Atlas> atlas_;
   std::string zoneinfo_folder_;
   ImportRules rules_;
   mutable std::map<std::string, std::vector<const Place*>> places_;
   mutable std::map<std::string, ZoneHistory> zones_;
+  mutable std::map<std::string, std::string> nearest_;  // "a; b; c" for a place not found
 };
 
 }  // namespace orvanel

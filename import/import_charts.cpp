@@ -67,55 +67,77 @@ ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
     throw Error("Can't make the folder " + folder + ".");
   }
   ChartNamer namer(folder);
-  // Added to the index a batch at a time: a transaction per chart would wait
-  // on the disk for each.
+  // A batch of rows at a time: their files synced to the disk together and
+  // added to the index in one transaction, since waiting on the disk for
+  // each chart would take minutes for a few thousand.
   constexpr std::size_t BATCH = 250;
-  std::size_t indexed = 0;  // outcome.written[0, indexed) are in the index
-  const auto add_to_index = [&] {
-    std::vector<std::string> paths;
-    for (std::size_t i = indexed; i < outcome.written.size(); ++i) {
-      paths.push_back(outcome.written[i].chart_path);
+  std::size_t next = 0;
+  while (next < rows.size() && !outcome.cancelled && outcome.failure.empty()) {
+    std::vector<NewFile> files;
+    std::vector<ImportedChart> batch;
+    std::vector<std::size_t> note_of;  // per chart of the batch, its note in `files`, or npos
+    for (; next < rows.size() && batch.size() < BATCH; ++next) {
+      if (hooks.cancelled && hooks.cancelled()) {
+        outcome.cancelled = true;
+        break;
+      }
+      const BirthRow& row = *rows[next];
+      try {
+        check_new_chart(row.chart);
+      } catch (const Error& error) {
+        outcome.failure = "Row " + std::to_string(row.row_number) + ": " + error.what();
+        break;
+      }
+      ImportedChart chart;
+      chart.row_number = row.row_number;
+      chart.chart_path = namer.next(row.chart.name);
+      files.push_back({chart.chart_path, chart_file_text(row.chart)});
+      note_of.push_back(row.note.empty() ? std::string::npos : files.size());
+      if (!row.note.empty()) files.push_back({note_path_of(chart.chart_path), row.note});
+      batch.push_back(std::move(chart));
     }
-    if (paths.empty()) return;
+    std::vector<CreateResult> created;
+    try {
+      created = create_new_files(files);
+    } catch (const Error& error) {
+      outcome.failure = error.what();
+      break;
+    }
+    std::vector<std::string> paths;
+    std::vector<ImportedChart> written;
+    std::size_t at = 0;  // the chart's place in `files`
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      ImportedChart& chart = batch[i];
+      const bool chart_made = created[at] == CreateResult::CREATED;
+      const bool note_made =
+          note_of[i] == std::string::npos || created[note_of[i]] == CreateResult::CREATED;
+      at += note_of[i] == std::string::npos ? 1u : 2u;
+      if (!chart_made) {
+        // Made by someone else since the folder was listed: theirs, not ours.
+        if (outcome.failure.empty()) {
+          outcome.failure = "Row " + std::to_string(chart.row_number) + ": " + chart.chart_path +
+                            " appeared while the import ran and was left as it is.";
+        }
+        continue;
+      }
+      if (!note_made) chart.problem = "its note was not written: a file of its name appeared.";
+      paths.push_back(chart.chart_path);
+      written.push_back(std::move(chart));
+    }
     try {
       const std::vector<bool> added = add_chart_files(db, paths);
       for (std::size_t i = 0; i < added.size(); ++i) {
-        if (!added[i]) outcome.written[indexed + i].index_problem = "the index could not read it.";
+        written[i].indexed = added[i];
+        if (!added[i]) written[i].problem = "the index could not read it.";
       }
-    } catch (const IndexInUse&) {
-      throw;
-    } catch (const Error& error) {
-      for (std::size_t i = indexed; i < outcome.written.size(); ++i) {
-        outcome.written[i].index_problem =
-            std::string("it could not be added to the index: ") + error.what();
+    } catch (const Error& error) {  // IndexInUse too: the files stay, unindexed
+      for (ImportedChart& chart : written) {
+        chart.problem = std::string("it could not be added to the index: ") + error.what();
       }
     }
-    indexed = outcome.written.size();
-  };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (hooks.cancelled && hooks.cancelled()) {
-      outcome.cancelled = true;
-      break;
-    }
-    const BirthRow& row = *rows[i];
-    ImportedChart imported;
-    imported.row_number = row.row_number;
-    imported.chart_path = namer.next(row.chart.name);
-    try {
-      write_new_chart_file(row.chart, imported.chart_path);
-    } catch (const Error& error) {
-      add_to_index();  // what was written before stays findable
-      throw Error("Row " + std::to_string(row.row_number) + ": " + error.what());
-    }
-    if (!row.note.empty() &&
-        create_new_file(note_path_of(imported.chart_path), row.note) == CreateResult::EXISTS) {
-      imported.index_problem = "its note was not written: a file of its name appeared.";
-    }
-    outcome.written.push_back(std::move(imported));
-    if (outcome.written.size() - indexed == BATCH) add_to_index();
-    if (hooks.progress) hooks.progress(i + 1, rows.size());
+    for (ImportedChart& chart : written) outcome.written.push_back(std::move(chart));
+    if (hooks.progress && !written.empty()) hooks.progress(next, rows.size());
   }
-  add_to_index();
   return outcome;
 }
 

@@ -35,10 +35,12 @@ std::string note_path_of(const std::string& chart_path);
 struct ImportedChart {
   std::size_t row_number = 0;
   std::string chart_path;
-  std::string index_problem;  // empty when it is in the index
+  bool indexed = false;
+  std::string problem;  // what went wrong beside it: its note, or the index; empty when nothing
 };
 
 struct ImportHooks {
+  // After each batch of rows written.
   std::function<void(std::size_t done, std::size_t total)> progress;
   std::function<bool()> cancelled;  // asked before each row
 };
@@ -46,13 +48,16 @@ struct ImportHooks {
 struct ImportOutcome {
   std::vector<ImportedChart> written;
   bool cancelled = false;
+  std::string failure;  // why it stopped at a row whose chart could not be written
 };
 
 // Writes each row (none held) into `folder`, made first when missing: the
 // chart, then its note when it has one; both are added to `db` a batch of
-// rows at a time. A row whose file can't be written throws orvanel::Error
-// naming it, the rows before it written and indexed. Cancelled, the rows
-// written so far stay written and indexed.
+// rows at a time. A row whose file can't be written ends the import with
+// `failure` naming it; cancelled or failed, the rows written so far stay
+// written and indexed. A chart the index could not take (another Orvanel
+// holding it, say) says so in its `problem`. Throws orvanel::Error
+// only when the folder can't be made.
 ImportOutcome write_imported_charts(const std::vector<const BirthRow*>& rows,
                                     const std::string& folder, Database& db,
                                     const ImportHooks& hooks = {});

@@ -77,12 +77,13 @@ TEST(ImportCharts, RowsBecomeIndexedChartsWithTheirNotes) {
       read.fit, folder, db, {[&](std::size_t done, std::size_t) { progress.push_back(done); }, {}});
   ASSERT_EQ(outcome.written.size(), 2u);
   EXPECT_FALSE(outcome.cancelled);
-  EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(progress, (std::vector<std::size_t>{2}));
   EXPECT_EQ(outcome.written[0].chart_path, folder + "/Ravi Kumar.jhd");
   EXPECT_EQ(outcome.written[1].chart_path, folder + "/Ravi Kumar (2).jhd");
   EXPECT_EQ(outcome.written[1].row_number, 3u);
   for (const ImportedChart& chart : outcome.written) {
-    EXPECT_EQ(chart.index_problem, "") << chart.chart_path;
+    EXPECT_TRUE(chart.indexed) << chart.chart_path;
+    EXPECT_EQ(chart.problem, "") << chart.chart_path;
   }
 
   const BirthData birth = read_birth_data(folder + "/Ravi Kumar (2).jhd");

@@ -29,7 +29,8 @@ const std::vector<RuleSetting>& muhurta_settings();
 
 enum class TithiRule { CLASSICAL, NOT_RIKTA };
 enum class WeekdayRule { NOT_TUESDAY_SATURDAY, NOT_SUNDAY_EITHER };
-enum class SunSignRule { NOT_SAGITTARIUS_PISCES, STRICT, TAMIL };
+// Not "STRICT": windows.h defines that word as a macro.
+enum class SunSignRule { NOT_SAGITTARIUS_PISCES, SIX_SIGNS_ONLY, TAMIL };
 
 struct MuhurtaRules {
   ephemeris::SunEdge sunrise = ephemeris::SunEdge::UPPER_LIMB;

@@ -131,7 +131,7 @@ bool good_sun_sign(int sign, SunSignRule rule) {
   switch (rule) {
     case SunSignRule::NOT_SAGITTARIUS_PISCES:
       return sign != 9 && sign != 12;
-    case SunSignRule::STRICT:
+    case SunSignRule::SIX_SIGNS_ONLY:
       return contains({1, 2, 3, 8, 10, 11}, sign);
     case SunSignRule::TAMIL:
       return sign != 4 && sign != 9 && sign != 12;

@@ -281,7 +281,7 @@ TEST_F(WeddingDatesTest, EachSettingChangesTheDaysItShould) {
     return span_at(day.panchanga.sun_signs, t).index;
   };
   MuhurtaRules strict;
-  strict.sun_sign = SunSignRule::STRICT;
+  strict.sun_sign = SunSignRule::SIX_SIGNS_ONLY;
   MuhurtaRules tamil;
   tamil.sun_sign = SunSignRule::TAMIL;
   EXPECT_TRUE(

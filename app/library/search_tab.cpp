@@ -151,6 +151,11 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   commands->addSpacing(10);
   commands->addWidget(new_chart_btn);
   connect(new_chart_btn, &QPushButton::clicked, this, &SearchTab::new_chart_clicked);
+  auto* import_btn = new QPushButton(QStringLiteral("Import Birth Details..."));
+  import_btn->setObjectName(QStringLiteral("import_btn"));
+  commands->addSpacing(10);
+  commands->addWidget(import_btn);
+  connect(import_btn, &QPushButton::clicked, this, &SearchTab::import_clicked);
   commands->addSpacing(20);
   commands->addStretch(1);
   page->addLayout(commands);

@@ -57,6 +57,7 @@ class SearchTab : public QFrame {
  signals:
   void index_clicked();
   void new_chart_clicked();
+  void import_clicked();
   void use_default_folder_toggled(bool use);
   void rebuild_clicked();
   void jhora_path_clicked();
