@@ -407,6 +407,7 @@ void OrvanelApp::edit_settings() {
   const std::optional<WindowSettings> chosen = dialogs_.edit_settings(current);
   if (!chosen || *chosen == current) return;
   write_window_settings(*database_, *chosen);
+  matchmaking_tab_->set_rule_warnings({});
   // A result on show was scored with the old settings: score its charts again.
   if (current_ && matchmaking_tab_->result_is_current()) {
     current_ = match_charts(current_->boy, current_->girl, chosen->rules);
@@ -473,8 +474,13 @@ void OrvanelApp::match() {
   try {
     // The boy's file is read first, so its error is the one shown.
     PersonChart boy = load_chart_(boy_file);
-    result = match_charts(std::move(boy), load_chart_(girl_file),
-                          read_window_settings(*database_).rules);
+    const WindowSettings settings = read_window_settings(*database_);
+    result = match_charts(std::move(boy), load_chart_(girl_file), settings.rules);
+    std::vector<std::string> warnings;
+    for (const RuleSetting& unknown : settings.unknown_rules) {
+      warnings.push_back(unknown_rule_text(unknown));
+    }
+    matchmaking_tab_->set_rule_warnings(warnings);
   } catch (const std::exception& e) {
     dialogs_.show_error("Processing Error",
                         std::string("An error occurred while calculating:\n") + e.what());

@@ -29,7 +29,7 @@ MatchRules stored_rules(Database& db) {
   const MatchRules rules =
       match_rules_from([&](const char* name) { return read_setting(db, name); }, &unknown);
   for (const RuleSetting& setting : unknown) {
-    std::cerr << escaped_text_for_terminal(stored_rule_warning(setting)) << '\n';
+    std::cerr << escaped_text_for_terminal(unknown_rule_text(setting)) << '\n';
   }
   return rules;
 }
@@ -44,8 +44,8 @@ void apply_rule_texts(MatchRules& rules, const CLI::App& command) {
       throw Error("--rule " + name + " is not a rule. The rules are: " + joined_rule_names() + ".");
     }
     if (!set_rule(rules, name, value)) {
-      throw Error("--rule " + name + "=" + value + " is none of its values: " + std::string(*choices) +
-                  ".");
+      throw Error("--rule " + name + "=" + value +
+                  " is none of its values: " + std::string(*choices) + ".");
     }
   }
 }
@@ -84,13 +84,6 @@ std::string joined_rule_names() {
     names += (names.empty() ? "" : ", ") + std::string(name);
   }
   return names;
-}
-
-std::string stored_rule_warning(const RuleSetting& setting) {
-  const std::string name(setting.name);
-  return "The index holds " + name + " = \"" + setting.value +
-         "\", which this version does not know (" + name + " is " +
-         std::string(rule_choices(name).value_or("")) + "); the default is used.";
 }
 
 void add_match_rule_option(CLI::App& command, std::vector<std::string>& texts) {

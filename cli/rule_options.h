@@ -18,8 +18,6 @@ void add_rule_option(CLI::App& command, std::vector<std::string>& texts, const s
 void add_match_rule_option(CLI::App& command, std::vector<std::string>& texts);
 // "koota_tables, matching_tradition, ...": every rule of matching.
 std::string joined_rule_names();
-// What is said of a stored rule value this version does not know.
-std::string stored_rule_warning(const RuleSetting& setting);
 
 // Each text as a name and a value. Throws orvanel::Error for a text with no
 // "=", an empty name or value, and a name given twice.
