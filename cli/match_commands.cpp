@@ -73,11 +73,14 @@ std::string_view grade_name(StreeDeerghaGrade grade) {
 nlohmann::ordered_json reading_json(const CoupleReading& r) {
   nlohmann::ordered_json kootas = nlohmann::ordered_json::array();
   for (const KootaReading& k : r.kootas) {
-    kootas.push_back({{"name", koota_name(k.koota)},
-                      {"points", k.points.value},
-                      {"max", k.max},
-                      {"boy", k.sides.boy},
-                      {"girl", k.sides.girl}});
+    nlohmann::ordered_json koota = {{"name", koota_name(k.koota)},
+                                    {"points", k.points.value},
+                                    {"max", k.max},
+                                    {"boy", k.sides.boy},
+                                    {"girl", k.sides.girl}};
+    // Only under dosha_points = restored, so that other output is as it was.
+    if (!k.restored_by.empty()) koota["restored_by"] = k.restored_by;
+    kootas.push_back(std::move(koota));
   }
   nlohmann::ordered_json poruthams = nlohmann::ordered_json::array();
   for (const PoruthamItem& item : r.porutham.items) {
