@@ -24,14 +24,15 @@ void OrvanelApp::import_birth_details() {
   sources.table = read_csv_file(*csv);
   sources.atlas = atlas_;
   sources.zoneinfo_folder = data.zoneinfo_folder;
-  // As for New Chart: the search tab's default folder, then the one written to last.
-  sources.folder = read_setting(*database_, DEFAULT_FOLDER_KEY).value_or(new_chart_folder_);
+  // As for New Chart: the folder written to last, also before a restart; at first the library's.
+  sources.folder = read_setting(*database_, NEW_CHART_FOLDER_KEY)
+                       .value_or(read_setting(*database_, DEFAULT_FOLDER_KEY).value_or(""));
   sources.database_path = database_path_;
 
   ImportDialog dialog(std::move(sources), dialogs_, root_);
   run_import_dialog ? run_import_dialog(dialog) : dialog.exec();
   if (dialog.imported().empty()) return;
-  new_chart_folder_ = dialog.folder();
+  write_setting(*database_, NEW_CHART_FOLDER_KEY, dialog.folder());
 
   // The search lists what was imported; the ranking's pool is the index.
   clear_search_results();

@@ -26,8 +26,9 @@ void OrvanelApp::new_chart(std::optional<Side> side) {
   sources.atlas_problem = atlas_problem_.value_or(std::string());
   sources.indexed = indexed_places(*database_);
   sources.zoneinfo_folder = data.zoneinfo_folder;
-  // The search tab's default folder first, then the one written to last.
-  sources.folder = read_setting(*database_, DEFAULT_FOLDER_KEY).value_or(new_chart_folder_);
+  // The folder written to last, also before a restart; at first the library's.
+  sources.folder = read_setting(*database_, NEW_CHART_FOLDER_KEY)
+                       .value_or(read_setting(*database_, DEFAULT_FOLDER_KEY).value_or(""));
 
   NewChartDialog dialog(std::move(sources), dialogs_, root_);
   if (side) {
@@ -37,7 +38,7 @@ void OrvanelApp::new_chart(std::optional<Side> side) {
   const int result = run_new_chart_dialog ? run_new_chart_dialog(dialog) : dialog.exec();
   if (result != QDialog::Accepted || dialog.written_path().empty()) return;
   const std::string& path = dialog.written_path();
-  new_chart_folder_ = dialog.folder();
+  write_setting(*database_, NEW_CHART_FOLDER_KEY, dialog.folder());
 
   std::string indexed = "It is in the index now.";
   try {
@@ -45,13 +46,14 @@ void OrvanelApp::new_chart(std::optional<Side> side) {
   } catch (const Error& error) {
     indexed = std::string("It could not be added to the index: ") + error.what();
   }
-  if (side) {
-    matchmaking_tab_->choose_chart_file(*side, path);
-    if (indexed != "It is in the index now.") {
-      dialogs_.show_warning("New Chart", "The chart " + path + " was written. " + indexed);
-    }
+  show_pool();  // one chart more in the library
+  if (side) matchmaking_tab_->choose_chart_file(*side, path);
+  const std::string text =
+      "The chart was written to " + path + ".\n" + dialog.written_summary() + "\n" + indexed;
+  if (indexed == "It is in the index now.") {
+    dialogs_.show_info("New Chart", text);
   } else {
-    dialogs_.show_info("New Chart", "The chart was written to " + path + ".\n" + indexed);
+    dialogs_.show_warning("New Chart", text);
   }
 }
 

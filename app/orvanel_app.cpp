@@ -2,13 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLockFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -28,7 +34,9 @@
 #include "app/ranking/rank_worker.h"
 #include "app/wedding_dates/wedding_dates_worker.h"
 #include "base/error.h"
+#include "base/numbers.h"
 #include "base/system_path.h"
+#include "base/text.h"
 #include "chart/dasha.h"
 #include "drawing/birth_chart_view.h"
 #include "index/setting_keys.h"
@@ -61,10 +69,35 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},
     {"sunrise", "the wedding-date rules"},
     {LAST_FOLDER_KEY, "the folder the file dialogs open in"},
+    {NEW_CHART_FOLDER_KEY, "the folder new charts are written to"},
     {REMARKS_DRAFT_KEY, "the remarks typed for a report"},
 };
 
 }  // namespace
+
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys) {
+  // Where the platform's Quit is Ctrl+Q already (X11, GNOME, KDE), a second
+  // Ctrl+Q on the same action makes the key ambiguous and it does nothing.
+  const QKeySequence ctrl_q(Qt::CTRL | Qt::Key_Q);
+  if (!platform_keys.contains(ctrl_q)) platform_keys.push_back(ctrl_q);
+  return platform_keys;
+}
+
+QSize first_window_size(const QSize& room, const QSize& least) {
+  // A title bar and borders the window manager adds.
+  const QSize frame(16, 40);
+  return QSize(1150, 850).boundedTo(room - frame).expandedTo(least);
+}
+
+QString empty_year_range(const SearchFilters& filters) {
+  const std::optional<std::int64_t> from =
+      parse_whole_number(trim_unicode_space(filters.year_from));
+  const std::optional<std::int64_t> to = parse_whole_number(trim_unicode_space(filters.year_to));
+  if (!from || !to || *from <= *to) return {};
+  return QStringLiteral("Year From %1 is after Year To %2, so no year lies between them.")
+      .arg(*from)
+      .arg(*to);
+}
 
 std::string lost_settings_text() {
   std::string text;
@@ -89,11 +122,29 @@ OrvanelApp::OrvanelApp(QMainWindow& root, Dialogs& dialogs, SystemHandoff& syste
   database_path_ = absolute_path(DB_NAME);
   database_.emplace(open_index_database(database_path_));
   create_db_tables(*database_);
+  // Held while the window is open, so that a second window on this index
+  // knows; kept with the system's temporary files, not beside the index.
+  const QByteArray index_key =
+      QCryptographicHash::hash(QByteArray::fromStdString(database_path_), QCryptographicHash::Sha1)
+          .toHex()
+          .left(16);
+  window_lock_ =
+      std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/orvanel-") +
+                                  QString::fromLatin1(index_key) + QStringLiteral(".lock"));
+  window_lock_->setStaleLockTime(0);
+  another_window_ = !window_lock_->tryLock(0);
   own_index_progress_ = std::make_unique<QtIndexProgress>(root_);
   index_progress_ = own_index_progress_.get();
 
   setup_styles();
   create_widgets();
+  if (another_window_) {
+    dialogs_.show_info(
+        "Orvanel",
+        "Another Orvanel window has this index open (" + database_path_ +
+            ").\nBoth can search it; while one indexes, the other's searches show the charts "
+            "as they were before, and say so.");
+  }
 }
 
 OrvanelApp::~OrvanelApp() {
@@ -286,13 +337,7 @@ void OrvanelApp::create_menus() {
   // Windows has no standard key for Quit; Ctrl+Q is what people expect.
   QAction* quit = add(file, "action_quit", QStringLiteral("&Quit"), QKeySequence(), "Quit",
                       [this] { root_->close(); });
-  // Where the platform's Quit is Ctrl+Q already, a second Ctrl+Q on the same
-  // action makes the key ambiguous and it does nothing.
-  QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
-  if (!quit_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) {
-    quit_keys.push_back(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  }
-  quit->setShortcuts(quit_keys);
+  quit->setShortcuts(quit_shortcuts(QKeySequence::keyBindings(QKeySequence::Quit)));
   quit->setMenuRole(QAction::QuitRole);
   QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
   QAction* settings =
@@ -358,7 +403,11 @@ void OrvanelApp::set_minimum_window_size() {
   root_->centralWidget()->layout()->activate();
   const QSize least = root_->minimumSizeHint();
   for (QScrollArea* area : areas) area->setMinimumSize(0, 0);
-  root_->setMinimumSize(least);
+  // Never more than a 1280 by 720 screen holds: a page that needs more scrolls.
+  root_->setMinimumSize(least.boundedTo(SMALLEST_SCREEN_ROOM));
+  if (const QScreen* screen = root_->screen()) {
+    root_->resize(first_window_size(screen->availableGeometry().size(), root_->minimumSize()));
+  }
 }
 
 void OrvanelApp::connect_matchmaking_tab() {
@@ -597,10 +646,17 @@ void OrvanelApp::index_ended(const IndexOutcome& outcome, bool rebuild) {
     case IndexOutcome::DONE:
       // The old list and preview show charts of the index that is gone.
       if (rebuild) clear_search_results();
+      // The search listed is run again, so that its rows and count are the index's now.
+      if (listed_search_) list_again();
+      show_pool();
       show_index_report(dialogs_, outcome.counts);
       break;
     case IndexOutcome::CANCELLED:
-      break;  // the user asked for it: the index is as it was
+      // Nothing of the pass is kept; a rebuild's clearing is taken back too.
+      dialogs_.show_info(rebuild ? "Rebuild Index" : "Index Charts",
+                         rebuild ? "The rebuild was cancelled: the index was left as it was."
+                                 : "Indexing was cancelled: the index was left as it was.");
+      break;
     case IndexOutcome::IN_USE:
       dialogs_.show_error("Indexing", outcome.message);
       break;
@@ -616,14 +672,46 @@ void OrvanelApp::search() {
   clear_search_results();
   SearchFilters filters = search_tab_->filters();
   std::vector<ChartListing> charts;
+  // Another window's pass shows in this one's index only once it ends.
+  const bool updated_elsewhere = !indexing() && index_being_updated(*database_);
+  const QString as_of =
+      QStringLiteral("Another Orvanel window is updating the index: results as of ") +
+      QFileInfo(QString::fromStdString(database_path_))
+          .lastModified()
+          .toString(QStringLiteral("HH:mm")) +
+      QLatin1Char('.');
   try {
     charts = list_charts(*database_, filters);
   } catch (const SearchError& failure) {
     // An unusable filter leaves an empty table, and the status line says why.
     search_tab_->show_search_failure(failure);
     return;
+  } catch (const Error&) {
+    if (!updated_elsewhere) throw;
+    search_tab_->add_status_note(
+        QStringLiteral("Another Orvanel window is updating the index: search again when it has "
+                       "finished."));
+    return;
   }
+  const QString why_none = empty_year_range(filters);
   listed_search_ = ListedSearch{std::move(filters), charts.size()};
+  search_tab_->show_results(std::move(charts), why_none);
+  if (updated_elsewhere) search_tab_->add_status_note(as_of);
+  show_pool();
+}
+
+void OrvanelApp::list_again() {
+  ListedSearch listed = std::move(*listed_search_);
+  clear_search_results();
+  std::vector<ChartListing> charts;
+  try {
+    charts = list_charts(*database_, listed.filters);
+  } catch (const SearchError& failure) {
+    search_tab_->show_search_failure(failure);
+    return;
+  }
+  listed.charts = charts.size();
+  listed_search_ = std::move(listed);
   search_tab_->show_results(std::move(charts));
   show_pool();
 }
@@ -639,9 +727,42 @@ void OrvanelApp::show_note() {
   search_tab_->show_note(note);
 }
 
+std::optional<std::string> not_a_program(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) {
+    return path + " is not a program file.";
+  }
+  const std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() == 4 && (extension[1] | 0x20) == 'e' && (extension[2] | 0x20) == 'x' &&
+      (extension[3] | 0x20) == 'e') {
+    // A Windows program begins with "MZ", here and under Wine alike.
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    if (!in.read(magic, 2) || magic[0] != 'M' || magic[1] != 'Z') {
+      return path + " is not a Windows program: it does not begin as one.";
+    }
+    return std::nullopt;
+  }
+#ifdef _WIN32
+  return path + " is not a program: Windows runs .exe files.";
+#else
+  const auto exec = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                    std::filesystem::perms::others_exec;
+  if ((status.permissions() & exec) == std::filesystem::perms::none) {
+    return path + " is not a program: it may not be run.";
+  }
+  return std::nullopt;
+#endif
+}
+
 void OrvanelApp::set_jhora_path() {
   auto path = dialogs_.open_file("Select jhora.exe", {"Executables", "*.exe"});
   if (!path) return;
+  if (const std::optional<std::string> problem = not_a_program(*path)) {
+    dialogs_.show_error("Set JHora EXE Path", *problem + "\nThe path is not saved.");
+    return;
+  }
   remember_folder(*path);
   write_setting(*database_, JHORA_PATH_KEY, *path);
   dialogs_.show_info("Saved", "Jagannatha Hora path saved successfully.");
@@ -662,9 +783,15 @@ void OrvanelApp::open_chart() {
   }
   std::error_code ignored;
   if (std::filesystem::exists(filesystem_path(*chart), ignored)) {
+    if (const std::optional<std::string> problem = not_a_program(*program)) {
+      dialogs_.show_error("Open in JHora",
+                          *problem + "\nChoose the program again with Set JHora EXE Path.");
+      return;
+    }
     try {
       system_.start_program(*program, {*chart});
-    } catch (const ToolMissing& e) {
+    } catch (const std::exception& e) {
+      // The launch's own words: no program started, and nothing else would say so.
       dialogs_.show_error("Open in JHora", e.what());
     }
   } else {

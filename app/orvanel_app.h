@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
+#include <QSize>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +25,7 @@
 #include "rank/partner_ranking.h"
 #include "report/sections/birth_chart_section.h"
 
+class QLockFile;
 class QMainWindow;
 class QScrollArea;
 class QTabWidget;
@@ -47,6 +52,27 @@ using ChartLoader = std::function<PersonChart(const std::string& path)>;
 // for a report": every setting the index database holds, as a new index
 // loses them.
 std::string lost_settings_text();
+
+// Why a search of these filters finds nothing whatever the index holds:
+// "Year From 1995 is after Year To 1990, ..."; empty when it may find charts.
+QString empty_year_range(const SearchFilters& filters);
+
+// Why `path` can't be the chart program: no regular file, a .exe that is no
+// Windows program, or (outside Windows) a file that may not be run; nothing
+// when it can be.
+std::optional<std::string> not_a_program(const std::string& path);
+
+// Quit's keys: the platform's own for Quit, and Ctrl+Q (Windows has none),
+// each once.
+QList<QKeySequence> quit_shortcuts(QList<QKeySequence> platform_keys);
+
+// The least window size asked for never exceeds what a 1280 by 720 screen
+// (1920 by 1080 at 150%) holds inside the window's frame.
+inline constexpr QSize SMALLEST_SCREEN_ROOM(1260, 680);
+// The window's first size: 1150 by 850 where the screen's free room
+// (`room`) holds it with the window's frame, less where it doesn't, never
+// below `least`.
+QSize first_window_size(const QSize& room, const QSize& least);
 
 // "Arjun Rao & Meera Iyer - Match Report.pdf": the save dialog's suggestion
 // for the couple of the chart files.
@@ -86,6 +112,11 @@ class OrvanelApp : public QObject {
   void select_file(Side side);
   void match();
   void export_pdf();
+  // The save dialog, asked again while the name chosen is a file the user
+  // may not write (said in a warning); with the suffix added when it has none.
+  std::optional<std::string> choose_save_file(const std::string& title, const FileFilter& filter,
+                                              const std::string& suffix,
+                                              const std::string& initial_name);
   // Writes the report and hands it to the printer; the print tool runs
   // without blocking the window, one at a time, and its end is reported.
   void print_directly();
@@ -135,9 +166,10 @@ class OrvanelApp : public QObject {
   void open_chart();
 
   // Partner Ranking tab. A ranking runs in the background, one at a time,
-  // with the chosen chart on its side and on the other each chart the last
-  // search found, the one whose results are listed (the whole index while
-  // none are). Cancel holds until the ranking is shown.
+  // with the chosen chart on its side and on the other each chart of the
+  // pool the tab names: the charts the last search listed, or the whole
+  // index. Cancel holds until the ranking is shown.
+  void rank_partners();           // the chart the tab's choice names
   void rank_chosen(Side side);    // the Matchmaking tab's chart of that side
   void rank_selected(Side side);  // the selected search result
   void cancel_ranking();
@@ -196,8 +228,10 @@ class OrvanelApp : public QObject {
   const Atlas& loaded_atlas();
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
-  // The pool the next ranking takes, and its size when known.
+  // The pools the next ranking can take, with their sizes, and the charts
+  // it can rank.
   void show_pool();
+  void show_rank_candidates();
   // The search results are gone: the pool is the whole index again.
   void clear_search_results();
   drawing::ChartStyle saved_chart_style();
@@ -217,6 +251,8 @@ class OrvanelApp : public QObject {
   // Hands the selected search result to matchmaking as that side's chart.
   void load_selected_as(Side side);
   void index_ended(const IndexOutcome& outcome, bool rebuild);
+  // The search listed, run again on the index as it is now.
+  void list_again();
   // Writes the current result's report with the stored letterhead.
   void write_report(const std::string& path);
   void print_ended(const std::string& path, const PrintOutcome& outcome);
@@ -239,7 +275,9 @@ class OrvanelApp : public QObject {
   std::optional<MatchResult> current_;
   std::optional<BirthChart> boy_chart_;  // of current_, with the node of the setting
   std::optional<BirthChart> girl_chart_;
-  std::string database_path_;  // absolute: a pass opens its own connection to it
+  std::string database_path_;               // absolute: a pass opens its own connection to it
+  std::unique_ptr<QLockFile> window_lock_;  // this window's claim on the index
+  bool another_window_ = false;             // had it first
   std::optional<Database> database_;
   std::vector<char32_t> unprintable_;  // of the report just written
   // The atlas, read at the first New Chart or import.
@@ -247,7 +285,6 @@ class OrvanelApp : public QObject {
   // Read at the first New Chart; the problem is kept when it can't be read.
   std::shared_ptr<const Atlas> atlas_;
   std::optional<std::string> atlas_problem_;
-  std::string new_chart_folder_;            // the last one written to
   QTimer* remarks_timer_ = nullptr;         // a pause in typing saves the draft
   std::string remarks_boy_, remarks_girl_;  // the chart files of the remarks shown
 

@@ -41,12 +41,13 @@ QString filled_filters(const SearchFilters& filters) {
 
 void OrvanelApp::connect_partner_ranking_tab() {
   PartnerRankingTab* tab = ranking_tab_;
-  connect(tab, &PartnerRankingTab::rank_chosen_clicked, this, [this](Side side) {
-    guarded(side == Side::BOY ? "Rank Partners for the Boy" : "Rank Partners for the Girl",
-            [this, side] { rank_chosen(side); });
-  });
-  connect(tab, &PartnerRankingTab::rank_selected_clicked, this,
-          [this](Side side) { guarded("Rank Partners", [this, side] { rank_selected(side); }); });
+  connect(tab, &PartnerRankingTab::rank_clicked, this,
+          [this] { guarded("Rank Partners", [this] { rank_partners(); }); });
+  // The choices name the charts they stand for as those change.
+  connect(matchmaking_tab_, &MatchmakingTab::couple_changed, this,
+          [this] { guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
+  connect(search_tab_, &SearchTab::selection_changed, this,
+          [this] { guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
   connect(tab, &PartnerRankingTab::cancel_clicked, this,
           [this] { guarded("Cancel", [this] { cancel_ranking(); }); });
   connect(tab, &PartnerRankingTab::match_requested, this,
@@ -56,19 +57,36 @@ void OrvanelApp::connect_partner_ranking_tab() {
 }
 
 void OrvanelApp::show_pool() {
+  std::optional<QString> listed;
   if (listed_search_) {
     const QString filled = filled_filters(listed_search_->filters);
-    ranking_tab_->show_pool(
-        QStringLiteral("the ") + charts_text(listed_search_->charts) +
-        QStringLiteral(" the last search found") +
-        (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled));
-    return;
+    listed =
+        charts_text(listed_search_->charts) + QStringLiteral(" the last search listed") +
+        (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled);
   }
-  QString text = QStringLiteral("every chart of the index");
-  if (ranked_ && ranked_->ranking && !ranked_->pool_filters) {
-    text += QStringLiteral(" (") + charts_text(ranked_->charts) + QStringLiteral(")");
+  ranking_tab_->show_pools(listed, count_charts(*database_));
+  show_rank_candidates();
+}
+
+void OrvanelApp::show_rank_candidates() {
+  ranking_tab_->show_candidates(matchmaking_tab_->chart_file(Side::BOY),
+                                matchmaking_tab_->chart_file(Side::GIRL),
+                                search_tab_->selected_path().value_or(std::string()));
+}
+
+void OrvanelApp::rank_partners() {
+  const PartnerRankingTab::Choice choice = ranking_tab_->choice();
+  switch (choice.whose) {
+    case PartnerRankingTab::Whose::MATCHMAKING_BOY:
+      rank_chosen(Side::BOY);
+      break;
+    case PartnerRankingTab::Whose::MATCHMAKING_GIRL:
+      rank_chosen(Side::GIRL);
+      break;
+    case PartnerRankingTab::Whose::SELECTED_RESULT:
+      rank_selected(choice.selected_side);
+      break;
   }
-  ranking_tab_->show_pool(text);
 }
 
 void OrvanelApp::clear_search_results() {
@@ -97,14 +115,13 @@ void OrvanelApp::rank_selected(Side side) {
     return;
   }
   start_ranking(*path, side);
-  show_page(ranking_tab_);
 }
 
 void OrvanelApp::start_ranking(const std::string& chosen_file, Side side) {
   if (ranking()) return;
   PersonChart chosen = load_chart_(chosen_file);
   std::optional<SearchFilters> pool;
-  if (listed_search_) pool = listed_search_->filters;
+  if (listed_search_ && !ranking_tab_->choice().whole_library) pool = listed_search_->filters;
   rank_worker_ = std::make_unique<RankWorker>(database_path_, std::move(chosen), side,
                                               pool.value_or(SearchFilters{}));
   ranked_.reset();
@@ -180,10 +197,9 @@ void OrvanelApp::match_ranked() {
 void OrvanelApp::save_ranking_csv() {
   if (!ranked_ || !ranked_->ranking || ranking()) return;
   const std::string stem = utf8_path(filesystem_path(ranked_->chosen_file).stem());
-  std::optional<std::string> path = dialogs_.save_file(
+  const std::optional<std::string> path = choose_save_file(
       "Save Ranking as CSV", {"CSV files", "*.csv"}, ".csv", "Partners of " + stem + ".csv");
   if (!path) return;
-  if (!filesystem_path(*path).has_extension()) *path += ".csv";
   const std::string text = ranking_csv(ranked_->ranking->ranked);
   replace_file(*path, text);
   remember_folder(*path);

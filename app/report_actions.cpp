@@ -10,7 +10,9 @@
 #include "app/common/settings.h"
 #include "app/orvanel_app.h"
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/system_path.h"
+#include "chart/chart_file.h"
 #include "chart/dasha.h"
 #include "index/setting_keys.h"
 #include "report/sections/match_report.h"
@@ -87,27 +89,50 @@ void OrvanelApp::edit_letterhead() {
   write_setting(*database_, REPORT_LETTERHEAD_KEY, *edited);
 }
 
+std::optional<std::string> OrvanelApp::choose_save_file(const std::string& title,
+                                                        const FileFilter& filter,
+                                                        const std::string& suffix,
+                                                        const std::string& initial_name) {
+  for (;;) {
+    const std::optional<std::string> chosen =
+        dialogs_.save_file(title, filter, suffix, initial_name);
+    if (!chosen) return std::nullopt;
+    const std::string path = with_default_suffix(*chosen, suffix);
+    if (!is_read_only(path)) return path;
+    dialogs_.show_warning(title, file_name_of(path) +
+                                     " is read-only: nothing was written. Choose another name "
+                                     "or folder.");
+    remember_folder(path);
+  }
+}
+
 void OrvanelApp::export_pdf() {
   // A result withdrawn by a newly chosen chart is another couple's.
   if (!current_ || !matchmaking_tab_->result_is_current()) return;
   try {
-    auto chosen = dialogs_.save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
-                                     report_file_name(current_->boy.file, current_->girl.file));
+    const std::optional<std::string> chosen =
+        choose_save_file("Save Professional Report", {"PDF files", "*.pdf"}, ".pdf",
+                         report_file_name(current_->boy.file, current_->girl.file));
     if (!chosen) return;
-    const std::string path = with_default_suffix(*chosen, ".pdf");
+    const std::string& path = *chosen;
     write_report(path);
     remember_folder(path);
     const std::string absolute = absolute_path(path);
-    dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
-    tell_unprintable();
+    bool viewed = true;
     try {
       system_.open_in_viewer(absolute);
     } catch (const std::exception&) {
-      // The report is written: only the viewer is missing.
+      viewed = false;
+    }
+    // One box: the report is saved, and whether a viewer shows it.
+    if (viewed) {
+      dialogs_.show_info("Success", "Professional PDF Report saved:\n" + absolute);
+    } else {
       dialogs_.show_warning(
           "No PDF Viewer",
           "No PDF viewer could be opened for the report. It is saved as:\n" + absolute);
     }
+    tell_unprintable();
   } catch (const std::exception& e) {
     dialogs_.show_error("Export Error", std::string("PDF generation failed:\n") + e.what());
   }

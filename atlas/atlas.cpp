@@ -148,7 +148,7 @@ Atlas parse_atlas(std::string_view text, const std::string& origin) {
     auto malformed = [&] {
       return Error("The atlas " + origin + " is damaged at line " + std::to_string(line_number));
     };
-    if (fields.size() != 8 || fields[0].empty()) throw malformed();
+    if ((fields.size() != 8 && fields.size() != 9) || fields[0].empty()) throw malformed();
     Place place;
     place.name = std::string(fields[0]);
     place.state = std::string(fields[1]);
@@ -164,6 +164,11 @@ Atlas parse_atlas(std::string_view text, const std::string& origin) {
     place.lon = *lon;
     place.population = *population;
     place.zone = std::string(fields[7]);
+    if (fields.size() == 9 && !fields[8].empty()) {
+      for (const std::string_view name : split(fields[8], '|')) {
+        if (!name.empty()) place.other_names.emplace_back(name);
+      }
+    }
     atlas.places.push_back(std::move(place));
   }
   std::stable_sort(atlas.places.begin(), atlas.places.end(),
@@ -172,6 +177,8 @@ Atlas parse_atlas(std::string_view text, const std::string& origin) {
     atlas.folded_names.push_back(fold_name(place.name));
     atlas.folded_states.push_back(fold_name(place.state));
     atlas.folded_countries.push_back(fold_name(place.country));
+    std::vector<std::string>& others = atlas.folded_other_names.emplace_back();
+    for (const std::string& name : place.other_names) others.push_back(fold_name(name));
   }
   return atlas;
 }
@@ -184,42 +191,86 @@ Atlas read_atlas(const std::string& path) {
   return parse_atlas(*text, path);
 }
 
-std::vector<const Place*> suggest_places(const Atlas& atlas, std::string_view typed,
-                                         std::size_t limit) {
-  const std::vector<std::string> parts = folded_parts(typed);
-  std::vector<const Place*> exact, begun;
-  if (parts.front().empty()) return exact;
-  for (std::size_t i = 0; i < atlas.places.size() && exact.size() < limit; ++i) {
-    const std::string& name = atlas.folded_names[i];
-    if (!starts_with(name, parts.front()) || !qualifiers_fit(atlas, i, parts, true)) continue;
-    (name.size() == parts.front().size() ? exact : begun).push_back(&atlas.places[i]);
-  }
-  exact.insert(exact.end(), begun.begin(), begun.end());
-  if (exact.size() > limit) exact.resize(limit);
-  return exact;
+std::string suggestion_label(const PlaceSuggestion& suggestion) {
+  if (suggestion.other_name.empty()) return place_label(*suggestion.place);
+  return suggestion.other_name + " (" + place_label(*suggestion.place) + ")";
 }
 
-const Place* find_place(const Atlas& atlas, std::string_view text) {
-  const std::vector<std::string> parts = folded_parts(text);
-  if (parts.front().empty()) return nullptr;
-  for (std::size_t i = 0; i < atlas.places.size(); ++i) {
-    if (atlas.folded_names[i] == parts.front() && qualifiers_fit(atlas, i, parts, false)) {
-      return &atlas.places[i];
+std::vector<PlaceSuggestion> suggest_places(const Atlas& atlas, std::string_view typed,
+                                            std::size_t limit) {
+  const std::vector<std::string> parts = folded_parts(typed);
+  const std::string& city = parts.front();
+  // Exact own names, exact other names, begun own names, begun other names.
+  std::vector<PlaceSuggestion> kinds[4];
+  if (city.empty()) return {};
+  for (std::size_t i = 0; i < atlas.places.size() && kinds[0].size() + kinds[1].size() < limit;
+       ++i) {
+    const std::string& name = atlas.folded_names[i];
+    const bool own_begun = starts_with(name, city);
+    if (own_begun && name.size() == city.size()) {
+      if (qualifiers_fit(atlas, i, parts, true)) kinds[0].push_back({&atlas.places[i], {}});
+      continue;
+    }
+    std::optional<std::size_t> exact, begun;
+    const std::vector<std::string>& others = atlas.folded_other_names[i];
+    for (std::size_t n = 0; n < others.size() && !exact; ++n) {
+      if (!starts_with(others[n], city)) continue;
+      if (others[n].size() == city.size()) exact = n;
+      if (!begun) begun = n;
+    }
+    if (!exact && !own_begun && !begun) continue;
+    if (!qualifiers_fit(atlas, i, parts, true)) continue;
+    const Place* place = &atlas.places[i];
+    if (exact) {
+      kinds[1].push_back({place, place->other_names[*exact]});
+    } else if (own_begun) {
+      kinds[2].push_back({place, {}});
+    } else {
+      kinds[3].push_back({place, place->other_names[*begun]});
     }
   }
-  return nullptr;
+  std::vector<PlaceSuggestion> shown;
+  for (auto& kind : kinds) {
+    for (PlaceSuggestion& suggestion : kind) {
+      if (shown.size() == limit) return shown;
+      shown.push_back(std::move(suggestion));
+    }
+  }
+  return shown;
+}
+
+std::string other_name_typed(const Atlas& atlas, const Place& place, std::string_view text) {
+  const std::string city = folded_parts(text).front();
+  const auto i = static_cast<std::size_t>(&place - atlas.places.data());
+  if (i >= atlas.places.size() || atlas.folded_names[i] == city) return {};
+  const std::vector<std::string>& others = atlas.folded_other_names[i];
+  for (std::size_t n = 0; n < others.size(); ++n) {
+    if (others[n] == city) return place.other_names[n];
+  }
+  return {};
 }
 
 std::vector<const Place*> find_places(const Atlas& atlas, std::string_view text) {
   const std::vector<std::string> parts = folded_parts(text);
-  std::vector<const Place*> found;
+  std::vector<const Place*> found, by_other_name;
   if (parts.front().empty()) return found;
   for (std::size_t i = 0; i < atlas.places.size(); ++i) {
-    if (atlas.folded_names[i] == parts.front() && qualifiers_fit(atlas, i, parts, false)) {
-      found.push_back(&atlas.places[i]);
+    const bool own = atlas.folded_names[i] == parts.front();
+    const std::vector<std::string>& others = atlas.folded_other_names[i];
+    if (!own && (!found.empty() ||
+                 std::find(others.begin(), others.end(), parts.front()) == others.end())) {
+      continue;
     }
+    if (!qualifiers_fit(atlas, i, parts, false)) continue;
+    (own ? found : by_other_name).push_back(&atlas.places[i]);
   }
-  return found;
+  // A place's own name before any other's name for it.
+  return found.empty() ? by_other_name : found;
+}
+
+const Place* find_place(const Atlas& atlas, std::string_view text) {
+  const std::vector<const Place*> found = find_places(atlas, text);
+  return found.empty() ? nullptr : found.front();
 }
 
 std::vector<std::string> nearest_place_names(const Atlas& atlas, std::string_view text,

@@ -19,11 +19,14 @@ const std::string SMALL_ATLAS =
     "São Paulo\tSão Paulo\tBrazil\tBR\t-23.5475\t-46.63611\t10021295\tAmerica/Sao_Paulo\n"
     "Paris\tTexas\tUnited States of America\tUS\t33.66094\t-95.55551\t24782\tAmerica/Chicago\n"
     "Paris\tÎle-de-France\tFrance\tFR\t48.85341\t2.3488\t2138551\tEurope/Paris\n"
-    "Chennai\tTamil Nadu\tIndia\tIN\t13.08784\t80.27847\t4328063\tAsia/Kolkata\n";
+    "Chennai\tTamil Nadu\tIndia\tIN\t13.08784\t80.27847\t4328063\tAsia/Kolkata\t"
+    "Madras|\u0B9A\u0BC6\u0BA9\u0BCD\u0BA9\u0BC8\n"
+    "Munich\tBavaria\tGermany\tDE\t48.13743\t11.57549\t1260391\tEurope/Berlin\t"
+    "Monaco di Baviera|München|Parigi\n";
 
 TEST(Atlas, FindsTheMostPopulousPlaceOfAName) {
   const Atlas atlas = parse_atlas(SMALL_ATLAS, "test");
-  ASSERT_EQ(atlas.places.size(), 6u);
+  ASSERT_EQ(atlas.places.size(), 7u);
   EXPECT_EQ(atlas.places.front().name, "São Paulo");  // most populous first
 
   const struct {
@@ -73,8 +76,8 @@ TEST(Atlas, SuggestsPlacesAsTheyAreTyped) {
   const Atlas atlas = parse_atlas(SMALL_ATLAS, "test");
   auto labels = [&](std::string_view typed, std::size_t limit = 10) {
     std::vector<std::string> out;
-    for (const Place* place : suggest_places(atlas, typed, limit))
-      out.push_back(place_label(*place));
+    for (const PlaceSuggestion& s : suggest_places(atlas, typed, limit))
+      out.push_back(place_label(*s.place));
     return out;
   };
   EXPECT_EQ(labels("hy"), (std::vector<std::string>{"Hyderabad, Telangana, India",
@@ -83,6 +86,55 @@ TEST(Atlas, SuggestsPlacesAsTheyAreTyped) {
   EXPECT_EQ(labels("P", 1), (std::vector<std::string>{"Paris, Île-de-France, France"}));
   EXPECT_EQ(labels("são"), (std::vector<std::string>{"São Paulo, Brazil"}));
   EXPECT_TRUE(labels("x").empty());
+}
+
+// Other languages' names and former names find the place too, and a
+// suggestion says both the name typed and the place's own; a place's own
+// name comes before another's other name for it.
+TEST(Atlas, FindsAPlaceByItsOtherNames) {
+  const Atlas atlas = parse_atlas(SMALL_ATLAS, "test");
+  const struct {
+    const char* typed;
+    const char* found;  // the place's own name; nullptr for none
+    const char* other;  // the other name typed
+  } cases[] = {
+      {"Madras", "Chennai", "Madras"},
+      {"madras, india", "Chennai", "Madras"},
+      {"Madras, Germany", nullptr, ""},
+      {"\u0B9A\u0BC6\u0BA9\u0BCD\u0BA9\u0BC8", "Chennai", "\u0B9A\u0BC6\u0BA9\u0BCD\u0BA9\u0BC8"},
+      {"MÜNCHEN", "Munich", "München"},
+      {"Munchen, DE", "Munich", "München"},
+      {"Munich", "Munich", ""},
+      {"Monaco di Baviera", "Munich", "Monaco di Baviera"},
+      {"Parigi", "Munich", "Parigi"},  // contrived: no place's own name
+      {"Paris", "Paris", ""},          // not Munich's other name
+      {"Madr", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    const Place* place = find_place(atlas, c.typed);
+    if (c.found == nullptr) {
+      EXPECT_EQ(place, nullptr) << c.typed;
+      continue;
+    }
+    ASSERT_NE(place, nullptr) << c.typed;
+    EXPECT_EQ(place->name, c.found) << c.typed;
+    EXPECT_EQ(other_name_typed(atlas, *place, c.typed), c.other) << c.typed;
+  }
+  auto labels = [&](std::string_view typed) {
+    std::vector<std::string> out;
+    for (const PlaceSuggestion& s : suggest_places(atlas, typed, 10)) {
+      out.push_back(suggestion_label(s));
+    }
+    return out;
+  };
+  EXPECT_EQ(labels("madr"), (std::vector<std::string>{"Madras (Chennai, Tamil Nadu, India)"}));
+  EXPECT_EQ(labels("Mün"), (std::vector<std::string>{"Munich, Bavaria, Germany"}));
+  EXPECT_EQ(labels("Münc"), (std::vector<std::string>{"München (Munich, Bavaria, Germany)"}));
+  // Exact names first, own before other; then begun ones.
+  EXPECT_EQ(labels("Par"), (std::vector<std::string>{"Paris, Île-de-France, France",
+                                                     "Paris, Texas, United States of America",
+                                                     "Parigi (Munich, Bavaria, Germany)"}));
+  EXPECT_EQ(labels("Parigi"), (std::vector<std::string>{"Parigi (Munich, Bavaria, Germany)"}));
 }
 
 TEST(Atlas, NamesTheNearestPlacesForAMiss) {
@@ -115,6 +167,31 @@ TEST(Atlas, TheBuiltAtlasHasTheCitiesOfTheGeoNamesList) {
   const Place* new_york = find_place(atlas, "New York, USA");
   ASSERT_NE(new_york, nullptr);
   EXPECT_EQ(new_york->zone, "America/New_York");
+  // The names people type: former names, and the names of other languages
+  // (libgeonames-common's catalogues), in their own scripts too.
+  const std::pair<const char*, const char*> names[] = {
+      {"Madras", "Chennai"},
+      {"Bombay", "Mumbai"},
+      {"Calcutta", "Kolkata"},
+      {"Bangalore, India", "Bengaluru"},
+      {"Poona", "Pune"},
+      {"Baroda", "Vadodara"},
+      {"Thiruvananthapuram", "Trivandrum"},
+      {"Calicut", "Kozhikode"},
+      {"Cochin", "Kochi"},
+      {"Benares", "Varanasi"},
+      {"Simla", "Shimla"},
+      {"München", "Munich"},
+      {"Köln", "Cologne"},
+      {"\u0B9A\u0BC6\u0BA9\u0BCD\u0BA9\u0BC8", "Chennai"},                      // Tamil
+      {"\u092E\u0941\u092E\u094D\u092C\u0908", "Mumbai"},                       // Hindi
+      {"\u0C39\u0C48\u0C26\u0C30\u0C3E\u0C2C\u0C3E\u0C26\u0C41", "Hyderabad"},  // Telugu
+  };
+  for (const auto& [typed, name] : names) {
+    const Place* place = find_place(atlas, typed);
+    ASSERT_NE(place, nullptr) << typed;
+    EXPECT_EQ(place->name, name) << typed;
+  }
 }
 
 #ifdef _WIN32

@@ -4,9 +4,10 @@
 file(STRINGS "${ATLAS}" rows ENCODING UTF-8 REGEX "^[^#]")
 set(zones "")
 foreach(row IN LISTS rows)
-  # A name with a ';' splits its row in two here; only the part with the
-  # zone, the last field, ends in one.
-  if("${row}" MATCHES "\t([A-Za-z][A-Za-z0-9_+/-]*)$")
+  # A name with a ';' splits its row in two here. The zone is the eighth
+  # field, before the other names (none in older lists): the first field
+  # from which no tab follows but the other names'.
+  if("${row}" MATCHES "\t([A-Za-z][A-Za-z0-9_+/-]*)(\t[^\t]*)?$")
     list(APPEND zones "${CMAKE_MATCH_1}")
   endif()
 endforeach()

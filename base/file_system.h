@@ -160,6 +160,24 @@ struct PathStat {
 // followed); MISSING also when it can't be stat'ed.
 PathStat stat_path(const std::string& path);
 
+// The one spelling of a path, so that one file or folder is one row however
+// it was typed ("tree", "./tree", "/home/a/tree"): on POSIX the real path
+// (absolute, links resolved); on Windows the native form
+// ("C:\Charts\boy.jhd", separators, the names' case and the drive letter as
+// the system gives them). What does not exist is kept as written after the
+// canonical form of the part that does. Empty stays empty.
+std::string canonical_path(const std::string& path);
+
+// A chart's path in that form with its own name kept: the canonical folder
+// and the name, as the folder walk lists a link to a chart file, under its
+// own name.
+std::string canonical_chart_path(const std::string& path);
+
+// Whether the file at `path` is one replace_file refuses: there, and this
+// user may not write it, or no one may (a chmod 444 file, or one marked
+// read-only on Windows, which the superuser would otherwise ignore).
+bool is_read_only(const std::string& path);
+
 // Whether this user may write the file or folder at `path` (the superuser
 // may write anything that is there).
 bool may_write(const std::string& path);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/folder_walk.h"
 
 namespace orvanel {
 
@@ -166,6 +168,40 @@ std::optional<FileStat> stat_file(const std::string& path) {
                   static_cast<std::int64_t>(mtime.tv_sec) * 1'000'000'000 + mtime.tv_nsec};
 }
 
+std::string canonical_path(const std::string& path) {
+  if (path.empty()) return path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string canonical(real);
+    std::free(real);
+    return canonical;
+  }
+  // Not there (yet): the real path of what is, and the rest as written.
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  const fs::path absolute = fs::absolute(path, failed);
+  if (failed) return path;
+  std::string canonical = fs::weakly_canonical(absolute, failed).string();
+  if (failed) return absolute.lexically_normal().string();
+  while (canonical.size() > 1 && canonical.back() == '/') canonical.pop_back();
+  return canonical;
+}
+
+std::string canonical_chart_path(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return canonical_path(path);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  return join_path(canonical_path(folder), name);
+}
+
+bool is_read_only(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool may_write(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 bool path_exists(const std::string& path) {
@@ -302,12 +338,6 @@ std::string link_target(const std::string& path) {
   }
 }
 
-// What a user may not write: no write permission for them, or none for
-// anyone (which the superuser would otherwise ignore).
-bool is_read_only(const std::string& path, const struct stat& info) {
-  return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
 }  // namespace
 
 CreateResult create_new_file(const std::string& path, std::string_view bytes) {
@@ -352,7 +382,9 @@ std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files) {
   // Each folder's abandoned parts of these names, looked for in one listing.
   std::map<std::string, std::set<std::string, std::less<>>> names;
   for (const NewFile& file : files) names[folder_of(file.path)].insert(name_of(file.path));
-  for (const auto& [folder, ours] : names) {
+  for (const auto& [folder, folder_names] : names) {
+    // clang 14 can't capture a structured binding in a lambda.
+    const auto& ours = folder_names;
     remove_abandoned_parts_if(folder, [&](std::string_view entry) {
       if (entry.size() <= 1 + PART_TAG + PART_END.size() || !entry.ends_with(PART_END)) {
         return false;
@@ -424,7 +456,7 @@ void replace_file(const std::string& path, std::string_view bytes) {
                 ": it is not a regular file but a named pipe, a device or a socket; "
                 "nothing was written");
   }
-  if (exists && is_read_only(target, info)) {
+  if (exists && is_read_only(target)) {
     throw Error(path + " is read-only: nothing was written");
   }
   const std::string folder = folder_of(target);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -327,24 +328,25 @@ TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
 
 TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
   TempFolder dir;
-  make_folder(dir / "other");
+  const std::string other = dir / "other";
+  make_folder(other);
   write_file(dir / "taken.jhd", "kept");
-  write_file(dir / "a.jhd.abcdefgh.part", "half");        // a killed write's
-  write_file(dir / "other/b.txt.abcdefgh.part", "half");  // in the other folder
+  write_file(dir / "a.jhd.abcdefgh.part", "half");          // a killed write's
+  write_file(child(other, "b.txt.abcdefgh.part"), "half");  // in the other folder
   write_file(dir / "z.jhd.abcdefgh.part", "another target's");
   const std::vector<CreateResult> made = create_new_files({{dir / "a.jhd", "A"},
                                                            {dir / "taken.jhd", "new"},
-                                                           {dir / "other/b.txt", "B"},
+                                                           {child(other, "b.txt"), "B"},
                                                            {dir / "a.jhd", "again"}});
   EXPECT_EQ(made, (std::vector<CreateResult>{CreateResult::CREATED, CreateResult::EXISTS,
                                              CreateResult::CREATED, CreateResult::EXISTS}));
   EXPECT_EQ(InputFile(dir / "a.jhd").read_rest(), "A");
   EXPECT_EQ(InputFile(dir / "taken.jhd").read_rest(), "kept");
-  EXPECT_EQ(InputFile(dir / "other/b.txt").read_rest(), "B");
+  EXPECT_EQ(InputFile(child(other, "b.txt")).read_rest(), "B");
   const std::vector<std::string> left = system_order(dir.path());
   EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
             (std::set<std::string>{"a.jhd", "taken.jhd", "other", "z.jhd.abcdefgh.part"}));
-  EXPECT_EQ(system_order(dir / "other"), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(system_order(other), std::vector<std::string>{"b.txt"});
   EXPECT_TRUE(create_new_files({}).empty());
 }
 
@@ -364,6 +366,64 @@ TEST(FileReplacement, APartFileBeingWrittenIsLeftAlone) {
   EXPECT_FALSE(path_exists(dir / "r.pdf.inflight.part"));
 }
 #endif
+
+// One file, one spelling: however a folder or a chart is typed, the same text.
+TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
+  TempFolder dir;
+  make_folder(dir / "tree");
+  write_file(child(dir / "tree", "boy.jhd"), "x");
+  const std::string real = canonical_path(dir / "tree");
+  EXPECT_EQ(canonical_path(real), real);
+  const std::string boy = canonical_chart_path(child(real, "boy.jhd"));
+  EXPECT_EQ(boy, child(real, "boy.jhd"));
+  std::vector<std::string> spellings = {
+      dir / "tree",
+      dir / "tree" + std::string(1, testing::SEPARATOR),
+      child(child(dir.path(), "."), "tree"),
+      child(child(child(dir / "tree", ".."), "."), "tree"),
+  };
+#ifdef _WIN32
+  EXPECT_TRUE(real.size() > 3 && real[0] >= 'A' && real[0] <= 'Z' && real.substr(1, 2) == ":\\")
+      << real;
+  EXPECT_EQ(real.find('/'), std::string::npos) << real;
+  // The window's spelling, with forward slashes, a lower-case drive, other case.
+  std::string forward = dir / "tree";
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  spellings.push_back(forward);
+  std::string lower = dir / "TREE";
+  lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+  spellings.push_back(lower);
+  spellings.push_back(dir.path() + "/tree");
+#else
+  EXPECT_TRUE(real.starts_with('/')) << real;
+  // A link to the folder, and the folder named from the working folder.
+  ASSERT_TRUE(testing::make_folder_link(dir / "link", dir / "tree"));
+  spellings.push_back(dir / "link");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(canonical_path("tree"), real);
+  EXPECT_EQ(canonical_path("./tree/"), real);
+  EXPECT_EQ(canonical_chart_path("tree/boy.jhd"), boy);
+  EXPECT_EQ(canonical_chart_path("./tree/../tree/boy.jhd"), boy);
+  std::filesystem::current_path(dir / "tree");
+  EXPECT_EQ(canonical_chart_path("boy.jhd"), boy);
+  std::filesystem::current_path(previous);
+  // A link to a chart is a chart of its own name; its real path is the target's.
+  ASSERT_EQ(::symlink("boy.jhd", child(dir / "tree", "alias.jhd").c_str()), 0);
+  EXPECT_EQ(canonical_chart_path(child(dir / "link", "alias.jhd")), child(real, "alias.jhd"));
+  EXPECT_EQ(canonical_path(child(dir / "link", "alias.jhd")), boy);
+#endif
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(canonical_path(spelling), real);
+    EXPECT_EQ(canonical_chart_path(child(spelling, "boy.jhd")), boy);
+    // A chart that is gone keeps its name after its folder's one spelling.
+    EXPECT_EQ(canonical_chart_path(child(spelling, "gone.jhd")), child(real, "gone.jhd"));
+    EXPECT_EQ(canonical_path(child(child(spelling, "missing"), "gone.jhd")),
+              child(child(real, "missing"), "gone.jhd"));
+  }
+  EXPECT_EQ(canonical_path(""), "");
+}
 
 TEST(InputFile, RefusesWhatIsNotARegularFile) {
   TempFolder dir;

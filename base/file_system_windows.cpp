@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/folder_walk.h"
 #include "base/system_path.h"
 #include "base/windows_path.h"
 
@@ -234,6 +235,77 @@ std::optional<FileStat> stat_file(const std::string& path) {
   constexpr std::int64_t TICKS_1601_TO_1970 = 116444736000000000;
   return FileStat{static_cast<std::int64_t>(size),
                   (static_cast<std::int64_t>(ticks) - TICKS_1601_TO_1970) * 100};
+}
+
+namespace {
+
+// The "\\?\" form without its prefix: "C:\x", or "\\server\share\x".
+std::u16string without_long_prefix(std::u16string path) {
+  if (path.starts_with(u"\\\\?\\UNC\\")) return u"\\\\" + path.substr(8);
+  if (path.starts_with(u"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+// The system's own name of what is at a "\\?\" path (links and junctions
+// followed, each name in its stored case); for a path that is not there, the
+// same of its folder and the rest as written.
+std::u16string final_form(const std::u16string& long_form) {
+  const HANDLE handle = ::CreateFileW(wide(long_form).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+      length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (length < name.size()) break;
+      name.resize(length + 1);
+    }
+    ::CloseHandle(handle);
+    if (length > 0) return without_long_prefix(std::u16string(name.begin(), name.begin() + length));
+  }
+  const std::size_t separator = long_form.find_last_of(u'\\');
+  // A drive's root, or a path with no folder above it: as it is.
+  if (separator == std::u16string::npos || separator < 7) return without_long_prefix(long_form);
+  std::u16string folder = final_form(long_form.substr(0, separator));
+  if (!folder.ends_with(u'\\')) folder += u'\\';
+  return folder + long_form.substr(separator + 1);
+}
+
+}  // namespace
+
+std::string canonical_path(const std::string& path) {
+  if (path.empty()) return path;
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(path);
+  if (!utf16) return path;
+  const std::u16string long_form = windows_path::is_absolute(*utf16)
+                                       ? windows_path::long_form(*utf16, u"")
+                                       : windows_path::long_form(*utf16, current_folder());
+  std::u16string canonical = final_form(long_form);
+  // "C:\" keeps its separator; no other folder ends in one.
+  while (canonical.size() > 3 && canonical.ends_with(u'\\')) canonical.pop_back();
+  return windows_path::to_utf8(canonical);
+}
+
+std::string canonical_chart_path(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  if (name.empty() || name == "." || name == "..") return canonical_path(path);
+  std::string folder =
+      separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+  // "C:\x.jhd" is in the drive's root, not in its current folder ("C:").
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  if (folder.empty()) folder = "\\";
+  return join_path(canonical_path(folder), name);
+}
+
+bool is_read_only(const std::string& path) {
+  const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
+  if (!long_form) return false;
+  const DWORD attributes = ::GetFileAttributesW(long_form->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool may_write(const std::string& path) {

@@ -235,6 +235,25 @@ std::optional<std::string> calculation_refusal(const std::string& path, const Bi
   }
 }
 
+void check_new_chart_computes(const NewChart& chart) {
+  BirthData data;
+  data.year = chart.year;
+  data.month = chart.month;
+  data.day = chart.day;
+  data.clock = {chart.hour, chart.minute, chart.second};
+  data.time_hours = chart.hour + chart.minute / 60.0 + chart.second / 3600.0;
+  data.tz_west = chart.tz_west;
+  data.lon_west = chart.lon_west;
+  data.lat = chart.lat;
+  try {
+    birth_moment("", data);
+  } catch (const Error& refused) {
+    // Without the empty path its text begins with.
+    const std::string text = refused.what();
+    throw Error(text.starts_with(": ") ? text.substr(2) : text);
+  }
+}
+
 PersonChart compute_person_chart(const std::string& path) {
   // One reading for the birth data and the place lines after it; the birth
   // data and its failures are those of read_birth_data.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chart/chart_file.h"
+#include "chart/chart_writer.h"
 #include "chart/tables.h"
 
 // A person's sidereal chart, computed with the Swiss Ephemeris (Lahiri).
@@ -68,6 +69,11 @@ PersonChart person_chart_of(std::string file, const BodyPositions& positions, co
 // Throws orvanel::Error with the reason when the file can't be read or the
 // date and time are impossible.
 PersonChart compute_person_chart(const std::string& path);
+
+// Throws orvanel::Error with the computation's own words when no chart could
+// be computed from the new chart once written (a date the installed
+// ephemeris files don't cover, such as 9999-12-31), so that none is written.
+void check_new_chart_computes(const NewChart& chart);
 
 // A birth's local time, its Julian day in Universal Time and the Moon's
 // sidereal longitude then, read from the ephemeris files.

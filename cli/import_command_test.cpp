@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_system.h"
 #include "chart/chart_file.h"
 #include "testing/temp_dir.h"
 
@@ -97,7 +98,9 @@ TEST(ImportCommand, ImportsTheRowsAndHoldsTheDoubtfulOnesToMend) {
 
   // In the index of the working folder at once.
   const Outcome found = run_cli(dir.str(), {"search", "--notes=Tamil"});
-  EXPECT_EQ(found.out, "Ravi Kumar.jhd\tcharts/Ravi Kumar.jhd\n") << found.err;
+  // Under the one spelling of its path, as a pass stores it.
+  EXPECT_EQ(found.out, "Ravi Kumar.jhd\t" + canonical_path(dir.str()) + "/charts/Ravi Kumar.jhd\n")
+      << found.err;
 
   // Mended in the held file (a state for the place, a zone column added),
   // the held rows import cleanly.

@@ -87,6 +87,14 @@ void run_index(const IndexOptions& o) {
         failures.push_back(std::move(entry));
       }
       out["failures"] = std::move(failures);
+      nlohmann::ordered_json uncalculable = nlohmann::ordered_json::array();
+      for (const IndexFailure& chart : counts.not_calculable_charts) {
+        nlohmann::ordered_json entry = {{"path", chart.path}};
+        if (auto bytes = escaped_bytes(chart.path)) entry["path_bytes"] = *bytes;
+        entry["reason"] = chart.reason;
+        uncalculable.push_back(std::move(entry));
+      }
+      out["not_calculable_charts"] = std::move(uncalculable);
     }
     std::cout << json_text(out) << '\n';
   } else {
@@ -95,6 +103,10 @@ void run_index(const IndexOptions& o) {
     if (o.list_failures) {
       for (const IndexFailure& failure : counts.failures) {
         std::cout << escaped_for_terminal(failure.path + ": " + failure.reason) << '\n';
+      }
+      if (!counts.not_calculable_charts.empty()) std::cout << "Indexed but can't be calculated:\n";
+      for (const IndexFailure& chart : counts.not_calculable_charts) {
+        std::cout << escaped_for_terminal(chart.path + ": " + chart.reason) << '\n';
       }
     }
   }

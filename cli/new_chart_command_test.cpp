@@ -66,6 +66,24 @@ TEST(NewChartCommand, WritesTheChartOfAnAtlasPlaceWithTheZoneThenInForce) {
   EXPECT_EQ(process_file_indexing(file)->place, "Chennai");
 }
 
+// The names people type: a former name, another language's; the output
+// says both the name typed and the place's own.
+TEST(NewChartCommand, AFormerOrAnotherLanguagesNameFindsThePlace) {
+  const TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Madras", "Place: Madras (Chennai, Tamil Nadu, India)"},
+      {"Bombay, India", "Place: Bombay (Mumbai, Maharashtra, India)"},
+      {"K\u00F6ln", "Place: K\u00F6ln (Cologne, North Rhine-Westphalia, Germany)"},
+  };
+  for (const auto& [typed, shown] : cases) {
+    const std::string file = dir / (std::string(typed).substr(0, 3) + ".jhd");
+    const Outcome run = run_cli({"new-chart", "--name", "A", "--date", "1980-06-01", "--time",
+                                 "04:07", "--place", typed, "-o", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("\n") + shown + "\n"), std::string::npos) << run.out;
+  }
+}
+
 TEST(NewChartCommand, WithoutAnOutputTheFileIsNamedAfterThePerson) {
   const TempDir dir;
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -76,6 +94,21 @@ TEST(NewChartCommand, WithoutAnOutputTheFileIsNamedAfterThePerson) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.starts_with("Written Lakshmi Iyer.jhd\n")) << run.out;
   EXPECT_EQ(process_file_indexing(dir / "Lakshmi Iyer.jhd")->chartname, "Lakshmi Iyer");
+}
+
+TEST(NewChartCommand, AnOutputFolderGetsTheChartNamedAfterThePerson) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "charts");
+  const Outcome run = run_cli({"new-chart", "--name", "Lakshmi Iyer", "--date", "1943-06-01",
+                               "--time", "04:07", "--place", "Chennai", "-o", dir / "charts"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("Written " + dir / "charts/Lakshmi Iyer.jhd\n")) << run.out;
+  EXPECT_EQ(process_file_indexing(dir / "charts/Lakshmi Iyer.jhd")->chartname, "Lakshmi Iyer");
+  // Its name taken: refused, as any other file that is there.
+  EXPECT_NE(run_cli({"new-chart", "--name", "Lakshmi Iyer", "--date", "1943-06-01", "--time",
+                     "04:07", "--place", "Chennai", "-o", dir / "charts"})
+                .err.find("exists already"),
+            std::string::npos);
 }
 
 TEST(NewChartCommand, TypedCoordinatesAndZone) {
@@ -117,6 +150,11 @@ TEST(NewChartCommand, RefusalsGiveAReasonAndWriteNothing) {
       {{"--date", "2021-11-07", "--time", "01:30", "--place", "New York"},
        "2021-11-07 01:30:00 came twice in America/New_York: first in UTC-04:00 EDT, summer "
        "time, then in UTC-05:00 EST. Give --zone -04:00 or --zone -05:00 for the one meant.\n"},
+      // Dates the ephemeris files don't cover, in the computation's words.
+      {{"--date", "9999-12-31", "--time", "10:00", "--lat", "9", "--lon", "9", "--zone", "+01:00"},
+       "The ephemeris here covers "},
+      {{"--date", "0001-01-01", "--time", "10:00", "--place", "Chennai"},
+       "The ephemeris here covers "},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"new-chart", "--name", "X", "-o", file};
@@ -126,6 +164,14 @@ TEST(NewChartCommand, RefusalsGiveAReasonAndWriteNothing) {
     // The nearest names go on past the first: compare what the case gives.
     EXPECT_EQ(run.err.substr(0, std::string(c.reason).size()), c.reason);
     EXPECT_FALSE(std::filesystem::exists(file)) << c.reason;
+  }
+
+  for (const std::string& name : {dir / "x.pdf", dir / "x", dir / "x.jhd.txt"}) {
+    const Outcome run = run_cli({"new-chart", "--name", "X", "--date", "2001-02-28", "--time",
+                                 "10:00", "--place", "Chennai", "-o", name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("a chart file's name ends in .jhd"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(name));
   }
 
   testing::write_file(file, "kept");

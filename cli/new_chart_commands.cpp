@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -9,8 +10,10 @@
 #include "atlas/time_zone.h"
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/folder_walk.h"
 #include "base/numbers.h"
 #include "chart/chart_writer.h"
+#include "chart/person_chart.h"
 #include "cli/commands.h"
 
 namespace orvanel::cli {
@@ -105,6 +108,23 @@ std::int64_t offset_at_birth(const PlaceData& data, const std::string& zone_name
               format_utc_offset(doubt->offsets[1]) + " for the one meant.");
 }
 
+// The file's name is the chart's name: without -o, or with -o naming a
+// folder, the person's.
+std::string output_path(const NewChartOptions& o) {
+  if (o.output.empty()) return chart_file_name(o.name);
+  if (stat_path(o.output).kind == PathKind::FOLDER) {
+    return join_path(o.output, chart_file_name(o.name));
+  }
+  std::string extension = o.output.size() >= 4 ? o.output.substr(o.output.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".jhd") {
+    throw Error("-o " + o.output +
+                ": a chart file's name ends in .jhd (give a name such as \"Asha.jhd\", or a "
+                "folder to write \"<Name>.jhd\" into)");
+  }
+  return o.output;
+}
+
 void run_new_chart(const NewChartOptions& o) {
   NewChart chart;
   chart.name = o.name;
@@ -119,6 +139,7 @@ void run_new_chart(const NewChartOptions& o) {
   }
   // Every detail typed is checked before the atlas is opened.
   check_new_chart(chart);
+  const std::string output = output_path(o);
 
   const PlaceData data = place_data_for(running_program_folder());
   std::string place_shown;
@@ -138,7 +159,8 @@ void run_new_chart(const NewChartOptions& o) {
     chart.lon_west = 0.0 - place->lon;
     chart.place = place->name;
     chart.country = place->country;
-    place_shown = place_label(*place);
+    // The name typed and the place's own: "Madras (Chennai, Tamil Nadu, India)".
+    place_shown = suggestion_label({place, other_name_typed(atlas, *place, o.place)});
     zone_name = place->zone;
   } else if (!typed_zone) {
     const Atlas atlas = read_atlas(data.atlas_file);
@@ -155,8 +177,8 @@ void run_new_chart(const NewChartOptions& o) {
     chart.tz_west = -static_cast<double>(offset) / 3600;
     if (o.place.empty()) zone_shown += ", the zone of the nearest place in the atlas";
   }
-  // The file's name is the chart's name: without -o, the person's.
-  const std::string output = o.output.empty() ? chart_file_name(o.name) : o.output;
+  // With the zone known: a date the ephemeris doesn't cover writes nothing.
+  check_new_chart_computes(chart);
   write_new_chart_file(chart, output);
 
   const double lon_east = 0.0 - chart.lon_west;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/numbers.h"
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
@@ -113,6 +114,10 @@ class RankCommand : public ::testing::Test {
   }
 
   PersonChart chart(const std::string& relative) { return compute_person_chart(dir_ / relative); }
+  // A path below the folder as the index stores it: its one canonical spelling.
+  std::string stored(const std::string& relative) {
+    return canonical_path(dir_.str()) + "/" + relative;
+  }
 
   TempDir dir_{"orvanel-rank-cli"};
 };
@@ -163,9 +168,9 @@ TEST_F(RankCommand, JsonHasTheKeysInOrderAndCalculatesScores) {
     }
     ASSERT_EQ(out["failed"].size(), 1u);
     EXPECT_EQ(keys_of(out["failed"][0]), (std::vector<std::string>{"fullpath", "error"}));
-    EXPECT_EQ(out["failed"][0]["fullpath"], "lib/given/broken_month_13.jhd");
+    EXPECT_EQ(out["failed"][0]["fullpath"], stored("lib/given/broken_month_13.jhd"));
     EXPECT_EQ(out["failed"][0]["error"],
-              "lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)");
+              stored("lib/given/broken_month_13.jhd") + ": the month 13 is not a month (1 to 12)");
   }
 }
 
@@ -185,8 +190,8 @@ TEST_F(RankCommand, AChangedChartIsComputedAgainAndAVanishedOneIsReported) {
   EXPECT_EQ(out["pool"], 17);
   bool found = false;
   for (const ordered_json& entry : out["ranking"]) {
-    EXPECT_NE(entry["fullpath"], "lib/given/new_york.jhd");
-    if (entry["fullpath"] != changed) continue;
+    EXPECT_NE(entry["fullpath"], stored("lib/given/new_york.jhd"));
+    if (entry["fullpath"] != stored(changed)) continue;
     found = true;
     EXPECT_EQ(entry["place"], "Kochi");
     EXPECT_EQ(entry["date"], "1991-12-25");
@@ -196,9 +201,10 @@ TEST_F(RankCommand, AChangedChartIsComputedAgainAndAVanishedOneIsReported) {
   }
   EXPECT_TRUE(found);
   ASSERT_EQ(out["failed"].size(), 2u);
-  EXPECT_EQ(out["failed"][1]["fullpath"], "lib/given/new_york.jhd");
+  EXPECT_EQ(out["failed"][1]["fullpath"], stored("lib/given/new_york.jhd"));
   EXPECT_EQ(out["failed"][1]["error"],
-            "lib/given/new_york.jhd: the chart file can't be opened (No such file or directory)");
+            stored("lib/given/new_york.jhd") +
+                ": the chart file can't be opened (No such file or directory)");
 }
 
 TEST_F(RankCommand, FiltersPickThePoolAndLimitCutsTheList) {
@@ -286,7 +292,8 @@ TEST_F(RankCommand, WithoutJsonATableBestFirst) {
   }
   EXPECT_EQ(lines[6], "");
   EXPECT_EQ(lines[7], "Not ranked:");
-  EXPECT_EQ(lines[8], "  lib/given/broken_month_13.jhd: the month 13 is not a month (1 to 12)");
+  EXPECT_EQ(lines[8], "  " + stored("lib/given/broken_month_13.jhd") +
+                          ": the month 13 is not a month (1 to 12)");
 }
 
 // What the files say reaches the terminal escaped and cut to a column's
@@ -320,7 +327,7 @@ TEST_F(RankCommand, HostileTextsAreEscapedAndCutInTheTable) {
     whole = whole || entry["place"] == place;
     if (entry.contains("fullpath_bytes")) {
       bytes = true;
-      EXPECT_EQ(entry["fullpath_bytes"], "lib/evil/caf\\xE9.jhd");
+      EXPECT_EQ(entry["fullpath_bytes"], stored("lib/evil/caf\\xE9.jhd"));
     }
   }
   EXPECT_TRUE(whole);

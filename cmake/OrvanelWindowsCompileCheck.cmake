@@ -31,6 +31,7 @@ file(GLOB sources CONFIGURE_DEPENDS
   ${ORVANEL_SOURCE_ROOT}/base/*.cpp ${ORVANEL_SOURCE_ROOT}/chart/*.cpp
   ${ORVANEL_SOURCE_ROOT}/match/*.cpp ${ORVANEL_SOURCE_ROOT}/index/*.cpp
   ${ORVANEL_SOURCE_ROOT}/rank/*.cpp ${ORVANEL_SOURCE_ROOT}/report/*/*.cpp ${ORVANEL_SOURCE_ROOT}/drawing/*.cpp
+  ${ORVANEL_SOURCE_ROOT}/muhurta/*.cpp ${ORVANEL_SOURCE_ROOT}/import/*.cpp
   ${ORVANEL_SOURCE_ROOT}/cli/*.cpp)
 list(FILTER sources EXCLUDE REGEX "(_test|_posix)\\.cpp$")
 
@@ -45,7 +46,7 @@ foreach(source ${sources})
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 ${flags} ${warnings} -fsyntax-only
-            -I${ORVANEL_SOURCE_ROOT} -isystem ${headers} -MD -MF ${stamp}.d -MT ${stamp} ${source}
+            -DORVANEL_VERSION="${PROJECT_VERSION}" -I${ORVANEL_SOURCE_ROOT} -isystem ${headers} -MD -MF ${stamp}.d -MT ${stamp} ${source}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${source}
     DEPFILE ${stamp}.d

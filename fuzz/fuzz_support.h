@@ -57,14 +57,20 @@ inline std::size_t mix(std::string_view data) {
 
 namespace orvanel::fuzz {
 
-// The first `wanted` lines that reading the file whole gives, one per line:
-// reading this text must give the readers exactly what the file gave them.
+// The first `wanted` lines that reading the file whole gives, one per line
+// (each line that is not UTF-8 read as Windows-1252): reading this text must
+// give the readers exactly what the file gave them.
 inline std::string whole_file_lines(std::string_view bytes, std::size_t wanted) {
-  const std::vector<std::string> lines = split_trimmed_lines(decode_utf8_lossy(bytes));
   std::string text;
-  for (std::size_t i = 0; i < lines.size() && i < wanted; ++i) {
-    text += lines[i];
+  std::size_t kept = 0;
+  for (std::string_view line : split_lines(bytes)) {
+    if (kept == wanted) break;
+    const std::string decoded = text_from_file_bytes(line);
+    const std::string_view trimmed = trim_unicode_space(decoded);
+    if (trimmed.empty()) continue;
+    text += trimmed;
     text += '\n';
+    ++kept;
   }
   return text;
 }

@@ -12,7 +12,7 @@ shift 2
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
   targets=(index_reader birth_data_reader search report indexing_pass chart_file chart_computation
-    chart_cache ranking_csv settings)
+    chart_cache ranking_csv settings font_cache time_zone)
 fi
 
 declare -A max_len=([report]=16384 [indexing_pass]=8192)

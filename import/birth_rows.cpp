@@ -108,7 +108,13 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) of "\"" + text.
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
+}
 
 int year_of(std::string_view digits, std::string_view text, const ImportRules& rules) {
   if (digits.size() == 4) return number(digits);

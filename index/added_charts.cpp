@@ -15,8 +15,10 @@ namespace orvanel {
 
 namespace {
 
-// One chart and its note, inside the caller's transaction.
-bool add_one_chart(sqlite::Connection& sql, RowWriter& rows, const std::string& path) {
+// One chart and its note, inside the caller's transaction, under the
+// spelling a pass gives it, so that the pass finds it as its own.
+bool add_one_chart(sqlite::Connection& sql, RowWriter& rows, const std::string& typed_path) {
+  const std::string path = canonical_chart_path(typed_path);
   // Stat before reading, as a pass does: a change meanwhile is read again.
   const std::optional<FileStat> chart_stat = stat_file(path);
   const ChartFileReading reading = read_chart_file(path);

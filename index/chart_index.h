@@ -78,6 +78,10 @@ Database open_index_database_to_read(const std::string& path);
 // (changing nothing) when the file has tables but none of the index's.
 void create_db_tables(Database& db);
 
+// Whether another connection (another window's pass) holds the index's write
+// lock now: what this one reads is then the index of before that pass.
+bool index_being_updated(Database& db);
+
 // The charts the index holds now (a count of every row).
 std::size_t count_charts(Database& db);
 
@@ -109,6 +113,8 @@ struct IndexCounts {
   bool cancelled = false;
   // The files behind `failed`, and the folders that could not be listed.
   std::vector<IndexFailure> failures;
+  // The charts behind `not_calculable`, each with the reason.
+  std::vector<IndexFailure> not_calculable_charts;
 
   friend bool operator==(const IndexCounts&, const IndexCounts&) = default;
 };
@@ -274,7 +280,8 @@ using ChartListing = ChartIndexRecord;
 // What search finds, in its order, with the stored fields of each chart.
 std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters);
 
-// The note of the first notes row whose path equals `fullpath` exactly.
+// The note of the chart at `fullpath`: the first notes row of that path as
+// typed, or else of its canonical spelling (canonical_chart_path).
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath);
 
 // Whether the chart's note file held more than NOTE_TEXT_LIMIT bytes when it

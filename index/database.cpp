@@ -261,6 +261,8 @@ bool note_cut_short(Database& db, const std::string& fullpath) {
          query.column_int(0) > static_cast<std::int64_t>(NOTE_TEXT_LIMIT);
 }
 
+bool index_being_updated(Database& db) { return db.connection().write_lock_held_elsewhere(); }
+
 std::size_t count_charts(Database& db) {
   sqlite::Statement query = db.connection().prepare("SELECT COUNT(*) FROM charts");
   query.step();

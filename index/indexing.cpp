@@ -20,6 +20,7 @@
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
 #include "index/chart_index.h"
+#include "index/path_spellings.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 
@@ -102,6 +103,23 @@ StoredCharts stored_charts_under(sqlite::Connection& db, const std::string& top)
   return stored;
 }
 
+// A reader's words, without the path they begin with.
+std::string without_path(const std::string& path, const std::string& text) {
+  const std::string prefix = path + ": ";
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+// Why no chart can be computed from a chart file the index reader can use;
+// empty when one can.
+std::string refusal_of(const std::string& path, const ChartFileReading& reading) {
+  if (!reading.birth) {
+    return reading.birth_error.empty() ? "its birth data can't be read"
+                                       : without_path(path, reading.birth_error);
+  }
+  const std::optional<std::string> refusal = calculation_refusal(path, *reading.birth);
+  return refusal ? without_path(path, *refusal) : std::string();
+}
+
 // One chart file of the walk with what was read of it and of its note.
 struct ReadChart {
   std::string path;
@@ -112,7 +130,8 @@ struct ReadChart {
   std::optional<ChartIndexRecord> record;
   std::string error;  // why there is no record, when the reader says
   bool calculable = false;
-  NoteFile note;  // read only when the chart was
+  std::string refusal;  // why no chart can be computed from it, when it can't
+  NoteFile note;        // read only when the chart was
 };
 
 // Stats the chart and its note, and reads them only when either differs from
@@ -137,14 +156,11 @@ void read_chart(ReadChart& chart, const StoredCharts& stored) {
   ChartFileReading reading = read_chart_file(chart.path);
   chart.record = std::move(reading.record);
   if (!chart.record) {
-    // The reading's words, without the path they begin with.
-    const std::string prefix = chart.path + ": ";
-    chart.error = reading.birth_error.starts_with(prefix)
-                      ? reading.birth_error.substr(prefix.size())
-                      : reading.birth_error;
+    chart.error = without_path(chart.path, reading.birth_error);
     return;
   }
-  chart.calculable = reading.birth && !calculation_refusal(chart.path, *reading.birth);
+  chart.refusal = refusal_of(chart.path, reading);
+  chart.calculable = reading.birth && chart.refusal.empty();
   chart.note = read_note_at(note_path);
 }
 
@@ -431,11 +447,14 @@ class IndexPass {
     if (chart.unchanged) {
       ++counts_.unchanged;
       ++counts_.indexed;
-      if (!old->calculable) ++counts_.not_calculable;
+      // Not read again for its reason: only these few are.
+      if (!old->calculable)
+        not_calculable(chart.path, refusal_of(chart.path, read_chart_file(chart.path)));
       return;
     }
     if (!chart.record) {
-      // An old row stays: the file may be readable again next time.
+      // Changed and no longer readable: what the row says is no longer true.
+      if (old != nullptr) drop_row(old->id, chart.path);
       fail(chart.path, chart.error.empty() ? "not a chart file that can be read" : chart.error);
       return;
     }
@@ -463,7 +482,21 @@ class IndexPass {
     }
     ++(old != nullptr ? counts_.updated : counts_.added);
     ++counts_.indexed;
-    if (!chart.calculable) ++counts_.not_calculable;
+    if (!chart.calculable) not_calculable(chart.path, chart.refusal);
+  }
+
+  void not_calculable(const std::string& path, const std::string& reason) {
+    ++counts_.not_calculable;
+    counts_.not_calculable_charts.push_back(
+        {path, reason.empty() ? "no chart can be computed from it" : reason});
+  }
+
+  void drop_row(std::int64_t id, const std::string& path) {
+    delete_chart_.reset();
+    delete_chart_.bind(1, id);
+    delete_chart_.step();
+    delete_notes(path);
+    remove_cached_charts(database_, {path});
   }
 
   static void bind_stat(sqlite::Statement& statement, int first,
@@ -602,7 +635,9 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
       sql.exec("DELETE FROM notes_fts");
       clear_chart_cache(db);
     }
-    pass.emplace(db, folder, hooks);
+    // One spelling of each file, however its folder was typed, then or now.
+    merge_path_spellings(db);
+    pass.emplace(db, canonical_path(folder), hooks);
   } catch (...) {
     sql.rollback();
     throw;

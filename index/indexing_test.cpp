@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "index/chart_cache.h"
 #include "index/chart_index.h"
+#include "index/row_writer.h"
 #include "index/sqlite.h"
 #include "index/test_db.h"
 #include "index/test_tree.h"
@@ -108,12 +110,28 @@ TEST_F(Indexing, WalkVisitsFilesFirstThenEachSubfolderDepthFirstInListingOrder) 
   EXPECT_EQ(chart_row(root + "/asub/inner/a2.JHD"), "a2.JHD|a2|2|1|1981|12|0|Chennai|India");
 }
 
-TEST_F(Indexing, PathsAreJoinedFromTheFolderAsGiven) {
+// "tree", "./tree", the same folder by its absolute path or through a link:
+// one row for each chart, under the folder's one spelling.
+TEST_F(Indexing, OneFileIsOneRowHoweverItsFolderIsSpelled) {
   write_file(dir_ / "lib/sub/a.jhd", chart_text(1, 2, 1990, "1"));
-  run_indexing_pass(db_, dir_ / "lib/", false);
-  run_indexing_pass(db_, dir_ / "lib//sub/..", false);
-  EXPECT_EQ(indexed_paths(),
-            (std::vector<std::string>{dir_ / "lib/sub/a.jhd", dir_ / "lib//sub/../sub/a.jhd"}));
+  write_file(dir_ / "lib/sub/a.txt", "the note");
+  std::filesystem::create_directory_symlink(dir_ / "lib", dir_ / "link");
+  const std::string real = canonical_path(dir_ / "lib") + "/sub/a.jhd";
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  for (const std::string& folder : {std::string("lib"), std::string("./lib/"), dir_ / "lib",
+                                    dir_ / "lib//sub/..", dir_ / "link", std::string("link/sub")}) {
+    SCOPED_TRACE(folder);
+    run_indexing_pass(db_, folder, false);
+    EXPECT_EQ(indexed_paths(), std::vector<std::string>{real});
+    EXPECT_EQ(strings("SELECT fullpath FROM notes_fts"), std::vector<std::string>{real});
+  }
+  // The note, by any of those spellings.
+  for (const std::string& typed : {std::string("lib/sub/a.jhd"), std::string("./link/sub/a.jhd"),
+                                   dir_ / "lib/sub/../sub/a.jhd", real}) {
+    EXPECT_EQ(lookup_note(db_, typed), "the note") << typed;
+  }
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(Indexing, IndexingTwiceGivesTheSameCountsAndNoDuplicateRows) {
@@ -307,6 +325,66 @@ TEST_F(Indexing, NoteLineEndsAreStoredAsLfAndOtherCodePagesRead) {
   EXPECT_EQ(search(db_, word).size(), 2u);
 }
 
+// A chart overwritten with what no reader can use loses its row, its note
+// and its cached chart, and is listed with the reason.
+TEST_F(Indexing, AChangedChartThatNoLongerReadsDropsItsRow) {
+  const std::string root = canonical_path(dir_ / "lib");
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1", "Chennai", "India"));
+  write_file(root + "/a.txt", "proposal from the temple");
+  write_file(root + "/b.jhd", chart_text(3, 4, 1991, "1", "Pune"));
+  for (const char* name : {"/a.jhd", "/b.jhd"}) {
+    std::filesystem::last_write_time(
+        root + name, std::filesystem::last_write_time(root + name) - std::chrono::hours(1));
+  }
+  run_indexing_pass(db_, root, false);
+  fresh_charts(db_, {root + "/a.jhd", root + "/b.jhd"});
+  ASSERT_EQ(cached_chart_paths(db_).size(), 2u);
+
+  write_file(root + "/a.jhd", "garbage\n");
+  const IndexCounts counts = run_indexing_pass(db_, root, false);
+  EXPECT_EQ(testing::totals(counts), (testing::Totals{2, 1, 1}));
+  ASSERT_EQ(counts.failures.size(), 1u);
+  EXPECT_EQ(counts.failures[0].path, root + "/a.jhd");
+  EXPECT_NE(counts.failures[0].reason.find("only 1 lines"), std::string::npos);
+  EXPECT_EQ(indexed_paths(), std::vector<std::string>{root + "/b.jhd"});
+  SearchFilters place;
+  place.place = "Chennai";
+  EXPECT_TRUE(search(db_, place).empty());
+  SearchFilters word;
+  word.notes = "temple";
+  EXPECT_TRUE(search(db_, word).empty());
+  EXPECT_EQ(lookup_note(db_, root + "/a.jhd"), std::nullopt);
+  EXPECT_EQ(cached_chart_paths(db_), std::vector<std::string>{root + "/b.jhd"});
+  // Readable again: back in.
+  write_file(root + "/a.jhd", chart_text(1, 2, 1990, "1", "Chennai", "India"));
+  EXPECT_EQ(testing::totals(run_indexing_pass(db_, root, false)), (testing::Totals{2, 2, 0}));
+  EXPECT_EQ(search(db_, place).size(), 1u);
+}
+
+// Charts indexed that no chart can be computed from are named with their
+// reason, in the pass that reads them and in every pass after.
+TEST_F(Indexing, ChartsThatCantBeCalculatedAreNamedWithTheirReason) {
+  const std::string root = canonical_path(dir_ / "lib");
+  write_file(root + "/good.jhd", chart_text(1, 2, 1990, "1"));
+  write_file(root + "/month.jhd", chart_text(13, 2, 1990, "1"));
+  write_file(root + "/hour.jhd", chart_text(1, 2, 1990, "24"));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "read" : "unchanged");
+    const IndexCounts counts = run_indexing_pass(db_, root, false);
+    EXPECT_EQ(counts.failed, 0);
+    EXPECT_EQ(counts.not_calculable, 2);
+    std::vector<IndexFailure> named = counts.not_calculable_charts;
+    std::sort(named.begin(), named.end(),
+              [](const IndexFailure& a, const IndexFailure& b) { return a.path < b.path; });
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].path, root + "/hour.jhd");
+    EXPECT_EQ(named[1].path, root + "/month.jhd");
+    EXPECT_NE(named[1].reason.find("month 13"), std::string::npos) << named[1].reason;
+    EXPECT_FALSE(named[0].reason.empty());
+    EXPECT_FALSE(named[0].reason.starts_with(root)) << named[0].reason;
+  }
+}
+
 TEST_F(Indexing, ATreeWithoutChartsAddsNoRows) {
   write_file(dir_ / "lib/readme.txt", "nothing here");
   fs::create_directories(dir_ / "lib/empty/also-empty");
@@ -368,14 +446,39 @@ TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
             std::vector<std::string>{dir_ / "lib/d.jhd"});
 }
 
-TEST_F(Indexing, TheSameFileUnderTwoPathSpellingsIsStoredTwice) {
+// An index of an earlier version holds a file under each spelling it was
+// indexed by: the next pass, over any folder, merges them into one row.
+TEST_F(Indexing, RowsThatSpellOneFileSeveralWaysAreMerged) {
   write_file(dir_ / "lib/a.jhd", chart_text(1, 2, 1990, "1"));
   write_file(dir_ / "lib/a.txt", "note");
+  write_file(dir_ / "lib/b.jhd", chart_text(3, 4, 1991, "1"));
+  write_file(dir_ / "other/c.jhd", chart_text(5, 6, 1992, "1"));
+  std::filesystem::create_directory(dir_ / "lib/sub");
+  const std::string lib = canonical_path(dir_ / "lib");
+  {
+    RowWriter rows(db_.connection());
+    for (const std::string& spelling :
+         {dir_ / "lib/./a.jhd", dir_ / "lib//a.jhd", lib + "/a.jhd", dir_ / "lib/sub/../b.jhd",
+          dir_ / "lib/../lib/b.jhd", dir_ / "gone/x.jhd", dir_ / "gone/./x.jhd"}) {
+      ChartIndexRecord record{spelling, "x.jhd", "x", 1, 2, 1990, 1, 0, "Old", "Place"};
+      rows.add_chart(record);
+      rows.add_note(spelling, "note of " + spelling);
+    }
+    db_.connection().commit();
+  }
+  run_indexing_pass(db_, dir_ / "other", false);
+  std::vector<std::string> paths = indexed_paths();
+  std::sort(paths.begin(), paths.end());
+  // A folder that is gone keeps its rows for a pass over it to remove.
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{dir_ / "gone/./x.jhd", dir_ / "gone/x.jhd", lib + "/a.jhd",
+                                      lib + "/b.jhd", canonical_path(dir_ / "other") + "/c.jhd"}));
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts WHERE fullpath = '" + lib + "/a.jhd'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts WHERE fullpath = '" + lib + "/b.jhd'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 4);
   run_indexing_pass(db_, dir_ / "lib", false);
-  run_indexing_pass(db_, dir_ / "lib/", false);
-  run_indexing_pass(db_, dir_ / "lib/.", false);
-  EXPECT_EQ(indexed_paths(), (std::vector<std::string>{dir_ / "lib/a.jhd", dir_ / "lib/./a.jhd"}));
-  EXPECT_EQ(count("SELECT count(*) FROM notes_fts"), 2);
+  EXPECT_EQ(lookup_note(db_, lib + "/a.jhd"), "note");
+  EXPECT_EQ(search(db_, {}).size(), 5u);
 }
 
 TEST_F(Indexing, ANoteLeftByAnEarlierRunIsReplacedWhateverItsRowid) {

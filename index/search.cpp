@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
@@ -245,6 +246,47 @@ std::string notes_problem(std::string_view text) {
   return "it is not written the way notes are searched.";
 }
 
+// The notes text with each word that holds an apostrophe ("mother's", also
+// typographic) put in quotes, as FTS5 takes no apostrophe in a bare word; a
+// trailing * stays outside, as the prefix of the quoted word.
+std::string quote_apostrophe_words(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (std::string_view(" \t\n\r()").find(c) != std::string_view::npos) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() &&
+           std::string_view(" \t\n\r\"()").find(text[i]) == std::string_view::npos) {
+      ++i;
+    }
+    std::string_view word = text.substr(start, i - start);
+    if (word.find('\'') == std::string_view::npos &&
+        word.find("\u2019") == std::string_view::npos) {
+      out.append(word);
+      continue;
+    }
+    const bool prefix = word.size() > 1 && word.back() == '*';
+    if (prefix) word.remove_suffix(1);
+    out += '"';
+    out.append(word);
+    out += '"';
+    if (prefix) out += '*';
+  }
+  return out;
+}
+
 constexpr const char* NOTES_HINT =
     " Notes take whole words, word* for the words that begin with it, AND / OR / NOT between "
     "words, and quotes around a phrase.";
@@ -392,7 +434,7 @@ SearchQuery::SearchQuery(const SearchFilters& f) : notes_(f.notes) {
       add("0");
     } else {
       add("fullpath IN (SELECT fullpath FROM notes_fts WHERE notes_fts MATCH ?)");
-      parameters.emplace_back(f.notes);
+      parameters.emplace_back(quote_apostrophe_words(f.notes));
     }
   }
 
@@ -463,9 +505,13 @@ std::vector<ChartListing> list_charts(Database& db, const SearchFilters& filters
 std::optional<std::string> lookup_note(Database& db, const std::string& fullpath) {
   sqlite::Statement query =
       db.connection().prepare("SELECT note_content FROM notes_fts WHERE fullpath = ? LIMIT 1");
-  query.bind(1, fullpath);
-  if (!query.step()) return std::nullopt;
-  return query.column_text(0);
+  // As typed, then as the index spells it ("./tree/a.jhd" for "/home/a/tree/a.jhd").
+  for (const std::string& path : {fullpath, canonical_chart_path(fullpath)}) {
+    query.bind(1, path);
+    if (query.step()) return query.column_text(0);
+    query.reset();
+  }
+  return std::nullopt;
 }
 
 }  // namespace orvanel

@@ -27,7 +27,8 @@ const testing::ChartRow CHARTS[] = {
     {"lib/Family/River.jhd", "River", 5, 4, 1990, 5, 59, "Colombo", "Sri Lanka", "marriage 2015"},
     {"lib/Family/Rover.jhd", "Rover", 1, 1, 1985, 6, 1, "London", "United Kingdom", nullptr},
     {"lib/Family/100%.jhd", "100%", 2, 2, 2001, 0, 0, "Chennai_South", "India", "percent sign"},
-    {"lib/Old/Mina.jhd", "Mina", 5, 3, 1989, 12, 30, "New Delhi", "india", "born at noon"},
+    {"lib/Old/Mina.jhd", "Mina", 5, 3, 1989, 12, 30, "New Delhi", "india",
+     "born at noon in her mother's house"},
 };
 
 class Search : public ::testing::Test {
@@ -178,6 +179,15 @@ TEST_F(Search, EachFilterNarrowsTheResult) {
       {"notes jhd lists every chart with a note row",
        filters_with([](SearchFilters& f) { f.notes = "jhd"; }), WITH_NOTES},
       {"notes prefix query", filters_with([](SearchFilters& f) { f.notes = "marr*"; }), {"River"}},
+      {"notes word with an apostrophe",
+       filters_with([](SearchFilters& f) { f.notes = "mother's"; }),
+       {"Mina"}},
+      {"notes words with typographic apostrophes and a prefix",
+       filters_with([](SearchFilters& f) { f.notes = "mother\u2019* AND noon"; }),
+       {"Mina"}},
+      {"notes word with an apostrophe in a phrase",
+       filters_with([](SearchFilters& f) { f.notes = "\"her mother's\" OR temple"; }),
+       {"Draft", "Mina"}},
       {"notes of spaces only lists nothing",
        filters_with([](SearchFilters& f) { f.notes = "   "; }),
        {}},
@@ -275,7 +285,6 @@ TEST_F(Search, AFilterThatCantBeReadFailsTheSearchNamingIt) {
        "side. Notes take whole words, word* for the words that begin with it, AND / OR / NOT "
        "between words, and quotes around a phrase."},
       {set(&F::notes, "OR wedding"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
-      {set(&F::notes, "don't"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
       {set(&F::notes, "10:30"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
       {set(&F::notes, "\"unclosed"), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
       {set(&F::notes, "."), Reason::INVALID_NOTES_QUERY, &F::notes, nullptr},
@@ -314,7 +323,6 @@ TEST_F(Search, ARefusedNotesTextIsExplained) {
       {"\"open phrase", "a quote is opened and not closed."},
       {"(marriage OR wedding", "a bracket is opened and not closed, or closed and not opened."},
       {"marriage)", "a bracket is opened and not closed, or closed and not opened."},
-      {"don't", "a word with \"'\" in it must stand in quotes, as in \"10:30\"."},
       {"met at 10:30", "a word with \":\" in it must stand in quotes, as in \"10:30\"."},
   };
   for (const auto& [notes, why] : cases) {

@@ -24,6 +24,8 @@ inline constexpr const char* REPORT_DOSHA_EXCEPTIONS_KEY = "report_dosha_excepti
 inline constexpr const char* REPORT_DASHA_KEY = "report_dasha";
 // The folder of the file or folder last chosen in a file dialog of the window.
 inline constexpr const char* LAST_FOLDER_KEY = "last_folder";
+// The folder the New Chart dialog last wrote a chart into.
+inline constexpr const char* NEW_CHART_FOLDER_KEY = "new_chart_folder";
 // The Matchmaking tab's remarks as last typed, kept across a restart: this
 // key while no couple is chosen, and for each couple this key, ":", the
 // boy's path's length in bytes, ":", the boy's path and the girl's path.

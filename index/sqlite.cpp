@@ -151,6 +151,19 @@ bool Connection::begin_write(const std::function<void()>& waiting) {
   fail(db_, "cannot begin a transaction");
 }
 
+bool Connection::write_lock_held_elsewhere() {
+  if (sqlite3_get_autocommit(db_) == 0) return false;  // this connection writes, or reads
+  sqlite3_busy_timeout(db_, 0);
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, busy_timeout_ms_);
+  if (rc == SQLITE_OK) {
+    rollback();
+    return false;
+  }
+  if ((rc & 0xff) == SQLITE_BUSY) return true;
+  fail(db_, "cannot ask for the write lock");
+}
+
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
   if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                          &stmt_, nullptr) != SQLITE_OK) {

@@ -70,6 +70,8 @@ class Connection {
   // holds it; any other failure throws. `waiting` is called once, before the
   // wait, when the lock is held elsewhere.
   bool begin_write(const std::function<void()>& waiting = {});
+  // Whether another connection holds the write lock now; asks without waiting.
+  bool write_lock_held_elsewhere();
 
  private:
   sqlite3* db_ = nullptr;

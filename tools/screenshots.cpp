@@ -188,7 +188,7 @@ int main(int argc, char* argv[]) {
   fs::remove(library / "Clients 2025" / "Nandini Joshi.jhd");
   click("search_btn");  // the pool: every chart the search finds
   show_tab("tab_rank");
-  click("rank_boy_btn");
+  click("rank_btn");  // the Matchmaking tab's boy among the charts listed
   if (!QTest::qWaitFor([&app] { return !app.ranking(); }, 60000)) return 1;
   static_cast<QTableView*>(find("rank_table"))->selectRow(0);
   for (const auto& message : dialogs.messages) {

@@ -29,7 +29,7 @@ QString q(std::string_view text) {
 
 // The pictures scale with the room they get; below this they would no longer
 // be readable at the window's smallest size.
-constexpr int SMALLEST_PICTURE = 150;
+constexpr int SMALLEST_PICTURE = 170;
 constexpr double PICTURE_GAP = 12;
 
 QString date_text(const VimshottariDasha& dasha, double julian_day) {
@@ -59,6 +59,19 @@ void add_periods(QTreeWidgetItem* parent, QTreeWidget* tree, const VimshottariDa
     if (runs && levels > 0) item->setExpanded(true);
   }
 }
+
+// A wrapped label whose height does not follow its width: otherwise the
+// scrolled page is laid out at its preferred height for the width, taller
+// than a 720-pixel screen, not at its least. Room for `lines` lines is kept.
+class WrappedLines : public QLabel {
+ public:
+  explicit WrappedLines(int lines) {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setMinimumHeight(lines * fontMetrics().lineSpacing() + 2);
+  }
+  bool hasHeightForWidth() const override { return false; }
+};
 
 }  // namespace
 
@@ -92,7 +105,7 @@ class ChartPairView : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     QtChartSurface surface(painter, font());
     drawing::ChartLook look;
-    look.smallest_text = 8;
+    look.smallest_text = 9;  // pixels: smaller labels can't be read
     look.thinnest_line = 1;
     // Side by side or one above the other, whichever draws them larger.
     const double w = width();
@@ -154,9 +167,8 @@ BirthChartsTab::BirthChartsTab(drawing::ChartStyle style, QWidget* parent)
   people->addWidget(person_panel(QStringLiteral("girl"), girl_), 1);
   page->addLayout(people, 1);
 
-  sandhi_ = new QLabel;
+  sandhi_ = new WrappedLines(3);
   sandhi_->setObjectName(QStringLiteral("dasha_sandhi"));
-  sandhi_->setWordWrap(true);
   sandhi_->setTextFormat(Qt::PlainText);
   page->addWidget(sandhi_);
 
@@ -186,23 +198,26 @@ QWidget* BirthChartsTab::person_panel(const QString& side, Person& person) {
   person.table->setWordWrap(false);
   // A narrow window scrolls the columns rather than cutting a name short.
   person.table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  person.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QHeaderView* columns = person.table->horizontalHeader();
   columns->setSectionResizeMode(QHeaderView::ResizeToContents);
   columns->setStretchLastSection(true);
   columns->setMinimumSectionSize(10);
-  // One line per row, all ten rows shown: only the pictures give way in a small window.
+  // One line per row, all ten rows shown where there is room; a low window
+  // scrolls them, four at a time, so that the page fits a 720-pixel screen.
   QHeaderView* rows = person.table->verticalHeader();
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setDefaultSectionSize(person.table->fontMetrics().height() + 6);
   person.table->setRowCount(static_cast<int>(CHART_BODY_COUNT));
-  person.table->setFixedHeight(columns->sizeHint().height() +
-                               static_cast<int>(CHART_BODY_COUNT) * rows->defaultSectionSize() +
-                               person.table->horizontalScrollBar()->sizeHint().height() +
-                               2 * person.table->frameWidth() + 4);
-  person.dasha_now = new QLabel;
+  person.table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  const auto table_height = [&](int shown_rows) {
+    return columns->sizeHint().height() + shown_rows * rows->defaultSectionSize() +
+           person.table->horizontalScrollBar()->sizeHint().height() +
+           2 * person.table->frameWidth() + 4;
+  };
+  person.table->setMinimumHeight(table_height(4));
+  person.table->setMaximumHeight(table_height(static_cast<int>(CHART_BODY_COUNT)));
+  person.dasha_now = new WrappedLines(2);
   person.dasha_now->setObjectName(side + QStringLiteral("_dasha_now"));
-  person.dasha_now->setWordWrap(true);
   person.dasha_now->setTextFormat(Qt::PlainText);
   person.dasha = new QTreeWidget;
   person.dasha->setObjectName(side + QStringLiteral("_dasha"));
@@ -220,9 +235,11 @@ QWidget* BirthChartsTab::person_panel(const QString& side, Person& person) {
   details->setObjectName(side + QStringLiteral("_details"));
   details->addTab(person.table, QStringLiteral("Positions"));
   details->addTab(person.dasha, QStringLiteral("Dasha"));
-  details->setFixedHeight(person.table->height() + details->tabBar()->sizeHint().height() + 4);
-  box->addWidget(person.pictures, 1);
-  box->addWidget(details);
+  const int tab_bar = details->tabBar()->sizeHint().height() + 4;
+  details->setMinimumHeight(person.table->minimumHeight() + tab_bar);
+  details->setMaximumHeight(person.table->maximumHeight() + tab_bar);
+  box->addWidget(person.pictures, 2);
+  box->addWidget(details, 1);
   box->addWidget(person.dasha_now);
   return frame;
 }

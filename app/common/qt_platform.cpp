@@ -164,7 +164,9 @@ void QtDialogs::show_text(const std::string& title, const std::string& text) {
   auto* view = new QPlainTextEdit(q(text), &dialog);
   view->setObjectName(QStringLiteral("shown_text"));
   view->setReadOnly(true);
-  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A long path and its reason wrap rather than run off to the right.
+  view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout->addWidget(view);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

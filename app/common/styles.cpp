@@ -108,6 +108,21 @@ QLineEdit, QComboBox { padding: 1px 3px; background-color: #FFFFFF; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus, QAbstractItemView:focus {
   border-color: @focus;
 }
+/* A drop-down's entries are drawn as menu items: without colours of their own
+   the current and hovered ones came out blank. */
+QComboBox QAbstractItemView {
+  background-color: #FFFFFF;
+  color: @body_text;
+  selection-background-color: @category_background;
+  selection-color: @heading_text;
+  outline: 0;
+}
+QComboBox QAbstractItemView::item { padding: 2px 4px; color: @body_text; }
+QComboBox QAbstractItemView::item:selected,
+QComboBox QAbstractItemView::item:hover {
+  background-color: @category_background;
+  color: @heading_text;
+}
 QCheckBox { border: 2px solid transparent; border-radius: 2px; padding: 1px 3px; }
 QCheckBox:focus { border-color: @focus; }
 

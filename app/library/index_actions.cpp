@@ -41,12 +41,19 @@ std::string failures_text(const IndexCounts& counts) {
   for (const IndexFailure& failure : counts.failures) {
     text += failure.path + ": " + failure.reason + "\n";
   }
+  if (!counts.not_calculable_charts.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "Indexed but can't be calculated:\n";
+    for (const IndexFailure& chart : counts.not_calculable_charts) {
+      text += chart.path + ": " + chart.reason + "\n";
+    }
+  }
   return text;
 }
 
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts) {
   const IndexReport report = index_report(counts);
-  if (!counts.failures.empty()) {
+  if (!counts.failures.empty() || !counts.not_calculable_charts.empty()) {
     if (dialogs.show_info_offering(report.title, report.text, "Show Failed Files")) {
       dialogs.show_text("Failed Files", failures_text(counts));
     }

@@ -24,10 +24,11 @@ struct IndexReport {
   std::string text;
 };
 IndexReport index_report(const IndexCounts& counts);
-// After a pass with failures, the message offers "Show Failed Files", which
-// lists each with its reason.
+// After a pass with failures or charts that can't be calculated, the message
+// offers "Show Failed Files", which lists each with its reason.
 void show_index_report(Dialogs& dialogs, const IndexCounts& counts);
-// One line for each file or folder that failed: "path: reason".
+// One line for each file or folder that failed: "path: reason"; then, under
+// "Indexed but can't be calculated:", one for each such chart.
 std::string failures_text(const IndexCounts& counts);
 
 // Whether the stored default folder is there to be indexed without asking.

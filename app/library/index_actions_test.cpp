@@ -214,5 +214,32 @@ TEST(IndexReport, NoChartIsAWarningAndAnyChartGivesWhatThePassDid) {
   EXPECT_TRUE(index_summary(counts).starts_with("Total .jhd files: 18254\n"));
 }
 
+// Charts that can't be calculated are offered with the failed files, and
+// alone when nothing failed to read.
+TEST(IndexReport, ChartsThatCantBeCalculatedAreListedWithTheFailedFiles) {
+  IndexCounts counts;
+  counts.total = 3;
+  counts.indexed = 3;
+  counts.added = 3;
+  counts.not_calculable = 1;
+  counts.not_calculable_charts = {{"/lib/m.jhd", "the month 13 is not a month (1 to 12)"}};
+  ScriptedDialogs dialogs;
+  dialogs.offer_answers.push_back(true);
+  show_index_report(dialogs, counts);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_TRUE(dialogs.messages[0].text.ends_with("[Show Failed Files]"))
+      << dialogs.messages[0].text;
+  EXPECT_EQ(dialogs.messages[1],
+            (ShownMessage{"text", "Failed Files",
+                          "Indexed but can't be calculated:\n"
+                          "/lib/m.jhd: the month 13 is not a month (1 to 12)\n"}));
+  counts.failed = 1;
+  counts.failures = {{"/lib/x.jhd", "not a chart file that can be read"}};
+  EXPECT_EQ(failures_text(counts),
+            "/lib/x.jhd: not a chart file that can be read\n\n"
+            "Indexed but can't be calculated:\n"
+            "/lib/m.jhd: the month 13 is not a month (1 to 12)\n");
+}
+
 }  // namespace
 }  // namespace orvanel

@@ -3,6 +3,7 @@
 // closed in the middle of a pass.
 #include "app/library/index_worker.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -99,7 +100,7 @@ class IndexWorkerTest : public QObject {
     QCOMPARE(indexed_paths(w.app->database()).size(), std::size_t{LARGE});
   }
 
-  void cancel_leaves_the_index_as_it_was_and_shows_nothing() {
+  void cancel_leaves_the_index_as_it_was_and_says_so() {
     WorkingDirectory cwd;
     const fs::path small = make_library(cwd.path(), "small", 3);
     const fs::path large = make_library(cwd.path(), "large", LARGE);
@@ -127,14 +128,63 @@ class IndexWorkerTest : public QObject {
       QVERIFY2(w.progress.cancel_pressed, c.what);
       QCOMPARE(w.progress.closed, 1);
       QVERIFY2(indexed_paths(w.app->database()) == before, c.what);
-      // Only the rebuild question, no report after a Cancel.
-      QCOMPARE(w.dialogs.messages.size(), std::size_t{c.rebuild ? 1u : 0u});
+      // The rebuild's question, then only that the index is as it was.
+      QCOMPARE(w.dialogs.messages.size(), std::size_t{c.rebuild ? 2u : 1u});
+      QCOMPARE(w.dialogs.messages.back(),
+               (ShownMessage{"info", c.rebuild ? "Rebuild Index" : "Index Charts",
+                             c.rebuild ? "The rebuild was cancelled: the index was left as it was."
+                                       : "Indexing was cancelled: the index was left as it was."}));
       QVERIFY(w.app->search_tab().isEnabled());
     }
     // And the next pass runs to its end.
     start_pass(w, large);
     w.wait_for_indexing();
     QCOMPARE(indexed_paths(w.app->database()).size(), before.size() + LARGE);
+  }
+
+  // A second window on one index is told at once; while the other's pass
+  // runs, its searches give the index of before, and say so.
+  void a_second_window_is_told_and_a_search_meanwhile_says_its_results_are_old() {
+    WorkingDirectory cwd;
+    const fs::path small = make_library(cwd.path(), "small", 3);
+    const fs::path other_library = make_library(cwd.path(), "other", 2);
+    Window first;
+    start_pass(first, small);
+    first.wait_for_indexing();
+    Window second;
+    QCOMPARE(second.dialogs.messages.size(), std::size_t{1});
+    QVERIFY(
+        second.dialogs.messages[0].text.starts_with("Another Orvanel window has this index open"));
+    second.click("search_btn");
+    QCOMPARE(second.find<QLabel>("search_status")->text(), QStringLiteral("3 charts found"));
+
+    std::binary_semaphore holding(0);
+    std::binary_semaphore release(0);
+    std::jthread other_pass([&] {
+      Database other = open_index_database(DB_NAME);
+      IndexingHooks hooks;
+      hooks.progress = [&](long long seen, const std::string&) {
+        if (seen != 1) return;
+        holding.release();
+        release.acquire();
+      };
+      run_indexing_pass(other, other_library.string(), false, hooks);
+    });
+    holding.acquire();
+    second.click("search_btn");
+    const QString status = second.find<QLabel>("search_status")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("3 charts found\nAnother Orvanel window is updating "
+                                              "the index: results as of ")),
+             qPrintable(status));
+    release.release();
+    other_pass.join();
+    second.click("search_btn");
+    QCOMPARE(second.find<QLabel>("search_status")->text(), QStringLiteral("5 charts found"));
+    // Alone again, a window opens without a word.
+    first.app.reset();
+    second.app.reset();
+    Window third;
+    QVERIFY(third.dialogs.messages.empty());
   }
 
   void a_lock_held_by_another_copy_is_reported_and_nothing_changes() {

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/common/platform.h"
@@ -19,6 +21,7 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "chart/chart_writer.h"
+#include "chart/person_chart.h"
 
 namespace orvanel {
 
@@ -50,6 +53,7 @@ struct NewChartDialog::Suggestion {
   QString label;
   const Place* place = nullptr;           // from the atlas ...
   const IndexedPlace* indexed = nullptr;  // ... or from the index
+  std::string other_name;                 // of the atlas place, as typed ("Madras")
 };
 
 NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidget* parent)
@@ -160,8 +164,14 @@ NewChartDialog::NewChartDialog(NewChartSources sources, Dialogs& dialogs, QWidge
   page->addLayout(buttons);
   setMinimumWidth(560);
 
-  connect(place_edit_, &QLineEdit::textEdited, this,
-          [this](const QString& typed) { suggestion_model_->setStringList(suggestions(typed)); });
+  connect(place_edit_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    forget_place();
+    suggestion_model_->setStringList(suggestions(typed));
+  });
+  // Typed by hand: they are no longer a place's, and a new place may replace them.
+  for (QLineEdit* edit : {lat_edit_, lon_edit_}) {
+    connect(edit, &QLineEdit::textEdited, this, [this] { coordinates_from_place_ = false; });
+  }
   connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
           [this](const QString& label) { take_place(label); });
   connect(place_edit_, &QLineEdit::editingFinished, this,
@@ -198,12 +208,14 @@ QStringList NewChartDialog::suggestions(const QString& typed) {
     const std::string label =
         place.country.empty() ? place.place : place.place + ", " + place.country;
     if (fold_name(label).compare(0, text.size(), text) != 0) continue;
-    shown.push_back({q(label + " (from your charts)"), nullptr, &place});
+    shown.push_back({q(label + " (from your charts)"), nullptr, &place, {}});
     if (shown.size() == 5) break;
   }
   if (sources_.atlas) {
-    for (const Place* place : suggest_places(*sources_.atlas, typed.toStdString(), SUGGESTIONS)) {
-      shown.push_back({q(place_label(*place)), place, nullptr});
+    for (const PlaceSuggestion& suggestion :
+         suggest_places(*sources_.atlas, typed.toStdString(), SUGGESTIONS)) {
+      shown.push_back(
+          {q(suggestion_label(suggestion)), suggestion.place, nullptr, suggestion.other_name});
     }
   }
   for (const Suggestion& suggestion : shown) labels.push_back(suggestion.label);
@@ -217,12 +229,30 @@ void NewChartDialog::take_place(const QString& text) {
     if (suggestion.label == text) chosen = &suggestion;
   }
   const Place* place = chosen ? chosen->place : nullptr;
-  if (!chosen && sources_.atlas && !typed.empty()) place = find_place(*sources_.atlas, typed);
+  std::string other_name = chosen ? chosen->other_name : std::string();
+  if (!chosen && sources_.atlas && !typed.empty()) {
+    place = find_place(*sources_.atlas, typed);
+    if (place) other_name = other_name_typed(*sources_.atlas, *place, typed);
+  }
+  // A place taken again (focus leaving the field) changes nothing.
+  if (place != nullptr && place == taken_ && !chosen) return;
   file_tz_west_.reset();
   // The note row shows only while it says something.
   struct ShowNote {
     QLabel* note;
-    ~ShowNote() { note->setVisible(!note->text().isEmpty()); }
+    ~ShowNote() {
+      note->setVisible(!note->text().isEmpty());
+      // A note of several lines must not be cut by the dialog's first height.
+      // Once the layout has taken the new text in.
+      if (QWidget* dialog = note->window(); dialog->isVisible()) {
+        QTimer::singleShot(0, dialog, [dialog] {
+          dialog->layout()->activate();
+          dialog->resize(
+              dialog->width(),
+              std::max(dialog->height(), dialog->layout()->totalHeightForWidth(dialog->width())));
+        });
+      }
+    }
   } show_note{place_note_};
   if (place != nullptr) {
     place_name_ = place->name;
@@ -230,8 +260,14 @@ void NewChartDialog::take_place(const QString& text) {
     zone_name_ = place->zone;
     lat_edit_->setText(q(format_shortest(place->lat)));
     lon_edit_->setText(q(format_shortest(place->lon)));
+    coordinates_from_place_ = true;
     place_edit_->setText(q(place_label(*place)));
+    taken_ = place;
     place_note_->clear();
+    if (!other_name.empty()) {
+      place_note_->setText(
+          q("\u201C" + other_name + "\u201D is " + place_label(*place) + " in the atlas."));
+    }
   } else if (chosen && chosen->indexed) {
     // The chart born there gives the coordinates; the zone's history comes
     // from the atlas place nearest to them when there is an atlas.
@@ -242,6 +278,7 @@ void NewChartDialog::take_place(const QString& text) {
       country_ = indexed.country;
       lat_edit_->setText(q(format_shortest(birth.lat)));
       lon_edit_->setText(q(format_shortest(0.0 - birth.lon_west)));
+      coordinates_from_place_ = true;
       zone_name_ = zone_name_for(birth.lat, 0.0 - birth.lon_west);
       if (zone_name_.empty()) file_tz_west_ = birth.tz_west;
       place_edit_->setText(
@@ -251,9 +288,8 @@ void NewChartDialog::take_place(const QString& text) {
       place_note_->setText(q(error.what()));
     }
   } else if (!typed.empty() && sources_.atlas) {
+    forget_place();
     place_name_ = typed;
-    country_.clear();
-    zone_name_.clear();
     std::string names;
     for (const std::string& name : nearest_place_names(*sources_.atlas, typed, 5)) {
       names += (names.empty() ? "" : "; ") + name;
@@ -263,6 +299,21 @@ void NewChartDialog::take_place(const QString& text) {
   } else {
     place_name_ = typed;
     country_.clear();
+  }
+  refresh_zone();
+}
+
+void NewChartDialog::forget_place() {
+  place_name_.clear();
+  country_.clear();
+  zone_name_.clear();
+  file_tz_west_.reset();
+  taken_ = nullptr;
+  // Another place's coordinates must not stand for the one typed now.
+  if (coordinates_from_place_) {
+    lat_edit_->clear();
+    lon_edit_->clear();
+    coordinates_from_place_ = false;
   }
   refresh_zone();
 }
@@ -378,7 +429,23 @@ void NewChartDialog::create() {
       if (!offset) return;  // the question was cancelled
       chart.tz_west = -static_cast<double>(*offset) / 3600;
     }
+    check_new_chart_computes(chart);
     written_path_ = write_new_chart(chart, folder());
+    const double lon_east = 0.0 - chart.lon_west;
+    std::string zone = "UTC" + format_utc_offset(*offset);
+    if (!zone_by_hand_->isChecked()) {
+      const std::string shown = zone_label_->text().toStdString();
+      if (shown.starts_with("UTC")) zone = shown;  // with its name and abbreviation
+    }
+    written_summary_ = "Place: " + trimmed(place_edit_->text()) +
+                       "\nCoordinates: " + format_shortest(std::fabs(chart.lat)) +
+                       (chart.lat < 0 ? " S, " : " N, ") + format_shortest(std::fabs(lon_east)) +
+                       (lon_east < 0 ? " W" : " E") + "\nZone: " + zone;
+    const std::string file_name = chart_file_name(chart.name);
+    if (file_name != chart.name + ".jhd") {
+      written_summary_ += "\nThe file is named " + file_name + ": a file name can't hold \"" +
+                          chart.name + "\" as it is.";
+    }
     accept();
   } catch (const Error& error) {
     dialogs_.show_warning(TITLE, error.what());

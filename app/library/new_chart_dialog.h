@@ -46,6 +46,9 @@ class NewChartDialog : public QDialog {
   // The chart written, once Create Chart has succeeded (the dialog is then
   // accepted).
   const std::string& written_path() const { return written_path_; }
+  // What was written, for the confirmation: the place, the coordinates and
+  // the zone, and the file name when the name had to be changed to make one.
+  const std::string& written_summary() const { return written_summary_; }
   std::string folder() const;
 
   // Create Chart.
@@ -60,10 +63,15 @@ class NewChartDialog : public QDialog {
   void refresh_zone();
   std::optional<std::int64_t> zone_of_birth(const NewChart& chart);
   std::string zone_name_for(double lat, double lon_east) const;
+  // The place typed is another now: what stood for the last one goes.
+  void forget_place();
 
   NewChartSources sources_;
   Dialogs& dialogs_;
   std::string written_path_;
+  std::string written_summary_;
+  const Place* taken_ = nullptr;         // the atlas place the fields show
+  bool coordinates_from_place_ = false;  // not typed by hand
 
   // What the place field stands for once taken.
   std::string place_name_, country_;

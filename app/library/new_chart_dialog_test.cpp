@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const SMALL_ATLAS =
-    "Chennai\tTamil Nadu\tIndia\tIN\t13.08784\t80.27847\t4681087\tAsia/Kolkata\n"
+    "Chennai\tTamil Nadu\tIndia\tIN\t13.08784\t80.27847\t4681087\tAsia/Kolkata\tMadras\n"
     "New York\tNew York\tUnited States of America\tUS\t40.71427\t-74.00597\t8804190\t"
     "America/New_York\n"
     "Sydney\tNew South Wales\tAustralia\tAU\t-33.86785\t151.20732\t4627345\tAustralia/Sydney\n";
@@ -108,8 +108,9 @@ class NewChartDialogTest : public QObject {
     NewChartDialog dialog(sources({{"Madras", "India", chart.string()}}), dialogs_);
     QCOMPARE(dialog.suggestions(QStringLiteral("new")),
              QStringList{"New York, United States of America"});
-    QCOMPARE(dialog.suggestions(QStringLiteral("ma")),
-             QStringList{"Madras, India (from your charts)"});
+    QCOMPARE(
+        dialog.suggestions(QStringLiteral("ma")),
+        (QStringList{"Madras, India (from your charts)", "Madras (Chennai, Tamil Nadu, India)"}));
     dialog.take_place(QStringLiteral("Madras, India (from your charts)"));
     // The chart born there gives the coordinates; its nearest atlas place the zone.
     QCOMPARE(part<QLineEdit>(dialog, "lat_edit")->text(), QStringLiteral("17.385"));
@@ -262,6 +263,54 @@ class NewChartDialogTest : public QObject {
     }
   }
 
+  // The coordinates and the zone follow the place: a place typed again
+  // drops the last one's at once, and takes its own.
+  void the_fields_follow_the_place_typed() {
+    NewChartDialog dialog(sources(), dialogs_);
+    fill(dialog, Details{});
+    auto* place = part<QLineEdit>(dialog, "place_edit");
+    auto* lat = part<QLineEdit>(dialog, "lat_edit");
+    auto* zone = part<QLabel>(dialog, "zone_label");
+    QCOMPARE(lat->text(), QStringLiteral("13.08784"));
+    place->selectAll();
+    QTest::keyClicks(place, "New Y");
+    QCOMPARE(lat->text(), QString());
+    QCOMPARE(zone->text(), QStringLiteral("Choose a place, or set the zone by hand."));
+    QTest::keyClicks(place, "ork");
+    dialog.take_place(place->text());
+    QCOMPARE(place->text(), QStringLiteral("New York, United States of America"));
+    QCOMPARE(lat->text(), QStringLiteral("40.71427"));
+    QCOMPARE(part<QLineEdit>(dialog, "lon_edit")->text(), QStringLiteral("-74.00597"));
+    QVERIFY2(zone->text().endsWith(QStringLiteral("(America/New_York)")), qPrintable(zone->text()));
+    // A place the atlas lacks leaves no other place's coordinates behind.
+    place->selectAll();
+    QTest::keyClicks(place, "Atlantis");
+    dialog.take_place(place->text());
+    QCOMPARE(lat->text(), QString());
+    QVERIFY(part<QLabel>(dialog, "place_note")->text().startsWith("Not in the atlas."));
+    // Coordinates typed by hand stay when the place is typed again.
+    lat->setText(QStringLiteral("10.5"));
+    QTest::keyClicks(lat, "0");
+    QTest::keyClicks(place, "x");
+    QCOMPARE(lat->text(), QStringLiteral("10.50"));
+  }
+
+  // A city's other name finds it, and the dialog says which city it is.
+  void a_former_name_finds_the_city() {
+    NewChartDialog dialog(sources(), dialogs_);
+    QCOMPARE(dialog.suggestions(QStringLiteral("madr")),
+             QStringList{"Madras (Chennai, Tamil Nadu, India)"});
+    dialog.take_place(QStringLiteral("Madras (Chennai, Tamil Nadu, India)"));
+    QCOMPARE(part<QLineEdit>(dialog, "place_edit")->text(),
+             QStringLiteral("Chennai, Tamil Nadu, India"));
+    QCOMPARE(part<QLineEdit>(dialog, "lat_edit")->text(), QStringLiteral("13.08784"));
+    QCOMPARE(part<QLabel>(dialog, "place_note")->text(),
+             QString::fromUtf8("\u201CMadras\u201D is Chennai, Tamil Nadu, India in the atlas."));
+    NewChartDialog typed(sources(), dialogs_);
+    typed.take_place(QStringLiteral("madras"));
+    QCOMPARE(part<QLineEdit>(typed, "lat_edit")->text(), QStringLiteral("13.08784"));
+  }
+
   void an_existing_chart_is_never_overwritten() {
     write_text_file(fs::path(folder()) / "Lakshmi Iyer.jhd", "kept");
     NewChartDialog dialog(sources(), dialogs_);
@@ -288,26 +337,52 @@ class NewChartDialogTest : public QObject {
     w.find<QPushButton>("girl_new_chart")->click();
     const std::string path = folder() + "/Lakshmi Iyer.jhd";
     QCOMPARE(w.app->matchmaking_tab().chart_file(Side::GIRL), path);
-    QVERIFY(w.dialogs.messages.empty());
+    // The confirmation names what was written.
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(w.dialogs.messages[0].text,
+             "The chart was written to " + path +
+                 ".\nPlace: Chennai, Tamil Nadu, India\nCoordinates: 13.08784 N, 80.27847 E\n"
+                 "Zone: UTC+06:30 +0630, summer time (Asia/Kolkata)\nIt is in the index now.");
+    w.dialogs.messages.clear();
     SearchFilters filters;
     filters.chartname = "Lakshmi";
     const std::vector<SearchRow> found = search(w.app->database(), filters);
     QCOMPARE(found.size(), std::size_t{1});
     QCOMPARE(found[0].fullpath, path);
 
-    // From the search tab: indexed and said so.
-    w.app->run_new_chart_dialog = [this](NewChartDialog& dialog) {
-      part<QLineEdit>(dialog, "folder_edit")->setText(dir_->path());
+    // From the search tab: the folder is the one written to last, and a name
+    // a file can't hold is said to have been changed.
+    QString started_in;
+    w.app->run_new_chart_dialog = [&](NewChartDialog& dialog) {
+      started_in = part<QLineEdit>(dialog, "folder_edit")->text();
       Details d;
-      d.name = QStringLiteral("Second");
+      d.name = QStringLiteral("Second/Third");
+      d.place = QStringLiteral("New York");
       fill(dialog, d);
       dialog.create();
       return dialog.result();
     };
     w.find<QPushButton>("new_chart_btn")->click();
+    QCOMPARE(started_in, dir_->path());
     QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
-    QCOMPARE(w.dialogs.messages[0].text,
-             "The chart was written to " + folder() + "/Second.jhd.\nIt is in the index now.");
+    QVERIFY2(w.dialogs.messages[0].text ==
+                 "The chart was written to " + folder() +
+                     "/Second_Third.jhd.\nPlace: New York, United States of America\n"
+                     "Coordinates: 40.71427 N, 74.00597 W\nZone: UTC-04:00 EWT, summer time "
+                     "(America/New_York)\n"
+                     "The file is named Second_Third.jhd: a file name can't hold \"Second/Third\" "
+                     "as it is.\nIt is in the index now.",
+             w.dialogs.messages[0].text.c_str());
+    // Remembered after a restart too.
+    w.app.reset();
+    Window again;
+    again.app->run_new_chart_dialog = [&](NewChartDialog& dialog) {
+      started_in = part<QLineEdit>(dialog, "folder_edit")->text();
+      return int(QDialog::Rejected);
+    };
+    started_in.clear();
+    again.find<QPushButton>("new_chart_btn")->click();
+    QCOMPARE(started_in, dir_->path());
   }
 };
 

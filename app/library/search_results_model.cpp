@@ -7,6 +7,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "app/common/locale_text.h"
 #include "app/common/qt_platform.h"
 #include "app/common/styles.h"
 
@@ -165,10 +166,7 @@ void SearchResultsModel::order_by(int column, Qt::SortOrder order) {
     });
     return;
   }
-  // Names in the user's alphabet: letter case aside, "Chart 2" before "Chart 10".
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  collator.setNumericMode(true);
+  const QCollator collator = name_collator();
   std::vector<QCollatorSortKey> keys;
   keys.reserve(charts_.size());
   for (const ChartListing& chart : charts_)

@@ -274,7 +274,7 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   }
   results_->setSortingEnabled(true);
   columns->setSortIndicator(SearchResultsModel::FILE_NAME, Qt::AscendingOrder);
-  results_->setMinimumHeight(columns->sizeHint().height() + 6 * row_height +
+  results_->setMinimumHeight(columns->sizeHint().height() + 4 * row_height +
                              2 * results_->frameWidth());
   page->addSpacing(5);
   page->addWidget(results_, 3);
@@ -291,7 +291,7 @@ SearchTab::SearchTab(bool use_default_folder, QWidget* parent) : QFrame(parent) 
   note_preview_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   note_preview_->setWordWrapMode(QTextOption::WordWrap);
   note_preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 4 +
+  note_preview_->setMinimumHeight(note_preview_->fontMetrics().lineSpacing() * 3 +
                                   2 * note_preview_->frameWidth() + 8);
   note_box->addWidget(note_preview_);
   page->addSpacing(5);
@@ -328,7 +328,9 @@ void SearchTab::show_default_folder(const std::optional<std::string>& folder, bo
     default_folder_->setText(QStringLiteral("Default: ") + path_from_std(*folder));
     default_folder_->setToolTip(plain_tooltip(path_from_std(*folder)));
   } else {
-    default_folder_->setText(QStringLiteral("No default folder yet"));
+    // Unticked, a folder indexed is not kept: "yet" would promise that it is.
+    default_folder_->setText(use_default_folder() ? QStringLiteral("No default folder yet")
+                                                  : QStringLiteral("No default folder kept"));
     default_folder_->setToolTip(
         QStringLiteral("The next folder indexed with the box ticked becomes the default."));
   }
@@ -369,14 +371,22 @@ void SearchTab::clear_results() {
   set_status(QString(), false);
 }
 
-void SearchTab::show_results(std::vector<ChartListing> charts) {
+void SearchTab::show_results(std::vector<ChartListing> charts, const QString& why_none) {
   clear_results();
   {
     const QSignalBlocker quiet(results_->selectionModel());
     model_->set_charts(std::move(charts));
   }
   results_->scrollToTop();
+  if (model_->size() == 0 && !why_none.isEmpty()) {
+    set_status(QStringLiteral("No charts found: ") + why_none, false);
+    return;
+  }
   set_status(charts_found_text(model_->size()), false);
+}
+
+void SearchTab::add_status_note(const QString& note) {
+  set_status(status_->text() + QLatin1Char('\n') + note, status_->property("failed").toBool());
 }
 
 void SearchTab::show_search_failure(const SearchError& failure) {

@@ -41,10 +41,13 @@ class SearchTab : public QFrame {
   void clear_results();
   // Shows the charts from the top, in the order of the column last sorted
   // by; the status line above gives the count.
-  void show_results(std::vector<ChartListing> charts);
+  // `why_none`, when given, follows "No charts found" for a search that found none.
+  void show_results(std::vector<ChartListing> charts, const QString& why_none = {});
   // Says in the status line why the search failed, so that it never looks
   // like a search without matches, and puts the cursor in the filter at fault.
   void show_search_failure(const SearchError& failure);
+  // A second line under the count, such as why the results may be old.
+  void add_status_note(const QString& note);
   // The path of the selected row; nothing when no row is selected.
   std::optional<std::string> selected_path() const;
   // For every row, in the order shown, the path of the chart it shows.

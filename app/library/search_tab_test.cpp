@@ -47,6 +47,13 @@ fs::path make_library(const fs::path& root) {
   return library;
 }
 
+// A stand-in for the chart program: a file that begins as a Windows program does.
+std::string fake_program(const fs::path& folder) {
+  const fs::path program = folder / "jh" / "jhora.exe";
+  write_text_file(program, "MZ\x90");
+  return program.string();
+}
+
 void index_library(Window& w, const fs::path& library) {
   w.dialogs.file_answers.push_back(library.string());
   w.click("index_btn");
@@ -134,9 +141,11 @@ class SearchTabTest : public QObject {
       auto* shown_default = w.find<QLabel>("default_folder");
       QVERIFY(!box->isChecked());
       QCOMPARE(index_btn->text(), index_caption);
-      QCOMPARE(shown_default->text(), QStringLiteral("No default folder yet"));
-      // Unticked: the dialog is always asked and the folder is not stored.
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder kept"));
+      // Unticked: the dialog is always asked and the folder is not stored,
+      // which the label still says.
       index_library(w, library);
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder kept"));
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{1});
       QCOMPARE(w.dialogs.file_requests[0].kind, std::string("folder"));
       QCOMPARE(w.dialogs.messages.back(),
@@ -148,6 +157,7 @@ class SearchTabTest : public QObject {
       // Ticked without a stored folder: asked once, then stored and used,
       // which the button and the label beside the box say.
       box->click();
+      QCOMPARE(shown_default->text(), QStringLiteral("No default folder yet"));
       QCOMPARE(index_btn->text(), index_caption);
       index_library(w, library);
       QCOMPARE(w.dialogs.file_requests.size(), std::size_t{2});
@@ -287,7 +297,7 @@ class SearchTabTest : public QObject {
     QCOMPARE(note_preview(w), QStringLiteral("No text notes attached to this file."));
     QVERIFY(w.find<QPlainTextEdit>("note_text")->isReadOnly());
 
-    write_setting(w.app->database(), JHORA_PATH_KEY, "/opt/jhora/jhora.exe");
+    write_setting(w.app->database(), JHORA_PATH_KEY, fake_program(cwd.path()));
     select_row(list, row_of(w, north));
     w.click("boy_btn");
     select_row(list, row_of(w, south));
@@ -445,10 +455,23 @@ class SearchTabTest : public QObject {
              (ShownMessage{"error", "Configuration Error",
                            "Please set Jagannatha Hora EXE path first using the top button."}));
 
-    // The program path is chosen in its own dialog and stored.
+    // The program path is chosen in its own dialog and stored, if it is a program.
     w.click("jhora_btn");  // cancelled: nothing stored
     QVERIFY(!w.app->get_jhora_path());
-    w.dialogs.file_answers.push_back("/opt/jh/jhora.exe");
+    const std::string program = fake_program(cwd.path());
+    const std::string not_program = (cwd.path() / "jh" / "readme.txt").string();
+    write_text_file(not_program, "notes");
+    const std::string not_windows = (cwd.path() / "jh" / "fake.exe").string();
+    write_text_file(not_windows, "#!/bin/sh\n");
+    for (const std::string& refused : {not_program, not_windows, cwd.path().string()}) {
+      w.dialogs.file_answers.push_back(refused);
+      w.click("jhora_btn");
+      QCOMPARE(w.dialogs.messages.back().title, std::string("Set JHora EXE Path"));
+      QVERIFY2(w.dialogs.messages.back().text.starts_with(refused + " is not a"),
+               w.dialogs.messages.back().text.c_str());
+      QVERIFY(!w.app->get_jhora_path());
+    }
+    w.dialogs.file_answers.push_back(program);
     w.click("jhora_btn");
     const FileDialogRequest& request = w.dialogs.file_requests.back();
     QCOMPARE(request.title, std::string("Select jhora.exe"));
@@ -456,7 +479,7 @@ class SearchTabTest : public QObject {
     QCOMPARE(request.filter.pattern, std::string("*.exe"));
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"info", "Saved", "Jagannatha Hora path saved successfully."}));
-    QCOMPARE(w.app->get_jhora_path(), std::string("/opt/jh/jhora.exe"));
+    QCOMPARE(w.app->get_jhora_path(), program);
 
     // A chart that is gone: a file error, and nothing started.
     w.click("open_btn");
@@ -472,7 +495,7 @@ class SearchTabTest : public QObject {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(w.system.started_programs.size(), std::size_t{1});
-    QCOMPARE(w.system.started_programs[0].program, std::string("/opt/jh/jhora.exe"));
+    QCOMPARE(w.system.started_programs[0].program, program);
     QCOMPARE(w.system.started_programs[0].arguments, std::vector<std::string>{north});
 
     // A program that can't be started ends the action in an error box
@@ -482,7 +505,7 @@ class SearchTabTest : public QObject {
     w.click("open_btn");
     QCOMPARE(w.dialogs.messages.size(), shown + 1);
     QCOMPARE(w.dialogs.messages.back(),
-             (ShownMessage{"error", "Open in JHora", "Could not start /opt/jh/jhora.exe."}));
+             (ShownMessage{"error", "Open in JHora", "Could not start " + program + "."}));
     QVERIFY(w.root.isVisible());
 
     // A missing tool that runs the program is said in an error box.
@@ -493,6 +516,14 @@ class SearchTabTest : public QObject {
     QCOMPARE(w.dialogs.messages.back(),
              (ShownMessage{"error", "Open in JHora",
                            "Wine is needed to run jhora.exe on this system."}));
+
+    // A program gone since it was chosen is not started.
+    w.system.tool_missing.reset();
+    fs::remove(program);
+    w.click("open_btn");
+    QCOMPARE(w.dialogs.messages.back().title, std::string("Open in JHora"));
+    QVERIFY(w.dialogs.messages.back().text.starts_with(program + " is not a program file."));
+    QCOMPARE(w.system.started_programs.size(), std::size_t{1});
   }
 
   // The status line under the filters gives the count of every search and
@@ -515,6 +546,11 @@ class SearchTabTest : public QObject {
         {"every chart", {}, QStringLiteral("3 charts found"), false},
         {"one chart", {{"place", "pune"}}, QStringLiteral("1 chart found"), false},
         {"no chart", {{"place", "nowhere"}}, QStringLiteral("No charts found."), false},
+        {"a year range that ends before it starts",
+         {{"year_from", "1995"}, {"year_to", "1990"}},
+         QStringLiteral("No charts found: Year From 1995 is after Year To 1990, so no year lies "
+                        "between them."),
+         false},
         {"year from",
          {{"year_from", "19x0"}},
          QStringLiteral("Year From \"19x0\" is not a whole number."),
@@ -565,9 +601,9 @@ class SearchTabTest : public QObject {
       if (c.failed) QCOMPARE(rows(w.find<QTableView>("results")), 0);
     }
     for (QLineEdit* field : w.root.findChildren<QLineEdit*>()) field->clear();
-    QTest::keyClicks(w.find<QLineEdit>("notes"), "don't");
+    QTest::keyClicks(w.find<QLineEdit>("notes"), "met at 10:30");
     w.click("search_btn");
-    const QString prefix = QStringLiteral("Search in Notes \"don't\" can't be searched: ");
+    const QString prefix = QStringLiteral("Search in Notes \"met at 10:30\" can't be searched: ");
     QVERIFY2(status->text().startsWith(prefix), qPrintable(status->text()));
     QVERIFY(status->text().size() > prefix.size());
     QVERIFY(!status->text().contains(QStringLiteral("fts5")));
@@ -647,6 +683,7 @@ class SearchTabTest : public QObject {
         {SearchResultsModel::DATE, Qt::DescendingOrder, {"01/01/2000", "05/03/1990", "21/07/1985"}},
         {SearchResultsModel::TIME, Qt::AscendingOrder, {"03:00", "06:15", "22:30"}},
         {SearchResultsModel::PLACE, Qt::AscendingOrder, {"chennai", "Hyderabad", "Pune"}},
+        {SearchResultsModel::PLACE, Qt::DescendingOrder, {"Pune", "Hyderabad", "chennai"}},
         {SearchResultsModel::COUNTRY, Qt::DescendingOrder, {"India", "India", "Bharat"}},
     };
     for (const auto& sort : sorts) {
@@ -665,6 +702,51 @@ class SearchTabTest : public QObject {
     w.click("search_btn");
     QCOMPARE(column_of(SearchResultsModel::TIME), (QStringList{"22:30", "06:15", "03:00"}));
     QVERIFY(!w.app->search_tab().selected_path());
+  }
+
+  // After a pass the search listed is the index's as it is now: its rows and
+  // its count line, not those of before.
+  void an_indexing_pass_brings_the_listed_search_up_to_date() {
+    WorkingDirectory cwd;
+    const fs::path library = cwd.path() / "lib";
+    write_chart_file(library / "a.jhd", 3, 5, 1990, "3.0", "Hyderabad", "India");
+    Window w;
+    index_library(w, library);
+    QTest::keyClicks(w.find<QLineEdit>("place"), "Pune");
+    w.click("search_btn");
+    QCOMPARE(w.find<QLabel>("search_status")->text(), QStringLiteral("No charts found."));
+    write_chart_file(library / "b.jhd", 1, 1, 2000, "6.25", "Pune", "India");
+    write_chart_file(library / "c.jhd", 1, 2, 2000, "6.25", "Pune", "India");
+    w.find<QLineEdit>("place")->clear();  // typed since: not the search listed
+    index_library(w, library);
+    QCOMPARE(w.find<QLabel>("search_status")->text(), QStringLiteral("2 charts found"));
+    QCOMPARE(rows(w.find<QTableView>("results")), 2);
+  }
+
+  // Names sort as an alphabet does, letter case aside, also where the
+  // system's locale is C, whose own order puts every capital first.
+  void names_sort_letter_case_aside_in_any_locale() {
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+      QLocale::setDefault(locale);
+      SearchResultsModel model;
+      std::vector<ChartListing> charts;
+      for (const char* name : {"banana", "Cherry", "apple", "Apple 10", "apple 9"}) {
+        ChartListing chart;
+        chart.fullpath = std::string("/c/") + name + ".jhd";
+        chart.filename = std::string(name) + ".jhd";
+        chart.chartname = name;
+        charts.push_back(chart);
+      }
+      model.set_charts(std::move(charts));
+      model.sort(SearchResultsModel::CHART_NAME, Qt::AscendingOrder);
+      QStringList shown;
+      for (int row = 0; row < model.rowCount(); ++row) {
+        shown << model.index(row, SearchResultsModel::CHART_NAME).data().toString();
+      }
+      QCOMPARE(shown, (QStringList{"apple", "apple 9", "Apple 10", "banana", "Cherry"}));
+    }
+    QLocale::setDefault(before);
   }
 
   // A new search shows its results from the top; each entry's path is its
@@ -780,6 +862,7 @@ class SearchTabTest : public QObject {
     auto* list = w.find<QTableView>("results");
     QCOMPARE(rows(list), 3);
     w.find<QCheckBox>("use_default_folder_var")->click();
+    const std::string program = fake_program(cwd.path());
     const std::size_t before = w.dialogs.messages.size();
     {
       FileSizeLimit full_disk(0);
@@ -789,7 +872,7 @@ class SearchTabTest : public QObject {
       w.dialogs.file_answers.push_back(library.string());
       w.click("rebuild_btn");  // clearing the index fails
       w.wait_for_indexing();
-      w.dialogs.file_answers.push_back("/opt/jh/jhora.exe");
+      w.dialogs.file_answers.push_back(program);
       w.click("jhora_btn");
     }
     const std::vector<ShownMessage> shown(w.dialogs.messages.begin() + std::ptrdiff_t(before),

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/common/styles.h"
 #include "base/text.h"
@@ -76,83 +77,106 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 10);
   page->setSpacing(0);
+  page->addLayout(file_row());
+  page->addSpacing(5);
+  page->addLayout(button_row());
+  page->addSpacing(5);
+  page->addWidget(result_frame(), 1);
+  page->addSpacing(4);
+  page->addWidget(summary_label());
+  page->addSpacing(4);
+  page->addLayout(notes_row());
+  page->addSpacing(2);
+}
 
-  // File row.
+QLayout* MatchmakingTab::file_row() {
   auto* files = new QHBoxLayout;
   files->setSpacing(0);
-  QPushButton* boy_browse = nullptr;
-  QPushButton* girl_browse = nullptr;
-  QPushButton* boy_new_chart = nullptr;
-  QPushButton* girl_new_chart = nullptr;
+  QPushButton* browse[2] = {};
+  QPushButton* new_chart[2] = {};
   QGroupBox* boy_frame =
       side_frame(QStringLiteral(" Boy's Horoscope (JHD) "), QStringLiteral("boy"), boy_file_label_,
-                 boy_browse, boy_new_chart);
+                 browse[0], new_chart[0]);
   boy_file_label_->setObjectName(QStringLiteral("lbl1"));
   QGroupBox* girl_frame =
       side_frame(QStringLiteral(" Girl's Horoscope (JHD) "), QStringLiteral("girl"),
-                 girl_file_label_, girl_browse, girl_new_chart);
+                 girl_file_label_, browse[1], new_chart[1]);
   girl_file_label_->setObjectName(QStringLiteral("lbl2"));
   files->addWidget(boy_frame, 1);
   files->addSpacing(10);
   files->addWidget(girl_frame, 1);
-  page->addLayout(files);
-  page->addSpacing(5);
+  for (const Side side : {Side::BOY, Side::GIRL}) {
+    const int i = side == Side::BOY ? 0 : 1;
+    connect(browse[i], &QPushButton::clicked, this, [this, side] { emit browse_clicked(side); });
+    connect(new_chart[i], &QPushButton::clicked, this,
+            [this, side] { emit new_chart_clicked(side); });
+  }
+  return files;
+}
 
-  // Button row.
+QLayout* MatchmakingTab::button_row() {
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 5, 0, 5);
   buttons->setSpacing(10);
-  auto* calculate = new QPushButton(QStringLiteral("Calculate Professional Match"));
-  calculate->setObjectName(QStringLiteral("calculate_btn"));
+  const auto button = [](const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text));
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+  };
+  QPushButton* calculate = button("calculate_btn", "Calculate Professional Match");
   calculate->setProperty(STYLE_PROPERTY, "Action");
-  save_pdf_button_ = new QPushButton(QStringLiteral("Save as PDF"));
-  save_pdf_button_->setObjectName(QStringLiteral("export_btn"));
+  save_pdf_button_ = button("export_btn", "Save as PDF");
   save_pdf_button_->setEnabled(false);
-  print_button_ = new QPushButton(QStringLiteral("Print Directly"));
-  print_button_->setObjectName(QStringLiteral("print_btn"));
+  print_button_ = button("print_btn", "Print Directly");
   print_button_->setEnabled(false);
-  letterhead_button_ = new QPushButton(QStringLiteral("Report Letterhead..."));
-  letterhead_button_->setObjectName(QStringLiteral("letterhead_btn"));
-  auto* settings_button = new QPushButton(QStringLiteral("Settings..."));
-  settings_button->setObjectName(QStringLiteral("settings_btn"));
+  include_charts_box_ = new QCheckBox(QStringLiteral("Include birth charts"));
+  include_charts_box_->setObjectName(QStringLiteral("include_charts"));
+  letterhead_button_ = button("letterhead_btn", "Report Letterhead...");
+  QPushButton* settings_button = button("settings_btn", "Settings...");
   buttons->addSpacing(5);
   buttons->addWidget(calculate);
   buttons->addWidget(save_pdf_button_);
   buttons->addWidget(print_button_);
-  include_charts_box_ = new QCheckBox(QStringLiteral("Include birth charts"));
-  include_charts_box_->setObjectName(QStringLiteral("include_charts"));
   buttons->addWidget(include_charts_box_);
   buttons->addWidget(letterhead_button_);
   buttons->addWidget(settings_button);
   buttons->addStretch(1);
-  page->addLayout(buttons);
+  connect(calculate, &QPushButton::clicked, this, &MatchmakingTab::calculate_clicked);
+  connect(save_pdf_button_, &QPushButton::clicked, this, &MatchmakingTab::save_pdf_clicked);
+  connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);
+  connect(include_charts_box_, &QCheckBox::toggled, this,
+          &MatchmakingTab::include_birth_charts_toggled);
+  connect(letterhead_button_, &QPushButton::clicked, this, &MatchmakingTab::letterhead_clicked);
+  connect(settings_button, &QPushButton::clicked, this, &MatchmakingTab::settings_clicked);
+  return buttons;
+}
 
-  // Result table.
-  auto* result_frame = new QGroupBox(QStringLiteral(" Detailed Astrological Assessment "));
-  result_frame->setObjectName(QStringLiteral("result_frame"));
-  auto* result_box = new QVBoxLayout(result_frame);
-  result_box->setContentsMargins(5, 5, 5, 5);
-  result_box->setSpacing(3);
+QWidget* MatchmakingTab::result_frame() {
+  auto* frame = new QGroupBox(QStringLiteral(" Detailed Astrological Assessment "));
+  frame->setObjectName(QStringLiteral("result_frame"));
+  auto* box = new QVBoxLayout(frame);
+  box->setContentsMargins(5, 5, 5, 5);
+  box->setSpacing(3);
   // Whose result the table shows, since the chosen files may since have changed.
   result_couple_ = new QLabel;
   result_couple_->setObjectName(QStringLiteral("result_couple"));
   result_couple_->setTextFormat(Qt::PlainText);
   result_couple_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   result_couple_->setMinimumHeight(result_couple_->fontMetrics().height());
-  result_box->addWidget(result_couple_);
+  box->addWidget(result_couple_);
   // Said whenever the scores use other tables than the classical ones.
   tables_notice_ = new QLabel;
   tables_notice_->setObjectName(QStringLiteral("tables_notice"));
   tables_notice_->setTextFormat(Qt::PlainText);
   tables_notice_->setVisible(false);
-  result_box->addWidget(tables_notice_);
+  box->addWidget(tables_notice_);
   // The counting rules that differ from the defaults, as the report says them.
   rules_notice_ = new QLabel;
   rules_notice_->setObjectName(QStringLiteral("rules_notice"));
   rules_notice_->setTextFormat(Qt::PlainText);
   rules_notice_->setWordWrap(true);
   rules_notice_->setVisible(false);
-  result_box->addWidget(rules_notice_);
+  box->addWidget(rules_notice_);
   result_table_ = new QTreeWidget;
   result_table_->setObjectName(QStringLiteral("tree"));
   result_table_->setColumnCount(3);
@@ -169,38 +193,19 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
   result_table_->setColumnWidth(0, 220);
   result_table_->setColumnWidth(1, 150);
   result_table_->setColumnWidth(2, 450);
-  result_box->addWidget(result_table_);
-  page->addSpacing(5);
-  page->addWidget(result_frame, 1);
+  box->addWidget(result_table_);
+  return frame;
+}
 
-  // What may lift each dosha found: listed, never scored.
-  auto* doshas_frame = new QGroupBox(QStringLiteral(" Dosha Exceptions "));
-  doshas_frame->setObjectName(QStringLiteral("dosha_exceptions_frame"));
-  auto* doshas_layout = new QVBoxLayout(doshas_frame);
-  doshas_layout->setContentsMargins(5, 2, 5, 2);
-  dosha_exceptions_ = new QPlainTextEdit;
-  dosha_exceptions_->setObjectName(QStringLiteral("dosha_exceptions"));
-  dosha_exceptions_->setReadOnly(true);
-  dosha_exceptions_->setTabChangesFocus(true);
-  dosha_exceptions_->ensurePolished();
-  // Four lines at a time, so that the result table keeps its room.
-  dosha_exceptions_->setFixedHeight(
-      dosha_exceptions_->fontMetrics().lineSpacing() * 4 + 2 * dosha_exceptions_->frameWidth() +
-      2 * static_cast<int>(dosha_exceptions_->document()->documentMargin()) + 2);
-  doshas_layout->addWidget(dosha_exceptions_);
-  page->addWidget(doshas_frame);
-  page->addSpacing(5);
-
-  // Summary.
+QWidget* MatchmakingTab::summary_label() {
   summary_label_ = new QLabel;
   summary_label_->setObjectName(QStringLiteral("summary_lbl"));
   summary_label_->setTextFormat(Qt::PlainText);
   summary_label_->setProperty("band", QString());
-  page->addSpacing(2);
-  page->addWidget(summary_label_);
-  page->addSpacing(2);
+  return summary_label_;
+}
 
-  // Remarks.
+QLayout* MatchmakingTab::notes_row() {
   auto* remarks_frame =
       new QGroupBox(QStringLiteral(" Astrologer's Remarks / Recommendations (Optional) "));
   remarks_frame->setObjectName(QStringLiteral("remarks_frame"));
@@ -217,24 +222,26 @@ MatchmakingTab::MatchmakingTab(QWidget* parent) : QFrame(parent) {
       remarks_box_->fontMetrics().lineSpacing() * lines + 2 * remarks_box_->frameWidth() +
       2 * static_cast<int>(remarks_box_->document()->documentMargin()) + 2);
   remarks_layout->addWidget(remarks_box_);
-  page->addSpacing(2);
-  page->addWidget(remarks_frame);
-  page->addSpacing(2);
-
-  connect(boy_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::BOY); });
-  connect(girl_browse, &QPushButton::clicked, this, [this] { emit browse_clicked(Side::GIRL); });
-  connect(boy_new_chart, &QPushButton::clicked, this,
-          [this] { emit new_chart_clicked(Side::BOY); });
-  connect(girl_new_chart, &QPushButton::clicked, this,
-          [this] { emit new_chart_clicked(Side::GIRL); });
-  connect(calculate, &QPushButton::clicked, this, &MatchmakingTab::calculate_clicked);
-  connect(save_pdf_button_, &QPushButton::clicked, this, &MatchmakingTab::save_pdf_clicked);
-  connect(print_button_, &QPushButton::clicked, this, &MatchmakingTab::print_clicked);
-  connect(include_charts_box_, &QCheckBox::toggled, this,
-          &MatchmakingTab::include_birth_charts_toggled);
-  connect(letterhead_button_, &QPushButton::clicked, this, &MatchmakingTab::letterhead_clicked);
-  connect(settings_button, &QPushButton::clicked, this, &MatchmakingTab::settings_clicked);
   connect(remarks_box_, &QPlainTextEdit::textChanged, this, &MatchmakingTab::remarks_changed);
+
+  // What may lift each dosha found: listed, never scored. Beside the remarks,
+  // as high as they are, so that the result table takes the height left.
+  auto* doshas_frame = new QGroupBox(QStringLiteral(" Dosha Exceptions "));
+  doshas_frame->setObjectName(QStringLiteral("dosha_exceptions_frame"));
+  auto* doshas_layout = new QVBoxLayout(doshas_frame);
+  doshas_layout->setContentsMargins(5, 5, 5, 5);
+  dosha_exceptions_ = new QPlainTextEdit;
+  dosha_exceptions_->setObjectName(QStringLiteral("dosha_exceptions"));
+  dosha_exceptions_->setReadOnly(true);
+  dosha_exceptions_->setTabChangesFocus(true);
+  dosha_exceptions_->setFixedHeight(remarks_box_->height());
+  doshas_layout->addWidget(dosha_exceptions_);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  row->addWidget(doshas_frame, 1);
+  row->addWidget(remarks_frame, 1);
+  return row;
 }
 
 const std::string& MatchmakingTab::chart_file(Side side) const {

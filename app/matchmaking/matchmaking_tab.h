@@ -9,6 +9,7 @@
 #include "match/dosha_exceptions.h"
 
 class QCheckBox;
+class QLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -79,6 +80,13 @@ class MatchmakingTab : public QFrame {
   void report_state_changed();
 
  private:
+  // The page's parts, top to bottom; each wires its own controls.
+  QLayout* file_row();
+  QLayout* button_row();
+  QWidget* result_frame();
+  QWidget* summary_label();
+  QLayout* notes_row();
+
   std::string boy_file_;
   std::string girl_file_;
   bool result_is_current_ = false;

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -97,7 +98,8 @@ class MatchmakingTabTest : public QObject {
     WorkingDirectory cwd;
     Window w;
     QCOMPARE(w.root.windowTitle(), QStringLiteral("Orvanel"));
-    QCOMPARE(w.root.size(), QSize(1150, 850));
+    QCOMPARE(w.root.size(),
+             first_window_size(w.root.screen()->availableGeometry().size(), w.root.minimumSize()));
     auto* notebook = w.find<QTabWidget>("notebook");
     QCOMPARE(notebook->count(), 5);
     QCOMPARE(notebook->tabText(0), QString::fromUtf8(" \u2665  Matchmaking Studio "));
@@ -333,7 +335,6 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(is_pdf(second));
     QCOMPARE(w.dialogs.messages,
              (std::vector<ShownMessage>{
-                 {"info", "Success", "Professional PDF Report saved:\n" + second},
                  {"warning", "No PDF Viewer",
                   "No PDF viewer could be opened for the report. It is saved as:\n" + second}}));
   }
@@ -864,6 +865,17 @@ class MatchmakingTabTest : public QObject {
     QVERIFY(!w.root.isVisible());
   }
 
+  // Quit has Ctrl+Q once whatever the platform's own Quit key is (X11 and
+  // the desktops give Ctrl+Q, Windows none, macOS Cmd+Q).
+  void quit_has_each_key_once() {
+    const QKeySequence ctrl_q(Qt::CTRL | Qt::Key_Q);
+    const QKeySequence ctrl_w(Qt::CTRL | Qt::Key_W);
+    QCOMPARE(quit_shortcuts({}), QList<QKeySequence>{ctrl_q});
+    QCOMPARE(quit_shortcuts({ctrl_q}), QList<QKeySequence>{ctrl_q});
+    QCOMPARE(quit_shortcuts({ctrl_w, ctrl_q}), (QList<QKeySequence>{ctrl_w, ctrl_q}));
+    QCOMPARE(quit_shortcuts({ctrl_w}), (QList<QKeySequence>{ctrl_w, ctrl_q}));
+  }
+
   // Each key of the menu bar runs its one action: two actions (or one action
   // twice) on a key make Qt take it as ambiguous and run neither.
   void every_menu_shortcut_runs_its_one_action() {
@@ -897,6 +909,67 @@ class MatchmakingTabTest : public QObject {
       if (action->objectName() == QStringLiteral("action_print")) w.wait_for_printing();
     }
     QVERIFY(!w.root.isVisible());
+  }
+
+  // Porutham's least count is chosen from a list, so no number outside 5 to 7
+  // can be typed and taken for another.
+  void the_least_porutham_count_is_one_of_five_six_seven() {
+    WindowSettings current;
+    current.rules.porutham.minimum = 5;
+    SettingsDialog dialog(current);
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("porutham_minimum_box"));
+    QVERIFY(box);
+    QVERIFY(!box->isEditable());
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->currentText(), QStringLiteral("5 of 10"));
+    QCOMPARE(dialog.chosen().rules.porutham.minimum, 5);
+    box->setCurrentIndex(2);
+    QCOMPARE(dialog.chosen().rules.porutham.minimum, 7);
+  }
+
+  // Every drop-down list draws its current and hovered entries readably:
+  // the entry's text stands out from the entry's background.
+  void drop_down_entries_show_their_text() {
+    WorkingDirectory cwd;
+    Window w;  // the window's style sheet
+    SettingsDialog dialog(WindowSettings{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Pixels far from the entry's commonest colour, inside any border lines.
+    const auto text_pixels = [](QAbstractItemView* view, int row) {
+      const QRect rect = view->visualRect(view->model()->index(row, 0));
+      const QImage shot = view->viewport()->grab(rect).toImage();
+      std::map<QRgb, int> counts;
+      for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+      }
+      const QColor background(
+          std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+          })->first);
+      int differing = 0;
+      for (int y = 3; y < shot.height() - 3; ++y) {
+        for (int x = 3; x < shot.width() - 3; ++x) {
+          if (std::abs(shot.pixelColor(x, y).lightness() - background.lightness()) > 90) {
+            ++differing;
+          }
+        }
+      }
+      return differing;
+    };
+    for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+      box->showPopup();
+      QAbstractItemView* view = box->view();
+      QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+      const int current = box->currentIndex();
+      QVERIFY2(text_pixels(view, current) > 20, qPrintable(box->objectName()));
+      const int other = current == 0 ? 1 : 0;
+      QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(other, 0)).center());
+      view->setCurrentIndex(view->model()->index(other, 0));  // as the pointer makes it
+      QApplication::processEvents();
+      QVERIFY2(text_pixels(view, other) > 20, qPrintable(box->objectName()));
+      box->hidePopup();
+    }
   }
 
   // Enter and Return press a focused button; Tab leaves the remarks box.
@@ -1009,6 +1082,60 @@ class MatchmakingTabTest : public QObject {
     }
   }
 
+  // The window opens at 1150 by 850 where the screen has room for it, and
+  // never larger than the screen, frame included.
+  void the_first_size_fits_the_screen() {
+    const QSize least(900, 600);
+    const struct {
+      QSize room, size;
+    } cases[] = {
+        {{1920, 1040}, {1150, 850}},  // 1920 by 1080 less a panel
+        {{1280, 690}, {1150, 650}},   // the same screen at 150%
+        {{1366, 738}, {1150, 698}},   // a laptop
+        {{800, 560}, least},          // smaller than the window can be: its least size
+    };
+    for (const auto& c : cases) QCOMPARE(first_window_size(c.room, least), c.size);
+  }
+
+  // The window fits a 1280 by 720 screen (1920 by 1080 at 150%, a 1366 by
+  // 768 laptop), its frame included; there every page is whole and the
+  // result table, not the Dosha Exceptions box, takes the height left.
+  void every_tab_fits_a_1280_by_720_screen() {
+    WorkingDirectory cwd;
+    Window w;
+    auto* notebook = w.find<QTabWidget>("notebook");
+    const QSize least = w.root.minimumSize();
+    // A title bar and borders take some 40 pixels.
+    QVERIFY2(least.width() <= 1260 && least.height() <= 680,
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    w.charts["a.jhd"] = chart_with_moon("a.jhd", 61.0);
+    w.charts["b.jhd"] = chart_with_moon("b.jhd", 77.67);
+    calculate(w, "a.jhd", "b.jhd");
+    w.root.resize(1260, 680);
+    settle();
+    // Every page whole there, the Birth Charts with the couple's charts too.
+    for (int tab = 0; tab < notebook->count(); ++tab) {
+      notebook->setCurrentIndex(tab);
+      settle();
+      auto* area = static_cast<QScrollArea*>(notebook->widget(tab));
+      QVERIFY2(!area->verticalScrollBar()->isVisible(), qPrintable(area->objectName()));
+      const QStringList faults = layout_faults(area->widget());
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+    notebook->setCurrentIndex(0);
+    settle();
+    auto* table = w.find<QTreeWidget>("tree");
+    auto* doshas = w.find<QPlainTextEdit>("dosha_exceptions");
+    const int row = table->visualItemRect(table->topLevelItem(0)).height();
+    QVERIFY2(table->viewport()->height() >= 8 * row, qPrintable(QString::number(table->height())));
+    // Beside the remarks, as high as they are.
+    QCOMPARE(doshas->height(), w.find<QPlainTextEdit>("notes_text")->height());
+    const int table_at_least = table->height();
+    w.root.resize(1600, 1060);
+    settle();
+    QVERIFY(table->height() >= table_at_least + 300);
+  }
+
   // A report that can't be written leaves the file it was to replace.
   void a_failed_save_keeps_the_old_report() {
     WorkingDirectory cwd;
@@ -1032,6 +1159,34 @@ class MatchmakingTabTest : public QObject {
     QCOMPARE(std::distance(std::filesystem::directory_iterator(cwd.path()),
                            std::filesystem::directory_iterator()),
              std::ptrdiff_t{2});  // the report and the index database, nothing half-written
+  }
+
+  // A file the user may not write is refused in the save dialog's turn, and
+  // the dialog comes back for another name.
+  void a_read_only_file_is_refused_and_the_user_chooses_again() {
+    WorkingDirectory cwd;
+    Window w;
+    calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
+    const std::filesystem::path locked = cwd.path() / "r.pdf";
+    write_text_file(locked, "kept");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    const std::filesystem::path other = cwd.path() / "other";  // the suffix is added
+    w.dialogs.file_answers.push_back(locked.string());
+    w.dialogs.file_answers.push_back(other.string());
+    const std::size_t asked = w.dialogs.file_requests.size();
+    w.click("export_btn");
+    QCOMPARE(w.dialogs.file_requests.size(), asked + 2);
+    QVERIFY(w.dialogs.messages.size() >= 2);
+    QCOMPARE(w.dialogs.messages[0],
+             (ShownMessage{"warning", "Save Professional Report",
+                           "r.pdf is read-only: nothing was written. Choose another name or "
+                           "folder."}));
+    QCOMPARE(w.dialogs.messages[1].title, std::string("Success"));
+    std::ifstream in(locked, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("kept"));
+    QVERIFY(std::filesystem::exists(cwd.path() / "other.pdf"));
   }
 
   // The remarks are trimmed by the same rule as the report's lines and the

@@ -121,11 +121,14 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   vasya_either_way_ = check_box("Vasya either way", "vasya_either_way_box", rules.vasya_either_way);
   rajju_exception_ = check_box("Same Rajju allowed when one star ascends and one descends",
                                "rajju_exception_box", rules.rajju_ascending_descending);
-  porutham_minimum_ = new QSpinBox;
+  // A list, not a spin box: a typed 4 would be taken as the last number that fitted.
+  porutham_minimum_ = new QComboBox;
   porutham_minimum_->setObjectName(QStringLiteral("porutham_minimum_box"));
-  porutham_minimum_->setRange(5, 7);
-  porutham_minimum_->setValue(rules.minimum);
-  porutham_minimum_->setSuffix(QStringLiteral(" of 10"));
+  for (int least = 5; least <= 7; ++least) {
+    porutham_minimum_->addItem(QStringLiteral("%1 of 10").arg(least), least);
+  }
+  select_data(porutham_minimum_, rules.minimum);
+  if (porutham_minimum_->currentIndex() < 0) select_data(porutham_minimum_, 6);
 
   auto* ashtakoota = new QGroupBox(QStringLiteral("Ashtakoota"));
   auto* ashtakoota_form = new QFormLayout(ashtakoota);
@@ -259,7 +262,7 @@ WindowSettings SettingsDialog::chosen() const {
   rules.rasi_twelfth_madhyamam = rasi_twelfth_->isChecked();
   rules.vasya_either_way = vasya_either_way_->isChecked();
   rules.rajju_ascending_descending = rajju_exception_->isChecked();
-  rules.minimum = porutham_minimum_->value();
+  rules.minimum = porutham_minimum_->currentData().toInt();
   settings.rules.dasha_year_days = year_days_->currentData().toDouble();
   settings.rules.dasha_sandhi_months = sandhi_months_->value();
   for (std::size_t i = 0; i < counting_boxes_.size(); ++i) {

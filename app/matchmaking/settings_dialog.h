@@ -29,7 +29,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* rasi_twelfth_;
   QCheckBox* vasya_either_way_;
   QCheckBox* rajju_exception_;
-  QSpinBox* porutham_minimum_;
+  QComboBox* porutham_minimum_;
   QComboBox* year_days_;
   QSpinBox* sandhi_months_;
   QCheckBox* report_dasha_;

@@ -1,5 +1,6 @@
 #include "app/ranking/partner_ranking_tab.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,47 +50,85 @@ QString side_caption(Side side) {
 
 }  // namespace
 
+QGroupBox* PartnerRankingTab::whose_box() {
+  auto* box = new QGroupBox(QStringLiteral(" Whose Partners "));
+  box->setObjectName(QStringLiteral("rank_whose_frame"));
+  auto* rows = new QVBoxLayout(box);
+  rows->setContentsMargins(10, 6, 10, 6);
+  rows->setSpacing(4);
+  whose_boy_ = new QRadioButton;
+  whose_boy_->setObjectName(QStringLiteral("rank_whose_boy"));
+  whose_girl_ = new QRadioButton;
+  whose_girl_->setObjectName(QStringLiteral("rank_whose_girl"));
+  whose_selected_ = new QRadioButton;
+  whose_selected_->setObjectName(QStringLiteral("rank_whose_selected"));
+  selected_side_ = new QComboBox;
+  selected_side_->setObjectName(QStringLiteral("rank_selected_side"));
+  selected_side_->addItem(QStringLiteral("as the boy"));
+  selected_side_->addItem(QStringLiteral("as the girl"));
+  auto* selected_row = new QHBoxLayout;
+  selected_row->setSpacing(6);
+  selected_row->addWidget(whose_selected_, 1);
+  selected_row->addWidget(selected_side_);
+  rows->addWidget(whose_boy_);
+  rows->addWidget(whose_girl_);
+  rows->addLayout(selected_row);
+  whose_boy_->setChecked(true);
+  for (QRadioButton* b : {whose_boy_, whose_girl_, whose_selected_}) {
+    // A long file name must not widen the window; the tooltip has it whole.
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumHeight(b->sizeHint().height());
+    connect(b, &QRadioButton::toggled, this, [this] { show_choice(); });
+  }
+  connect(selected_side_, &QComboBox::currentIndexChanged, this, [this] {
+    whose_selected_->setChecked(true);
+    show_choice();
+  });
+  return box;
+}
+
+QGroupBox* PartnerRankingTab::among_box() {
+  auto* box = new QGroupBox(QStringLiteral(" Among "));
+  box->setObjectName(QStringLiteral("rank_among_frame"));
+  auto* rows = new QVBoxLayout(box);
+  rows->setContentsMargins(10, 6, 10, 6);
+  rows->setSpacing(4);
+  among_listed_ = new QRadioButton;
+  among_listed_->setObjectName(QStringLiteral("rank_among_listed"));
+  among_library_ = new QRadioButton;
+  among_library_->setObjectName(QStringLiteral("rank_among_library"));
+  among_library_->setChecked(true);
+  for (QRadioButton* b : {among_listed_, among_library_}) {
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumHeight(b->sizeHint().height());
+    rows->addWidget(b);
+    connect(b, &QRadioButton::toggled, this, [this] { show_choice(); });
+  }
+  rows->addStretch(1);
+  return box;
+}
+
 PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("tab_rank"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(10, 10, 10, 10);
   page->setSpacing(0);
 
-  // Whose partners, and from which charts.
-  auto* chosen_frame = new QGroupBox(QStringLiteral(" Rank Partners from the Index "));
-  chosen_frame->setObjectName(QStringLiteral("rank_chosen_frame"));
-  auto* chosen_box = new QVBoxLayout(chosen_frame);
-  chosen_box->setContentsMargins(10, 8, 10, 8);
-  chosen_box->setSpacing(4);
-  auto* starts = new QHBoxLayout;
-  starts->setSpacing(10);
-  rank_buttons_[0] = button("rank_boy_btn", QStringLiteral("Rank Partners for the Boy"));
-  rank_buttons_[1] = button("rank_girl_btn", QStringLiteral("Rank Partners for the Girl"));
-  rank_buttons_[2] =
-      button("rank_selected_boy_btn", QStringLiteral("Selected Search Result as Boy"));
-  rank_buttons_[3] =
-      button("rank_selected_girl_btn", QStringLiteral("Selected Search Result as Girl"));
-  rank_buttons_[0]->setProperty(STYLE_PROPERTY, "Action");
-  rank_buttons_[1]->setProperty(STYLE_PROPERTY, "Action");
-  rank_buttons_[0]->setToolTip(QStringLiteral("The boy chosen on the Matchmaking tab"));
-  rank_buttons_[1]->setToolTip(QStringLiteral("The girl chosen on the Matchmaking tab"));
-  rank_buttons_[2]->setToolTip(
-      QStringLiteral("The chart selected on the Database & Search tab, as the boy"));
-  rank_buttons_[3]->setToolTip(
-      QStringLiteral("The chart selected on the Database & Search tab, as the girl"));
-  starts->addWidget(rank_buttons_[0]);
-  starts->addWidget(rank_buttons_[1]);
-  starts->addSpacing(15);
-  starts->addWidget(rank_buttons_[2]);
-  starts->addWidget(rank_buttons_[3]);
-  starts->addStretch(1);
-  chosen_box->addLayout(starts);
+  // Whose partners, and among which charts: two choices, then one button.
+  auto* choices = new QHBoxLayout;
+  choices->setSpacing(10);
+  choices->addWidget(whose_box(), 1);
+  choices->addWidget(among_box(), 1);
+  page->addLayout(choices);
+  page->addSpacing(6);
+  auto* start_row = new QHBoxLayout;
+  start_row->setSpacing(10);
+  rank_button_ = button("rank_btn", QStringLiteral("Rank Partners"));
+  rank_button_->setProperty(STYLE_PROPERTY, "Action");
   chosen_label_ = line_label("rank_chosen");
-  chosen_label_->setText(QStringLiteral("Chosen chart: none yet"));
-  chosen_box->addWidget(chosen_label_);
-  pool_label_ = line_label("rank_pool");
-  chosen_box->addWidget(pool_label_);
-  page->addWidget(chosen_frame);
+  start_row->addWidget(rank_button_);
+  start_row->addWidget(chosen_label_, 1);
+  page->addLayout(start_row);
   page->addSpacing(8);
 
   // Progress.
@@ -112,9 +152,9 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   page->addSpacing(4);
 
   // Results.
-  auto* results_frame = new QGroupBox(QStringLiteral(" Ranked Partners, Best First "));
-  results_frame->setObjectName(QStringLiteral("rank_results_frame"));
-  auto* results_box = new QVBoxLayout(results_frame);
+  results_frame_ = new QGroupBox(QStringLiteral(" Ranked Partners, Best First "));
+  results_frame_->setObjectName(QStringLiteral("rank_results_frame"));
+  auto* results_box = new QVBoxLayout(results_frame_);
   results_box->setContentsMargins(5, 5, 5, 5);
   results_box->setSpacing(5);
   model_ = new RankingModel(this);
@@ -160,7 +200,7 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   actions->addWidget(csv_button_);
   actions->addStretch(1);
   results_box->addLayout(actions);
-  page->addWidget(results_frame, 1);
+  page->addWidget(results_frame_, 1);
   page->addSpacing(5);
 
   // Candidates whose charts could not be computed.
@@ -177,14 +217,7 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   failed_box->addWidget(failed_list_);
   page->addWidget(failed_frame_);
 
-  connect(rank_buttons_[0], &QPushButton::clicked, this,
-          [this] { emit rank_chosen_clicked(Side::BOY); });
-  connect(rank_buttons_[1], &QPushButton::clicked, this,
-          [this] { emit rank_chosen_clicked(Side::GIRL); });
-  connect(rank_buttons_[2], &QPushButton::clicked, this,
-          [this] { emit rank_selected_clicked(Side::BOY); });
-  connect(rank_buttons_[3], &QPushButton::clicked, this,
-          [this] { emit rank_selected_clicked(Side::GIRL); });
+  connect(rank_button_, &QPushButton::clicked, this, &PartnerRankingTab::rank_clicked);
   connect(cancel_button_, &QPushButton::clicked, this, &PartnerRankingTab::cancel_clicked);
   connect(match_button_, &QPushButton::clicked, this, &PartnerRankingTab::match_requested);
   connect(csv_button_, &QPushButton::clicked, this, &PartnerRankingTab::save_csv_clicked);
@@ -201,19 +234,89 @@ PartnerRankingTab::PartnerRankingTab(QWidget* parent) : QFrame(parent) {
   match_button_->setEnabled(false);
 }
 
-void PartnerRankingTab::show_pool(const QString& description) {
-  pool_label_->setText(QStringLiteral("Pool: ") + description);
-  pool_label_->setToolTip(plain_tooltip(pool_label_->text()));
+PartnerRankingTab::Choice PartnerRankingTab::choice() const {
+  Choice chosen;
+  if (whose_girl_->isChecked()) chosen.whose = Whose::MATCHMAKING_GIRL;
+  if (whose_selected_->isChecked()) chosen.whose = Whose::SELECTED_RESULT;
+  chosen.selected_side = selected_side_->currentIndex() == 1 ? Side::GIRL : Side::BOY;
+  chosen.whole_library = !listed_ || !among_listed_->isChecked();
+  return chosen;
+}
+
+void PartnerRankingTab::show_candidates(const std::string& boy_file, const std::string& girl_file,
+                                        const std::string& selected_file) {
+  boy_file_ = boy_file;
+  girl_file_ = girl_file;
+  selected_file_ = selected_file;
+  const auto name = [](const std::string& path, const char* none) {
+    return path.empty() ? QString::fromLatin1(none) : path_from_std(file_name_of(path));
+  };
+  whose_boy_->setText(QStringLiteral("The Matchmaking tab's boy: ") +
+                      name(boy_file, "none chosen yet"));
+  whose_girl_->setText(QStringLiteral("The Matchmaking tab's girl: ") +
+                       name(girl_file, "none chosen yet"));
+  whose_selected_->setText(QStringLiteral("The search result selected: ") +
+                           name(selected_file, "none selected"));
+  whose_boy_->setToolTip(plain_tooltip(path_from_std(boy_file)));
+  whose_girl_->setToolTip(plain_tooltip(path_from_std(girl_file)));
+  whose_selected_->setToolTip(plain_tooltip(path_from_std(selected_file)));
+  show_choice();
+}
+
+void PartnerRankingTab::show_pools(const std::optional<QString>& listed,
+                                   std::size_t library_charts) {
+  const bool newly_listed = listed && !listed_;
+  listed_ = listed.has_value();
+  among_listed_->setText(listed ? QStringLiteral("The ") + *listed
+                                : QStringLiteral("The charts a search lists: none listed"));
+  among_listed_->setToolTip(plain_tooltip(among_listed_->text()));
+  among_listed_->setEnabled(listed_);
+  among_library_->setText(
+      QStringLiteral("The whole library (") + count_text(library_charts) +
+      (library_charts == 1 ? QStringLiteral(" chart)") : QStringLiteral(" charts)")));
+  if (newly_listed) among_listed_->setChecked(true);
+  if (!listed_) among_library_->setChecked(true);
+  show_choice();
+}
+
+void PartnerRankingTab::show_choice() {
+  const Choice chosen = choice();
+  std::string file;
+  Side side = Side::BOY;
+  switch (chosen.whose) {
+    case Whose::MATCHMAKING_BOY:
+      file = boy_file_;
+      break;
+    case Whose::MATCHMAKING_GIRL:
+      file = girl_file_;
+      side = Side::GIRL;
+      break;
+    case Whose::SELECTED_RESULT:
+      file = selected_file_;
+      side = chosen.selected_side;
+      break;
+  }
+  const QString among = chosen.whole_library ? QStringLiteral("every chart of the whole library")
+                                             : QStringLiteral("every chart the last search listed");
+  if (file.empty()) {
+    chosen_label_->setText(QStringLiteral("Choose a chart whose partners to rank."));
+    chosen_label_->setToolTip(QString());
+  } else {
+    const Side other = side == Side::BOY ? Side::GIRL : Side::BOY;
+    chosen_label_->setText(QStringLiteral("Ranks ") + path_from_std(file_name_of(file)) +
+                           QStringLiteral(" as the ") + side_caption(side).toLower() +
+                           QStringLiteral("; ") + among + QStringLiteral(" is matched as the ") +
+                           side_caption(other).toLower() + QLatin1Char('.'));
+    chosen_label_->setToolTip(plain_tooltip(path_from_std(file)));
+  }
+  rank_button_->setEnabled(!running_ && !file.empty());
 }
 
 void PartnerRankingTab::ranking_started(const std::string& chosen_file, Side side) {
-  const Side other = side == Side::BOY ? Side::GIRL : Side::BOY;
-  chosen_label_->setText(QStringLiteral("Chosen chart: ") +
-                         path_from_std(file_name_of(chosen_file)) + QStringLiteral(" as the ") +
-                         side_caption(side) +
-                         QStringLiteral("; every candidate is matched as the ") +
-                         side_caption(other) + QStringLiteral("."));
-  chosen_label_->setToolTip(plain_tooltip(path_from_std(chosen_file)));
+  // Whose ranking the table holds, since the choices above may change.
+  results_frame_->setTitle(QStringLiteral(" Partners of ") +
+                           path_from_std(file_name_of(chosen_file)) + QStringLiteral(" as the ") +
+                           side_caption(side).toLower() + QStringLiteral(", Best First "));
   model_->show(nullptr);
   failed_list_->clear();
   failed_frame_->setTitle(QStringLiteral(" Not Ranked "));
@@ -223,7 +326,6 @@ void PartnerRankingTab::ranking_started(const std::string& chosen_file, Side sid
   // and "0 of 1 charts" would be no count at all.
   progress_->setRange(0, 0);
   progress_->setValue(0);
-  progress_->setFormat(QStringLiteral("%v of %m charts"));
   progress_->show();
   set_status(QStringLiteral("Reading and computing the pool's charts..."));
   set_running(true);
@@ -240,6 +342,9 @@ void PartnerRankingTab::show_progress(std::size_t done, std::size_t total) {
   // A pool of none still shows a finished bar, not a busy one.
   progress_->setRange(0, static_cast<int>(std::max<std::size_t>(total, 1)));
   progress_->setValue(static_cast<int>(done));
+  // Qt's own %v and %m are not grouped: "85012 of 440000".
+  progress_->setFormat(count_text(done) + QStringLiteral(" of ") + count_text(total) +
+                       (total == 1 ? QStringLiteral(" chart") : QStringLiteral(" charts")));
 }
 
 void PartnerRankingTab::show_ranking(std::shared_ptr<const PartnerRanking> shown,
@@ -287,8 +392,9 @@ std::vector<std::size_t> PartnerRankingTab::shown_order() const {
 }
 
 void PartnerRankingTab::set_running(bool running) {
-  for (QPushButton* b : rank_buttons_) b->setEnabled(!running);
+  running_ = running;
   cancel_button_->setEnabled(running);
+  show_choice();
 }
 
 void PartnerRankingTab::set_status(const QString& text) {

@@ -10,8 +10,10 @@
 #include "match/comprehensive_match.h"
 #include "rank/partner_ranking.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QRadioButton;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -32,8 +34,24 @@ class PartnerRankingTab : public QFrame {
  public:
   explicit PartnerRankingTab(QWidget* parent = nullptr);
 
-  // Names the pool the next ranking takes.
-  void show_pool(const QString& description);
+  // The two choices before a ranking: whose partners (the Matchmaking tab's
+  // boy or girl, or the search result selected, on the side chosen here) and
+  // among whom (the charts the last search listed, or the whole library).
+  enum class Whose { MATCHMAKING_BOY, MATCHMAKING_GIRL, SELECTED_RESULT };
+  struct Choice {
+    Whose whose = Whose::MATCHMAKING_BOY;
+    Side selected_side = Side::BOY;  // of the search result selected
+    bool whole_library = true;
+  };
+  Choice choice() const;
+
+  // The charts each choice stands for; an empty path: none chosen or selected.
+  void show_candidates(const std::string& boy_file, const std::string& girl_file,
+                       const std::string& selected_file);
+  // `listed`: the last search's charts and filters ("the 12 charts the last
+  // search listed: Country “India”"), nothing when none are listed; a search
+  // newly listed becomes the choice.
+  void show_pools(const std::optional<QString>& listed, std::size_t library_charts);
 
   // A ranking has begun: `chosen_file` on `side`, every candidate on the
   // other. The buttons that start one are disabled until it ends; the
@@ -55,8 +73,7 @@ class PartnerRankingTab : public QFrame {
   std::vector<std::size_t> shown_order() const;
 
  signals:
-  void rank_chosen_clicked(orvanel::Side side);    // Matchmaking's boy or girl
-  void rank_selected_clicked(orvanel::Side side);  // the selected search result
+  void rank_clicked();  // Rank Partners, by choice()
   void cancel_clicked();
   void match_requested();  // "Match these two" or a double click on an entry
   void save_csv_clicked();
@@ -64,10 +81,23 @@ class PartnerRankingTab : public QFrame {
  private:
   void set_running(bool running);
   void set_status(const QString& text);
+  // The line that names the chart Rank Partners ranks, and whether it can.
+  void show_choice();
+  QGroupBox* whose_box();
+  QGroupBox* among_box();
 
+  bool running_ = false;
+  std::string boy_file_, girl_file_, selected_file_;
+  bool listed_ = false;
+  QRadioButton* whose_boy_ = nullptr;
+  QRadioButton* whose_girl_ = nullptr;
+  QRadioButton* whose_selected_ = nullptr;
+  QComboBox* selected_side_ = nullptr;
+  QRadioButton* among_listed_ = nullptr;
+  QRadioButton* among_library_ = nullptr;
+  QPushButton* rank_button_ = nullptr;
   QLabel* chosen_label_ = nullptr;
-  QLabel* pool_label_ = nullptr;
-  QPushButton* rank_buttons_[4] = {};
+  QGroupBox* results_frame_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QLabel* status_ = nullptr;

@@ -3,12 +3,15 @@
 // search form, Cancel, a window closed mid-ranking, a double click that
 // calculates the pair on the Matchmaking tab, and the CSV file.
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/common/locale_text.h"
 #include "app/common/styles.h"
 #include "app/common/test_support.h"
 #include "base/numbers.h"
@@ -65,6 +69,13 @@ std::string read_file(const fs::path& path) {
 
 QString text_of(Window& w, const char* label) { return w.find<QLabel>(label)->text(); }
 
+// Rank Partners for the chart `whose` names, among `among` when given.
+void rank_with(Window& w, const char* whose, const char* among = nullptr) {
+  w.find<QRadioButton>(whose)->setChecked(true);
+  if (among) w.find<QRadioButton>(among)->setChecked(true);
+  w.click("rank_btn");
+}
+
 QVariant cell(QTableView* table, int row, int column, int role = Qt::DisplayRole) {
   return table->model()->index(row, column).data(role);
 }
@@ -96,9 +107,9 @@ class PartnerRankingTabTest : public QObject {
       const bool as_boy = side == Side::BOY;
       w.dialogs.file_answers.push_back(chosen);
       w.click(as_boy ? "boy_browse" : "girl_browse");
-      w.click(as_boy ? "rank_boy_btn" : "rank_girl_btn");
+      rank_with(w, as_boy ? "rank_whose_boy" : "rank_whose_girl");
       QVERIFY(w.app->ranking());
-      QVERIFY(!w.find<QPushButton>("rank_boy_btn")->isEnabled());
+      QVERIFY(!w.find<QPushButton>("rank_btn")->isEnabled());
       QVERIFY(w.find<QPushButton>("rank_cancel_btn")->isEnabled());
       QVERIFY(progress->isVisibleTo(&w.app->partner_ranking_tab()));
       wait_for_ranking(w);
@@ -167,11 +178,16 @@ class PartnerRankingTabTest : public QObject {
       QCOMPARE(text_of(w, "rank_status"),
                QStringLiteral("28 ranked of 30 charts in the pool; 1 could not be computed; "
                               "the chosen chart itself is left out."));
-      QVERIFY(text_of(w, "rank_chosen")
-                  .contains(QStringLiteral("c4.jhd as the ") +
-                            (as_boy ? QStringLiteral("Boy") : QStringLiteral("Girl"))));
-      QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("every chart of the index")));
-      QVERIFY(text_of(w, "rank_pool").contains(QStringLiteral("(30 charts)")));
+      QCOMPARE(text_of(w, "rank_chosen"),
+               as_boy ? QStringLiteral("Ranks c4.jhd as the boy; every chart of the whole "
+                                       "library is matched as the girl.")
+                      : QStringLiteral("Ranks c4.jhd as the girl; every chart of the whole "
+                                       "library is matched as the boy."));
+      QCOMPARE(w.find<QGroupBox>("rank_results_frame")->title(),
+               as_boy ? QStringLiteral(" Partners of c4.jhd as the boy, Best First ")
+                      : QStringLiteral(" Partners of c4.jhd as the girl, Best First "));
+      QCOMPARE(w.find<QRadioButton>("rank_among_library")->text(),
+               QStringLiteral("The whole library (30 charts)"));
     }
   }
 
@@ -189,7 +205,7 @@ class PartnerRankingTabTest : public QObject {
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     w.dialogs.file_answers.push_back(chosen);
     w.click("girl_browse");
-    w.click("rank_girl_btn");
+    rank_with(w, "rank_whose_girl");
     wait_for_ranking(w);
     const PartnerRanking& ranking = *w.app->shown_ranking()->ranking;
     QCOMPARE(ranking.ranked.size(), std::size_t{11});
@@ -207,11 +223,12 @@ class PartnerRankingTabTest : public QObject {
       QVERIFY(porutham_order(ranking.ranked[order()[i - 1]].porutham) >=
               porutham_order(ranking.ranked[order()[i]].porutham));
     }
-    table->sortByColumn(1, Qt::AscendingOrder);  // file name
+    table->sortByColumn(1, Qt::AscendingOrder);  // file name, letter case aside
+    const QCollator names = name_collator();
     for (std::size_t i = 1; i < order().size(); ++i) {
-      QVERIFY(QString::fromStdString(file_name_of(ranking.ranked[order()[i - 1]].fullpath))
-                  .localeAwareCompare(QString::fromStdString(
-                      file_name_of(ranking.ranked[order()[i]].fullpath))) <= 0);
+      QVERIFY(names.compare(
+                  QString::fromStdString(file_name_of(ranking.ranked[order()[i - 1]].fullpath)),
+                  QString::fromStdString(file_name_of(ranking.ranked[order()[i]].fullpath))) <= 0);
     }
     table->sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(order(), ranked_order);
@@ -248,17 +265,26 @@ class PartnerRankingTabTest : public QObject {
     QCOMPARE(w.app->current_result()->final_score, first.final_score);
   }
 
-  // The pool is the search whose results are listed, not what the form
-  // holds since; its count is said before and after; a failed search lists
-  // nothing and leaves the whole index as the pool.
-  void the_pool_is_the_listed_search_and_a_search_result_can_be_chosen() {
+  // The two choices are apart: whose partners (named by the chart they
+  // stand for) and among whom (the search listed, not what the form holds
+  // since, or the whole library, with their counts). A search result is
+  // ranked among the search's charts or the library's, not as its own pool.
+  void whose_partners_and_among_whom_are_chosen_apart() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path(), 12);
     Window w;
     index_library(w, library);
     auto* notebook = w.find<QTabWidget>("notebook");
-    notebook->setCurrentIndex(2);
-    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index"));
+    auto* listed = w.find<QRadioButton>("rank_among_listed");
+    auto* whole = w.find<QRadioButton>("rank_among_library");
+    QCOMPARE(whole->text(), QStringLiteral("The whole library (12 charts)"));
+    QVERIFY(whole->isChecked());
+    QVERIFY(!listed->isEnabled());
+    QCOMPARE(w.find<QRadioButton>("rank_whose_selected")->text(),
+             QStringLiteral("The search result selected: none selected"));
+    QCOMPARE(text_of(w, "rank_chosen"), QStringLiteral("Choose a chart whose partners to rank."));
+    QVERIFY(!w.find<QPushButton>("rank_btn")->isEnabled());
+
     notebook->setCurrentIndex(1);
     QTest::keyClicks(w.find<QLineEdit>("place"), "Pune");
     w.click("search_btn");
@@ -267,46 +293,68 @@ class PartnerRankingTabTest : public QObject {
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
                       results->visualRect(results->model()->index(1, 0)).center());
     const std::string chosen = *w.app->search_tab().selected_path();
+    const QString chosen_name = QString::fromStdString(fs::path(chosen).filename().string());
     // Typed but not searched: not the pool.
     QTest::keyClicks(w.find<QLineEdit>("year_from"), "19x");
 
     notebook->setCurrentIndex(2);
-    const QString pool =
-        QStringLiteral("Pool: the 4 charts the last search found: Place \u201CPune\u201D");
-    QCOMPARE(text_of(w, "rank_pool"), pool);
-    w.click("rank_selected_boy_btn");
+    QCOMPARE(listed->text(),
+             QStringLiteral("The 4 charts the last search listed: Place \u201CPune\u201D"));
+    QVERIFY(listed->isChecked());  // the search just listed
+    QCOMPARE(w.find<QRadioButton>("rank_whose_selected")->text(),
+             QStringLiteral("The search result selected: ") + chosen_name);
+    w.find<QRadioButton>("rank_whose_selected")->setChecked(true);
+    w.find<QComboBox>("rank_selected_side")->setCurrentIndex(1);
+    QCOMPARE(text_of(w, "rank_chosen"),
+             QStringLiteral("Ranks ") + chosen_name +
+                 QStringLiteral(" as the girl; every chart the last search listed is matched as "
+                                "the boy."));
+    w.click("rank_btn");
     wait_for_ranking(w);
-    const auto& shown = w.app->shown_ranking();
+    auto shown = w.app->shown_ranking();
     QCOMPARE(shown->chosen_file, chosen);
-    QCOMPARE(shown->side, Side::BOY);
+    QCOMPARE(shown->side, Side::GIRL);
     QCOMPARE(shown->ranking->pool, std::size_t{3});
     QCOMPARE(shown->charts, std::size_t{4});
     for (const RankedPartner& p : shown->ranking->ranked) QCOMPARE(p.place, std::string("Pune"));
-    QCOMPARE(text_of(w, "rank_pool"), pool);
     QCOMPARE(
         text_of(w, "rank_status"),
         QStringLiteral("3 ranked of 4 charts in the pool; the chosen chart itself is left out."));
 
-    // The search that fails lists nothing: the pool is every chart again.
+    // The same chart among the whole library, the search still listed.
+    rank_with(w, "rank_whose_selected", "rank_among_library");
+    wait_for_ranking(w);
+    QCOMPARE(w.app->shown_ranking()->chosen_file, chosen);
+    QCOMPARE(w.app->shown_ranking()->ranking->pool, std::size_t{11});
+
+    // The Matchmaking tab's girl, named by her file, is another choice.
+    w.dialogs.file_answers.push_back((library / "f0" / "c5.jhd").string());
+    w.click("girl_browse");
+    QCOMPARE(w.find<QRadioButton>("rank_whose_girl")->text(),
+             QStringLiteral("The Matchmaking tab's girl: c5.jhd"));
+    rank_with(w, "rank_whose_girl", "rank_among_listed");
+    wait_for_ranking(w);
+    QCOMPARE(w.app->shown_ranking()->chosen_file, (library / "f0" / "c5.jhd").string());
+    QCOMPARE(w.app->shown_ranking()->ranking->pool, std::size_t{4});
+
+    // The search that fails lists nothing: the whole library is the pool again.
     notebook->setCurrentIndex(1);
     w.click("search_btn");
     QVERIFY(w.app->search_tab().result_paths().empty());
-    notebook->setCurrentIndex(2);
-    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index"));
-    w.dialogs.file_answers.push_back(chosen);
-    w.click("girl_browse");
-    w.click("rank_girl_btn");
+    QVERIFY(!listed->isEnabled());
+    QVERIFY(whole->isChecked());
+    QCOMPARE(w.find<QRadioButton>("rank_whose_selected")->text(),
+             QStringLiteral("The search result selected: none selected"));
+    rank_with(w, "rank_whose_girl");
     wait_for_ranking(w);
     QCOMPARE(w.app->shown_ranking()->ranking->pool, std::size_t{11});
-    QCOMPARE(text_of(w, "rank_pool"), QStringLiteral("Pool: every chart of the index (12 charts)"));
 
-    // Nothing chosen: the user is told where to choose.
-    w.app->search_tab().clear_results();
-    w.click("rank_selected_girl_btn");
-    w.click("rank_boy_btn");
-    QCOMPARE(w.dialogs.messages.size(), std::size_t{2});
+    // A chart not there any more: the user is told.
+    rank_with(w, "rank_whose_selected");
+    QVERIFY(!w.find<QPushButton>("rank_btn")->isEnabled());
+    w.app->rank_selected(Side::BOY);
+    QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
     QCOMPARE(w.dialogs.messages[0].title, std::string("No Chart Selected"));
-    QCOMPARE(w.dialogs.messages[1].title, std::string("Missing Data"));
     QVERIFY(!w.app->ranking());
   }
 
@@ -321,7 +369,7 @@ class PartnerRankingTabTest : public QObject {
       index_library(w, library);
       w.dialogs.file_answers.push_back(chosen);
       w.click("boy_browse");
-      w.click("rank_boy_btn");
+      rank_with(w, "rank_whose_boy");
       QVERIFY(w.app->ranking());
       w.click("rank_cancel_btn");
       wait_for_ranking(w);
@@ -329,10 +377,10 @@ class PartnerRankingTabTest : public QObject {
       QVERIFY(!w.app->shown_ranking().has_value());
       QCOMPARE(text_of(w, "rank_status"), QStringLiteral("Ranking cancelled."));
       QCOMPARE(w.find<QTableView>("rank_table")->model()->rowCount(), 0);
-      QVERIFY(w.find<QPushButton>("rank_boy_btn")->isEnabled());
+      QVERIFY(w.find<QPushButton>("rank_btn")->isEnabled());
 
       // The window answers while a ranking runs, and it can run again.
-      w.click("rank_boy_btn");
+      w.click("rank_btn");
       QVERIFY(w.app->ranking());
       w.find<QTabWidget>("notebook")->setCurrentIndex(0);
       QVERIFY(QTest::qWaitFor(
@@ -344,7 +392,7 @@ class PartnerRankingTabTest : public QObject {
       // Cancel after every chart is read and the ranking sorted, before the
       // table shows: still cancelled. The event loop does not run meanwhile,
       // so the ranking's end waits to be shown.
-      w.click("rank_boy_btn");
+      w.click("rank_btn");
       std::this_thread::sleep_for(std::chrono::seconds(5));
       w.app->cancel_ranking();
       wait_for_ranking(w);
@@ -359,7 +407,7 @@ class PartnerRankingTabTest : public QObject {
       index_library(w, library);
       w.dialogs.file_answers.push_back(chosen);
       w.click("boy_browse");
-      w.click("rank_boy_btn");
+      rank_with(w, "rank_whose_boy");
       QVERIFY(w.app->ranking());
       w.app.reset();  // joins the worker; its report goes with it
       QApplication::processEvents();
@@ -376,6 +424,12 @@ class PartnerRankingTabTest : public QObject {
     tab.show_progress(40, 100);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 40);
+    // Grouped as every count of the window.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    tab.show_progress(85012, 440000);
+    QCOMPARE(bar->text(), QStringLiteral("85,012 of 440,000 charts"));
+    QLocale::setDefault(before);
     tab.show_progress(100, 100);
     QCOMPARE(bar->maximum(), 0);  // busy
     QCOMPARE(status->text(), QStringLiteral("Sorting the ranking of 100 charts..."));
@@ -412,7 +466,7 @@ class PartnerRankingTabTest : public QObject {
     QVERIFY(!w.find<QPushButton>("rank_csv_btn")->isEnabled());
     w.dialogs.file_answers.push_back(chosen);
     w.click("boy_browse");
-    w.click("rank_boy_btn");
+    rank_with(w, "rank_whose_boy");
     wait_for_ranking(w);
     w.dialogs.file_answers.push_back((cwd.path() / "partners").string());
     w.click("rank_csv_btn");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/common/locale_text.h"
 #include "app/common/qt_platform.h"
 #include "app/common/styles.h"
 #include "base/numbers.h"
@@ -93,9 +94,8 @@ bool is_number_column(int column) {
 
 }  // namespace
 
-RankingModel::RankingModel(QObject* parent) : QAbstractTableModel(parent) {
-  collator_.setNumericMode(true);
-}
+RankingModel::RankingModel(QObject* parent)
+    : QAbstractTableModel(parent), collator_(name_collator()) {}
 
 void RankingModel::show(std::shared_ptr<const PartnerRanking> ranking) {
   beginResetModel();
