@@ -424,7 +424,9 @@ TEST_F(Cli, RuleOptionSetsEveryRuleAndRefusesWhatIsNone) {
   ASSERT_EQ(
       run_cli({"report", BOY, GIRL, "-o", dir / "r.pdf", "--rule", "tara_count=from_girl"}).status,
       0);
-  EXPECT_FALSE(testing::probe_pdf_file(dir / "r.pdf").find("Rules: Tara counted from the girl's star").empty());
+  EXPECT_FALSE(testing::probe_pdf_file(dir / "r.pdf")
+                   .find("Rules: Tara counted from the girl's star")
+                   .empty());
 
   struct Refused {
     std::vector<std::string> args;
