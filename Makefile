@@ -95,6 +95,7 @@ bench: build-release
 	./build/release/bench/orvanel_search_table_bench
 	./build/release/bench/orvanel_muhurta_bench
 	./build/release/bench/orvanel_import_bench
+	./build/release/bench/orvanel_scale_bench
 
 # The C++ sources that `make format` formats and `make test` checks: one list
 # for both, so that what passes the check is what formatting leaves.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ enum class OpenResult {
   NOT_A_FILE,  // a pipe, a device, a socket, or a name Windows keeps for a device
   UNREADABLE,  // opened, but what it is could not be found out
   FAILED,      // any other reason, such as no permission
+};
+
+// What tells a file's version apart without reading it.
+struct FileStat {
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
+
+  friend bool operator==(const FileStat&, const FileStat&) = default;
 };
 
 // A regular file opened for reading. Opening never blocks, and anything else
@@ -50,6 +59,8 @@ class InputFile {
   // The rest of the file, or its next `at_most` bytes when it holds more;
   // nothing when a read fails. Reads and holds no more than that.
   std::optional<std::string> read_rest(std::size_t at_most = SIZE_MAX);
+  // The size and modification time it had when opened; nothing unless opened.
+  std::optional<FileStat> stat() const;
 
  private:
   friend struct FileSystemAccess;  // each implementation's opening code
@@ -60,6 +71,7 @@ class InputFile {
   OpenResult result_ = OpenResult::FAILED;
   std::error_code error_;
   std::uint64_t size_ = 0;  // when opened: where reading the rest starts its buffer
+  std::int64_t mtime_ns_ = 0;
 };
 
 enum class EntryKind {
@@ -73,8 +85,22 @@ struct FolderEntry {
   EntryKind kind;
 };
 
+// What is at a path: nothing, a file, a folder, or something else (a pipe,
+// a device, a socket).
+enum class PathKind { MISSING, FILE, FOLDER, OTHER };
+
+struct PathStat {
+  PathKind kind = PathKind::MISSING;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
+
+  friend bool operator==(const PathStat&, const PathStat&) = default;
+};
+
 // A folder's entries, in the order the system lists them (no sorting).
 class FolderListing {
+  struct State;
+
  public:
   // Lists nothing when `path` is empty or names no folder that can be listed.
   explicit FolderListing(const std::string& path);
@@ -89,9 +115,23 @@ class FolderListing {
   // path again.
   InputFile open_file(const std::string& name) const;
 
+  // The folder's files by their names, for other threads: the folder stays
+  // open while a copy is kept, after the listing has moved on or gone.
+  class Files {
+   public:
+    InputFile open(const std::string& name) const;
+    // What is there by that name (links followed); MISSING also when it
+    // can't be stat'ed.
+    PathStat stat(const std::string& name) const;
+
+   private:
+    friend class FolderListing;
+    std::shared_ptr<const State> state_;
+  };
+  Files files() const;
+
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;
 };
 
 // Whether anything (a file, a folder, a device) is there.
@@ -139,22 +179,15 @@ std::string running_program_folder();
 // that is not a regular file (a folder, a named pipe, a device, a socket) are
 // refused untouched. Throws orvanel::Error with a text that names the path.
 void replace_file(const std::string& path, std::string_view bytes);
+// The same with the bytes given piece by piece: `write` is called once with a
+// function that appends a piece, so that a large file is never held whole. An
+// exception from `write` leaves what was there as it was, and goes on.
+using FilePieces = std::function<void(std::string_view piece)>;
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write);
 
 // For replace_file, on each system: gives the new file `temporary` the
 // permissions and owner of `original`, as far as allowed.
 void copy_access(const std::string& original, const std::string& temporary);
-
-// What is at a path: nothing, a file, a folder, or something else (a pipe,
-// a device, a socket).
-enum class PathKind { MISSING, FILE, FOLDER, OTHER };
-
-struct PathStat {
-  PathKind kind = PathKind::MISSING;
-  std::int64_t size = 0;
-  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
-
-  friend bool operator==(const PathStat&, const PathStat&) = default;
-};
 
 // The kind, size and modification time of whatever is at `path` (links
 // followed); MISSING also when it can't be stat'ed.
@@ -185,14 +218,6 @@ bool may_write(const std::string& path);
 // Creates the folder and any missing folders above it; true when it is there
 // afterwards. Never throws.
 bool create_folders(const std::string& path);
-
-// What tells a file's version apart without reading it.
-struct FileStat {
-  std::int64_t size = 0;
-  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
-
-  friend bool operator==(const FileStat&, const FileStat&) = default;
-};
 
 // The stat of a regular file (links followed); nothing for anything else or
 // when it can't be had.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string_view>
@@ -19,6 +20,21 @@
 #include "base/folder_walk.h"
 
 namespace orvanel {
+
+namespace {
+
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+PathStat path_stat_of(const struct stat& info) {
+  const PathKind kind = S_ISREG(info.st_mode)   ? PathKind::FILE
+                        : S_ISDIR(info.st_mode) ? PathKind::FOLDER
+                                                : PathKind::OTHER;
+  return {kind, static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim)};
+}
+
+}  // namespace
 
 struct FileSystemAccess {
   static InputFile failed(std::error_code error) {
@@ -49,6 +65,7 @@ struct FileSystemAccess {
     } else {
       file.result_ = OpenResult::OPENED;
       file.size_ = static_cast<std::uint64_t>(info.st_size);
+      file.mtime_ns_ = nanoseconds(info.st_mtim);
       return file;
     }
     file.close();
@@ -66,6 +83,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     result_ = other.result_;
     error_ = other.error_;
     size_ = other.size_;
+    mtime_ns_ = other.mtime_ns_;
   }
   return *this;
 }
@@ -73,6 +91,11 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 void InputFile::close() {
   if (native_ >= 0) ::close(static_cast<int>(native_));
   native_ = -1;
+}
+
+std::optional<FileStat> InputFile::stat() const {
+  if (result_ != OpenResult::OPENED) return std::nullopt;
+  return FileStat{static_cast<std::int64_t>(size_), mtime_ns_};
 }
 
 std::optional<std::size_t> InputFile::read(char* buffer, std::size_t size) {
@@ -88,28 +111,24 @@ std::optional<std::size_t> InputFile::read(char* buffer, std::size_t size) {
 
 struct FolderListing::State {
   DIR* dir = nullptr;
+
+  explicit State(DIR* opened) : dir(opened) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { ::closedir(dir); }
 };
 
 FolderListing::FolderListing(const std::string& path) {
   // An empty path names no folder (opendir would fail anyway; be explicit).
   if (path.empty()) return;
   DIR* dir = ::opendir(path.c_str());
-  if (dir != nullptr) state_.reset(new State{dir});
+  if (dir != nullptr) state_ = std::make_shared<State>(dir);
 }
 
 FolderListing::FolderListing(FolderListing&&) noexcept = default;
 
-FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
-  if (this != &other) {
-    if (state_) ::closedir(state_->dir);
-    state_ = std::move(other.state_);
-  }
-  return *this;
-}
-
-FolderListing::~FolderListing() {
-  if (state_) ::closedir(state_->dir);
-}
+FolderListing& FolderListing::operator=(FolderListing&&) noexcept = default;
+FolderListing::~FolderListing() = default;
 
 std::optional<FolderEntry> FolderListing::next() {
   if (!state_) return std::nullopt;
@@ -139,10 +158,26 @@ std::optional<FolderEntry> FolderListing::next() {
   return std::nullopt;
 }
 
-InputFile FolderListing::open_file(const std::string& name) const {
+InputFile FolderListing::open_file(const std::string& name) const { return files().open(name); }
+
+FolderListing::Files FolderListing::files() const {
+  Files files;
+  files.state_ = state_;
+  return files;
+}
+
+// The descriptor is only read, never moved, so other threads may use it while
+// the listing reads on.
+InputFile FolderListing::Files::open(const std::string& name) const {
   if (!state_)
     return FileSystemAccess::failed(std::make_error_code(std::errc::bad_file_descriptor));
   return FileSystemAccess::open(::dirfd(state_->dir), name.c_str());
+}
+
+PathStat FolderListing::Files::stat(const std::string& name) const {
+  struct stat info {};
+  if (!state_ || ::fstatat(::dirfd(state_->dir), name.c_str(), &info, 0) != 0) return {};
+  return path_stat_of(info);
 }
 
 void copy_access(const std::string& original, const std::string& temporary) {
@@ -445,6 +480,10 @@ std::vector<CreateResult> create_new_files(const std::vector<NewFile>& files) {
 }
 
 void replace_file(const std::string& path, std::string_view bytes) {
+  replace_file(path, [bytes](const FilePieces& put) { put(bytes); });
+}
+
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write) {
   const std::string target = link_target(path);
   struct stat info {};
   const bool exists = ::stat(target.c_str(), &info) == 0;
@@ -469,9 +508,20 @@ void replace_file(const std::string& path, std::string_view bytes) {
     throw Error("Can't write the file " + path + ": " + system_text(error));
   };
   if (exists) copy_access(target, part.path);
+  int error = 0;
+  try {
+    write([&](std::string_view piece) {
+      if (error == 0) error = write_whole(part.fd, piece);
+    });
+  } catch (...) {
+    ::unlink(part.path.c_str());
+    ::close(part.fd);
+    throw;
+  }
   // Synced before the rename, so that a power cut after it finds the new
   // bytes under the name, never an empty file.
-  if (const int error = write_and_sync(part.fd, bytes)) give_up(error);
+  if (error == 0 && ::fsync(part.fd) != 0) error = errno;
+  if (error != 0) give_up(error);
   if (::rename(part.path.c_str(), target.c_str()) != 0) give_up(errno);
   ::close(part.fd);
   sync_folder(folder);
@@ -483,21 +533,10 @@ std::string running_program_folder() {
   return error ? std::string() : program.parent_path().string();
 }
 
-namespace {
-
-std::int64_t nanoseconds(const timespec& t) {
-  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-}  // namespace
-
 PathStat stat_path(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
-  const PathKind kind = S_ISREG(info.st_mode)   ? PathKind::FILE
-                        : S_ISDIR(info.st_mode) ? PathKind::FOLDER
-                                                : PathKind::OTHER;
-  return {kind, static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim)};
+  return path_stat_of(info);
 }
 
 std::optional<FileStamp> file_stamp(const std::string& path) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -35,6 +36,28 @@ std::optional<std::wstring> long_path(const std::string& path) {
   if (!utf16) return std::nullopt;
   if (windows_path::is_absolute(*utf16)) return wide(windows_path::long_form(*utf16, u""));
   return wide(windows_path::long_form(*utf16, current_folder()));
+}
+
+// FILETIME counts 100 ns from 1601.
+std::int64_t nanoseconds_since_1970(std::int64_t ticks) {
+  constexpr std::int64_t TICKS_1601_TO_1970 = 116'444'736'000'000'000;
+  return (ticks - TICKS_1601_TO_1970) * 100;
+}
+
+std::int64_t ticks_of(const FILETIME& time) {
+  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+}
+
+// What GetFileAttributesExW says is at a "\\?\" path.
+PathStat path_stat_at(const std::wstring& long_form) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(long_form.c_str(), GetFileExInfoStandard, &data)) return {};
+  const PathKind kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0      ? PathKind::OTHER
+                        : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::FOLDER
+                                                                                  : PathKind::FILE;
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return {kind, static_cast<std::int64_t>(size),
+          nanoseconds_since_1970(ticks_of(data.ftLastWriteTime))};
 }
 
 std::string_view last_name_of(std::string_view path) {
@@ -87,6 +110,7 @@ struct FileSystemAccess {
     } else {
       file.result_ = OpenResult::OPENED;
       file.size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+      file.mtime_ns_ = nanoseconds_since_1970(ticks_of(info.ftLastWriteTime));
       return file;
     }
     file.close();
@@ -113,6 +137,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     result_ = other.result_;
     error_ = other.error_;
     size_ = other.size_;
+    mtime_ns_ = other.mtime_ns_;
   }
   return *this;
 }
@@ -120,6 +145,11 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 void InputFile::close() {
   if (native_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
   native_ = -1;
+}
+
+std::optional<FileStat> InputFile::stat() const {
+  if (result_ != OpenResult::OPENED) return std::nullopt;
+  return FileStat{static_cast<std::int64_t>(size_), mtime_ns_};
 }
 
 std::optional<std::size_t> InputFile::read(char* buffer, std::size_t size) {
@@ -159,7 +189,7 @@ FolderListing::FolderListing(const std::string& path) {
   std::optional<std::wstring> folder = long_path(path);
   if (!folder) return;
   if (folder->back() != L'\\') *folder += L'\\';
-  auto state = std::make_unique<State>();
+  auto state = std::make_shared<State>();
   state->find = ::FindFirstFileExW((*folder + L"*").c_str(), FindExInfoBasic, &state->data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (state->find == INVALID_HANDLE_VALUE) {
@@ -202,7 +232,22 @@ std::optional<FolderEntry> FolderListing::next() {
   }
 }
 
-InputFile FolderListing::open_file(const std::string& name) const {
+InputFile FolderListing::open_file(const std::string& name) const { return files().open(name); }
+
+FolderListing::Files FolderListing::files() const {
+  Files files;
+  files.state_ = state_;
+  return files;
+}
+
+// Only the folder's name is read, which the listing never changes.
+PathStat FolderListing::Files::stat(const std::string& name) const {
+  const std::optional<std::u16string> utf16 = windows_path::to_utf16(name);
+  if (!state_ || !utf16) return {};
+  return path_stat_at(state_->folder + wide(*utf16));
+}
+
+InputFile FolderListing::Files::open(const std::string& name) const {
   if (!state_) {
     return FileSystemAccess::failed(OpenResult::FAILED,
                                     std::error_code(ERROR_INVALID_HANDLE, std::system_category()));
@@ -417,33 +462,10 @@ std::string running_program_folder() {
   return separator == std::string::npos ? std::string() : utf8.substr(0, separator);
 }
 
-namespace {
-
-// FILETIME counts 100 ns from 1601.
-std::int64_t nanoseconds_since_1970(std::int64_t ticks) {
-  constexpr std::int64_t TICKS_1601_TO_1970 = 116'444'736'000'000'000;
-  return (ticks - TICKS_1601_TO_1970) * 100;
-}
-
-std::int64_t ticks_of(const FILETIME& time) {
-  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
-}
-
-}  // namespace
-
 PathStat stat_path(const std::string& path) {
   if (path.empty()) return {};
   const std::optional<std::wstring> long_form = long_path(path);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!long_form || !::GetFileAttributesExW(long_form->c_str(), GetFileExInfoStandard, &data)) {
-    return {};
-  }
-  const PathKind kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0      ? PathKind::OTHER
-                        : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::FOLDER
-                                                                                  : PathKind::FILE;
-  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-  return {kind, static_cast<std::int64_t>(size),
-          nanoseconds_since_1970(ticks_of(data.ftLastWriteTime))};
+  return long_form ? path_stat_at(*long_form) : PathStat{};
 }
 
 std::optional<FileStamp> file_stamp(const std::string& path) {
@@ -576,6 +598,10 @@ HANDLE create_beside(const std::wstring& target, std::wstring& temporary) {
 }  // namespace
 
 void replace_file(const std::string& path, std::string_view bytes) {
+  replace_file(path, [bytes](const FilePieces& put) { put(bytes); });
+}
+
+void replace_file(const std::string& path, const std::function<void(const FilePieces&)>& write) {
   const std::optional<std::wstring> long_form = path.empty() ? std::nullopt : long_path(path);
   if (!long_form) throw Error("Can't create the file " + path + ": the name is not valid UTF-8");
   if (last_name_of(path).empty() || long_form->back() == L'\\') {
@@ -591,13 +617,22 @@ void replace_file(const std::string& path, std::string_view bytes) {
   if (file == INVALID_HANDLE_VALUE) {
     throw Error("Can't create the file " + path + ": " + last_error().message());
   }
-  std::size_t written = 0;
   bool failed = false;
-  while (written < bytes.size() && !failed) {
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-    DWORD got = 0;
-    failed = !::WriteFile(file, bytes.data() + written, chunk, &got, nullptr) || got == 0;
-    written += got;
+  try {
+    write([&](std::string_view bytes) {
+      std::size_t written = 0;
+      while (written < bytes.size() && !failed) {
+        const auto chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+        DWORD got = 0;
+        failed = !::WriteFile(file, bytes.data() + written, chunk, &got, nullptr) || got == 0;
+        written += got;
+      }
+    });
+  } catch (...) {
+    ::CloseHandle(file);
+    ::DeleteFileW(temporary.c_str());
+    throw;
   }
   // On the disk before it replaces the old file, as a rename alone is not.
   failed = failed || !::FlushFileBuffers(file);

@@ -32,8 +32,9 @@ class FolderWalk {
   std::string_view name() const { return name_; }
   std::string path() const { return join_path(folder(), name_); }
 
-  // Opens a file of the folder being listed (a note beside a chart, say).
-  InputFile open_in_folder(const std::string& name) const { return listing_->open_file(name); }
+  // The files of the folder being listed by their names (a chart, the note
+  // beside it), also for other threads once the walk has moved on.
+  FolderListing::Files folder_files() const { return listing_->files(); }
 
   // The folders listed so far, and those found that could not be listed (the
   // top among them when it can't be).

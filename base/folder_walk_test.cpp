@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/test_files.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 using testing::child;
 using testing::make_folder;
-using testing::TempFolder;
+using testing::TempDir;
 using testing::write_file;
 
 std::vector<std::string> walked(const std::string& top) {
@@ -57,7 +58,7 @@ void expected_walk(const std::string& folder, std::vector<std::string>& out) {
 }
 
 TEST(FolderWalk, FilesFirstThenEachSubfolderDepthFirstInListingOrder) {
-  TempFolder dir;
+  TempDir dir;
   const std::string root = dir / "library";
   make_folder(root);
   // Enough names that the listing order is unlikely to be sorted.
@@ -79,7 +80,7 @@ TEST(FolderWalk, FilesFirstThenEachSubfolderDepthFirstInListingOrder) {
 }
 
 TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "elsewhere");
   write_file(child(dir / "elsewhere", "far.jhd"), "far");
   make_folder(dir / "library");
@@ -95,7 +96,7 @@ TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
 }
 
 TEST(FolderWalk, AFolderThatCannotBeListedGivesNothing) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "a.jhd", "chart");
   EXPECT_EQ(walked(dir / "missing"), std::vector<std::string>{});
   EXPECT_EQ(walked(dir / "a.jhd"), std::vector<std::string>{});
@@ -103,9 +104,9 @@ TEST(FolderWalk, AFolderThatCannotBeListedGivesNothing) {
 }
 
 TEST(FolderWalk, ReachesDeepFoldersAndOpensFilesBesideTheCurrentEntry) {
-  TempFolder dir;
+  TempDir dir;
   const std::string name = "\xE0\xA4\xB8\xE0\xA5\x80\xE0\xA4\xA4\xE0\xA4\xBE \xC3\xA9t\xC3\xA9";
-  std::string deep = dir.path();
+  std::string deep = dir.str();
   while (deep.size() < 320) {
     deep = child(deep, "a folder named for the year " + std::to_string(deep.size()));
     make_folder(deep);
@@ -114,22 +115,36 @@ TEST(FolderWalk, ReachesDeepFoldersAndOpensFilesBesideTheCurrentEntry) {
   write_file(child(deep, name + ".txt"), "note beside\r\n");
   write_file(child(deep, "CON.jhd"), "chart");
 
-  FolderWalk walk(dir.path());
+  FolderWalk walk(dir.str());
   std::vector<std::string> names;
+  std::optional<FolderListing::Files> kept;
   while (walk.next()) {
     names.emplace_back(walk.name());
     EXPECT_EQ(walk.folder(), deep);
     if (walk.name() == name + ".jhd") {
-      EXPECT_EQ(walk.open_in_folder(name + ".txt").read_rest(), "note beside\r\n");
-      EXPECT_EQ(walk.open_in_folder("none.txt").result(), OpenResult::MISSING);
+      const FolderListing::Files files = walk.folder_files();
+      EXPECT_EQ(files.open(name + ".txt").read_rest(), "note beside\r\n");
+      EXPECT_EQ(files.open("none.txt").result(), OpenResult::MISSING);
 #ifdef _WIN32
-      EXPECT_EQ(walk.open_in_folder("AUX.txt").result(), OpenResult::MISSING);
+      EXPECT_EQ(files.open("AUX.txt").result(), OpenResult::MISSING);
 #endif
+      kept = files;
     }
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"CON.jhd", name + ".jhd", name + ".txt"}));
   EXPECT_GT(child(deep, name + ".jhd").size(), 260u);
+
+  // The reading threads use a folder after the walk has left it.
+  ASSERT_TRUE(kept);
+  InputFile chart = kept->open(name + ".jhd");
+  EXPECT_EQ(chart.read_rest(), "chart");
+  const PathStat stat = kept->stat(name + ".jhd");
+  EXPECT_EQ(stat.kind, PathKind::FILE);
+  EXPECT_EQ(stat, stat_path(child(deep, name + ".jhd")));
+  ASSERT_TRUE(chart.stat());
+  EXPECT_EQ(*chart.stat(), (FileStat{stat.size, stat.mtime_ns}));
+  EXPECT_EQ(kept->stat("none.txt").kind, PathKind::MISSING);
 }
 
 TEST(FolderWalk, JoinsPathsLikeTheSystem) {

@@ -25,6 +25,8 @@
 #include "app/orvanel_app.h"
 #include "bench/bench_library.h"
 #include "chart/person_chart.h"
+#include "index/database.h"
+#include "index/indexing.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ struct Window {
   // Rank pressed, then the event loop runs until the table is drawn.
   double rank_until_drawn() {
     return seconds_of([&] {
-      app.rank_chosen(Side::BOY);
+      app.ranking_controller().rank_chosen(Side::BOY);
       while (app.ranking()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       draw();
     });

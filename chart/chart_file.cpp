@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "base/error.h"
 #include "base/file_system.h"
@@ -41,10 +42,9 @@ struct NeededLines {
 // lines as decoding the whole text first, since CR and LF never belong to a
 // multi-byte sequence; and CR LF seen as two breaks only adds an empty line,
 // which is dropped anyway.
-NeededLines read_needed_lines(const std::string& path, std::size_t wanted) {
+NeededLines read_needed_lines(InputFile file, std::size_t wanted) {
   NeededLines result;
   // Opening never blocks on a named pipe or a device; such paths are refused.
-  InputFile file(path);
   switch (file.result()) {
     case OpenResult::OPENED:
       break;
@@ -295,20 +295,24 @@ std::optional<ChartIndexRecord> index_record_of(const std::string& path, const N
 }  // namespace
 
 BirthData read_birth_data(const std::string& path) {
-  return birth_data_of(path, read_needed_lines(path, BIRTH_DATA_LINES));
+  return birth_data_of(path, read_needed_lines(InputFile(path), BIRTH_DATA_LINES));
 }
 
 std::optional<ChartIndexRecord> process_file_indexing(const std::string& path) {
   // Indexing must go on whatever one file does, even exhausting memory.
   try {
-    return index_record_of(path, read_needed_lines(path, INDEX_LINES));
+    return index_record_of(path, read_needed_lines(InputFile(path), INDEX_LINES));
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
 ChartFileReading read_chart_file(const std::string& path) {
-  const NeededLines read = read_needed_lines(path, INDEX_LINES);
+  return read_chart_file(InputFile(path), path);
+}
+
+ChartFileReading read_chart_file(InputFile file, const std::string& path) {
+  const NeededLines read = read_needed_lines(std::move(file), INDEX_LINES);
   ChartFileReading reading;
   try {
     reading.birth = birth_data_of(path, read);

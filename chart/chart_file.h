@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_system.h"
+
 // Reading Jagannatha Hora chart files (".jhd") and the note files beside them.
 namespace orvanel {
 
@@ -70,6 +72,9 @@ struct ChartFileReading {
 
 // Never throws orvanel::Error (only std::bad_alloc may escape).
 ChartFileReading read_chart_file(const std::string& path);
+// The same of a file already opened (by its name in a folder held open);
+// `path` is what the texts and the record name it.
+ChartFileReading read_chart_file(InputFile file, const std::string& path);
 
 // Last path component, and that name without its last extension (a leading
 // dot never starts an extension: ".jhd" stays ".jhd").

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,8 @@
 #include "cli/commands.h"
 #include "cli/rule_options.h"
 #include "cli/text_output.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "index/search_fields.h"
 #include "match/indicators.h"
 #include "rank/partner_ranking.h"
@@ -34,9 +36,15 @@ struct RankOptions {
   std::vector<std::string> rules;  // --rule NAME=VALUE
 };
 
-nlohmann::ordered_json ranking_json(const RankOptions& o, const MatchRules& rules,
-                                    const PartnerRanking& ranking, std::size_t shown) {
-  nlohmann::ordered_json ranked = nlohmann::ordered_json::array();
+// Written entry by entry, so that a long ranking is never held twice.
+// Paths need not be valid UTF-8; such bytes are replaced rather than failing.
+void print_json(const RankOptions& o, const MatchRules& rules, const PartnerRanking& ranking,
+                std::size_t shown) {
+  const auto text = [](const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  std::cout << "{\"chart\":" << text(o.chart) << ",\"as\":" << text(o.side)
+            << ",\"pool\":" << ranking.pool << ",\"ranking\":[";
   for (std::size_t i = 0; i < shown; ++i) {
     const RankedPartner& p = ranking.ranked[i];
     nlohmann::ordered_json entry;
@@ -55,25 +63,19 @@ nlohmann::ordered_json ranking_json(const RankOptions& o, const MatchRules& rule
     entry["assessment"] = p.assessment;
     entry["porutham_agreed"] = p.porutham.agreed;
     entry["porutham_grave_fault"] = p.porutham.grave_fault;
-    ranked.push_back(std::move(entry));
+    std::cout << (i == 0 ? "" : ",") << text(entry);
   }
-  nlohmann::ordered_json failed = nlohmann::ordered_json::array();
-  for (const UnrankedChart& f : ranking.failed) {
+  std::cout << "],\"failed\":[";
+  for (std::size_t i = 0; i < ranking.failed.size(); ++i) {
+    const UnrankedChart& f = ranking.failed[i];
     nlohmann::ordered_json entry = {{"fullpath", f.fullpath}};
     if (auto bytes = escaped_bytes(f.fullpath)) entry["fullpath_bytes"] = *bytes;
     entry["error"] = f.error;
-    failed.push_back(std::move(entry));
+    std::cout << (i == 0 ? "" : ",") << text(entry);
   }
-  nlohmann::ordered_json out;
-  out["chart"] = o.chart;
-  out["as"] = o.side;
-  out["pool"] = ranking.pool;
-  out["ranking"] = std::move(ranked);
-  out["failed"] = std::move(failed);
   nlohmann::ordered_json stored = nlohmann::ordered_json::object();
   for (const RuleSetting& rule : rule_settings(rules)) stored[rule.name] = rule.value;
-  out["rules"] = std::move(stored);
-  return out;
+  std::cout << "],\"rules\":" << text(stored) << "}\n";
 }
 
 // The verdict without its explanation: "VERY GOOD MATCH".
@@ -83,8 +85,8 @@ std::string_view verdict(std::string_view assessment) {
 
 void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_t shown) {
   std::cout << "Partners for " << escaped_for_terminal(o.chart) << " as the " << o.side << ": "
-            << ranking.pool << " in the pool, " << ranking.ranked.size() << " ranked";
-  if (shown < ranking.ranked.size()) std::cout << " (the best " << shown << " shown)";
+            << ranking.pool << " in the pool, " << ranking.ranked_count << " ranked";
+  if (shown < ranking.ranked_count) std::cout << " (the best " << shown << " shown)";
   std::cout << ", " << ranking.failed.size() << " not ranked\n";
 
   // The last column, the path, is left unpadded.
@@ -157,17 +159,19 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     const PersonChart chosen = compute_person_chart(o.chart);
     Database db = open_existing_cli_database(o.db);
     rules = command_rules(command, db);
-    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {},
-                         rules);
+    // The CSV file holds the whole ranking; without it only the best shown are kept.
+    return rank_partners(db, chosen, o.side == "boy" ? Side::BOY : Side::GIRL, o.filters, {}, rules,
+                         o.csv.empty() ? o.limit.value_or(SIZE_MAX) : SIZE_MAX);
   });
-  if (!o.csv.empty()) or_fail([&] { replace_file(o.csv, ranking_csv(ranking.ranked)); });
+  if (!o.csv.empty()) {
+    or_fail([&] {
+      replace_file(o.csv, [&](const FilePieces& put) { write_ranking_csv(ranking.ranked, put); });
+    });
+  }
   const std::size_t shown =
       std::min(ranking.ranked.size(), o.limit.value_or(ranking.ranked.size()));
   if (o.json) {
-    // Paths need not be valid UTF-8; such bytes are replaced rather than failing.
-    std::cout << ranking_json(o, rules, ranking, shown)
-                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-              << '\n';
+    print_json(o, rules, ranking, shown);
   } else {
     print_table(o, ranking, shown);
   }

@@ -1,9 +1,11 @@
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/system_path.h"
 #include "chart/birth_chart.h"
@@ -40,7 +42,12 @@ struct ReportOptions {
 void write_report(const ReportOptions& options, const CLI::App& command) {
   const std::string written = or_fail([&] {
     const MatchRules rules = command_rules(command, options.db);
-    const MatchResult match = match_charts(options.boy_path, options.girl_path, rules);
+    // The charts are read before the day, so a chart's fault is the one told.
+    PersonChart boy = compute_person_chart(options.boy_path);
+    PersonChart girl = compute_person_chart(options.girl_path);
+    std::optional<std::chrono::year_month_day> as_of;
+    if (!options.no_dasha) as_of = as_of_date(options.as_of);
+    const MatchResult match = match_charts(std::move(boy), std::move(girl), rules, as_of);
     orvanel::ReportOptions report;
     report.letterhead = options.letterhead;
     report.dosha_exceptions = !options.no_dosha_exceptions;
@@ -50,10 +57,7 @@ void write_report(const ReportOptions& options, const CLI::App& command) {
       report.charts = BirthChartsSection{*style, birth_chart_of(match.boy, NodeType::MEAN_NODE),
                                          birth_chart_of(match.girl, NodeType::MEAN_NODE)};
     }
-    if (!options.no_dasha) {
-      report.dasha =
-          DashaSection{as_of_date(options.as_of), rules.dasha_year_days, rules.dasha_sandhi_months};
-    }
+    report.dasha = as_of.has_value();
     return utf8_path(std::filesystem::absolute(
         filesystem_path(generate_pdf_report(match, options.remarks, options.output, report))));
   });

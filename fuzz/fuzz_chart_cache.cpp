@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "index/chart_cache.h"
 #include "index/chart_cache_store.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/sqlite.h"
 
 using namespace orvanel;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The fuzz bytes as the folder's row, as a damaged or hostile file may hold.
   sqlite::Statement put =
       db.connection().prepare(std::string("INSERT OR REPLACE INTO ") + CHART_CACHE_TABLE +
-                              " (folder, entries) VALUES (?, ?)");
+                              " (folder, first_name, entries) VALUES (?, 'a.jhd', ?)");
   put.bind(1, folder).bind_blob(2, bytes);
   put.step();
   db.connection().commit();

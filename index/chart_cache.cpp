@@ -13,7 +13,7 @@
 #include "base/worker_pool.h"
 #include "chart/chart_file.h"
 #include "index/chart_cache_store.h"
-#include "index/search_each.h"
+#include "index/search_query.h"
 #include "index/sqlite.h"
 
 namespace orvanel {
@@ -29,15 +29,13 @@ constexpr std::int64_t RECENT_CHANGE_NS = 2'000'000'000;
 // enough to keep the claiming cheap, few enough to share out a small pool.
 constexpr std::size_t STAT_CHUNK = 256;
 constexpr std::size_t COMPARE_CHUNK = 512;
+// Cached entries copied out and checked together.
+constexpr std::size_t COMPARE_BATCH = 131072;
 constexpr std::size_t COMPUTE_CHUNK = 8;
 // Charts whose entries are stored together: a cancel or a crash keeps what
 // was done, and the entries waiting to be stored stay few.
 constexpr std::size_t COMPUTE_ROUND = 16384;
 static_assert(COMPUTE_ROUND % COMPUTE_CHUNK == 0);
-
-// How long the cache's reader waits for a writer's lock, as the index's
-// own connection does.
-constexpr int BUSY_TIMEOUT_MS = 5000;
 
 // The progress is told at most this often.
 constexpr std::chrono::milliseconds PROGRESS_EVERY{50};
@@ -83,11 +81,14 @@ void in_chunks(std::size_t count, std::size_t chunk, unsigned threads, const Wor
 // Whether a path has a cache entry, and whether it was used.
 enum class Cached : unsigned char { NONE, USED, UNUSED };
 
-// The steps of one call, in order: find the paths while the cache is read;
-// stat the files; compare each with its entry, visiting the unchanged ones;
-// compute the rest, the calling thread storing the entries of each round of
-// them as soon as it is done, between its own charts. Each step is shared
-// out on the pool, and the threads meet only at its end.
+// The steps of one call, in order: find the paths; stat the files while a
+// table of the paths by folder and name is made; read the cache a row at a
+// time, comparing each entry found with its file and visiting the unchanged
+// ones, a batch of rows at a time; compute the rest in the cache's order, the
+// calling thread storing the entries of each round of them as soon as it is
+// done, between its own charts. Each step is shared out on the pool, and the
+// threads meet only at its end. Memory goes with the paths, never with the
+// whole cache.
 class CacheCheck {
  public:
   CacheCheck(Database& db, const ChartWork& work, const ChartVisitor& visit)
@@ -100,44 +101,17 @@ class CacheCheck {
   CacheOutcome run(std::vector<SearchRow> rows) {
     rows_ = std::move(rows);
     if (work_.progress) work_.progress(0, rows_.size());
-    stat_files();
+    stat_and_place();
     compare_with_cache();
     compute_the_rest();
     return {computed_.load(), cut_short_.load()};
   }
 
-  // Find: the rows, and the cache read meanwhile on a connection of its
-  // own (in one read of the index's own connection when the index is no
-  // file). The two need not see the same state of the index: an entry is
-  // used only for a file as it is now.
+  // Find: the rows, the cache's table made if it is missing.
   template <typename Find>
   std::vector<SearchRow> find(const Find& rows_of) {
     prepare_chart_cache_table(connection_);
-    std::vector<SearchRow> rows;
-    if (!has_chart_cache_table(connection_)) return rows_of(connection_);
-    const std::string file = connection_.file_name();
-    if (file.empty() || threads_ < 2) {
-      rows = rows_of(connection_);
-      cache_.read(connection_);
-      return rows;
-    }
-    std::exception_ptr failures[2];
-    share_out(2, 2, [&](std::size_t item) {
-      try {
-        if (item == 0) {
-          rows = rows_of(connection_);
-        } else {
-          sqlite::Connection reader(file, BUSY_TIMEOUT_MS, sqlite::Connection::Access::READ_ONLY);
-          cache_.read(reader);
-        }
-      } catch (...) {
-        failures[item] = std::current_exception();
-      }
-    });
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-    return rows;
+    return rows_of(connection_);
   }
 
   std::vector<SearchRow> take_rows() { return std::move(rows_); }
@@ -145,47 +119,90 @@ class CacheCheck {
  private:
   const std::string& path(std::size_t i) const { return rows_[i].fullpath; }
 
-  void stat_files() {
+  // The files stated on the pool while one thread makes the table that
+  // finds a path's place by its folder and name.
+  void stat_and_place() {
     // Taken before any stat: a file is then, if anything, thought to have
     // changed more lately than it did.
     stat_ns_ = now_ns();
     stamps_.assign(rows_.size(), std::nullopt);
-    in_chunks(rows_.size(), STAT_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) stamps_[i] = file_stamp(path(i));
+    split_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) split_[i] = split_chart_path(path(i));
+    const std::size_t chunks = (rows_.size() + STAT_CHUNK - 1) / STAT_CHUNK;
+    share_out(chunks + 1, threads_, [&](std::size_t item) {
+      if (item == 0) {
+        std::size_t slots = 16;
+        while (slots < 2 * rows_.size()) slots *= 2;
+        places_.assign(slots, 0);
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+          std::size_t at = hash(split_[i].first, split_[i].second) & (slots - 1);
+          while (places_[at] != 0) at = (at + 1) & (slots - 1);
+          places_[at] = i + 1;
+        }
+        return;
+      }
+      const std::size_t last = std::min(rows_.size(), item * STAT_CHUNK);
+      for (std::size_t i = (item - 1) * STAT_CHUNK; i < last; ++i) stamps_[i] = file_stamp(path(i));
     });
   }
 
+  static std::size_t hash(std::string_view folder, std::string_view name) {
+    const std::hash<std::string_view> of;
+    return of(name) ^ (of(folder) * 0x9E3779B97F4A7C15u);
+  }
+
+  // The cache's rows read one at a time, each entry looked up among the
+  // paths; the entries found are copied out in batches, each checked and
+  // decoded on the pool, so that no more than a batch of the cache is held.
   void compare_with_cache() {
     cached_.assign(rows_.size(), Cached::NONE);
-    if (cache_.empty()) return;
-    in_chunks(rows_.size(), COMPARE_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
-      std::string_view last_folder;
-      std::span<const CacheRowEntry> entries;
-      bool looked_up = false;
-      std::size_t used = 0;
-      for (std::size_t i = first; i < last; ++i) {
-        const auto [folder, name] = split_chart_path(path(i));
-        if (!looked_up || folder != last_folder) {
-          entries = cache_.folder(folder);
-          last_folder = folder;
-          looked_up = true;
+    if (!has_chart_cache_table(connection_)) return;
+    struct Held {
+      std::size_t folder_at, folder_size, name_at, name_size, bytes_at, bytes_size;
+    };
+    std::vector<Held> held;  // the entries of the batch's rows, in `bytes`
+    std::string bytes;
+    const std::size_t mask = places_.size() - 1;
+    const auto check_batch = [&] {
+      const std::string_view all = bytes;
+      in_chunks(held.size(), COMPARE_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
+        std::size_t used = 0;
+        for (std::size_t h = first; h < last; ++h) {
+          const std::string_view folder = all.substr(held[h].folder_at, held[h].folder_size);
+          const std::string_view name = all.substr(held[h].name_at, held[h].name_size);
+          const std::string_view entry_bytes = all.substr(held[h].bytes_at, held[h].bytes_size);
+          // Every place of the path: a pool may name a file twice. No two
+          // entries name one path, so each place is this thread's alone.
+          for (std::size_t at = hash(folder, name) & mask; places_[at] != 0; at = (at + 1) & mask) {
+            const std::size_t i = places_[at] - 1;
+            if (split_[i].second != name || split_[i].first != folder) continue;
+            cached_[i] = Cached::UNUSED;
+            if (!stamps_[i] || cache_entry_stamp(entry_bytes) != *stamps_[i]) continue;
+            std::optional<CacheEntry> entry = decode_cache_entry(name, entry_bytes);
+            if (!entry) continue;
+            cached_[i] = Cached::USED;
+            visit_(i, path(i),
+                   FreshChart{std::move(entry->chart), std::move(entry->error), stamps_[i]->id});
+            ++used;
+          }
         }
-        const auto at = std::lower_bound(entries.begin(), entries.end(), name,
-                                         [](const CacheRowEntry& entry, std::string_view wanted) {
-                                           return entry.name < wanted;
-                                         });
-        if (at == entries.end() || at->name != name) continue;
-        cached_[i] = Cached::UNUSED;
-        if (!stamps_[i] || cache_entry_stamp(at->bytes) != *stamps_[i]) continue;
-        std::optional<CacheEntry> entry = decode_cache_entry(name, at->bytes);
-        if (!entry) continue;
-        cached_[i] = Cached::USED;
-        visit_(i, path(i),
-               FreshChart{std::move(entry->chart), std::move(entry->error), stamps_[i]->id});
-        ++used;
+        done_.fetch_add(used, std::memory_order_relaxed);
+      });
+      held.clear();
+      bytes.clear();
+    };
+    CacheRowReader rows(connection_);
+    while (rows.next()) {
+      const std::size_t folder_at = bytes.size();
+      bytes.append(rows.folder());
+      for (const CacheRowEntry& entry : rows.entries()) {
+        held.push_back({folder_at, rows.folder().size(), bytes.size(), entry.name.size(),
+                        bytes.size() + entry.name.size(), entry.bytes.size()});
+        bytes.append(entry.name).append(entry.bytes);
       }
-      done_.fetch_add(used, std::memory_order_relaxed);
-    });
+      if (held.size() >= COMPARE_BATCH) check_batch();
+    }
+    check_batch();
   }
 
   // One share for each thread, each with the ephemeris set up on its own
@@ -193,12 +210,22 @@ class CacheCheck {
   // entries once all of its chunks are done, between its own chunks, while
   // the others compute.
   void compute_the_rest() {
+    std::vector<std::size_t>().swap(places_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (cached_[i] != Cached::USED) to_compute_.push_back(i);
     }
     const std::size_t count = to_compute_.size();
     if (count == 0) return;
     caching_ = has_chart_cache_table(connection_);
+    // In the cache's order, so that each round's entries go to a few rows
+    // of the cache rather than to every row of a large folder.
+    if (caching_) {
+      std::sort(to_compute_.begin(), to_compute_.end(), [&](std::size_t a, std::size_t b) {
+        const int folders = split_[a].first.compare(split_[b].first);
+        return folders != 0 ? folders < 0 : split_[a].second < split_[b].second;
+      });
+    }
+    std::vector<std::pair<std::string_view, std::string_view>>().swap(split_);
     entries_.assign(count, {});
     changed_.assign(count, 0);
     const std::size_t chunks = (count + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
@@ -299,7 +326,8 @@ class CacheCheck {
   const unsigned threads_;
 
   std::vector<SearchRow> rows_;
-  CacheRows cache_;
+  std::vector<std::pair<std::string_view, std::string_view>> split_;  // each path's folder, name
+  std::vector<std::size_t> places_;  // by the hash of folder and name: a place + 1; 0 when free
   std::int64_t stat_ns_ = 0;
   std::vector<std::optional<FileStamp>> stamps_;  // by place
   std::vector<Cached> cached_;                    // by place
@@ -331,10 +359,10 @@ void remove_cached_charts(Database& db, const std::vector<std::string>& paths) {
 std::vector<std::string> cached_chart_paths(Database& db) {
   std::vector<std::string> paths;
   if (!has_chart_cache_table(db.connection())) return paths;
-  CacheRows cache;
-  cache.read(db.connection());
-  for (const auto& [folder, entries] : cache.folders()) {
-    for (const CacheRowEntry& entry : entries) {
+  CacheRowReader rows(db.connection());
+  while (rows.next()) {
+    const std::string_view folder = rows.folder();
+    for (const CacheRowEntry& entry : rows.entries()) {
       std::string path(folder);
       if (!folder.empty() && folder.back() != '/') path += '/';
       paths.push_back(path.append(entry.name));

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -27,7 +30,7 @@ using sqlite::Statement;
 //   an error   its text (length and bytes)
 // all numbers little-endian. A row without the tag was written in another
 // format, and counts as none.
-constexpr std::string_view FORMAT_TAG = "CC2\n";
+constexpr std::string_view FORMAT_TAG = "CC3\n";
 constexpr std::size_t CHECKSUM_BYTES = 8;
 
 std::uint64_t fnv1a(std::string_view first, std::string_view second) {
@@ -253,49 +256,48 @@ std::string merge_cache_row(std::string_view old_row, std::vector<CacheRowEntry>
   return row;
 }
 
+std::vector<std::string> split_cache_row(std::string_view row, std::size_t most) {
+  std::vector<CacheRowEntry> entries;
+  std::vector<std::string> rows;
+  if (!parse_cache_row(row, entries) || entries.empty()) return rows;
+  const std::size_t parts = (entries.size() + most - 1) / most;
+  for (std::size_t p = 0; p < parts; ++p) {
+    std::string& part = rows.emplace_back(FORMAT_TAG);
+    for (std::size_t e = p * entries.size() / parts; e < (p + 1) * entries.size() / parts; ++e) {
+      put_text(part, entries[e].name);
+      put_text(part, entries[e].bytes);
+    }
+  }
+  return rows;
+}
+
 std::pair<std::string_view, std::string_view> split_chart_path(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {{}, path};
   return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
 }
 
-void CacheRows::read(sqlite::Connection& connection) {
-  struct Row {
-    std::size_t folder_at, folder_size, row_at, row_size;
-  };
-  std::vector<Row> rows;
-  bytes_.clear();
-  entries_.clear();
-  folders_.clear();
-  {
-    Statement scan =
-        connection.prepare(std::string("SELECT folder, entries FROM ") + CHART_CACHE_TABLE);
-    while (scan.step()) {
-      const std::string_view folder = scan.column_text_view(0);
-      const std::string_view row = scan.column_view(1);
-      rows.push_back({bytes_.size(), folder.size(), bytes_.size() + folder.size(), row.size()});
-      bytes_.append(folder).append(row);
-    }
-  }
-  // The buffer is whole now: views into it stay good.
-  const std::string_view bytes = bytes_;
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;  // of entries_, by row; none if damaged
-  for (const Row& row : rows) {
-    const std::size_t start = entries_.size();
-    const bool sound = parse_cache_row(bytes.substr(row.row_at, row.row_size), entries_);
-    ranges.emplace_back(sound ? start : 0, sound ? entries_.size() - start : 0);
-  }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (ranges[r].second == 0) continue;
-    folders_.try_emplace(
-        bytes.substr(rows[r].folder_at, rows[r].folder_size),
-        std::span<const CacheRowEntry>(entries_).subspan(ranges[r].first, ranges[r].second));
-  }
-}
+CacheRowReader::CacheRowReader(sqlite::Connection& connection)
+    : scan_(connection.prepare(std::string("SELECT folder, entries FROM ") + CHART_CACHE_TABLE +
+                               " ORDER BY folder, first_name")) {}
 
-std::span<const CacheRowEntry> CacheRows::folder(std::string_view folder) const {
-  const auto at = folders_.find(folder);
-  return at == folders_.end() ? std::span<const CacheRowEntry>() : at->second;
+bool CacheRowReader::next() {
+  while (scan_.step()) {
+    const std::string_view folder = scan_.column_text_view(0);
+    if (folder != folder_) {
+      folder_ = folder;
+      last_name_.reset();
+    }
+    entries_.clear();
+    if (!parse_cache_row(scan_.column_view(1), entries_) || entries_.empty() ||
+        (last_name_ && !(*last_name_ < entries_.front().name))) {
+      continue;
+    }
+    last_name_ = std::string(entries_.back().name);
+    return true;
+  }
+  entries_.clear();
+  return false;
 }
 
 bool has_chart_cache_table(sqlite::Connection& connection) {
@@ -306,12 +308,15 @@ bool has_chart_cache_table(sqlite::Connection& connection) {
 }
 
 void prepare_chart_cache_table(sqlite::Connection& connection) {
-  const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + CHART_CACHE_TABLE +
-                             " (folder TEXT PRIMARY KEY, entries BLOB NOT NULL)";
+  const std::string create =
+      std::string("CREATE TABLE IF NOT EXISTS ") + CHART_CACHE_TABLE +
+      " (folder TEXT NOT NULL, first_name TEXT NOT NULL, entries BLOB NOT NULL, "
+      "PRIMARY KEY (folder, first_name))";
   try {
     connection.exec(create);
     try {
-      connection.prepare(std::string("SELECT folder, entries FROM ") + CHART_CACHE_TABLE);
+      connection.prepare(std::string("SELECT folder, first_name, entries FROM ") +
+                         CHART_CACHE_TABLE);
     } catch (const Error&) {
       // Made by a build that cached other columns: only a saving is lost.
       connection.exec(std::string("DROP TABLE ") + CHART_CACHE_TABLE);
@@ -327,40 +332,91 @@ void prepare_chart_cache_table(sqlite::Connection& connection) {
   }
 }
 
+namespace {
+
+// The row's entries from `from` on and before `before`.
+std::string entries_within(std::string_view row, const std::optional<std::string>& from,
+                           const std::optional<std::string>& before) {
+  std::vector<CacheRowEntry> entries;
+  if (!parse_cache_row(row, entries)) return {};
+  std::string kept(FORMAT_TAG);
+  for (const CacheRowEntry& entry : entries) {
+    if ((from && entry.name < *from) || (before && entry.name >= *before)) continue;
+    put_text(kept, entry.name);
+    put_text(kept, entry.bytes);
+  }
+  return kept;
+}
+
+}  // namespace
+
 void apply_cache_changes(sqlite::Connection& connection, std::vector<CacheChange> changes) {
   if (changes.empty()) return;
+  // By folder and name; a name's changes keep their order, the last counting.
   std::stable_sort(changes.begin(), changes.end(), [](const CacheChange& a, const CacheChange& b) {
-    return split_chart_path(a.path).first < split_chart_path(b.path).first;
+    return split_chart_path(a.path) < split_chart_path(b.path);
   });
-  Statement read_row = connection.prepare(std::string("SELECT entries FROM ") + CHART_CACHE_TABLE +
-                                          " WHERE folder = ?");
-  Statement write_row = connection.prepare(std::string("INSERT OR REPLACE INTO ") +
-                                           CHART_CACHE_TABLE + " (folder, entries) VALUES (?, ?)");
+  const std::string table = CHART_CACHE_TABLE;
+  // The row whose names take a name in: the last that begins at or before
+  // it, or the first of the folder when it comes before them all.
+  Statement row_before = connection.prepare("SELECT first_name, entries FROM " + table +
+                                            " WHERE folder = ?1 AND first_name <= ?2 "
+                                            "ORDER BY first_name DESC LIMIT 1");
+  Statement first_row = connection.prepare("SELECT first_name, entries FROM " + table +
+                                           " WHERE folder = ?1 ORDER BY first_name LIMIT 1");
+  Statement next_row = connection.prepare("SELECT first_name FROM " + table +
+                                          " WHERE folder = ?1 AND first_name > ?2 "
+                                          "ORDER BY first_name LIMIT 1");
+  Statement write_row = connection.prepare("INSERT OR REPLACE INTO " + table +
+                                           " (folder, first_name, entries) VALUES (?, ?, ?)");
   Statement remove_row =
-      connection.prepare(std::string("DELETE FROM ") + CHART_CACHE_TABLE + " WHERE folder = ?");
-  std::vector<CacheRowEntry> folder_changes;
+      connection.prepare("DELETE FROM " + table + " WHERE folder = ? AND first_name = ?");
+  std::vector<CacheRowEntry> row_changes;
   for (std::size_t first = 0; first < changes.size();) {
-    const std::string_view folder = split_chart_path(changes[first].path).first;
-    folder_changes.clear();
+    const auto [folder, name] = split_chart_path(changes[first].path);
+    Statement* found = &row_before;
+    found->reset();
+    found->bind(1, folder).bind(2, name);
+    if (!found->step()) {
+      found = &first_row;
+      found->reset();
+      found->bind(1, folder);
+    }
+    std::optional<std::string> key;
+    std::string old_row;
+    std::optional<std::string> next;  // where the next row's names begin
+    if (found == &row_before || found->step()) {
+      key = std::string(found->column_text_view(0));
+      old_row = std::string(found->column_view(1));
+      next_row.reset();
+      next_row.bind(1, folder).bind(2, *key);
+      if (next_row.step()) next = std::string(next_row.column_text_view(0));
+      next_row.reset();
+    }
+    found->reset();
+    row_changes.clear();
     std::size_t end = first;
-    for (; end < changes.size() && split_chart_path(changes[end].path).first == folder; ++end) {
-      folder_changes.push_back({split_chart_path(changes[end].path).second, changes[end].bytes});
+    for (; end < changes.size(); ++end) {
+      const auto [in_folder, in_name] = split_chart_path(changes[end].path);
+      if (in_folder != folder || (next && in_name >= *next)) break;
+      row_changes.push_back({in_name, changes[end].bytes});
     }
     first = end;
-    read_row.reset();
-    read_row.bind(1, folder);
-    std::string old_row;
-    if (read_row.step()) old_row = std::string(read_row.column_view(0));
-    read_row.reset();
-    const std::string row = merge_cache_row(old_row, folder_changes);
-    if (row.empty()) {
+    if (key) {
       remove_row.reset();
-      remove_row.bind(1, folder);
+      remove_row.bind(1, folder).bind(2, *key);
       remove_row.step();
-    } else {
+      // A damaged table may hold names in a row that are not its own; they
+      // would take another row's key.
+      old_row = entries_within(old_row, found == &row_before ? key : std::nullopt, next);
+    }
+    for (const std::string& row :
+         split_cache_row(merge_cache_row(old_row, row_changes), CACHE_ROW_MAX_ENTRIES)) {
+      std::vector<CacheRowEntry> entries;
+      parse_cache_row(row, entries);
       write_row.reset();
-      write_row.bind(1, folder);
-      write_row.bind_blob(2, row);
+      write_row.bind(1, folder).bind(2, entries.front().name);
+      write_row.bind_blob(3, row);
       write_row.step();
     }
   }

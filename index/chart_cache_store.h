@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,9 +13,11 @@
 #include "index/sqlite.h"
 
 // The stored form of the chart cache, and the reading and merging of its
-// rows; single-threaded, with no scheduling. One row for each folder: a
-// ranking reads every cached chart, and SQLite's cost goes with the rows read
-// far more than with their bytes.
+// rows; single-threaded, with no scheduling. A row holds the charts of one
+// folder, up to CACHE_ROW_MAX_ENTRIES of them in name order, keyed by the
+// folder and its first name: a ranking reads every cached chart, and SQLite's
+// cost goes with the rows read far more than with their bytes, while one
+// changed chart rewrites one row, however large its folder.
 namespace orvanel {
 
 // One cached chart: the stamp its file had when it was computed, and the
@@ -58,26 +59,37 @@ bool parse_cache_row(std::string_view row, std::vector<CacheRowEntry>& entries);
 // left. A damaged old row counts as none.
 std::string merge_cache_row(std::string_view old_row, std::vector<CacheRowEntry> changes);
 
+// The most entries a row holds; a merge that makes more cuts the row in
+// even parts.
+inline constexpr std::size_t CACHE_ROW_MAX_ENTRIES = 2048;
+
+// The row cut into rows of at most `most` entries each, as even as can be, in
+// name order; none for an empty or damaged row.
+std::vector<std::string> split_cache_row(std::string_view row, std::size_t most);
+
 // A path as its folder (the part before the last slash, "/" for the root, ""
 // for a bare name) and its name in the folder.
 std::pair<std::string_view, std::string_view> split_chart_path(std::string_view path);
 
-// The cache's rows as read, by folder; folders whose rows are damaged are
-// left out. The bytes are held in one buffer.
-class CacheRows {
+// The cache's rows in key order, one at a time, so that a ranking holds one
+// row and never the whole cache: a folder's rows one after another, their
+// entries in name order. A damaged row, or one whose names do not follow
+// those of the row before it in its folder, is passed over (its charts are
+// then computed again).
+class CacheRowReader {
  public:
-  void read(sqlite::Connection& connection);
-  // Nothing for a folder without a sound row.
-  std::span<const CacheRowEntry> folder(std::string_view folder) const;
-  const std::unordered_map<std::string_view, std::span<const CacheRowEntry>>& folders() const {
-    return folders_;
-  }
-  bool empty() const { return folders_.empty(); }
+  explicit CacheRowReader(sqlite::Connection& connection);
+  // Moves to the next sound row; false at the end. What folder() and
+  // entries() give stays good until the next call.
+  bool next();
+  std::string_view folder() const { return folder_; }
+  std::span<const CacheRowEntry> entries() const { return entries_; }
 
  private:
-  std::string bytes_;
-  std::vector<CacheRowEntry> entries_;  // into bytes_
-  std::unordered_map<std::string_view, std::span<const CacheRowEntry>> folders_;
+  sqlite::Statement scan_;
+  std::string folder_;
+  std::optional<std::string> last_name_;  // of the folder's rows so far
+  std::vector<CacheRowEntry> entries_;
 };
 
 bool has_chart_cache_table(sqlite::Connection& connection);
@@ -92,8 +104,9 @@ struct CacheChange {
   std::string_view bytes;
 };
 
-// Each change written to its folder's row (read, merged, written or
-// removed). Nothing is committed here; throws what SQLite throws.
+// Each change written to the row of its folder whose names take it in (read,
+// merged, written, cut in two when too long, or removed). Nothing is
+// committed here; throws what SQLite throws.
 void apply_cache_changes(sqlite::Connection& connection, std::vector<CacheChange> changes);
 
 }  // namespace orvanel

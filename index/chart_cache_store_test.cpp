@@ -138,6 +138,33 @@ TEST(ChartCacheStore, ARowDamagedOrOutOfOrderGivesNothing) {
   }
 }
 
+TEST(ChartCacheStore, ALongRowIsCutInEvenPartsInNameOrder) {
+  std::vector<std::string> names, bytes;
+  for (char c = 'a'; c <= 'e'; ++c) {
+    names.push_back(std::string(1, c) + ".jhd");
+    bytes.push_back("bytes of " + names.back());
+  }
+  std::vector<CacheRowEntry> changes;
+  for (std::size_t i = 0; i < names.size(); ++i) changes.push_back({names[i], bytes[i]});
+  const std::string row = merge_cache_row("", changes);
+  using Parts = std::vector<std::vector<std::pair<std::string, std::string>>>;
+  const auto parts_of = [](const std::vector<std::string>& rows) {
+    Parts parts;
+    for (const std::string& part : rows) parts.push_back(parsed(part));
+    return parts;
+  };
+  const auto entry = [](const char* name) {
+    return std::pair<std::string, std::string>{name, std::string("bytes of ") + name};
+  };
+  EXPECT_EQ(parts_of(split_cache_row(row, 2)), (Parts{{entry("a.jhd")},
+                                                      {entry("b.jhd"), entry("c.jhd")},
+                                                      {entry("d.jhd"), entry("e.jhd")}}));
+  EXPECT_EQ(split_cache_row(row, 5), std::vector<std::string>{row});
+  EXPECT_EQ(split_cache_row(row, 1).size(), 5u);
+  EXPECT_TRUE(split_cache_row("", 2).empty());
+  EXPECT_TRUE(split_cache_row(row.substr(0, row.size() - 1), 2).empty());
+}
+
 TEST(ChartCacheStore, APathSplitsIntoFolderAndName) {
   using Split = std::pair<std::string_view, std::string_view>;
   EXPECT_EQ(split_chart_path("/lib/a/b.jhd"), (Split{"/lib/a", "b.jhd"}));

@@ -23,9 +23,11 @@
 #include "base/error.h"
 #include "chart/chart_file.h"
 #include "index/chart_cache_store.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/sqlite.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -608,6 +610,95 @@ TEST_F(ChartCache, APoolOfALargeIndexIsWhatTheSearchFinds) {
   EXPECT_THROW(check_or_compute_pool(db_, refused, work, {},
                                      [](std::size_t, const std::string&, FreshChart&&) {}),
                SearchError);
+}
+
+// A folder of many charts is kept in rows of a bounded size: changing one
+// chart rewrites one of them, and a chart put before all the others or
+// removed touches only its own row. The entries' bytes are opaque here.
+TEST_F(ChartCache, AChangeToALargeFolderRewritesOneBoundedRow) {
+  constexpr std::size_t CHARTS = 3 * CACHE_ROW_MAX_ENTRIES + 10;
+  sqlite::Connection& sql = db_.connection();
+  prepare_chart_cache_table(sql);
+  const auto path_of = [](std::size_t i) {
+    return "/lib/c" + testing::decimal_text(static_cast<long long>(100000 + i)) + ".jhd";
+  };
+  std::vector<std::string> paths, bytes;
+  for (std::size_t i = 0; i < CHARTS; ++i) {
+    paths.push_back(path_of(i));
+    bytes.push_back("entry " + testing::decimal_text(static_cast<long long>(i)));
+  }
+  // In rounds, as a cold ranking stores them.
+  for (std::size_t first = 0; first < CHARTS; first += 1000) {
+    std::vector<CacheChange> changes;
+    for (std::size_t i = first; i < std::min(CHARTS, first + 1000); ++i) {
+      changes.push_back({paths[i], bytes[i]});
+    }
+    apply_cache_changes(sql, changes);
+  }
+  sql.commit();
+  using Rows = std::vector<std::pair<std::string, std::string>>;  // first name, entries
+  const auto rows = [&] {
+    Rows all;
+    sqlite::Statement scan =
+        sql.prepare("SELECT first_name, entries FROM chart_cache ORDER BY first_name");
+    while (scan.step()) all.emplace_back(scan.column_text_view(0), scan.column_view(1));
+    return all;
+  };
+  const auto entries_read = [&] {
+    CacheRowReader reader(sql);
+    std::vector<std::pair<std::string, std::string>> all;
+    while (reader.next()) {
+      EXPECT_EQ(reader.folder(), "/lib");
+      for (const CacheRowEntry& entry : reader.entries()) all.emplace_back(entry.name, entry.bytes);
+    }
+    return all;
+  };
+  const Rows before = rows();
+  ASSERT_GT(before.size(), 3u);
+  for (const auto& [first, row] : before) {
+    std::vector<CacheRowEntry> entries;
+    ASSERT_TRUE(parse_cache_row(row, entries));
+    EXPECT_LE(entries.size(), CACHE_ROW_MAX_ENTRIES);
+    EXPECT_EQ(entries.front().name, first);
+  }
+  const auto read = entries_read();
+  ASSERT_EQ(read.size(), CHARTS);
+  for (std::size_t i = 0; i < CHARTS; ++i) {
+    EXPECT_EQ(read[i], std::make_pair(paths[i].substr(5), bytes[i]));
+  }
+
+  const auto rows_changed = [&](const Rows& a, const Rows& b) {
+    std::size_t changed = 0;
+    for (const auto& row : b) changed += std::find(a.begin(), a.end(), row) == a.end() ? 1u : 0u;
+    return changed;
+  };
+  apply_cache_changes(sql, {{paths[CHARTS / 2], "changed"}});
+  const Rows one_changed = rows();
+  EXPECT_EQ(one_changed.size(), before.size());
+  EXPECT_EQ(rows_changed(before, one_changed), 1u);
+  apply_cache_changes(sql, {{"/lib/a.jhd", "first of all"}, {paths[CHARTS - 1], {}}});
+  const Rows ends_changed = rows();
+  EXPECT_EQ(rows_changed(one_changed, ends_changed), 2u);
+  EXPECT_EQ(ends_changed.front().first, "a.jhd");
+  const auto now = entries_read();
+  ASSERT_EQ(now.size(), CHARTS);
+  EXPECT_EQ(now.front(), std::make_pair(std::string("a.jhd"), std::string("first of all")));
+  EXPECT_EQ(now[1 + CHARTS / 2],
+            std::make_pair(paths[CHARTS / 2].substr(5), std::string("changed")));
+  EXPECT_EQ(now.back().first, paths[CHARTS - 2].substr(5));
+
+  // A row whose names do not follow the row before it is passed over, and
+  // loses the names that are not its own once it is written again.
+  sql.exec(
+      "INSERT INTO chart_cache SELECT folder, 'zz.jhd', entries FROM chart_cache "
+      "WHERE first_name = 'a.jhd'");
+  EXPECT_EQ(entries_read(), now);
+  apply_cache_changes(sql, {{"/lib/zz1.jhd", "after all"}});
+  auto healed = now;
+  healed.emplace_back("zz1.jhd", "after all");
+  EXPECT_EQ(entries_read(), healed);
+  EXPECT_EQ(rows().back(), (std::pair<std::string, std::string>{
+                               "zz1.jhd", merge_cache_row("", {{"zz1.jhd", "after all"}})}));
 }
 
 // Entries that keep their file's stamp but not its chart: whatever changed

@@ -1,15 +1,19 @@
+#include "index/indexing.h"
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/file_system.h"
@@ -19,7 +23,7 @@
 #include "chart/chart_file.h"
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/path_spellings.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
@@ -67,41 +71,116 @@ NoteFile note_of(InputFile file, const std::string& path) {
   return {true, std::nullopt};
 }
 
-NoteFile read_note_at(const std::string& path) { return note_of(InputFile(path), path); }
+// What the index holds of the charts under the walk's top when the pass
+// begins, held compactly (a million rows take some 70 MB): 40 bytes a row,
+// its path after the top in blocks of text, found through an
+// open-addressing table of row numbers. Read by the reading threads; what the
+// writer alone needs (the seen marks) is kept apart.
+class StoredCharts {
+ public:
+  struct Chart {
+    FileStat chart;  // a size of -1: none stored
+    FileStat note;
+    std::uint32_t path_at = 0;  // its block << BLOCK_BITS | where it begins there
+    std::uint32_t path_size = 0;
+  };
 
-// What the index holds of a chart file when the pass begins.
-struct StoredChart {
-  std::int64_t id = 0;
-  std::size_t slot = 0;  // its place among the stored charts, for the seen marks
-  std::optional<FileStat> chart;
-  std::optional<FileStat> note;
-  bool calculable = false;
-};
-using StoredCharts = std::unordered_map<std::string, StoredChart>;
-
-std::optional<FileStat> stat_columns(const sqlite::Statement& row, int first) {
-  if (row.column_is_null(first) || row.column_is_null(first + 1)) return std::nullopt;
-  return FileStat{row.column_int(first), row.column_int(first + 1)};
-}
-
-// The rows whose paths begin with `top`: the only ones the walk can meet.
-StoredCharts stored_charts_under(sqlite::Connection& db, const std::string& top) {
-  StoredCharts stored;
-  sqlite::Statement rows = db.prepare(
-      "SELECT id, fullpath, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
-      "FROM main.charts");
-  while (rows.step()) {
-    const std::string_view path = rows.column_text_view(1);
-    if (path.substr(0, top.size()) != top) continue;
-    StoredChart& chart = stored[std::string(path)];
-    chart.id = rows.column_int(0);
-    chart.slot = stored.size() - 1;
-    chart.chart = stat_columns(rows, 2);
-    chart.note = stat_columns(rows, 4);
-    chart.calculable = rows.column_int(6) != 0;
+  StoredCharts(sqlite::Connection& db, const std::string& top) : top_(top) {
+    sqlite::Statement count = db.prepare("SELECT count(*) FROM main.charts");
+    if (count.step()) charts_.reserve(static_cast<std::size_t>(count.column_int(0)));
+    sqlite::Statement rows = db.prepare(
+        "SELECT fullpath, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
+        "FROM main.charts");
+    while (rows.step()) {
+      std::string_view path = rows.column_text_view(0);
+      if (path.substr(0, top.size()) != top) continue;
+      path.remove_prefix(top.size());
+      charts_.push_back(
+          {stat_columns(rows, 1), stat_columns(rows, 3), store_path(path), to_u32(path.size())});
+      flags_.push_back(rows.column_int(5) != 0 ? CALCULABLE : 0);
+    }
+    charts_.shrink_to_fit();
+    std::size_t slots = 16;
+    while (slots < 2 * charts_.size()) slots *= 2;
+    slots_.assign(slots, 0);
+    for (std::size_t i = 0; i < charts_.size(); ++i) {
+      std::size_t at = hash(path_of(charts_[i])) & (slots - 1);
+      while (slots_[at] != 0) at = (at + 1) & (slots - 1);
+      slots_[at] = to_u32(i + 1);
+    }
   }
-  return stored;
-}
+
+  // The row of a path the walk wrote (from the top on); null when there is none.
+  const Chart* find(std::string_view path) const {
+    if (path.substr(0, top_.size()) != top_) return nullptr;
+    path.remove_prefix(top_.size());
+    for (std::size_t at = hash(path) & (slots_.size() - 1); slots_[at] != 0;
+         at = (at + 1) & (slots_.size() - 1)) {
+      const Chart& chart = charts_[slots_[at] - 1];
+      if (path_of(chart) == path) return &chart;
+    }
+    return nullptr;
+  }
+
+  // For the writer only.
+  bool calculable(const Chart& chart) const { return (flag(chart) & CALCULABLE) != 0; }
+  void mark_seen(const Chart& chart) { flags_[row_of(chart)] |= SEEN; }
+
+  // Each row the walk did not meet, by its whole path.
+  template <class Visit>
+  void for_each_unseen(const Visit& visit) const {
+    for (const Chart& chart : charts_) {
+      if ((flag(chart) & SEEN) == 0) visit(top_ + std::string(path_of(chart)));
+    }
+  }
+
+  static bool same(const FileStat& stored, const std::optional<FileStat>& now) {
+    return now ? stored == *now : stored.size < 0;
+  }
+
+ private:
+  static constexpr unsigned BLOCK_BITS = 20;
+  static constexpr std::size_t BLOCK = std::size_t{1} << BLOCK_BITS;
+  static constexpr std::uint8_t CALCULABLE = 1;
+  static constexpr std::uint8_t SEEN = 2;
+
+  static std::uint32_t to_u32(std::size_t n) {
+    if (n > UINT32_MAX) throw Error("The index holds too many charts to compare.");
+    return static_cast<std::uint32_t>(n);
+  }
+  static FileStat stat_columns(const sqlite::Statement& row, int first) {
+    if (row.column_is_null(first) || row.column_is_null(first + 1)) return {-1, 0};
+    return {row.column_int(first), row.column_int(first + 1)};
+  }
+  static std::size_t hash(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
+  // Blocks of a fixed size, never moved once filled: no copy of them all as
+  // they grow. No path any system allows is longer than a block.
+  std::uint32_t store_path(std::string_view path) {
+    if (path.size() > BLOCK) throw Error("A chart's path in the index is too long to compare.");
+    if (blocks_.empty() || BLOCK - blocks_.back().size() < path.size()) {
+      blocks_.emplace_back().reserve(BLOCK);
+    }
+    std::string& block = blocks_.back();
+    const std::size_t at = (blocks_.size() - 1) << BLOCK_BITS | block.size();
+    block.append(path);
+    return to_u32(at);
+  }
+  std::string_view path_of(const Chart& chart) const {
+    return std::string_view(blocks_[chart.path_at >> BLOCK_BITS])
+        .substr(chart.path_at & (BLOCK - 1), chart.path_size);
+  }
+  std::size_t row_of(const Chart& chart) const {
+    return static_cast<std::size_t>(&chart - charts_.data());
+  }
+  std::uint8_t flag(const Chart& chart) const { return flags_[row_of(chart)]; }
+
+  std::string top_;
+  std::vector<std::string> blocks_;
+  std::vector<Chart> charts_;
+  std::vector<std::uint8_t> flags_;   // CALCULABLE, SEEN
+  std::vector<std::uint32_t> slots_;  // row number + 1; 0 when free
+};
 
 // A reader's words, without the path they begin with.
 std::string without_path(const std::string& path, const std::string& text) {
@@ -124,9 +203,12 @@ std::string refusal_of(const std::string& path, const ChartFileReading& reading)
 struct ReadChart {
   std::string path;
   std::string folder;
-  std::optional<FileStat> stat;       // of the chart file, taken before reading it
-  std::optional<FileStat> note_stat;  // of its note
-  bool unchanged = false;             // both as the index has them: nothing read
+  std::string name;                             // its name in the folder
+  FolderListing::Files files;                   // the folder's, held open while the chart is read
+  const StoredCharts::Chart* stored = nullptr;  // its row when the pass began
+  std::optional<FileStat> stat;                 // of the chart file, taken before reading it
+  std::optional<FileStat> note_stat;            // of its note
+  bool unchanged = false;                       // both as the index has them: nothing read
   std::optional<ChartIndexRecord> record;
   std::string error;  // why there is no record, when the reader says
   bool calculable = false;
@@ -134,26 +216,39 @@ struct ReadChart {
   NoteFile note;        // read only when the chart was
 };
 
+std::optional<FileStat> file_stat_of(const PathStat& stat) {
+  if (stat.kind != PathKind::FILE) return std::nullopt;
+  return FileStat{stat.size, stat.mtime_ns};
+}
+
 // Stats the chart and its note, and reads them only when either differs from
-// what the index has (or the index has no row for the chart).
+// what the index has (or the index has no row for the chart). Both are
+// reached by their names in the folder held open, never by the whole path.
 void read_chart(ReadChart& chart, const StoredCharts& stored) {
-  const std::string note_path =
-      join_path(chart.folder, chart_name_of(file_name_of(chart.path)) + ".txt");
-  chart.stat = stat_file(chart.path);
-  chart.note_stat = stat_file(note_path);
+  const std::string note_name = chart_name_of(chart.name) + ".txt";
   chart.record.reset();
   chart.error.clear();
+  chart.refusal.clear();
   chart.note = {};
   chart.calculable = false;
-  const auto found = stored.find(chart.path);
-  // A note that is there but no regular file has no stat: that is a change too.
-  chart.unchanged = found != stored.end() && chart.stat && found->second.chart == chart.stat &&
-                    found->second.note == chart.note_stat &&
-                    (chart.note_stat || !path_exists(note_path));
-  if (chart.unchanged) return;
+  chart.unchanged = false;
+  chart.stored = stored.find(chart.path);
+  if (chart.stored != nullptr) {
+    chart.stat = file_stat_of(chart.files.stat(chart.name));
+    const PathStat note = chart.files.stat(note_name);
+    chart.note_stat = file_stat_of(note);
+    // A note that is there but no regular file has no stat: that is a change too.
+    chart.unchanged = chart.stat && StoredCharts::same(chart.stored->chart, chart.stat) &&
+                      StoredCharts::same(chart.stored->note, chart.note_stat) &&
+                      (chart.note_stat || note.kind == PathKind::MISSING);
+    if (chart.unchanged) return;
+  }
   // The reader yields nothing for anything but a regular file, so a named
-  // pipe or a device never blocks the pass.
-  ChartFileReading reading = read_chart_file(chart.path);
+  // pipe or a device never blocks the pass. The stamps are those of the
+  // files as opened, before they are read.
+  InputFile chart_file = chart.files.open(chart.name);
+  chart.stat = chart_file.stat();
+  ChartFileReading reading = read_chart_file(std::move(chart_file), chart.path);
   chart.record = std::move(reading.record);
   if (!chart.record) {
     chart.error = without_path(chart.path, reading.birth_error);
@@ -161,7 +256,9 @@ void read_chart(ReadChart& chart, const StoredCharts& stored) {
   }
   chart.refusal = refusal_of(chart.path, reading);
   chart.calculable = reading.birth && chart.refusal.empty();
-  chart.note = read_note_at(note_path);
+  InputFile note_file = chart.files.open(note_name);
+  chart.note_stat = note_file.stat();
+  chart.note = note_of(std::move(note_file), join_path(chart.folder, note_name));
 }
 
 // The folder part of a path as the walk writes it, without a trailing
@@ -246,8 +343,8 @@ class ReadAhead {
   const std::vector<std::string>& unlisted_folders() const { return unlisted_; }
 
  private:
-  static constexpr std::uint64_t WINDOW = 512;
-  static constexpr std::uint64_t BATCH = 8;  // charts a reader takes at once
+  static constexpr std::uint64_t WINDOW = 2048;
+  static constexpr std::uint64_t BATCH = 64;  // charts a reader takes at once
 
   struct Slot {
     ReadChart chart;
@@ -264,6 +361,8 @@ class ReadAhead {
       Slot& slot = slots_[walked_ % WINDOW];
       slot.chart.path = walk.path();
       slot.chart.folder = walk.folder();
+      slot.chart.name = walk.name();
+      slot.chart.files = walk.folder_files();
       slot.read = false;
       ++walked_;
       if (walked_ - claimed_ == 1) queued_.notify_one();
@@ -351,10 +450,9 @@ class IndexPass {
  public:
   IndexPass(Database& db, const std::string& top, const IndexingHooks& hooks)
       : database_(db),
-        db_(with_note_rows_loaded(db.connection())),
+        db_(db.connection()),
         top_(top),
-        stored_(stored_charts_under(db_, top)),
-        seen_(stored_.size(), false),
+        stored_(db_, top),
         rows_(db_),
         insert_chart_(db_.prepare(
             "INSERT INTO main.charts (fullpath, filename, chartname, day, month, year, hour, "
@@ -362,15 +460,20 @@ class IndexPass {
             "can_calculate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
             "?15)")),
         update_chart_(db_.prepare(
-            "UPDATE main.charts SET fullpath = ?1, filename = ?2, chartname = ?3, day = ?4, "
+            "UPDATE main.charts SET filename = ?2, chartname = ?3, day = ?4, "
             "month = ?5, year = ?6, hour = ?7, minute = ?8, place = ?9, country = ?10, "
             "file_size = ?11, file_mtime_ns = ?12, note_size = ?13, note_mtime_ns = ?14, "
-            "can_calculate = ?15 WHERE id = ?16")),
-        delete_chart_(db_.prepare("DELETE FROM main.charts WHERE id = ?")),
-        delete_notes_(
-            db_.prepare("DELETE FROM main.notes_fts WHERE rowid IN "
-                        "(SELECT note_rowid FROM temp.pass_note_rows WHERE fullpath = ?)")),
-        hooks_(hooks) {}
+            "can_calculate = ?15 WHERE fullpath = ?1")),
+        delete_chart_(db_.prepare("DELETE FROM main.charts WHERE fullpath = ?")),
+        had_notes_(db_.prepare("SELECT 1 FROM main.notes_fts LIMIT 1").step()),
+        hooks_(hooks) {
+    // Writing many rows with SQLite's default 2 MB of pages spills them to
+    // the file and reads them back; the pass keeps more, set once the stored
+    // rows are read so that reading them fills none of it.
+    sqlite::Statement size = db_.prepare("PRAGMA cache_size");
+    if (size.step()) cache_size_ = size.column_int(0);
+    db_.exec("PRAGMA cache_size = -" + std::to_string(PASS_CACHE_KB));
+  }
 
   ~IndexPass() {
     if (finished_) return;
@@ -396,6 +499,8 @@ class IndexPass {
       }
       chart.path = walk.path();
       chart.folder = walk.folder();
+      chart.name = walk.name();
+      chart.files = walk.folder_files();
       read_chart(chart, stored_);
       index_chart(chart);
       if (hooks_.progress) hooks_.progress(counts_.total, walk.folder());
@@ -423,6 +528,7 @@ class IndexPass {
     finished_ = true;
     try {
       if (keep) remove_vanished();
+      db_.exec("PRAGMA cache_size = " + std::to_string(cache_size_));
       if (!keep) db_.rollback();
       db_.exec("DROP TABLE IF EXISTS temp.pass_note_rows");
       db_.commit();
@@ -441,20 +547,20 @@ class IndexPass {
  private:
   void index_chart(const ReadChart& chart) {
     ++counts_.total;
-    const auto found = stored_.find(chart.path);
-    const StoredChart* old = found == stored_.end() ? nullptr : &found->second;
-    if (old != nullptr) seen_[old->slot] = true;
+    const StoredCharts::Chart* old = chart.stored;
+    if (old != nullptr) stored_.mark_seen(*old);
     if (chart.unchanged) {
       ++counts_.unchanged;
       ++counts_.indexed;
       // Not read again for its reason: only these few are.
-      if (!old->calculable)
+      if (!stored_.calculable(*old)) {
         not_calculable(chart.path, refusal_of(chart.path, read_chart_file(chart.path)));
+      }
       return;
     }
     if (!chart.record) {
       // Changed and no longer readable: what the row says is no longer true.
-      if (old != nullptr) drop_row(old->id, chart.path);
+      if (old != nullptr) drop_row(chart.path);
       fail(chart.path, chart.error.empty() ? "not a chart file that can be read" : chart.error);
       return;
     }
@@ -469,9 +575,10 @@ class IndexPass {
     write.bind(15, std::int64_t{chart.calculable ? 1 : 0});
     bind_stat(write, 11, chart.stat);
     bind_stat(write, 13, note_stamp);
-    if (old != nullptr) write.bind(16, old->id);
     write.step();
-    delete_notes(r.fullpath);
+    // Earlier versions may have left a note without its chart's row; an
+    // index that began the pass without notes (a new one) has none to drop.
+    if (old != nullptr || had_notes_) delete_notes(r.fullpath);
     if (chart.note.bytes) {
       rows_.add_note(r.fullpath, note_text(*chart.note.bytes));
     }
@@ -491,9 +598,9 @@ class IndexPass {
         {path, reason.empty() ? "no chart can be computed from it" : reason});
   }
 
-  void drop_row(std::int64_t id, const std::string& path) {
+  void drop_row(const std::string& path) {
     delete_chart_.reset();
-    delete_chart_.bind(1, id);
+    delete_chart_.bind(1, path);
     delete_chart_.step();
     delete_notes(path);
     remove_cached_charts(database_, {path});
@@ -514,9 +621,15 @@ class IndexPass {
   }
 
   void delete_notes(const std::string& fullpath) {
-    delete_notes_.reset();
-    delete_notes_.bind(1, fullpath);
-    delete_notes_.step();
+    if (!delete_notes_) {
+      load_note_rows();
+      delete_notes_ = db_.prepare(
+          "DELETE FROM main.notes_fts WHERE rowid IN "
+          "(SELECT note_rowid FROM temp.pass_note_rows WHERE fullpath = ?)");
+    }
+    delete_notes_->reset();
+    delete_notes_->bind(1, fullpath);
+    delete_notes_->step();
   }
 
   void walk_listed(const std::vector<std::string>& listed,
@@ -548,44 +661,45 @@ class IndexPass {
   void remove_vanished() {
     if (!walk_complete_) return;
     std::vector<std::string> removed;
-    for (const auto& [path, chart] : stored_) {
-      if (seen_[chart.slot] || !walk_covers(path)) continue;
+    stored_.for_each_unseen([&](const std::string& path) {
+      if (!walk_covers(path)) return;
       delete_chart_.reset();
-      delete_chart_.bind(1, chart.id);
+      delete_chart_.bind(1, path);
       delete_chart_.step();
       delete_notes(path);
       removed.push_back(path);
-    }
+    });
     remove_cached_charts(database_, removed);
     counts_.removed = static_cast<long long>(removed.size());
   }
 
-  // Lists once the rows of the notes, by path: the full-text table has no
-  // index on them. Lives in the connection's temporary schema, never in the
-  // database file.
-  static sqlite::Connection& with_note_rows_loaded(sqlite::Connection& db) {
-    db.exec("DROP TABLE IF EXISTS temp.pass_note_rows");
-    db.exec(
+  // Lists the rows of the notes by path, once a pass first replaces or
+  // removes one: the full-text table has no index on them. Lives in the
+  // connection's temporary schema, never in the database file.
+  void load_note_rows() {
+    db_.exec("DROP TABLE IF EXISTS temp.pass_note_rows");
+    db_.exec(
         "CREATE TEMP TABLE pass_note_rows (fullpath TEXT NOT NULL, note_rowid INTEGER NOT NULL, "
         "PRIMARY KEY (fullpath, note_rowid)) WITHOUT ROWID");
-    db.exec(
+    db_.exec(
         "INSERT OR IGNORE INTO temp.pass_note_rows (fullpath, note_rowid) "
         "SELECT fullpath, rowid FROM main.notes_fts WHERE fullpath IS NOT NULL");
-    return db;
   }
 
   Database& database_;
   sqlite::Connection& db_;
   std::string top_;
-  const StoredCharts stored_;
-  std::vector<bool> seen_;
+  StoredCharts stored_;
   std::unordered_set<std::string> listed_;
   bool walk_complete_ = false;
   RowWriter rows_;
   sqlite::Statement insert_chart_;
   sqlite::Statement update_chart_;
   sqlite::Statement delete_chart_;
-  sqlite::Statement delete_notes_;
+  std::optional<sqlite::Statement> delete_notes_;  // prepared once first needed
+  bool had_notes_ = false;
+  static constexpr int PASS_CACHE_KB = 32 * 1024;
+  std::int64_t cache_size_ = -2000;  // the connection's own, put back at the end
   const IndexingHooks& hooks_;
   IndexCounts counts_;
   bool finished_ = false;

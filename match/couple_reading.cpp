@@ -77,15 +77,18 @@ CoupleReading read_couple(const PersonChart& boy, const PersonChart& girl, const
 
   reading.porutham = compute_porutham(boy, girl, rules.porutham, tables);
   reading.doshas = dosha_findings(boy, girl, koota_rules, rules.doshas);
-  if (as_of) {
-    CoupleDasha dasha{*as_of,
-                      vimshottari_dasha(boy, rules.dasha_year_days),
-                      vimshottari_dasha(girl, rules.dasha_year_days),
-                      {}};
-    dasha.sandhi = dasha_sandhi(dasha.boy, dasha.girl, *as_of, rules.dasha_sandhi_months);
-    reading.dasha = std::move(dasha);
-  }
+  if (as_of) reading.dasha = read_couple_dasha(boy, girl, rules, *as_of);
   return reading;
+}
+
+CoupleDasha read_couple_dasha(const PersonChart& boy, const PersonChart& girl,
+                              const MatchRules& rules, std::chrono::year_month_day as_of) {
+  CoupleDasha dasha{as_of,
+                    vimshottari_dasha(boy, rules.dasha_year_days),
+                    vimshottari_dasha(girl, rules.dasha_year_days),
+                    {}};
+  dasha.sandhi = dasha_sandhi(dasha.boy, dasha.girl, as_of, rules.dasha_sandhi_months);
+  return dasha;
 }
 
 }  // namespace orvanel

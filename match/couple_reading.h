@@ -89,4 +89,10 @@ CoupleReading read_couple(const PersonChart& boy, const PersonChart& girl,
                           const MatchRules& rules = {},
                           std::optional<std::chrono::year_month_day> as_of = std::nullopt);
 
+// The reading's dashas alone, as of another day: a window left open past
+// midnight reads them again without the rest. Throws orvanel::Error as
+// vimshottari_dasha does.
+CoupleDasha read_couple_dasha(const PersonChart& boy, const PersonChart& girl,
+                              const MatchRules& rules, std::chrono::year_month_day as_of);
+
 }  // namespace orvanel

@@ -101,7 +101,7 @@ struct Candidate {
 
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work,
-                             const MatchRules& rules) {
+                             const MatchRules& rules, std::size_t keep) {
   const std::optional<FileStamp> chosen_stamp = file_stamp(chosen.file);
   const MatchFactors chosen_factors = match_factors(chosen, rules.doshas.mangal);
   const ScoresByMoon scores(chosen_factors, chosen_side, rules);
@@ -175,14 +175,19 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
       order[next[scores.group(candidates[i].slot)]++] = static_cast<std::uint32_t>(i);
     }
   }
-  std::vector<std::size_t> by_size(groups);
-  for (std::size_t g = 0; g < groups; ++g) by_size[g] = g;
+  // The groups that hold the best `keep`: only they are sorted.
+  const std::size_t kept = std::min(keep, ranked_count);
+  std::size_t kept_groups = 0;
+  while (kept_groups < groups && group_start[kept_groups] < kept) ++kept_groups;
+  std::vector<std::size_t> by_size(kept_groups);
+  for (std::size_t g = 0; g < kept_groups; ++g) by_size[g] = g;
   std::sort(by_size.begin(), by_size.end(), [&](std::size_t a, std::size_t b) {
     return group_start[a + 1] - group_start[a] > group_start[b + 1] - group_start[b];
   });
-  ranking.ranked.resize(ranked_count);
+  ranking.ranked_count = ranked_count;
+  ranking.ranked.resize(kept);
   const auto write_entries = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
+    for (std::size_t k = from; k < std::min(to, kept); ++k) {
       const std::size_t i = order[k];
       Candidate& candidate = candidates[i];
       const PairScore& score = scores.score(candidate.slot);
@@ -209,8 +214,8 @@ PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chose
   };
   constexpr std::size_t AT_LEAST = 8192;  // entries for each thread
   const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
-      ranked_count / AT_LEAST, 1, std::max(std::thread::hardware_concurrency(), 1u)));
-  share_out(groups, threads, [&](std::size_t n) {
+      kept / AT_LEAST, 1, std::max(std::thread::hardware_concurrency(), 1u)));
+  share_out(kept_groups, threads, [&](std::size_t n) {
     const std::size_t g = by_size[n];
     std::sort(order.begin() + static_cast<std::ptrdiff_t>(group_start[g]),
               order.begin() + static_cast<std::ptrdiff_t>(group_start[g + 1]), by_path);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "match/comprehensive_match.h"
 #include "match/match_rules.h"
 #include "match/pair_score.h"
@@ -55,6 +57,7 @@ struct UnrankedChart {
 struct PartnerRanking {
   std::size_t pool = 0;               // the candidates: ranked and failed
   std::vector<RankedPartner> ranked;  // highest final score first, then by path bytes
+  std::size_t ranked_count = 0;       // all that were ranked, kept or not
   std::vector<UnrankedChart> failed;  // by path bytes
   std::size_t computed = 0;           // charts computed afresh rather than cached
   bool cancelled = false;             // nothing ranked then
@@ -66,10 +69,11 @@ struct PartnerRanking {
 // Charts not cached, or changed since, are computed on `work.threads` threads
 // and cached (see check_or_compute_charts). Throws orvanel::Error when the
 // search fails. Every pair is scored, its Poruthams counted and its Mangal
-// dosha found under `rules`, as the couple's reading would.
+// dosha found under `rules`, as the couple's reading would. Only the best
+// `keep` are kept in `ranked` (the order of the rest is never worked out).
 PartnerRanking rank_partners(Database& db, const PersonChart& chosen, Side chosen_side,
                              const SearchFilters& pool_filters, const ChartWork& work = {},
-                             const MatchRules& rules = {});
+                             const MatchRules& rules = {}, std::size_t keep = SIZE_MAX);
 
 // "7 / 10", and "3 / 10 (grave fault)" when Rajju or Vedha does not agree.
 std::string porutham_text(const PoruthamCount& count);

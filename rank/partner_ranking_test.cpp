@@ -11,7 +11,10 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
-#include "index/test_tree.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -228,6 +231,40 @@ TEST_F(PartnerRankingTest, BestFirstThenByPathBytes) {
             (std::vector<std::string>{library("ties/Z.jhd"), library("ties/a.jhd"),
                                       library("ties/a/b.jhd"), library(long_name + "1.jhd"),
                                       library(long_name + "2.jhd"), library("ties/\xC3\xA9.jhd")}));
+}
+
+// Keeping only the best few gives the head of the whole ranking, ties in
+// path order included, and still counts all that were ranked.
+TEST_F(PartnerRankingTest, KeepingTheBestFewGivesTheHeadOfTheWholeRanking) {
+  const std::string same = chart_text(7, 14, 1992, "10.5");
+  for (const char* name : {"keep/c.jhd", "keep/a.jhd", "keep/b.jhd"}) {
+    write(library(name), same);
+    age(library(name));
+  }
+  run_indexing_pass(db_, dir_ / "lib", false);
+  const PersonChart boy = compute_person_chart(library("given/boy_hyderabad.jhd"));
+  const PartnerRanking whole = rank_partners(db_, boy, Side::BOY, {});
+  ASSERT_GT(whole.ranked.size(), 4u);
+  EXPECT_EQ(whole.ranked_count, whole.ranked.size());
+  const auto paths = [](const std::vector<RankedPartner>& ranked, std::size_t count) {
+    std::vector<std::string> head;
+    for (std::size_t i = 0; i < count && i < ranked.size(); ++i) head.push_back(ranked[i].fullpath);
+    return head;
+  };
+  for (const std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{4},
+                                 whole.ranked.size(), whole.ranked.size() + 5}) {
+    SCOPED_TRACE(keep);
+    const PartnerRanking best = rank_partners(db_, boy, Side::BOY, {}, {}, {}, keep);
+    EXPECT_EQ(best.ranked.size(), std::min(keep, whole.ranked.size()));
+    EXPECT_EQ(paths(best.ranked, keep), paths(whole.ranked, keep));
+    for (std::size_t i = 0; i < best.ranked.size(); ++i) {
+      EXPECT_EQ(best.ranked[i].final_score, whole.ranked[i].final_score);
+      EXPECT_EQ(best.ranked[i].place, whole.ranked[i].place);
+    }
+    EXPECT_EQ(best.ranked_count, whole.ranked_count);
+    EXPECT_EQ(best.pool, whole.pool);
+    EXPECT_EQ(best.failed, whole.failed);
+  }
 }
 
 // Ties are ordered by where their paths first differ, however long a

@@ -64,6 +64,14 @@ std::string csv_field(std::string_view text) {
 }
 
 std::string ranking_csv(const std::vector<RankedPartner>& ranked) {
+  std::string csv;
+  write_ranking_csv(ranked, [&csv](std::string_view piece) { csv += piece; });
+  return csv;
+}
+
+void write_ranking_csv(const std::vector<RankedPartner>& ranked,
+                       const std::function<void(std::string_view)>& put) {
+  constexpr std::size_t PIECE = 64 * 1024;
   // The byte-order mark tells a spreadsheet the file is UTF-8.
   std::string csv = "\xEF\xBB\xBF";
   const auto line = [&csv](const auto& fields) {
@@ -94,8 +102,12 @@ std::string ranking_csv(const std::vector<RankedPartner>& ranked) {
         p.fullpath,
         porutham_text(p.porutham),
     });
+    if (csv.size() >= PIECE) {
+      put(csv);
+      csv.clear();
+    }
   }
-  return csv;
+  put(csv);
 }
 
 }  // namespace orvanel

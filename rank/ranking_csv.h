@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ inline constexpr std::array<std::string_view, 14> RANKING_CSV_COLUMNS = {"Rank",
 // with one decimal ("18.5", "27.0"), which a spreadsheet reads as numbers;
 // bytes that are not UTF-8 (a path may hold them) become U+FFFD.
 std::string ranking_csv(const std::vector<RankedPartner>& ranked);
+// The same text handed to `put` in pieces of some tens of kilobytes, for a
+// file written as it is made.
+void write_ranking_csv(const std::vector<RankedPartner>& ranked,
+                       const std::function<void(std::string_view)>& put);
 
 // One field, quoted when it holds a comma, a double quote or a line break;
 // one that begins with "=", "+", "-", "@", a tab or a carriage return and is

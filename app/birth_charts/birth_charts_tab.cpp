@@ -292,11 +292,12 @@ void BirthChartsTab::show_person_dasha(Person& person, const VimshottariDasha& d
   });
 }
 
-void BirthChartsTab::show_dashas(const VimshottariDasha& boy, const VimshottariDasha& girl,
-                                 const std::vector<DashaSandhi>& sandhi,
-                                 std::chrono::year_month_day today, int sandhi_months) {
-  show_person_dasha(boy_, boy, today);
-  show_person_dasha(girl_, girl, today);
+void BirthChartsTab::show_dashas(const CoupleDasha& dasha, int sandhi_months) {
+  const VimshottariDasha& boy = dasha.boy;
+  const VimshottariDasha& girl = dasha.girl;
+  const std::vector<DashaSandhi>& sandhi = dasha.sandhi;
+  show_person_dasha(boy_, boy, dasha.as_of);
+  show_person_dasha(girl_, girl, dasha.as_of);
   std::string text = "Coinciding mahadasha changes (dasha sandhi): ";
   if (sandhi.empty())
     text += "none in the " + std::to_string(SANDHI_HORIZON_YEARS) + " years from today.";

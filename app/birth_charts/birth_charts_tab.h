@@ -8,6 +8,7 @@
 #include "chart/birth_chart.h"
 #include "chart/dasha.h"
 #include "drawing/chart_drawing.h"
+#include "match/couple_reading.h"
 
 class QComboBox;
 class QLabel;
@@ -35,12 +36,11 @@ class BirthChartsTab : public QFrame {
   // What the line above the charts says.
   QString hint() const;
 
-  // Each person's dasha: the periods running on `today`, and the whole
-  // sequence as a tree (mahadashas, antardashas, pratyantardashas) with the
-  // running ones opened; then the couple's coinciding changes.
-  void show_dashas(const VimshottariDasha& boy, const VimshottariDasha& girl,
-                   const std::vector<DashaSandhi>& sandhi, std::chrono::year_month_day today,
-                   int sandhi_months);
+  // The reading's dashas, as of today: each person's running periods and the
+  // whole sequence as a tree (mahadashas, antardashas, pratyantardashas)
+  // with the running ones opened; then the couple's coinciding changes,
+  // found within `sandhi_months` of each other.
+  void show_dashas(const CoupleDasha& dasha, int sandhi_months);
 
   drawing::ChartStyle chart_style() const { return style_; }
 

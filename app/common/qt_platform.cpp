@@ -20,6 +20,7 @@
 
 #include "app/matchmaking/settings_dialog.h"
 #include "base/error.h"
+#include "base/file_system.h"
 #include "base/system_path.h"
 #include "base/windows_path.h"
 
@@ -41,9 +42,12 @@ QString name_filter(const FileFilter& filter) {
   return q(filter.label) + QStringLiteral(" (") + q(filter.pattern) + QStringLiteral(")");
 }
 
+// In the one spelling the index and the command line store (on Windows the
+// system's own case and drive letter), so that a chart chosen here and found
+// by a search is one file.
 std::optional<std::string> chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
-  return path_to_std(path);
+  return canonical_chart_path(path_to_std(path));
 }
 
 }  // namespace
@@ -96,7 +100,9 @@ std::optional<std::string> QtDialogs::save_file(const std::string& title, const 
 }
 
 std::optional<std::string> QtDialogs::choose_folder(const std::string& title) {
-  return chosen(QFileDialog::getExistingDirectory(parent_, q(title), start_folder_));
+  const QString folder = QFileDialog::getExistingDirectory(parent_, q(title), start_folder_);
+  if (folder.isEmpty()) return std::nullopt;
+  return canonical_path(path_to_std(folder));
 }
 
 namespace {

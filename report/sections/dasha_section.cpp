@@ -1,8 +1,10 @@
 #include "report/sections/dasha_section.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
+#include "base/error.h"
 #include "chart/tables.h"
 #include "report/sections/match_report.h"
 
@@ -30,7 +32,7 @@ std::string change_text(const VimshottariDasha& dasha, const DashaChange& change
 }
 
 Paragraph person_dasha(const layout::ParagraphStyle& body, const MatchResult& match, Side side,
-                       const VimshottariDasha& dasha, const DashaSection& section) {
+                       const VimshottariDasha& dasha, const std::chrono::year_month_day& as_of) {
   Paragraph block(body);
   block.bold(std::string(side_name(side)) + ":")
       .text(" " + report_person_name(match.chart(side).file))
@@ -40,13 +42,13 @@ Paragraph person_dasha(const layout::ParagraphStyle& body, const MatchResult& ma
             format_dasha_years(dasha.balance_years, dasha.year_days) + " (Moon in " +
             std::string(nakshatra_row(dasha.nakshatra).name) + ")")
       .line_break();
-  if (const auto current = dasha_on(dasha, section.as_of)) {
+  if (const auto current = dasha_on(dasha, as_of)) {
     block.bold("Mahadasha:").text(" " + span_of(dasha, current->mahadasha)).line_break();
     block.bold("Antardasha:").text(" " + span_of(dasha, current->antardasha)).line_break();
   } else {
     block.bold("Current:").text(" outside the nine mahadashas from birth").line_break();
   }
-  const std::vector<DashaChange> coming = changes_after(dasha, section.as_of);
+  const std::vector<DashaChange> coming = changes_after(dasha, as_of);
   block.bold("Next mahadasha changes:");
   if (coming.empty()) block.text(" none");
   for (std::size_t i = 0; i < coming.size() && i < REPORT_DASHA_CHANGES; ++i)
@@ -73,23 +75,26 @@ layout::Table sandhi_table(const layout::ParagraphStyle& body, const Vimshottari
 
 }  // namespace
 
-std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSection& section,
+std::vector<layout::Block> dasha_blocks(const MatchResult& match,
                                         const layout::ParagraphStyle& heading,
                                         const layout::ParagraphStyle& body,
                                         const layout::ParagraphStyle& note) {
-  const VimshottariDasha boy = vimshottari_dasha(match.boy, section.year_days);
-  const VimshottariDasha girl = vimshottari_dasha(match.girl, section.year_days);
+  if (!match.reading.dasha) throw Error("The couple was read without their dashas.");
+  const CoupleDasha& dasha = *match.reading.dasha;
+  const VimshottariDasha& boy = dasha.boy;
+  const VimshottariDasha& girl = dasha.girl;
+  const std::chrono::year_month_day as_of = dasha.as_of;
+  const int sandhi_months = match.rules().dasha_sandhi_months;
   std::vector<layout::Block> blocks;
   blocks.push_back(Paragraph(heading).text("Dasha"));
-  blocks.push_back(Paragraph(body).text("Vimshottari dasha on " +
-                                        format_report_date(section.as_of) +
+  blocks.push_back(Paragraph(body).text("Vimshottari dasha on " + format_report_date(as_of) +
                                         "; dates in each birth place's zone, a dasha year of " +
-                                        dasha_year_days_name(section.year_days) + " days."));
+                                        dasha_year_days_name(boy.year_days) + " days."));
   blocks.push_back(layout::Spacer{2});
 
   layout::Table people({mm(95), mm(95)});
-  people.add_row({person_dasha(body, match, Side::BOY, boy, section),
-                  person_dasha(body, match, Side::GIRL, girl, section)});
+  people.add_row({person_dasha(body, match, Side::BOY, boy, as_of),
+                  person_dasha(body, match, Side::GIRL, girl, as_of)});
   people.background(layout::ALL_CELLS, Color::hex(0xF5F6FA))
       .box(layout::ALL_CELLS, 0.5, layout::LIGHTGREY)
       .inner_grid(layout::ALL_CELLS, 0.25, layout::LIGHTGREY)
@@ -97,16 +102,15 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSec
   blocks.push_back(std::move(people));
   blocks.push_back(layout::Spacer{4});
 
-  const std::vector<DashaSandhi> found =
-      dasha_sandhi(boy, girl, section.as_of, section.sandhi_months);
+  const std::vector<DashaSandhi>& found = dasha.sandhi;
   Paragraph title(body);
   title.bold("Coinciding mahadasha changes (dasha sandhi): ");
   if (found.empty()) {
-    title.text("none within " + months_text(section.sandhi_months) + " of each other in the " +
-               std::to_string(SANDHI_HORIZON_YEARS) + " years from " +
-               format_report_date(section.as_of) + ".");
+    title.text("none within " + months_text(sandhi_months) + " of each other in the " +
+               std::to_string(SANDHI_HORIZON_YEARS) + " years from " + format_report_date(as_of) +
+               ".");
   } else {
-    title.text(std::to_string(found.size()) + " within " + months_text(section.sandhi_months) +
+    title.text(std::to_string(found.size()) + " within " + months_text(sandhi_months) +
                " of each other.");
   }
   blocks.push_back(std::move(title));
@@ -115,7 +119,7 @@ std::vector<layout::Block> dasha_blocks(const MatchResult& match, const DashaSec
     blocks.push_back(sandhi_table(body, boy, girl, found));
   }
   blocks.push_back(layout::Spacer{2});
-  blocks.push_back(Paragraph(note).text(dasha_sandhi_explanation(section.sandhi_months)));
+  blocks.push_back(Paragraph(note).text(dasha_sandhi_explanation(sandhi_months)));
   return blocks;
 }
 

@@ -300,12 +300,11 @@ void add_dosha_exceptions(const ReportContext& c, Blocks& blocks) {
           .text("Listed for the astrologer to weigh; they change no score or verdict."));
 }
 
-// When given, the Dasha section after the verdict.
+// When asked for, the Dasha section after the verdict.
 void add_dasha(const ReportContext& c, Blocks& blocks) {
   if (!c.options.dasha) return;
   blocks.push_back(layout::Spacer{6});
-  for (auto& block :
-       dasha_blocks(c.match, *c.options.dasha, c.styles.heading, c.styles.body, c.styles.note))
+  for (auto& block : dasha_blocks(c.match, c.styles.heading, c.styles.body, c.styles.note))
     blocks.push_back(std::move(block));
 }
 

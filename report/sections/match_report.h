@@ -31,9 +31,10 @@ struct ReportOptions {
   bool dosha_exceptions = true;
   // The ten Poruthams of the reading follow the grid as a table of their own.
   bool porutham = false;
-  // When given, the Dasha section follows the verdict. The window and the
-  // command line give it unless told not to.
-  std::optional<DashaSection> dasha;
+  // The Dasha section of the reading's dashas follows the verdict; the
+  // charts must then be matched as of a day. The window and the command line
+  // ask for it unless told not to.
+  bool dasha = false;
   // The node named in the birth details when there are no charts (with
   // them, theirs).
   NodeType node_type = NodeType::MEAN_NODE;

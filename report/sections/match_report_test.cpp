@@ -900,13 +900,18 @@ const PersonChart LONG_BOY = person("Venkata Subrahmanya Lakshminarasimha Sastry
 const PersonChart LONG_GIRL = person("Meenakshi Sundareswari Ramalingam Iyer Venkataraman.jhd",
                                      14.33, 13.0827, 80.2707, {1992, 11, 23, 6, 5, 9});
 
+// The couple, read with their dashas on the day the full report is dated for.
+MatchResult long_match() {
+  return match_charts(LONG_BOY, LONG_GIRL, MatchRules{}, std::chrono::year{2026} / 12 / 31);
+}
+
 ReportOptions full_options(int letterhead_lines) {
   ReportOptions options = dated();
   options.letterhead = "Pandit Venkata Ramana Sharma, Jyotisha Acharya";
   for (int i = 2; i <= letterhead_lines; ++i)
     options.letterhead += "\nLine " + std::to_string(i) + ", 12 MG Road, Bengaluru 560001";
   options.porutham = true;
-  options.dasha = DashaSection{std::chrono::year{2026} / 12 / 31, 365.2425, 12};
+  options.dasha = true;
   options.charts =
       BirthChartsSection{drawing::ChartStyle::NORTH_INDIAN, builder_birth_chart(LONG_BOY, 0),
                          builder_birth_chart(LONG_GIRL, 1)};
@@ -964,7 +969,7 @@ std::vector<std::size_t> rows_per_page(const std::vector<Placed>& ops, std::size
 }
 
 TEST(ReportPages, BreaksStrandNothingInLongReports) {
-  const MatchResult match = match_charts(LONG_BOY, LONG_GIRL);
+  const MatchResult match = long_match();
   const layout::FontMetrics metrics;
   int breaks_in_tables = 0;
   for (int letterhead = 1; letterhead <= 20; ++letterhead) {
@@ -1024,7 +1029,7 @@ TEST(ReportPages, BreaksStrandNothingInLongReports) {
 }
 
 TEST(ReportPages, EverySectionHeadingHasOneFaceSizeAndColour) {
-  const MatchResult match = match_charts(LONG_BOY, LONG_GIRL);
+  const MatchResult match = long_match();
   const layout::FontMetrics metrics;
   const ReportDocument document = report_document(match, long_remarks(2), full_options(3));
   const auto pages = layout::layout_pages(document.blocks, document.page, metrics);
@@ -1057,7 +1062,7 @@ TEST(ReportPages, EverySectionHeadingHasOneFaceSizeAndColour) {
 TEST_F(ReportFile, TheRunningHeadsNamesEndBeforeTheTitleAndTheFileSaysWhatItIs) {
   const std::string file = path("long.pdf");
   const ReportOptions options = full_options(20);
-  generate_pdf_report(match_charts(LONG_BOY, LONG_GIRL), long_remarks(4), file, options);
+  generate_pdf_report(long_match(), long_remarks(4), file, options);
   const PdfProbe probe = probe_pdf_file(file);
   ASSERT_GE(probe.pages, 3);
   for (int page = 1; page < probe.pages; ++page) {
@@ -1172,8 +1177,9 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
   const std::string remarks = "Mind the sandhi.";
   const std::string file = path("dasha.pdf");
   ReportOptions options;
-  options.dasha = DashaSection{2026y / 12 / 31, 365.2425, 12};
-  generate_pdf_report(match_charts(boy, girl), remarks, file, options);
+  options.dasha = true;
+  generate_pdf_report(match_charts(boy, girl, MatchRules{}, 2026y / 12 / 31), remarks, file,
+                      options);
   const PdfProbe probe = probe_pdf_file(file);
   expect_clean_page_layout(probe);
 
@@ -1203,12 +1209,23 @@ TEST_F(ReportFile, DashaSectionFollowsTheVerdictWithTheCoincidingChanges) {
     EXPECT_NE(section.find(phrase), std::string::npos) << phrase << "\n" << section;
   }
   // After the last of the eight changes (103 years on) there is none.
-  options.dasha->as_of = 2104y / 1 / 1;
-  generate_pdf_report(match_charts(boy, girl), "", file, options);
+  generate_pdf_report(match_charts(boy, girl, MatchRules{}, 2104y / 1 / 1), "", file, options);
   EXPECT_NE(probe_pdf_file(file).raw_text.find(
                 "Coinciding mahadasha changes (dasha sandhi): none within 12 months of each other "
                 "in the 30 years from 01 Jan 2104."),
             std::string::npos);
+}
+
+// The section is a view of the reading's dashas: a couple read without them
+// has none to show, and nothing is written.
+TEST_F(ReportFile, DashaSectionOfAReadingWithoutDashasWritesNothing) {
+  const PersonChart boy = testing::ChartBuilder().file("Ravi.jhd").moon(0).build();
+  const PersonChart girl = testing::ChartBuilder().file("Priya.jhd").moon(200).build();
+  const std::string file = path("none.pdf");
+  ReportOptions options;
+  options.dasha = true;
+  EXPECT_THROW(generate_pdf_report(match_charts(boy, girl), "", file, options), Error);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

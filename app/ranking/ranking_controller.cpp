@@ -1,10 +1,12 @@
-// The Partner Ranking tab's operations of OrvanelApp.
-#include <QTabWidget>
+#include "app/ranking/ranking_controller.h"
+
 #include <filesystem>
 #include <utility>
 
 #include "app/common/locale_text.h"
-#include "app/orvanel_app.h"
+#include "app/library/search_tab.h"
+#include "app/matchmaking/matchmaking_tab.h"
+#include "app/ranking/partner_ranking_tab.h"
 #include "app/ranking/rank_worker.h"
 #include "base/error.h"
 #include "base/file_system.h"
@@ -39,24 +41,33 @@ QString filled_filters(const SearchFilters& filters) {
 
 }  // namespace
 
-void OrvanelApp::connect_partner_ranking_tab() {
-  PartnerRankingTab* tab = ranking_tab_;
-  connect(tab, &PartnerRankingTab::rank_clicked, this,
-          [this] { guarded("Rank Partners", [this] { rank_partners(); }); });
-  // The choices name the charts they stand for as those change.
-  connect(matchmaking_tab_, &MatchmakingTab::couple_changed, this,
-          [this] { guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
-  connect(search_tab_, &SearchTab::selection_changed, this,
-          [this] { guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
-  connect(tab, &PartnerRankingTab::cancel_clicked, this,
-          [this] { guarded("Cancel", [this] { cancel_ranking(); }); });
-  connect(tab, &PartnerRankingTab::match_requested, this,
-          [this] { guarded("Match These Two", [this] { match_ranked(); }); });
-  connect(tab, &PartnerRankingTab::save_csv_clicked, this,
-          [this] { guarded("Save as CSV", [this] { save_ranking_csv(); }); });
+RankingController::RankingController(WindowContext& context, PartnerRankingTab& tab,
+                                     const MatchmakingTab& couple, const SearchTab& search)
+    : context_(context), tab_(tab), couple_(couple), search_(search) {
+  connect_tab();
+  show_pool();
 }
 
-void OrvanelApp::show_pool() {
+RankingController::~RankingController() = default;
+
+void RankingController::connect_tab() {
+  PartnerRankingTab* tab = &tab_;
+  connect(tab, &PartnerRankingTab::rank_clicked, this,
+          [this] { context_.guarded("Rank Partners", [this] { rank_partners(); }); });
+  // The choices name the charts they stand for as those change.
+  connect(&couple_, &MatchmakingTab::couple_changed, this,
+          [this] { context_.guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
+  connect(&search_, &SearchTab::selection_changed, this,
+          [this] { context_.guarded("Partner Ranking", [this] { show_rank_candidates(); }); });
+  connect(tab, &PartnerRankingTab::cancel_clicked, this,
+          [this] { context_.guarded("Cancel", [this] { cancel(); }); });
+  connect(tab, &PartnerRankingTab::match_requested, this,
+          [this] { context_.guarded("Match These Two", [this] { match_ranked(); }); });
+  connect(tab, &PartnerRankingTab::save_csv_clicked, this,
+          [this] { context_.guarded("Save as CSV", [this] { save_csv(); }); });
+}
+
+void RankingController::show_pool() {
   std::optional<QString> listed;
   if (listed_search_) {
     const QString filled = filled_filters(listed_search_->filters);
@@ -64,18 +75,17 @@ void OrvanelApp::show_pool() {
         charts_text(listed_search_->charts) + QStringLiteral(" the last search listed") +
         (filled.isEmpty() ? QStringLiteral(", with no filters") : QStringLiteral(": ") + filled);
   }
-  ranking_tab_->show_pools(listed, count_charts(*database_));
+  tab_.show_pools(listed, count_charts(context_.database));
   show_rank_candidates();
 }
 
-void OrvanelApp::show_rank_candidates() {
-  ranking_tab_->show_candidates(matchmaking_tab_->chart_file(Side::BOY),
-                                matchmaking_tab_->chart_file(Side::GIRL),
-                                search_tab_->selected_path().value_or(std::string()));
+void RankingController::show_rank_candidates() {
+  tab_.show_candidates(couple_.chart_file(Side::BOY), couple_.chart_file(Side::GIRL),
+                       search_.selected_path().value_or(std::string()));
 }
 
-void OrvanelApp::rank_partners() {
-  const PartnerRankingTab::Choice choice = ranking_tab_->choice();
+void RankingController::rank_partners() {
+  const PartnerRankingTab::Choice choice = tab_.choice();
   switch (choice.whose) {
     case PartnerRankingTab::Whose::MATCHMAKING_BOY:
       rank_chosen(Side::BOY);
@@ -89,70 +99,70 @@ void OrvanelApp::rank_partners() {
   }
 }
 
-void OrvanelApp::clear_search_results() {
-  search_tab_->clear_results();
-  listed_search_.reset();
+void RankingController::set_listed_search(std::optional<ListedSearch> listed) {
+  listed_search_ = std::move(listed);
   show_pool();
 }
 
-void OrvanelApp::rank_chosen(Side side) {
-  const std::string& file = matchmaking_tab_->chart_file(side);
+void RankingController::rank_chosen(Side side) {
+  const std::string& file = couple_.chart_file(side);
   if (file.empty()) {
-    dialogs_.show_warning("Missing Data", std::string("Please choose the ") +
-                                              (side == Side::BOY ? "boy's" : "girl's") +
-                                              " JHD file on the Matchmaking tab first.");
+    context_.dialogs.show_warning("Missing Data", std::string("Please choose the ") +
+                                                      (side == Side::BOY ? "boy's" : "girl's") +
+                                                      " JHD file on the Matchmaking tab first.");
     return;
   }
   start_ranking(file, side);
 }
 
-void OrvanelApp::rank_selected(Side side) {
-  const std::optional<std::string> path = search_tab_->selected_path();
+void RankingController::rank_selected(Side side) {
+  const std::optional<std::string> path = search_.selected_path();
   if (!path) {
-    dialogs_.show_warning("No Chart Selected",
-                          "Please select a chart in the search results of the Database & Search "
-                          "tab first.");
+    context_.dialogs.show_warning(
+        "No Chart Selected",
+        "Please select a chart in the search results of the Database & Search "
+        "tab first.");
     return;
   }
   start_ranking(*path, side);
 }
 
-void OrvanelApp::start_ranking(const std::string& chosen_file, Side side) {
+void RankingController::start_ranking(const std::string& chosen_file, Side side) {
   if (ranking()) return;
-  PersonChart chosen = load_chart_(chosen_file);
+  PersonChart chosen = context_.load_chart(chosen_file);
   std::optional<SearchFilters> pool;
-  if (listed_search_ && !ranking_tab_->choice().whole_library) pool = listed_search_->filters;
-  rank_worker_ = std::make_unique<RankWorker>(database_path_, std::move(chosen), side,
-                                              pool.value_or(SearchFilters{}));
+  if (listed_search_ && !tab_.choice().whole_library) pool = listed_search_->filters;
+  worker_ = std::make_unique<RankWorker>(context_.database_path, std::move(chosen), side,
+                                         pool.value_or(SearchFilters{}));
   ranked_.reset();
   ranked_.emplace();
   ranked_->chosen_file = chosen_file;
   ranked_->side = side;
   ranked_->pool_filters = std::move(pool);
-  RankWorker* worker = rank_worker_.get();
+  RankWorker* worker = worker_.get();
   // The worker is the connections' context: pending reports go with it.
   connect(
       worker, &RankWorker::progressed, worker,
       [this](qulonglong done, qulonglong total) {
-        ranking_tab_->show_progress(static_cast<std::size_t>(done),
-                                    static_cast<std::size_t>(total));
+        tab_.show_progress(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
       },
       Qt::QueuedConnection);
   connect(
       worker, &RankWorker::ended, worker,
-      [this] { guarded("Partner Ranking", [this] { ranking_ended(); }); }, Qt::QueuedConnection);
-  ranking_tab_->ranking_started(chosen_file, side);
+      [this] { context_.guarded("Partner Ranking", [this] { ranking_ended(); }); },
+      Qt::QueuedConnection);
+  tab_.ranking_started(chosen_file, side);
   show_pool();
   worker->start();
 }
 
-void OrvanelApp::cancel_ranking() {
-  if (rank_worker_) rank_worker_->cancel();
+void RankingController::cancel() {
+  if (worker_) worker_->cancel();
 }
 
-void OrvanelApp::ranking_ended() {
+void RankingController::ranking_ended() {
   // Called from the worker's own signal: it goes once that call has returned.
-  RankWorker* worker = rank_worker_.release();
+  RankWorker* worker = worker_.release();
   worker->deleteLater();
   RankOutcome& outcome = worker->outcome();
   // A Cancel pressed while the ranking was sorted still counts: until the
@@ -164,46 +174,44 @@ void OrvanelApp::ranking_ended() {
     case RankOutcome::DONE:
       ranked_->ranking = std::make_shared<const PartnerRanking>(std::move(outcome.ranking));
       ranked_->charts = outcome.charts;
-      ranking_tab_->show_ranking(ranked_->ranking, ranked_->charts);
+      tab_.show_ranking(ranked_->ranking, ranked_->charts);
       break;
     case RankOutcome::CANCELLED:
       ranked_.reset();
-      ranking_tab_->ranking_stopped(QStringLiteral("Ranking cancelled."));
+      tab_.ranking_stopped(QStringLiteral("Ranking cancelled."));
       break;
     case RankOutcome::SEARCH_FAILED:
       ranked_.reset();
-      ranking_tab_->ranking_stopped(QStringLiteral("No ranking: the pool's search failed. ") +
-                                    QString::fromStdString(outcome.message));
+      tab_.ranking_stopped(QStringLiteral("No ranking: the pool's search failed. ") +
+                           QString::fromStdString(outcome.message));
       break;
     case RankOutcome::FAILED:
       ranked_.reset();
-      ranking_tab_->ranking_stopped(QStringLiteral("The ranking failed."));
+      tab_.ranking_stopped(QStringLiteral("The ranking failed."));
       throw Error(outcome.message);
   }
   show_pool();
 }
 
-void OrvanelApp::match_ranked() {
+void RankingController::match_ranked() {
   if (!ranked_ || !ranked_->ranking || ranking()) return;
-  const std::optional<std::size_t> entry = ranking_tab_->selected_entry();
+  const std::optional<std::size_t> entry = tab_.selected_entry();
   if (!entry || *entry >= ranked_->ranking->ranked.size()) return;
-  const Side other = ranked_->side == Side::BOY ? Side::GIRL : Side::BOY;
-  matchmaking_tab_->choose_chart_file(ranked_->side, ranked_->chosen_file);
-  matchmaking_tab_->choose_chart_file(other, ranked_->ranking->ranked[*entry].fullpath);
-  show_page(matchmaking_tab_);
-  match();
+  if (match_pair) {
+    match_pair(ranked_->chosen_file, ranked_->side, ranked_->ranking->ranked[*entry].fullpath);
+  }
 }
 
-void OrvanelApp::save_ranking_csv() {
+void RankingController::save_csv() {
   if (!ranked_ || !ranked_->ranking || ranking()) return;
   const std::string stem = utf8_path(filesystem_path(ranked_->chosen_file).stem());
-  const std::optional<std::string> path = choose_save_file(
+  const std::optional<std::string> path = context_.choose_save_file(
       "Save Ranking as CSV", {"CSV files", "*.csv"}, ".csv", "Partners of " + stem + ".csv");
   if (!path) return;
   const std::string text = ranking_csv(ranked_->ranking->ranked);
   replace_file(*path, text);
-  remember_folder(*path);
-  dialogs_.show_info("Save as CSV", "The ranking was saved as:\n" + absolute_path(*path));
+  context_.remember_folder(*path);
+  context_.dialogs.show_info("Save as CSV", "The ranking was saved as:\n" + absolute_path(*path));
 }
 
 }  // namespace orvanel
