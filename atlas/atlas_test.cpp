@@ -7,7 +7,7 @@
 #include "atlas/data_folders.h"
 #include "base/error.h"
 #include "base/file_system.h"
-#include "base/test_files.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -196,7 +196,7 @@ TEST(Atlas, TheBuiltAtlasHasTheCitiesOfTheGeoNamesList) {
 
 #ifdef _WIN32
 TEST(Atlas, OnWindowsTheDataIsBesideTheProgramOrNextToItsBinFolder) {
-  testing::TempFolder root;
+  testing::TempDir root;
   testing::make_folder(root / "bin");
   testing::make_folder(root / "share");
   testing::make_folder(testing::child(root / "share", "orvanel"));
@@ -205,8 +205,8 @@ TEST(Atlas, OnWindowsTheDataIsBesideTheProgramOrNextToItsBinFolder) {
   const PlaceData installed = place_data_for(root / "bin");
   EXPECT_TRUE(path_exists(installed.atlas_file)) << installed.atlas_file;
   EXPECT_EQ(installed.zoneinfo_folder, root / "bin" + "/../share/zoneinfo");
-  const PlaceData beside = place_data_for(root.path());
-  EXPECT_EQ(beside.zoneinfo_folder, root.path() + "/share/zoneinfo");
+  const PlaceData beside = place_data_for(root.str());
+  EXPECT_EQ(beside.zoneinfo_folder, root.str() + "/share/zoneinfo");
 }
 #endif
 

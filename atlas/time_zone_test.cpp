@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "base/test_files.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
@@ -127,12 +127,12 @@ TEST(TimeZone, NamesAndFilesThatAreRefused) {
   EXPECT_TRUE(is_zone_name("America/Argentina/Buenos_Aires"));
   EXPECT_TRUE(is_zone_name("Etc/GMT+5"));
   EXPECT_THROW(read_zone_history(ZONEINFO, "Asia/Atlantis"), Error);
-  testing::TempFolder folder;
+  testing::TempDir folder;
   testing::make_folder(folder / "Bad");
   testing::write_file(testing::child(folder / "Bad", "Zone"), "TZif2 but nothing else");
-  EXPECT_THROW(read_zone_history(folder.path(), "Bad/Zone"), Error);
+  EXPECT_THROW(read_zone_history(folder.str(), "Bad/Zone"), Error);
   testing::write_file(testing::child(folder / "Bad", "Text"), "not a zone file at all");
-  EXPECT_THROW(read_zone_history(folder.path(), "Bad/Text"), Error);
+  EXPECT_THROW(read_zone_history(folder.str(), "Bad/Text"), Error);
 }
 
 TEST(TimeZone, OffsetsAreWrittenEastOfGreenwich) {

@@ -16,7 +16,7 @@
 
 #include "base/error.h"
 #include "base/system_path.h"
-#include "base/test_files.h"
+#include "testing/temp_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -31,7 +31,7 @@ namespace {
 
 using testing::child;
 using testing::make_folder;
-using testing::TempFolder;
+using testing::TempDir;
 using testing::write_file;
 
 // Names in several scripts, as an astrologer's library holds them.
@@ -83,7 +83,7 @@ std::vector<std::string> system_order(const std::string& folder) {
 // far.jhd. Wine can make neither junctions nor symbolic links, but shows a
 // Linux link to a folder as one: the Windows build prepares such a tree and
 // names it in ORVANEL_FOLDER_LINK_TREE.
-std::string linked_tree(const TempFolder& dir) {
+std::string linked_tree(const TempDir& dir) {
   make_folder(dir / "elsewhere");
   write_file(child(dir / "elsewhere", "far.jhd"), "far");
   make_folder(dir / "library");
@@ -97,7 +97,7 @@ std::string linked_tree(const TempFolder& dir) {
 }
 
 TEST(InputFile, ReadsARegularFileWholeOrInChunks) {
-  TempFolder dir;
+  TempDir dir;
   std::string bytes;
   for (int i = 0; bytes.size() < 200'000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   bytes += std::string("nul\0byte", 8);
@@ -123,7 +123,7 @@ TEST(InputFile, ReadsARegularFileWholeOrInChunks) {
 }
 
 TEST(InputFile, ReadsAtMostWhatIsAskedFor) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "note.txt", std::string(1000, 'a') + "tail");
   for (const std::size_t limit :
        {std::size_t{0}, std::size_t{1}, std::size_t{999}, std::size_t{1004}, std::size_t{5000}}) {
@@ -135,7 +135,7 @@ TEST(InputFile, ReadsAtMostWhatIsAskedFor) {
 }
 
 TEST(FileStat, TellsAChangeOfSizeOrTimeAndOnlyForRegularFiles) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "a.jhd", "one");
   const std::optional<FileStat> first = stat_file(dir / "a.jhd");
   ASSERT_TRUE(first);
@@ -149,11 +149,11 @@ TEST(FileStat, TellsAChangeOfSizeOrTimeAndOnlyForRegularFiles) {
 }
 
 TEST(PathStat, TellsMissingFilesAndFoldersApartAndSeesAChange) {
-  TempFolder dir;
+  TempDir dir;
   EXPECT_EQ(stat_path(dir / "gone").kind, PathKind::MISSING);
   EXPECT_EQ(stat_path(child(dir / "gone", "below")).kind, PathKind::MISSING);
   EXPECT_EQ(stat_path("").kind, PathKind::MISSING);
-  EXPECT_EQ(stat_path(dir.path()).kind, PathKind::FOLDER);
+  EXPECT_EQ(stat_path(dir.str()).kind, PathKind::FOLDER);
   write_file(dir / "fonts.conf", "one");
   const PathStat first = stat_path(dir / "fonts.conf");
   EXPECT_EQ(first.kind, PathKind::FILE);
@@ -164,7 +164,7 @@ TEST(PathStat, TellsMissingFilesAndFoldersApartAndSeesAChange) {
 }
 
 TEST(CreateFolders, MakesEveryMissingFolderAndKeepsOneThatIsThere) {
-  TempFolder dir;
+  TempDir dir;
   const std::string deep = child(child(dir / "cache", "orvanel"), "more");
   EXPECT_TRUE(create_folders(deep));
   EXPECT_EQ(stat_path(deep).kind, PathKind::FOLDER);
@@ -176,21 +176,21 @@ TEST(CreateFolders, MakesEveryMissingFolderAndKeepsOneThatIsThere) {
 }
 
 TEST(FileReplacement, WritesANewFileOrReplacesAnOldOneWhole) {
-  TempFolder dir;
+  TempDir dir;
   // Closed before the next write: Windows replaces no file that is open.
   const auto contents = [&] { return InputFile(dir / "report.pdf").read_rest(); };
   replace_file(dir / "report.pdf", "first");
   EXPECT_EQ(contents(), "first");
   replace_file(dir / "report.pdf", "second, longer");
   EXPECT_EQ(contents(), "second, longer");
-  EXPECT_EQ(system_order(dir.path()), std::vector<std::string>{"report.pdf"});  // nothing beside
+  EXPECT_EQ(system_order(dir.str()), std::vector<std::string>{"report.pdf"});  // nothing beside
   make_folder(dir / "folder.pdf");
   EXPECT_THROW(replace_file(dir / "folder.pdf", "x"), Error);
   EXPECT_THROW(replace_file(child(dir / "missing", "a.pdf"), "x"), Error);
 }
 
 TEST(FileReplacement, TakesTheBytesInPiecesAndKeepsTheOldFileWhenTheWriterFails) {
-  TempFolder dir;
+  TempDir dir;
   const auto contents = [&] { return InputFile(dir / "ranking.csv").read_rest(); };
   replace_file(dir / "ranking.csv", [](const FilePieces& put) {
     put("first");
@@ -205,11 +205,11 @@ TEST(FileReplacement, TakesTheBytesInPiecesAndKeepsTheOldFileWhenTheWriterFails)
                             }),
                Error);
   EXPECT_EQ(contents(), "first, second");
-  EXPECT_EQ(system_order(dir.path()), std::vector<std::string>{"ranking.csv"});
+  EXPECT_EQ(system_order(dir.str()), std::vector<std::string>{"ranking.csv"});
 }
 
 TEST(FileReplacement, WritesIntoFoldersAndNamesInEveryScript) {
-  TempFolder dir;
+  TempDir dir;
   for (const std::string& name : NAMES) {
     SCOPED_TRACE(name);
     const std::string folder = dir / name.substr(0, name.find('.'));
@@ -225,7 +225,7 @@ TEST(FileReplacement, WritesIntoFoldersAndNamesInEveryScript) {
 // A path in UTF-8 reaches std::filesystem and the narrow names of C
 // libraries as the same file, never through the ANSI code page.
 TEST(SystemPath, EveryScriptReachesTheSameFile) {
-  TempFolder dir;
+  TempDir dir;
   for (const std::string& name : NAMES) {
     SCOPED_TRACE(name);
     const std::string folder = dir / ("Kundli " + name.substr(0, name.find('.')));
@@ -276,7 +276,7 @@ TEST(SystemPath, EveryScriptReachesTheSameFile) {
 #ifndef _WIN32
 TEST(FileReplacement, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
   namespace fs = std::filesystem;
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "real");
   write_file(child(dir / "real", "report.pdf"), "old");
   ::chmod(child(dir / "real", "report.pdf").c_str(), 0600);
@@ -313,7 +313,7 @@ TEST(FileReplacement, FollowsLinksKeepsTheModeAndRefusesWhatIsNoRegularFile) {
 #endif
 
 TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "r.pdf", "kept");
 #ifdef _WIN32
   ::SetFileAttributesW(testing::wide(dir / "r.pdf").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -333,7 +333,7 @@ TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
   write_file(dir / "c.csv.abc.part", "not one of its names");
   write_file(dir / "d.csv.abcdefgh.part", "another target's");
   replace_file(dir / "c.csv", "whole");
-  const std::vector<std::string> left = system_order(dir.path());
+  const std::vector<std::string> left = system_order(dir.str());
   EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
             (std::set<std::string>{"r.pdf", "c.csv", "c.csv.abc.part", "d.csv.abcdefgh.part"}));
   EXPECT_EQ(create_new_file(dir / "d.csv", "new"), CreateResult::CREATED);
@@ -346,7 +346,7 @@ TEST(FileReplacement, ARefusedReadOnlyFileIsKeptAndAKilledWritesPartRemoved) {
 }
 
 TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
-  TempFolder dir;
+  TempDir dir;
   const std::string other = dir / "other";
   make_folder(other);
   write_file(dir / "taken.jhd", "kept");
@@ -362,7 +362,7 @@ TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
   EXPECT_EQ(InputFile(dir / "a.jhd").read_rest(), "A");
   EXPECT_EQ(InputFile(dir / "taken.jhd").read_rest(), "kept");
   EXPECT_EQ(InputFile(child(other, "b.txt")).read_rest(), "B");
-  const std::vector<std::string> left = system_order(dir.path());
+  const std::vector<std::string> left = system_order(dir.str());
   EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
             (std::set<std::string>{"a.jhd", "taken.jhd", "other", "z.jhd.abcdefgh.part"}));
   EXPECT_EQ(system_order(other), std::vector<std::string>{"b.txt"});
@@ -373,7 +373,7 @@ TEST(FileReplacement, ManyNewFilesAreWrittenAsOneAtATimeWouldBe) {
 // A part file still being written is held by its writer, here another open
 // file of this process: it stays.
 TEST(FileReplacement, APartFileBeingWrittenIsLeftAlone) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "r.pdf.inflight.part", "being written");
   const int held = ::open((dir / "r.pdf.inflight.part").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
@@ -388,7 +388,7 @@ TEST(FileReplacement, APartFileBeingWrittenIsLeftAlone) {
 
 // One file, one spelling: however a folder or a chart is typed, the same text.
 TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "tree");
   write_file(child(dir / "tree", "boy.jhd"), "x");
   const std::string real = canonical_path(dir / "tree");
@@ -398,7 +398,7 @@ TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
   std::vector<std::string> spellings = {
       dir / "tree",
       dir / "tree" + std::string(1, testing::SEPARATOR),
-      child(child(dir.path(), "."), "tree"),
+      child(child(dir.str(), "."), "tree"),
       child(child(child(dir / "tree", ".."), "."), "tree"),
   };
 #ifdef _WIN32
@@ -412,7 +412,7 @@ TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
   std::string lower = dir / "TREE";
   lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
   spellings.push_back(lower);
-  spellings.push_back(dir.path() + "/tree");
+  spellings.push_back(dir.str() + "/tree");
 #else
   EXPECT_TRUE(real.starts_with('/')) << real;
   // A link to the folder, and the folder named from the working folder.
@@ -445,7 +445,7 @@ TEST(CanonicalPath, EverySpellingOfAFolderOrAChartIsOne) {
 }
 
 TEST(InputFile, RefusesWhatIsNotARegularFile) {
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "folder.jhd");
   write_file(dir / "file.jhd", "x");
   struct Case {
@@ -486,13 +486,13 @@ TEST(InputFile, RefusesWhatIsNotARegularFile) {
 }
 
 TEST(InputFile, NamesInEveryScriptAndPathsBeyond260Characters) {
-  TempFolder dir;
-  std::string deep = dir.path();
+  TempDir dir;
+  std::string deep = dir.str();
   while (deep.size() < 400) {
     deep = child(deep, "\xE0\xA4\xB5\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xB7 folder of the year");
     make_folder(deep);
   }
-  for (const std::string& folder : {dir.path(), deep}) {
+  for (const std::string& folder : {dir.str(), deep}) {
     for (const std::string& name : NAMES) write_file(child(folder, name), "chart " + name);
     for (const std::string& name : NAMES) {
       InputFile file(child(folder, name));
@@ -520,7 +520,7 @@ TEST(InputFile, NamesInEveryScriptAndPathsBeyond260Characters) {
 // device through the same path: they are refused like pipes. Elsewhere they
 // are ordinary names.
 TEST(InputFile, NamesThatWindowsKeepsForDevices) {
-  TempFolder dir;
+  TempDir dir;
   const std::vector<std::string> names = {"CON.jhd", "NUL.jhd", "COM1.jhd", "AUX.txt", "lpt1.JHD"};
 #ifdef _WIN32
   const OpenResult present = OpenResult::NOT_A_FILE;
@@ -534,7 +534,7 @@ TEST(InputFile, NamesThatWindowsKeepsForDevices) {
     EXPECT_EQ(InputFile(dir / name).result(), present) << name;
     EXPECT_TRUE(path_exists(dir / name)) << name;
   }
-  FolderListing listing(dir.path());
+  FolderListing listing(dir.str());
   std::set<std::string> listed;
   while (const std::optional<FolderEntry> entry = listing.next()) {
     EXPECT_EQ(entry->kind, EntryKind::FILE) << entry->name;
@@ -545,19 +545,19 @@ TEST(InputFile, NamesThatWindowsKeepsForDevices) {
 }
 
 TEST(FolderListing, ListsInTheSystemsOrderWithKinds) {
-  TempFolder dir;
+  TempDir dir;
   for (const char* name : {"m.jhd", "b.txt", "y.jhd", "c", "k.JHD", "a"})
     write_file(dir / name, name);
   for (const char* name : {"msub", "bsub", "x.jhd"}) make_folder(dir / name);
 
-  const std::vector<std::pair<std::string, EntryKind>> entries = entries_of(dir.path());
+  const std::vector<std::pair<std::string, EntryKind>> entries = entries_of(dir.str());
   std::vector<std::string> names;
   for (const auto& [name, kind] : entries) {
     names.push_back(name);
     const bool folder = name.ends_with("sub") || name == "x.jhd";
     EXPECT_EQ(kind, folder ? EntryKind::FOLDER : EntryKind::FILE) << name;
   }
-  EXPECT_EQ(names, system_order(dir.path()));
+  EXPECT_EQ(names, system_order(dir.str()));
   EXPECT_EQ(names.size(), 9u);  // neither "." nor ".."
 
   for (const std::string& path : {dir / "missing", dir / "m.jhd", std::string()}) {
@@ -568,7 +568,7 @@ TEST(FolderListing, ListsInTheSystemsOrderWithKinds) {
 }
 
 TEST(FolderListing, LinksToFoldersAreToldApart) {
-  TempFolder dir;
+  TempDir dir;
   const std::string library = linked_tree(dir);
   ASSERT_FALSE(library.empty()) << "no way to make a folder link here";
   std::vector<std::pair<std::string, EntryKind>> expected = {{"linked", EntryKind::FOLDER_LINK},
@@ -589,11 +589,11 @@ TEST(FolderListing, LinksToFoldersAreToldApart) {
 }
 
 TEST(FolderListing, OpensFilesOfTheFolderByName) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "a.jhd", "chart");
   write_file(dir / "a.txt", "note\r\nline two");
   make_folder(dir / "b.txt");
-  FolderListing listing(dir.path());
+  FolderListing listing(dir.str());
   ASSERT_TRUE(listing.is_open());
   EXPECT_EQ(listing.open_file("a.txt").read_rest(), "note\r\nline two");
   EXPECT_EQ(listing.open_file("b.txt").result(), OpenResult::FOLDER);
@@ -602,7 +602,7 @@ TEST(FolderListing, OpensFilesOfTheFolderByName) {
 }
 
 TEST(FileStamp, GivesSizeTimesAndIdentityInEveryScript) {
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "sub");
   const auto now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())

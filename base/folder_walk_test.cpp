@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/test_files.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 using testing::child;
 using testing::make_folder;
-using testing::TempFolder;
+using testing::TempDir;
 using testing::write_file;
 
 std::vector<std::string> walked(const std::string& top) {
@@ -58,7 +58,7 @@ void expected_walk(const std::string& folder, std::vector<std::string>& out) {
 }
 
 TEST(FolderWalk, FilesFirstThenEachSubfolderDepthFirstInListingOrder) {
-  TempFolder dir;
+  TempDir dir;
   const std::string root = dir / "library";
   make_folder(root);
   // Enough names that the listing order is unlikely to be sorted.
@@ -80,7 +80,7 @@ TEST(FolderWalk, FilesFirstThenEachSubfolderDepthFirstInListingOrder) {
 }
 
 TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "elsewhere");
   write_file(child(dir / "elsewhere", "far.jhd"), "far");
   make_folder(dir / "library");
@@ -96,7 +96,7 @@ TEST(FolderWalk, LinksToFoldersAreNotFollowed) {
 }
 
 TEST(FolderWalk, AFolderThatCannotBeListedGivesNothing) {
-  TempFolder dir;
+  TempDir dir;
   write_file(dir / "a.jhd", "chart");
   EXPECT_EQ(walked(dir / "missing"), std::vector<std::string>{});
   EXPECT_EQ(walked(dir / "a.jhd"), std::vector<std::string>{});
@@ -104,9 +104,9 @@ TEST(FolderWalk, AFolderThatCannotBeListedGivesNothing) {
 }
 
 TEST(FolderWalk, ReachesDeepFoldersAndOpensFilesBesideTheCurrentEntry) {
-  TempFolder dir;
+  TempDir dir;
   const std::string name = "\xE0\xA4\xB8\xE0\xA5\x80\xE0\xA4\xA4\xE0\xA4\xBE \xC3\xA9t\xC3\xA9";
-  std::string deep = dir.path();
+  std::string deep = dir.str();
   while (deep.size() < 320) {
     deep = child(deep, "a folder named for the year " + std::to_string(deep.size()));
     make_folder(deep);
@@ -115,7 +115,7 @@ TEST(FolderWalk, ReachesDeepFoldersAndOpensFilesBesideTheCurrentEntry) {
   write_file(child(deep, name + ".txt"), "note beside\r\n");
   write_file(child(deep, "CON.jhd"), "chart");
 
-  FolderWalk walk(dir.path());
+  FolderWalk walk(dir.str());
   std::vector<std::string> names;
   std::optional<FolderListing::Files> kept;
   while (walk.next()) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 
 namespace orvanel::bench {
 

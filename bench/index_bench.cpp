@@ -20,8 +20,10 @@
 #include "app/library/index_worker.h"
 #include "bench/bench_library.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/sqlite.h"
 
 namespace {

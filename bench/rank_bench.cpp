@@ -17,7 +17,8 @@
 #include "base/numbers.h"
 #include "bench/bench_library.h"
 #include "chart/person_chart.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "rank/partner_ranking.h"
 
 namespace {

@@ -25,6 +25,8 @@
 #include "app/orvanel_app.h"
 #include "bench/bench_library.h"
 #include "chart/person_chart.h"
+#include "index/database.h"
+#include "index/indexing.h"
 
 namespace {
 

@@ -15,8 +15,9 @@
 
 #include "app/library/search_tab.h"
 #include "bench/bench_library.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/sqlite.h"
 
 namespace fs = std::filesystem;

@@ -8,13 +8,13 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
-#include "base/test_files.h"
 #include "chart/chart_file.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
-using testing::TempFolder;
+using testing::TempDir;
 using testing::write_file;
 
 // Chennai, 1 June 1943, 04:07:09 under war time (UTC+6:30).
@@ -35,13 +35,8 @@ NewChart chennai() {
   return c;
 }
 
-std::string read_all(const std::string& path) {
-  InputFile file(path);
-  return file.read_rest().value_or("");
-}
-
 TEST(ChartWriter, BothReadersReadBackWhatWasTyped) {
-  TempFolder folder;
+  TempDir folder;
   for (NewChart chart : {chennai(), [] {
                            NewChart west = chennai();
                            west.name = "West";
@@ -54,7 +49,7 @@ TEST(ChartWriter, BothReadersReadBackWhatWasTyped) {
                            west.lat = -40.7128;
                            return west;
                          }()}) {
-    const std::string path = write_new_chart(chart, folder.path());
+    const std::string path = write_new_chart(chart, folder.str());
     const BirthData birth = read_birth_data(path);
     EXPECT_EQ(birth.year, chart.year);
     EXPECT_EQ(birth.month, chart.month);
@@ -85,12 +80,12 @@ TEST(ChartWriter, LinesAreThoseOfTheChartProgram) {
 }
 
 TEST(ChartWriter, APlaceWithoutNameKeepsTheCountryOnLineFourteen) {
-  TempFolder folder;
+  TempDir folder;
   NewChart chart = chennai();
   chart.place = "  ";
   chart.lon_west = 0;
   const std::optional<ChartIndexRecord> record =
-      process_file_indexing(write_new_chart(chart, folder.path()));
+      process_file_indexing(write_new_chart(chart, folder.str()));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->place, "13.08784 N, 0.0 E");
   EXPECT_EQ(record->country, "India");
@@ -131,12 +126,12 @@ TEST(ChartWriter, RefusedDetailsWriteNothing) {
       {[](NewChart& c) { c.tz_west = -15.5; },
        "The zone of 15.5 hours is beyond ±15 hours of Greenwich."},
   };
-  TempFolder folder;
+  TempDir folder;
   for (const auto& c : cases) {
     NewChart chart = chennai();
     c.change(chart);
     try {
-      write_new_chart(chart, folder.path());
+      write_new_chart(chart, folder.str());
       ADD_FAILURE() << "accepted: " << c.reason;
     } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()), c.reason);
@@ -149,15 +144,15 @@ TEST(ChartWriter, RefusedDetailsWriteNothing) {
 }
 
 TEST(ChartWriter, AnExistingFileIsNeverOverwritten) {
-  TempFolder folder;
+  TempDir folder;
   write_file(folder / "Lakshmi Iyer.jhd", "kept");
   try {
-    write_new_chart(chennai(), folder.path());
+    write_new_chart(chennai(), folder.str());
     ADD_FAILURE() << "overwrote the file";
   } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("exists already"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(read_all(folder / "Lakshmi Iyer.jhd"), "kept");
+  EXPECT_EQ(testing::read_file(folder / "Lakshmi Iyer.jhd"), "kept");
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/test_files.h"
 #include "chart/chart_file.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 using testing::child;
 using testing::make_folder;
-using testing::TempFolder;
+using testing::TempDir;
 using testing::write_file;
 
 const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
@@ -53,7 +53,7 @@ void expect_hyderabad(const std::string& path, const std::string& file_name) {
 }
 
 TEST(ChartFilesOnDisk, NamesInEveryScriptAndCrLfLineEnds) {
-  TempFolder dir;
+  TempDir dir;
   const std::vector<std::string> names = {
       "\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE \xE0\xA4\xB6\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xAE\xE0"
       "\xA4\xBE.jhd",                      // राम शर्मा
@@ -85,8 +85,8 @@ TEST(ChartFilesOnDisk, TheTestChartsOfTheSourceTree) {
 }
 
 TEST(ChartFilesOnDisk, PathsBeyond260Characters) {
-  TempFolder dir;
-  std::string deep = dir.path();
+  TempDir dir;
+  std::string deep = dir.str();
   while (deep.size() < 300) {
     deep = child(deep, "charts of the family from the village " + std::to_string(deep.size()));
     make_folder(deep);
@@ -101,7 +101,7 @@ TEST(ChartFilesOnDisk, PathsBeyond260Characters) {
 // form, so a file that bears one is refused like a pipe; elsewhere it is an
 // ordinary chart.
 TEST(ChartFilesOnDisk, NamesThatWindowsKeepsForDevices) {
-  TempFolder dir;
+  TempDir dir;
   for (const char* name : {"CON.jhd", "NUL.jhd", "COM1.jhd", "aux.JHD"}) {
     const std::string path = dir / name;
     EXPECT_NE(error_text_of(path).find(": the chart file can't be opened ("), std::string::npos)
@@ -118,7 +118,7 @@ TEST(ChartFilesOnDisk, NamesThatWindowsKeepsForDevices) {
 }
 
 TEST(ChartFilesOnDisk, WhatIsNotAChartFileFailsWithItsReason) {
-  TempFolder dir;
+  TempDir dir;
   make_folder(dir / "folder.jhd");
   EXPECT_EQ(process_file_indexing(dir / "folder.jhd"), std::nullopt);
   EXPECT_EQ(error_text_of(dir / "folder.jhd"),

@@ -8,7 +8,8 @@
 
 #include "base/file_system.h"
 #include "cli/text_output.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "index/search_fields.h"
 #include "match/ashtakoota.h"
 #include "match/match_rules.h"

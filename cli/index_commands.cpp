@@ -7,7 +7,10 @@
 #include "base/numbers.h"
 #include "cli/commands.h"
 #include "cli/text_output.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/index_summary.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/search_fields.h"
 
 namespace orvanel::cli {

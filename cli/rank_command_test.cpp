@@ -18,11 +18,11 @@
 #include "base/numbers.h"
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
-#include "index/test_tree.h"
+#include "index/database.h"
 #include "match/comprehensive_match.h"
 #include "match/porutham.h"
 #include "rank/ranking_csv.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;

@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "index/chart_cache.h"
 #include "index/chart_cache_store.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/sqlite.h"
 
 using namespace orvanel;

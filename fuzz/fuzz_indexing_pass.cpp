@@ -10,7 +10,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 
 using namespace orvanel;
 

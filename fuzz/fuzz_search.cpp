@@ -14,10 +14,12 @@
 
 #include "base/error.h"
 #include "fuzz/fuzz_support.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
-#include "index/test_search.h"
+#include "testing/search_rows.h"
 
 using namespace orvanel;
 

@@ -10,7 +10,7 @@
 #include "chart/birth_chart.h"
 #include "drawing/birth_chart_view.h"
 #include "fuzz/fuzz_support.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/setting_keys.h"
 #include "report/sections/match_report.h"
 

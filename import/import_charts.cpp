@@ -5,6 +5,8 @@
 #include "atlas/atlas.h"
 #include "base/error.h"
 #include "base/file_system.h"
+#include "index/added_charts.h"
+#include "index/indexing.h"
 
 namespace orvanel {
 

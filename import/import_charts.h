@@ -8,7 +8,7 @@
 
 #include "import/birth_rows.h"
 #include "import/csv_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 
 // Writing the rows that are not held as chart files with their notes, each
 // added to the index at once, and the held rows as a CSV file to mend.

@@ -8,6 +8,8 @@
 
 #include "base/error.h"
 #include "chart/chart_file.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -1,3 +1,5 @@
+#include "index/added_charts.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -7,7 +9,8 @@
 #include "base/text.h"
 #include "chart/chart_file.h"
 #include "chart/person_chart.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"
 

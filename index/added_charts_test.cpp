@@ -1,10 +1,13 @@
 // One chart added to the index as soon as it is written, and the places of
 // the indexed charts offered for new ones.
+#include "index/added_charts.h"
+
 #include <gtest/gtest.h>
 
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

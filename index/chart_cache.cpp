@@ -13,7 +13,7 @@
 #include "base/worker_pool.h"
 #include "chart/chart_file.h"
 #include "index/chart_cache_store.h"
-#include "index/search_each.h"
+#include "index/search_query.h"
 #include "index/sqlite.h"
 
 namespace orvanel {

@@ -9,7 +9,8 @@
 
 #include "base/file_system.h"
 #include "chart/person_chart.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 
 // Charts computed from their files, cached in the index database in a table
 // of their own, so that matching one chart against many computes only the

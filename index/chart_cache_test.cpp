@@ -23,9 +23,11 @@
 #include "base/error.h"
 #include "chart/chart_file.h"
 #include "index/chart_cache_store.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/sqlite.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

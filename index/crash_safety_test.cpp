@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/setting_keys.h"
-#include "index/test_db.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/child_process.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

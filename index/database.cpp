@@ -1,3 +1,5 @@
+#include "index/database.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,7 +13,6 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "base/system_path.h"
-#include "index/chart_index.h"
 #include "index/sqlite.h"
 
 namespace orvanel {

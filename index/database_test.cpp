@@ -1,3 +1,5 @@
+#include "index/database.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,12 +13,13 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
-#include "index/chart_index.h"
+#include "index/indexing.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/setting_keys.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -413,8 +416,7 @@ TEST(IndexDatabase, ADamagedFileIsSetAsideUnderANameThatSaysWhyAndWhen) {
   EXPECT_EQ(std::count_if(stamp.begin(), stamp.end(), [](char c) { return c == '-'; }), 3) << stamp;
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-  std::ifstream kept(aside, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), junk);
+  EXPECT_EQ(testing::read_file(aside), junk);
   EXPECT_TRUE(std::filesystem::exists(aside + "-journal"));
 
   // A new index starts where the old one was.

@@ -15,12 +15,14 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/child_process.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -1,7 +1,9 @@
+#include "index/index_summary.h"
+
 #include <string>
 
 #include "base/numbers.h"
-#include "index/chart_index.h"
+#include "index/indexing.h"
 
 namespace orvanel {
 

@@ -1,3 +1,5 @@
+#include "index/indexing.h"
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -21,7 +23,7 @@
 #include "chart/chart_file.h"
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/path_spellings.h"
 #include "index/row_writer.h"
 #include "index/sqlite.h"

@@ -1,3 +1,5 @@
+#include "index/indexing.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,11 +17,12 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

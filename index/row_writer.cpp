@@ -1,7 +1,7 @@
 #include "index/row_writer.h"
 
 #include "base/text.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 
 namespace orvanel {
 

@@ -1,3 +1,5 @@
+#include "index/search.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -13,9 +15,9 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
-#include "index/search_each.h"
+#include "index/database.h"
 #include "index/search_fields.h"
+#include "index/search_query.h"
 #include "index/sqlite.h"
 
 namespace orvanel {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "index/chart_index.h"
+#include "index/search.h"
 
 // The eleven search filters, listed once for the window, the command line and
 // the tests.

@@ -1,3 +1,5 @@
+#include "index/search.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +10,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/search_fields.h"
 #include "index/sqlite.h"
-#include "index/test_search.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
+#include "testing/search_rows.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

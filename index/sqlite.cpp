@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "base/file_system.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 
 namespace orvanel::sqlite {
 

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "base/error.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/setting_keys.h"
 #include "index/sqlite.h"
-#include "index/test_db.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
+#include "testing/index_contents.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -8,7 +8,8 @@
 
 #include "chart/person_chart.h"
 #include "index/chart_cache.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "match/comprehensive_match.h"
 #include "match/match_rules.h"
 #include "match/pair_score.h"

@@ -11,7 +11,10 @@
 
 #include "base/error.h"
 #include "base/numbers.h"
-#include "index/test_tree.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

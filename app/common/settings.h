@@ -1,6 +1,6 @@
 #pragma once
 
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "match/match_rules.h"
 #include "muhurta/muhurta_rules.h"
 

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -26,6 +25,8 @@
 #include "chart/person_chart.h"
 #include "chart/tables.h"
 #include "testing/chart_builder.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel::testing {
 
@@ -47,20 +48,9 @@ inline PersonChart chart_with_moon(const std::string& file, double moon) {
 inline void write_chart_file(const std::filesystem::path& path, int month, int day, int year,
                              const std::string& time, const std::string& place,
                              const std::string& country) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << month << '\n'
-      << day << '\n'
-      << year << '\n'
-      << time << "\n-5.500000\n-78.486700\n17.385000\n0\n0\n1\n0\n105\n"
-      << place << '\n'
-      << country << '\n';
-}
-
-inline void write_text_file(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+  write_file(path, decimal_text(month) + '\n' + decimal_text(day) + '\n' + decimal_text(year) +
+                       '\n' + time + "\n-5.500000\n-78.486700\n17.385000\n0\n0\n1\n0\n105\n" +
+                       place + '\n' + country + '\n');
 }
 
 class Window {

@@ -8,7 +8,7 @@
 #include "app/common/platform.h"
 #include "atlas/atlas.h"
 #include "chart/person_chart.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 
 #include "app/common/test_support.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "testing/temp_dir.h"
 
 using namespace orvanel;
@@ -60,7 +60,7 @@ class ImportDialogTest : public QObject {
   std::string csv_path() const { return dir_->path().toStdString() + "/clients.csv"; }
 
   ImportSources sources(const char* csv = CLIENTS) {
-    write_text_file(csv_path(), csv);
+    write_file(csv_path(), csv);
     ImportSources s;
     s.csv_path = csv_path();
     s.table = read_csv_file(s.csv_path);
@@ -185,7 +185,7 @@ class ImportDialogTest : public QObject {
   void the_search_tab_lists_what_was_imported() {
     WorkingDirectory here;
     Window w;
-    write_text_file(fs::current_path() / "clients.csv", CLIENTS);
+    write_file(fs::current_path() / "clients.csv", CLIENTS);
     w.dialogs.file_answers.push_back((fs::current_path() / "clients.csv").string());
     w.dialogs.file_answers.push_back((fs::current_path() / "charts").string());
     w.app->run_import_dialog = [](ImportDialog& dialog) {

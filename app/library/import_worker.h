@@ -9,7 +9,7 @@
 
 #include "import/birth_rows.h"
 #include "import/import_charts.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 
 // Writing imported charts off the user-interface thread: on a thread and a
 // database connection of its own, reporting back as queued signals.

@@ -5,6 +5,7 @@
 
 #include "app/common/locale_text.h"
 #include "base/system_path.h"
+#include "index/index_summary.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {

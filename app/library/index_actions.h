@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/common/platform.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 
 // The indexing commands of the search tab: which folder to index, the
 // rebuild question, and the message after a pass, asked and shown through the

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "app/common/scripted_platform.h"
+#include "index/database.h"
+#include "index/index_summary.h"
+#include "index/indexing.h"
+#include "index/search.h"
 #include "index/setting_keys.h"
-#include "index/test_tree.h"
+#include "testing/chart_text.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {

@@ -13,7 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 
 class QWidget;
 

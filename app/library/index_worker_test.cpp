@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "app/common/test_support.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
+#include "index/search.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -31,7 +33,7 @@ fs::path make_library(const fs::path& root, const char* name, int charts) {
     const fs::path folder = library / ("f" + std::to_string(i / 100));
     write_chart_file(folder / ("c" + std::to_string(i) + ".jhd"), 1 + i % 12, 1 + i % 28,
                      1950 + i % 60, "6.5", "Pune", "India");
-    if (i % 2 == 0) write_text_file(folder / ("c" + std::to_string(i) + ".txt"), "a note");
+    if (i % 2 == 0) write_file(folder / ("c" + std::to_string(i) + ".txt"), "a note");
   }
   return library;
 }

@@ -24,6 +24,7 @@
 #include "base/system_path.h"
 #include "base/text.h"
 #include "chart/chart_file.h"
+#include "index/added_charts.h"
 #include "index/setting_keys.h"
 
 namespace orvanel {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/common/window_context.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "match/comprehensive_match.h"
 
 class QWidget;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "atlas/atlas.h"
-#include "index/chart_index.h"
+#include "index/added_charts.h"
 
 class QCheckBox;
 class QComboBox;

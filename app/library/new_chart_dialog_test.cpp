@@ -10,7 +10,8 @@
 
 #include "app/common/test_support.h"
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/added_charts.h"
+#include "index/search.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -312,7 +313,7 @@ class NewChartDialogTest : public QObject {
   }
 
   void an_existing_chart_is_never_overwritten() {
-    write_text_file(fs::path(folder()) / "Lakshmi Iyer.jhd", "kept");
+    write_file(fs::path(folder()) / "Lakshmi Iyer.jhd", "kept");
     NewChartDialog dialog(sources(), dialogs_);
     fill(dialog, Details{});
     dialog.create();

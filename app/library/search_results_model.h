@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "index/chart_index.h"
+#include "index/search.h"
 
 // The search tab's results as a table: one row per found chart, sorted by any
 // column on request. The charts stay as the search gave them; the text of a

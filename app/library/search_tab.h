@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/library/search_results_model.h"
-#include "index/chart_index.h"
+#include "index/search.h"
 
 class QCheckBox;
 class QLabel;

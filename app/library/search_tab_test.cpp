@@ -21,7 +21,7 @@
 #include "app/common/test_support.h"
 #include "app/library/index_actions.h"
 #include "base/error.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/setting_keys.h"
 
 using namespace orvanel;
@@ -40,9 +40,9 @@ QColor text_colour(QWidget* widget) {
 fs::path make_library(const fs::path& root) {
   const fs::path library = root / "library";
   write_chart_file(library / "north" / "x.jhd", 3, 5, 1990, "3.0", "Hyderabad", "India");
-  write_text_file(library / "north" / "x.txt", "North note\r\nsecond line");
+  write_file(library / "north" / "x.txt", "North note\r\nsecond line");
   write_chart_file(library / "south" / "x.jhd", 7, 21, 1985, "22.5", "Chennai", "India");
-  write_text_file(library / "south" / "x.txt", "South note");
+  write_file(library / "south" / "x.txt", "South note");
   write_chart_file(library / "plain.jhd", 1, 1, 2000, "6.0", "Pune", "India");
   return library;
 }
@@ -50,7 +50,7 @@ fs::path make_library(const fs::path& root) {
 // A stand-in for the chart program: a file that begins as a Windows program does.
 std::string fake_program(const fs::path& folder) {
   const fs::path program = folder / "jh" / "jhora.exe";
-  write_text_file(program, "MZ\x90");
+  write_file(program, "MZ\x90");
   return program.string();
 }
 
@@ -318,10 +318,10 @@ class SearchTabTest : public QObject {
   void failed_files_are_offered_and_a_cut_note_says_so() {
     WorkingDirectory cwd;
     const fs::path library = make_library(cwd.path());
-    write_text_file(library / "broken.jhd", "not a chart");
+    write_file(library / "broken.jhd", "not a chart");
     std::string long_note;
     while (long_note.size() <= NOTE_TEXT_LIMIT) long_note += "many more words ";  // 16 bytes
-    write_text_file(library / "plain.txt", long_note);
+    write_file(library / "plain.txt", long_note);
     Window w;
     w.dialogs.offer_answers.push_back(true);
     index_library(w, library);
@@ -398,7 +398,7 @@ class SearchTabTest : public QObject {
     const fs::path girl = library / "José" / "Łódź.jhd";
     write_chart_file(boy, 3, 5, 1990, "3.0", "Hyderabad", "India");
     write_chart_file(girl, 8, 21, 1992, "14.5", "Chennai", "India");
-    write_text_file(library / "José" / "राम शर्मा.txt", "विवाह 2024");
+    write_file(library / "José" / "राम शर्मा.txt", "विवाह 2024");
     Window w;
     w.find<QTabWidget>("notebook")->setCurrentIndex(1);
     index_library(w, library);
@@ -460,9 +460,9 @@ class SearchTabTest : public QObject {
     QVERIFY(!w.app->get_jhora_path());
     const std::string program = fake_program(cwd.path());
     const std::string not_program = (cwd.path() / "jh" / "readme.txt").string();
-    write_text_file(not_program, "notes");
+    write_file(not_program, "notes");
     const std::string not_windows = (cwd.path() / "jh" / "fake.exe").string();
-    write_text_file(not_windows, "#!/bin/sh\n");
+    write_file(not_windows, "#!/bin/sh\n");
     for (const std::string& refused : {not_program, not_windows, cwd.path().string()}) {
       w.dialogs.file_answers.push_back(refused);
       w.click("jhora_btn");
@@ -760,7 +760,7 @@ class SearchTabTest : public QObject {
           1990, "3.0", "Hyderabad", "India");
     }
     write_chart_file(library / "<i>odd" / "<u>Ravi<i>.jhd", 3, 5, 1990, "3.0", "Pune", "India");
-    write_text_file(library / "<i>odd" / "<u>Ravi<i>.txt", "a note");
+    write_file(library / "<i>odd" / "<u>Ravi<i>.txt", "a note");
     Window w;
     index_library(w, library);
     w.click("search_btn");

@@ -24,7 +24,8 @@
 #include "app/common/test_support.h"
 #include "app/library/new_chart_dialog.h"
 #include "app/matchmaking/settings_dialog.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "index/setting_keys.h"
 #include "match/comprehensive_match.h"
 #include "match/match_rules.h"
@@ -432,7 +433,7 @@ class MatchmakingTabTest : public QObject {
     std::filesystem::path target;
     if (geteuid() == 0) {
       // Permissions don't stop root: a folder that is a plain file does.
-      write_text_file(cwd.path() / "locked", "not a folder");
+      write_file(cwd.path() / "locked", "not a folder");
       target = cwd.path() / "locked" / "report.pdf";
     } else {
       std::filesystem::create_directory(cwd.path() / "locked");
@@ -509,9 +510,9 @@ class MatchmakingTabTest : public QObject {
     std::filesystem::path tool = cwd.path() / "no-such-lp";
     if (!script.isEmpty()) {
       tool = cwd.path() / "fake-lp";
-      write_text_file(tool, "#!/bin/sh\nRECORD='" + record.string() +
-                                "'\nprintf '%s\\n' \"$#\" \"$@\" > \"$RECORD\"\n" +
-                                script.toStdString() + "\n");
+      write_file(tool, "#!/bin/sh\nRECORD='" + record.string() +
+                           "'\nprintf '%s\\n' \"$#\" \"$@\" > \"$RECORD\"\n" +
+                           script.toStdString() + "\n");
       std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     }
 
@@ -629,7 +630,7 @@ class MatchmakingTabTest : public QObject {
     WorkingDirectory cwd;
     const std::filesystem::path db = cwd.path() / "jhd_index.db";
     const std::string junk = "This is not a database.\n";
-    write_text_file(db, junk);
+    write_file(db, junk);
     const auto read = [](const std::filesystem::path& path) {
       std::ifstream in(path, std::ios::binary);
       return std::string(std::istreambuf_iterator<char>(in), {});
@@ -1142,7 +1143,7 @@ class MatchmakingTabTest : public QObject {
     Window w;
     calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
     const std::filesystem::path old_report = cwd.path() / "couple.pdf";
-    write_text_file(old_report, "%PDF- the earlier report");
+    write_file(old_report, "%PDF- the earlier report");
     w.dialogs.file_answers.push_back(old_report.string());
     {
       FileSizeLimit full_disk(512);
@@ -1168,7 +1169,7 @@ class MatchmakingTabTest : public QObject {
     Window w;
     calculate(w, testdata("boy_hyderabad.jhd"), testdata("girl_chennai.jhd"));
     const std::filesystem::path locked = cwd.path() / "r.pdf";
-    write_text_file(locked, "kept");
+    write_file(locked, "kept");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);

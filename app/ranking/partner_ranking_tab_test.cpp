@@ -18,8 +18,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/common/locale_text.h"
@@ -58,13 +56,6 @@ void index_library(Window& w, const fs::path& library) {
 
 void wait_for_ranking(Window& w) {
   if (!QTest::qWaitFor([&w] { return !w.app->ranking(); }, 120000)) qFatal("ranking never ended");
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 QString text_of(Window& w, const char* label) { return w.find<QLabel>(label)->text(); }

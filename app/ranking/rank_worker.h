@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "chart/person_chart.h"
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/search.h"
 #include "rank/partner_ranking.h"
 
 // A partner ranking run off the user-interface thread, as a pass of the index

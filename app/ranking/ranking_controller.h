@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/common/window_context.h"
-#include "index/chart_index.h"
+#include "index/search.h"
 #include "match/comprehensive_match.h"
 #include "rank/partner_ranking.h"
 

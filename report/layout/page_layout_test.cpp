@@ -8,8 +8,6 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
@@ -18,6 +16,7 @@
 #include "report/pdf/pdf_backend.h"
 #include "report/pdf/pdf_probe.h"
 #include "report/text/line_wrap.h"
+#include "testing/temp_dir.h"
 
 namespace orvanel::layout {
 namespace {
@@ -830,17 +829,12 @@ TEST(PdfRendering, LibharuFaultsBecomeErrors) {
 }
 
 TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("orvanel_layout_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempDir scratch("orvanel_layout");
+  const std::filesystem::path& dir = scratch.path();
   Paragraph paragraph(body());
   paragraph.text("hello");
   const std::string path = (dir / "out.pdf").string();
-  {
-    std::FILE* old = std::fopen(path.c_str(), "wb");
-    std::fputs(std::string(100000, 'x').c_str(), old);
-    std::fclose(old);
-  }
+  testing::write_file(path, std::string(100000, 'x'));
   write_pdf({paragraph}, PageSetup{}, {}, path);
   EXPECT_EQ(testing::probe_pdf_file(path).raw_text, "hello");
 
@@ -863,18 +857,16 @@ TEST(PdfWriting, ReplacesTheFileAndReportsTheSystemsReason) {
     expect_failure((locked / "out.pdf").string(), "Permission denied");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A write that fails half-way (here: the file size limit, as a full disk
 // would) leaves the report it was to replace, and no partial file beside it.
 TEST(PdfWriting, AFailedWriteKeepsTheFileItWasToReplace) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("orvanel_keep_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::TempDir scratch("orvanel_keep");
+  const std::filesystem::path& dir = scratch.path();
   const std::string path = (dir / "report.pdf").string();
   const std::string old_report = "%PDF- the report of the couple before";
-  std::ofstream(path, std::ios::binary) << old_report;
+  testing::write_file(path, old_report);
   Paragraph paragraph(body());
   paragraph.text("a report longer than the limit allows");
 
@@ -895,8 +887,7 @@ TEST(PdfWriting, AFailedWriteKeepsTheFileItWasToReplace) {
 
   EXPECT_NE(failure.find(path), std::string::npos) << failure;
   EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old_report);
+  EXPECT_EQ(testing::read_file(path), old_report);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     left.push_back(entry.path().filename().string());
@@ -906,7 +897,6 @@ TEST(PdfWriting, AFailedWriteKeepsTheFileItWasToReplace) {
   // Without the limit the same call replaces it.
   write_pdf({paragraph}, PageSetup{}, {}, path);
   EXPECT_EQ(testing::probe_pdf_file(path).raw_text, "a report longer than the limit allows");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

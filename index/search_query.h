@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "index/chart_index.h"
+#include "index/search.h"
 #include "index/sqlite.h"
 
 // The search on any connection to the index, for work that reads the rows

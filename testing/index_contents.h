@@ -1,11 +1,13 @@
 #pragma once
 
-// Helpers for the index tests that compare a database before and after.
+// For the index tests that compare a database before and after (they link
+// orvanel_index).
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "index/chart_index.h"
+#include "index/database.h"
+#include "index/indexing.h"
 #include "index/sqlite.h"
 
 namespace orvanel::testing {

@@ -1,13 +1,15 @@
 #pragma once
 
 // For the tests that search: chart and note rows written straight into the
-// index, so that a search runs over values the test knows, and filters.
+// index, so that a search runs over values the test knows, and filters (for
+// tests that link orvanel_index).
 #include <span>
 #include <string>
 
 #include "chart/chart_file.h"
-#include "index/chart_index.h"
+#include "index/database.h"
 #include "index/row_writer.h"
+#include "index/search.h"
 #include "index/sqlite.h"
 
 namespace orvanel::testing {

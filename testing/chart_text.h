@@ -1,6 +1,6 @@
 #pragma once
 
-// Chart files for the index tests.
+// Chart files for the tests that index, search or rank a folder of them.
 #include <string>
 #include <string_view>
 
