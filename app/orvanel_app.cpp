@@ -51,6 +51,7 @@ constexpr StoredSetting STORED_SETTINGS[] = {
     {KOOTA_TABLES_KEY, "the Nadi and Rajju tables chosen"},
     {MATCHING_TRADITION_KEY, "whether the Poruthams are shown"},
     {PORUTHAM_DINA_KEY, "the Porutham rules chosen"},
+    {TARA_COUNT_KEY, "the counts chosen where traditions differ"},
     {DASHA_YEAR_DAYS_KEY, "the dasha settings"},
     {REPORT_DASHA_KEY, "whether reports include the dasha"},
     {REPORT_SIGNATURE_LINE_KEY, "whether reports end with a signature line"},

@@ -391,6 +391,73 @@ TEST_F(Cli, MatchAndReportFollowTheStoredRules) {
   EXPECT_TRUE(testing::probe_pdf_file(north).find("Poruthams Agreed").empty());
 }
 
+// --rule sets any rule of matching on match, report and rank, over the
+// stored one; a name or a value that is none is refused naming the choices,
+// and a stored value this version does not know is said and not used.
+TEST_F(Cli, RuleOptionSetsEveryRuleAndRefusesWhatIsNone) {
+  const TempDir dir;
+  const std::string db_path = dir / "rules.db";
+  {
+    Database db = open_index_database(db_path);
+    create_db_tables(db);
+    write_setting(db, TARA_COUNT_KEY, "from_girl");
+    write_setting(db, GANA_TABLE_KEY, "by_row");  // no value of it
+  }
+  MatchRules expected;
+  expected.tara_count = TaraCount::FROM_GIRL;
+  expected.vashya_signs = VashyaSigns::HALF;
+  expected.dosha_points = DoshaPoints::RESTORED;
+  const Outcome run = run_cli({"match", BOY, GIRL, "--db", db_path, "--rule", "vashya_signs=half",
+                               "--rule", "dosha_points=restored"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "The index holds gana_table = \"by_row\", which this version does not know "
+            "(gana_table is symmetric or boy_row); the default is used.\n");
+  const Json out = Json::parse(run.out);
+  for (const RuleSetting& rule : rule_settings(expected)) {
+    EXPECT_EQ(out["rules"].value(std::string(rule.name), ""), rule.value) << rule.name;
+  }
+  EXPECT_EQ(out.value("final_score", -1.0), match_charts(BOY, GIRL, expected).final_score);
+
+  // Over the older option, and on report and rank too.
+  const Json older = json_of(run_cli(
+      {"match", BOY, GIRL, "--koota-tables", "classical", "--rule", "koota_tables=document"}));
+  EXPECT_EQ(older.value("koota_tables", ""), "document");
+  ASSERT_EQ(
+      run_cli({"report", BOY, GIRL, "-o", dir / "r.pdf", "--rule", "tara_count=from_girl"}).status,
+      0);
+  EXPECT_FALSE(testing::probe_pdf_file(dir / "r.pdf")
+                   .find("Rules: Tara counted from the girl's star")
+                   .empty());
+
+  struct Refused {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Refused refused[] = {
+      {{"match", BOY, GIRL, "--rule", "tara=both"},
+       "--rule tara is not a rule. The rules are: koota_tables, matching_tradition, "
+       "porutham_dina_rule, porutham_manushya_rakshasa, porutham_rasi_twelfth, "
+       "porutham_vasya_either_way, porutham_rajju_exception, porutham_minimum, dasha_year_days, "
+       "dasha_sandhi_months, tara_count, vashya_signs, gana_table, mangal_houses, mangal_from, "
+       "dosha_points, gana_exception_after, vedha_pairs.\n"},
+      {{"report", BOY, GIRL, "-o", dir / "no.pdf", "--rule", "mangal_houses=1,4,7"},
+       "--rule mangal_houses=1,4,7 is none of its values: 1,4,7,8,12, 2,4,7,8,12 or "
+       "1,2,4,7,8,12.\n"},
+      {{"rank", BOY, "--as", "boy", "--db", db_path, "--rule", "gana_exception_after=15"},
+       "--rule gana_exception_after=15 is none of its values: 13, 12 or 14.\n"},
+      {{"match", BOY, GIRL, "--rule", "vedha_pairs"},
+       "--rule \"vedha_pairs\" is not written NAME=VALUE.\n"},
+  };
+  for (const Refused& r : refused) {
+    const Outcome bad = run_cli(r.args);
+    EXPECT_EQ(bad.status, 1) << r.args[0];
+    EXPECT_TRUE(bad.out.empty()) << r.args[0];
+    EXPECT_TRUE(bad.err.ends_with(r.err)) << bad.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "no.pdf"));
+}
+
 // The test couple's mahadashas, as the dasha command prints them: the boy
 // Saturn to Mercury on 2046-04-04, the girl Jupiter to Saturn on 2046-03-20.
 TEST_F(Cli, MatchListsCoincidingDashaChangesFromTheDayAsked) {

@@ -54,8 +54,10 @@ inline KootaTables koota_tables_of(const std::string& tables) {
 // The rules a command reads a couple by: those stored in the index at
 // `db_path` (the defaults when there is no file), each overridden by its
 // option when the command was given it (--koota-tables, --tradition,
-// --year-days, --sandhi-months), so that the command line and the window
-// agree unless told otherwise.
+// --year-days, --sandhi-months, then each --rule NAME=VALUE), so that the
+// command line and the window agree unless told otherwise. A rule or value
+// that is none is refused naming the choices; a stored value this version
+// does not know keeps its default and is said on stderr.
 MatchRules command_rules(const CLI::App& command, const std::string& db_path);
 // The same from an index already open.
 MatchRules command_rules(const CLI::App& command, Database& db);

@@ -8,6 +8,7 @@
 #include "chart/dasha.h"
 #include "chart/tables.h"
 #include "cli/commands.h"
+#include "cli/rule_options.h"
 #include "match/comprehensive_match.h"
 #include "match/couple_reading.h"
 #include "match/dosha_exceptions.h"
@@ -72,11 +73,14 @@ std::string_view grade_name(StreeDeerghaGrade grade) {
 nlohmann::ordered_json reading_json(const CoupleReading& r) {
   nlohmann::ordered_json kootas = nlohmann::ordered_json::array();
   for (const KootaReading& k : r.kootas) {
-    kootas.push_back({{"name", koota_name(k.koota)},
-                      {"points", k.points.value},
-                      {"max", k.max},
-                      {"boy", k.sides.boy},
-                      {"girl", k.sides.girl}});
+    nlohmann::ordered_json koota = {{"name", koota_name(k.koota)},
+                                    {"points", k.points.value},
+                                    {"max", k.max},
+                                    {"boy", k.sides.boy},
+                                    {"girl", k.sides.girl}};
+    // Only under dosha_points = restored, so that other output is as it was.
+    if (!k.restored_by.empty()) koota["restored_by"] = k.restored_by;
+    kootas.push_back(std::move(koota));
   }
   nlohmann::ordered_json poruthams = nlohmann::ordered_json::array();
   for (const PoruthamItem& item : r.porutham.items) {
@@ -177,14 +181,16 @@ void add_match_commands(CLI::App& app) {
   auto tables = std::make_shared<std::string>("classical");
   auto dasha = std::make_shared<DashaOptions>();
   auto db = std::make_shared<std::string>(DB_NAME);
+  auto rules = std::make_shared<std::vector<std::string>>();
   CLI::App* match = app.add_subcommand(
       "match", "Match a boy's and a girl's .jhd chart and print the result grid as JSON");
   match->add_option("BOY", *boy_path, "The boy's chart file (.jhd)")->required();
   match->add_option("GIRL", *girl_path, "The girl's chart file (.jhd)")->required();
   add_koota_tables_option(match, *tables);
   add_dasha_options(*match, dasha->as_of, dasha->year_days, dasha->sandhi_months);
+  add_match_rule_option(*match, *rules);
   add_rules_db_option(match, *db);
-  match->callback([match, boy_path, girl_path, tables, db, dasha]() {
+  match->callback([match, boy_path, girl_path, tables, db, dasha, rules]() {
     print_match(*boy_path, *girl_path, *match, *db, dasha->as_of);
   });
 }

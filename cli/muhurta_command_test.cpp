@@ -109,7 +109,7 @@ TEST(PanchangaCommand, RangesRulesAndRefusals) {
       {{"panchanga", "--date", "2021-01-01", "--place", "Delhi", "--rule", "sunrise"},
        "not written NAME=VALUE"},
       {{"panchanga", "--date", "2500-01-01", "--place", "Delhi"}, "is outside it"},
-      {{"panchanga", "--date", "2021-12-21", "--place", "Tromsø"}, "The Sun does not rise"},
+      {{"panchanga", "--date", "2021-12-21", "--place", "Tromsø"}, "There is no sunrise"},
       {{"panchanga", "--date", "2021-01-01"}, "--place or --lat with --lon"},
   };
   for (const auto& refusal : refusals) {

@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "cli/rule_options.h"
 #include "cli/text_output.h"
 #include "index/database.h"
 #include "index/search.h"
@@ -31,7 +32,8 @@ struct RankOptions {
   std::optional<std::size_t> limit;
   bool json = false;
   std::string koota_tables = "classical";
-  std::string csv;  // where to write the whole ranking as CSV; none when empty
+  std::string csv;                 // where to write the whole ranking as CSV; none when empty
+  std::vector<std::string> rules;  // --rule NAME=VALUE
 };
 
 // Written entry by entry, so that a long ranking is never held twice.
@@ -201,6 +203,7 @@ void add_rank_commands(CLI::App& app) {
           "N"));
   cmd->add_flag("--json", rank->json, "Print the ranking as one JSON object");
   add_koota_tables_option(cmd, rank->koota_tables);
+  add_match_rule_option(*cmd, rank->rules);
   cmd->add_option("--csv", rank->csv,
                   "Also write the whole ranking to FILE as CSV, as the window's Save as CSV does")
       ->type_name("FILE");

@@ -11,6 +11,7 @@
 #include "chart/birth_chart.h"
 #include "chart/dasha.h"
 #include "cli/commands.h"
+#include "cli/rule_options.h"
 #include "drawing/birth_chart_view.h"
 #include "match/comprehensive_match.h"
 #include "report/sections/match_report.h"
@@ -35,6 +36,7 @@ struct ReportOptions {
   bool no_dasha = false;
   bool signature_line = true;
   std::string db = DB_NAME;
+  std::vector<std::string> rules;  // --rule NAME=VALUE
 };
 
 void write_report(const ReportOptions& options, const CLI::App& command) {
@@ -91,6 +93,7 @@ void add_report_commands(CLI::App& app) {
                    "Leave out the Dosha Exceptions section");
   add_dasha_options(*report, options->as_of, options->year_days, options->sandhi_months);
   report->add_flag("--no-dasha", options->no_dasha, "Leave the Dasha section out");
+  add_match_rule_option(*report, options->rules);
   add_rules_db_option(report, options->db);
   report->callback([options, report]() { write_report(*options, *report); });
 }

@@ -1,6 +1,9 @@
 #include "cli/rule_options.h"
 
+#include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/file_system.h"
@@ -20,8 +23,31 @@ constexpr RuleOption RULE_OPTIONS[] = {{"--koota-tables", KOOTA_TABLES_KEY},
                                        {"--year-days", DASHA_YEAR_DAYS_KEY},
                                        {"--sandhi-months", DASHA_SANDHI_MONTHS_KEY}};
 
+// A stored value this version does not know is said, never used silently.
 MatchRules stored_rules(Database& db) {
-  return match_rules_from([&](const char* name) { return read_setting(db, name); });
+  std::vector<RuleSetting> unknown;
+  const MatchRules rules =
+      match_rules_from([&](const char* name) { return read_setting(db, name); }, &unknown);
+  for (const RuleSetting& setting : unknown) {
+    std::cerr << escaped_text_for_terminal(unknown_rule_text(setting)) << '\n';
+  }
+  return rules;
+}
+
+// Every --rule of a match rule, after the older options.
+void apply_rule_texts(MatchRules& rules, const CLI::App& command) {
+  const CLI::Option* given = command.get_option_no_throw("--rule");
+  if (given == nullptr || given->count() == 0) return;
+  for (const auto& [name, value] : parse_rule_texts(given->as<std::vector<std::string>>())) {
+    const std::optional<std::string_view> choices = rule_choices(name);
+    if (!choices) {
+      throw Error("--rule " + name + " is not a rule. The rules are: " + joined_rule_names() + ".");
+    }
+    if (!set_rule(rules, name, value)) {
+      throw Error("--rule " + name + "=" + value +
+                  " is none of its values: " + std::string(*choices) + ".");
+    }
+  }
 }
 
 MatchRules with_options(MatchRules rules, const CLI::App& command) {
@@ -36,6 +62,7 @@ MatchRules with_options(MatchRules rules, const CLI::App& command) {
       throw Error(std::string(option.flag) + " " + text + " is not one of its values");
     }
   }
+  apply_rule_texts(rules, command);
   return rules;
 }
 
@@ -49,6 +76,18 @@ MatchRules command_rules(const CLI::App& command, const std::string& db_path) {
 
 MatchRules command_rules(const CLI::App& command, Database& db) {
   return with_options(stored_rules(db), command);
+}
+
+std::string joined_rule_names() {
+  std::string names;
+  for (const std::string_view name : rule_names()) {
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  return names;
+}
+
+void add_match_rule_option(CLI::App& command, std::vector<std::string>& texts) {
+  add_rule_option(command, texts, joined_rule_names());
 }
 
 void add_rule_option(CLI::App& command, std::vector<std::string>& texts, const std::string& names) {

@@ -30,7 +30,7 @@ using sqlite::Statement;
 //   an error   its text (length and bytes)
 // all numbers little-endian. A row without the tag was written in another
 // format, and counts as none.
-constexpr std::string_view FORMAT_TAG = "CC2\n";
+constexpr std::string_view FORMAT_TAG = "CC3\n";
 constexpr std::size_t CHECKSUM_BYTES = 8;
 
 std::uint64_t fnv1a(std::string_view first, std::string_view second) {

@@ -98,9 +98,13 @@ std::vector<GridRow> result_grid(const CoupleReading& r) {
 
   grid.push_back(category_row("ASHTAKOOTA MATCHING (36 Points)"));
   for (const KootaReading& k : r.kootas) {
-    grid.push_back(
-        data_row(text(koota_label(k.koota)), format_score(k.points) + " / " + format_integer(k.max),
-                 koota_interpretation(k.koota, k.points.value, r.boy.moon_sign, r.girl.moon_sign)));
+    // A restored koota still names the dosha that the exception lifted.
+    grid.push_back(data_row(
+        text(koota_label(k.koota)), format_score(k.points) + " / " + format_integer(k.max),
+        k.restored_by.empty()
+            ? koota_interpretation(k.koota, k.points.value, r.boy.moon_sign, r.girl.moon_sign)
+            : "Restored by exception " + text(k.restored_by) + ". " +
+                  koota_interpretation(k.koota, 0, r.boy.moon_sign, r.girl.moon_sign)));
   }
   grid.push_back(data_row("Total Ashtakoota Points", format_score(r.ashtakoota_total) + " / 36",
                           "(" + format_one_decimal(r.ashtakoota_percentage) + "% compatibility)"));

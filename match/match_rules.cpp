@@ -219,6 +219,13 @@ std::optional<std::string_view> rule_choices(std::string_view name) {
   return std::nullopt;
 }
 
+std::string unknown_rule_text(const RuleSetting& setting) {
+  const std::string name(setting.name);
+  return "The index holds " + name + " = \"" + setting.value +
+         "\", which this version does not know (" + name + " is " +
+         std::string(rule_choices(name).value_or("")) + "); the default is used.";
+}
+
 std::string rules_line(const MatchRules& rules) {
   const MatchRules defaults;
   std::vector<std::string> differ;

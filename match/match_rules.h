@@ -89,6 +89,11 @@ std::vector<std::string_view> rule_names();
 // that is no rule.
 std::optional<std::string_view> rule_choices(std::string_view name);
 
+// What is said of a stored rule value this version does not know: "The index
+// holds gana_table = "by_row", which this version does not know (gana_table
+// is symmetric or boy_row); the default is used."
+std::string unknown_rule_text(const RuleSetting& setting);
+
 // "Rules: Tara counted from the girl's star; Vashya by half signs": the
 // counting rules that differ from the defaults; empty when none does.
 std::string rules_line(const MatchRules& rules);

@@ -231,17 +231,20 @@ DayPanchanga panchanga_of(const Site& site, std::chrono::year_month_day date,
 
   const std::optional<double> sunrise = ephemeris::next_sunrise(midnight, site.lat, site.lon, edge);
   if (!sunrise || *sunrise >= next_midnight) {
-    throw Error("The Sun does not rise" + where + ", and the day is reckoned from sunrise.");
+    // No rising at all: polar night, or a midnight Sun that never sets.
+    throw Error(
+        "There is no sunrise" + where +
+        " (the Sun stays above or below the horizon), and the day is reckoned from sunrise.");
   }
   const std::optional<double> sunset = ephemeris::next_sunset(*sunrise, site.lat, site.lon, edge);
   const std::optional<double> next_sunrise =
       ephemeris::next_sunrise(*sunrise + 1e-3, site.lat, site.lon, edge);
   if (!next_sunrise || *next_sunrise >= local_midnight(site, after_next)) {
-    throw Error("The Sun does not rise at " + site.label + " on " + date_text(next_date) +
+    throw Error("There is no sunrise at " + site.label + " on " + date_text(next_date) +
                 ", where the day of " + date_text(date) + " would end.");
   }
   if (!sunset || *sunset >= *next_sunrise) {
-    throw Error("The Sun does not set" + where + ".");
+    throw Error("There is no sunset" + where + ".");
   }
 
   DayPanchanga day;

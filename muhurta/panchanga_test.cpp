@@ -217,7 +217,7 @@ TEST_F(Panchanga, PolarNightAndDayAreRefusedWithTheReason) {
     panchanga_of(tromso, 2021y / 12 / 21, SunEdge::UPPER_LIMB);
     FAIL() << "no sunrise expected";
   } catch (const Error& error) {
-    EXPECT_NE(std::string(error.what()).find("does not rise at Tromsø on 2021-12-21"),
+    EXPECT_NE(std::string(error.what()).find("There is no sunrise at Tromsø on 2021-12-21"),
               std::string::npos)
         << error.what();
   }
@@ -225,7 +225,7 @@ TEST_F(Panchanga, PolarNightAndDayAreRefusedWithTheReason) {
     panchanga_of(tromso, 2021y / 6 / 21, SunEdge::UPPER_LIMB);
     FAIL() << "no sunset expected";
   } catch (const Error& error) {
-    EXPECT_NE(std::string(error.what()).find("does not"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("There is no sun"), std::string::npos) << error.what();
   }
   // A day before the polar night begins still has its sunrise.
   EXPECT_NO_THROW(panchanga_of(tromso, 2021y / 11 / 10, SunEdge::UPPER_LIMB));

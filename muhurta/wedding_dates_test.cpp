@@ -356,7 +356,7 @@ TEST_F(WeddingDatesTest, BadRangesAndPolarDays) {
       find_wedding_dates(boy(), girl(), {tromso, 2021y / 12 / 20, 2021y / 12 / 22, {}});
   ASSERT_EQ(polar.rejected.size(), 3u);
   for (const RejectedDay& day : polar.rejected) {
-    EXPECT_NE(day.reason.find("The Sun does not rise at Tromsø"), std::string::npos) << day.reason;
+    EXPECT_NE(day.reason.find("There is no sunrise at Tromsø"), std::string::npos) << day.reason;
   }
 }
 

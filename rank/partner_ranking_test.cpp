@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,14 @@ TEST_F(PartnerRankingTest, ScoresEqualTheReadingUnderEveryRule) {
       {"porutham_rajju_exception", "1"}, {"porutham_dina_rule", "mod9"},
   };
   const PartnerRanking by_default = rank_partners(db_, boy, Side::BOY, {});
+  // Moons on both sides of 15 degrees in Sagittarius and Capricorn, so that a
+  // slot that lost the half of the sign would show.
+  std::set<std::pair<int, bool>> halves;
+  for (const RankedPartner& partner : by_default.ranked) {
+    const MoonStar moon = moon_star(compute_person_chart(partner.fullpath));
+    if (moon.sign == 9 || moon.sign == 10) halves.insert({moon.sign, moon.late});
+  }
+  EXPECT_EQ(halves.size(), 4u);
   for (const auto& [name, value] : settings) {
     SCOPED_TRACE(std::string(name) + "=" + value);
     MatchRules rules;

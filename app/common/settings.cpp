@@ -10,7 +10,8 @@ namespace orvanel {
 
 WindowSettings read_window_settings(Database& db) {
   WindowSettings settings;
-  settings.rules = match_rules_from([&](const char* name) { return read_setting(db, name); });
+  settings.rules = match_rules_from([&](const char* name) { return read_setting(db, name); },
+                                    &settings.unknown_rules);
   settings.report_dosha_exceptions = read_setting(db, REPORT_DOSHA_EXCEPTIONS_KEY) != "0";
   settings.report_dasha = read_setting(db, REPORT_DASHA_KEY) != std::optional<std::string>("0");
   settings.report_signature_line = read_setting(db, REPORT_SIGNATURE_LINE_KEY) != "0";

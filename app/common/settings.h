@@ -13,7 +13,9 @@ struct WindowSettings {
   bool report_dosha_exceptions = true;
   bool report_dasha = true;           // the report's Dasha section
   bool report_signature_line = true;  // under a letterhead
-  muhurta::MuhurtaRules muhurta;      // the wedding dates' rules, stored by their names
+  // Stored rule values this version does not know, read as their defaults.
+  std::vector<RuleSetting> unknown_rules;
+  muhurta::MuhurtaRules muhurta;  // the wedding dates' rules, stored by their names
 
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };

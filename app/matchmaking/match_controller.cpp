@@ -142,6 +142,7 @@ void MatchController::edit_settings() {
   const std::optional<WindowSettings> chosen = context_.dialogs.edit_settings(current);
   if (!chosen || *chosen == current) return;
   write_window_settings(context_.database, *chosen);
+  tab_.set_rule_warnings({});
   // The result was read with the old settings: read its charts again, and
   // show it when it is still the chosen couple's.
   if (current_) {
@@ -174,8 +175,13 @@ void MatchController::match() {
   try {
     // The boy's file is read first, so its error is the one shown.
     PersonChart boy = context_.load_chart(boy_file);
-    result = match_charts(std::move(boy), context_.load_chart(girl_file),
-                          read_window_settings(context_.database).rules, today());
+    const WindowSettings settings = read_window_settings(context_.database);
+    result = match_charts(std::move(boy), context_.load_chart(girl_file), settings.rules, today());
+    std::vector<std::string> warnings;
+    for (const RuleSetting& unknown : settings.unknown_rules) {
+      warnings.push_back(unknown_rule_text(unknown));
+    }
+    tab_.set_rule_warnings(warnings);
   } catch (const std::exception& e) {
     context_.dialogs.show_error("Processing Error",
                                 std::string("An error occurred while calculating:\n") + e.what());

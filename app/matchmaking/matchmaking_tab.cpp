@@ -170,6 +170,13 @@ QWidget* MatchmakingTab::result_frame() {
   tables_notice_->setTextFormat(Qt::PlainText);
   tables_notice_->setVisible(false);
   box->addWidget(tables_notice_);
+  // The counting rules that differ from the defaults, as the report says them.
+  rules_notice_ = new QLabel;
+  rules_notice_->setObjectName(QStringLiteral("rules_notice"));
+  rules_notice_->setTextFormat(Qt::PlainText);
+  rules_notice_->setWordWrap(true);
+  rules_notice_->setVisible(false);
+  box->addWidget(rules_notice_);
   result_table_ = new QTreeWidget;
   result_table_->setObjectName(QStringLiteral("tree"));
   result_table_->setColumnCount(3);
@@ -266,6 +273,11 @@ void MatchmakingTab::choose_chart_file(Side side, const std::string& path) {
   emit report_state_changed();
 }
 
+void MatchmakingTab::set_rule_warnings(const std::vector<std::string>& warnings) {
+  rule_warnings_.clear();
+  for (const std::string& warning : warnings) rule_warnings_ << q(warning);
+}
+
 void MatchmakingTab::show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,
                                  const std::vector<GridRow>& more_rows) {
   result_table_->clear();
@@ -305,6 +317,10 @@ void MatchmakingTab::show_result(const MatchResult& result, const std::vector<Do
   const std::string_view notice = koota_tables_notice(result.tables);
   tables_notice_->setText(q(std::string(notice)));
   tables_notice_->setVisible(!notice.empty());
+  QStringList rules = rule_warnings_;
+  if (const std::string line = rules_line(result.rules()); !line.empty()) rules.prepend(q(line));
+  rules_notice_->setText(rules.join(QLatin1Char('\n')));
+  rules_notice_->setVisible(!rules.isEmpty());
 
   summary_label_->setText(q(summary_line(result.final_score, result.assessment)));
   summary_label_->setProperty("band",

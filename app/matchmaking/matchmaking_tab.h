@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class MatchmakingTab : public QFrame {
   // calculation and enables the report buttons.
   void show_result(const MatchResult& result, const std::vector<DoshaFinding>& doshas,
                    const std::vector<GridRow>& more_rows = {});
+
+  // Said above the table with the rules line: stored rule values read as
+  // their defaults because this version does not know them.
+  void set_rule_warnings(const std::vector<std::string>& warnings);
 
   // True while the result on show is that of the chosen charts: only then
   // may a report be made of it.
@@ -96,6 +101,8 @@ class MatchmakingTab : public QFrame {
   QTreeWidget* result_table_ = nullptr;
   QLabel* result_couple_ = nullptr;
   QLabel* tables_notice_ = nullptr;
+  QLabel* rules_notice_ = nullptr;
+  QStringList rule_warnings_;
   QPlainTextEdit* dosha_exceptions_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QPlainTextEdit* remarks_box_ = nullptr;

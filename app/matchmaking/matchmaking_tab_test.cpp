@@ -1307,6 +1307,75 @@ class MatchmakingTabTest : public QObject {
              QStringLiteral("Final Compatibility Score: 42.6 / 100"));
   }
 
+  void settings_dialog_holds_every_counting_rule() {
+    WindowSettings current;
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, const char*>>{{"tara_count", "from_girl"},
+                                                          {"vashya_signs", "half"},
+                                                          {"gana_table", "boy_row"},
+                                                          {"mangal_houses", "1,2,4,7,8,12"},
+                                                          {"mangal_from", "lagna_moon_venus"},
+                                                          {"dosha_points", "restored"},
+                                                          {"gana_exception_after", "14"},
+                                                          {"vedha_pairs", "thirteen"}}) {
+      QVERIFY(set_rule(current.rules, name, value));
+      SettingsDialog defaults(WindowSettings{});
+      auto* box = defaults.findChild<QComboBox*>(QString::fromLatin1(name) + "_box");
+      QVERIFY2(box != nullptr, name);
+      QCOMPARE(box->currentIndex(), 0);  // the default first
+      box->setCurrentIndex(box->findData(QString::fromLatin1(value)));
+      MatchRules one;
+      set_rule(one, name, value);
+      QCOMPARE(defaults.chosen().rules, one);
+    }
+    // Opened on what is stored, it gives it back.
+    SettingsDialog dialog(current);
+    QCOMPARE(dialog.chosen().rules, current.rules);
+  }
+
+  void counting_rules_rescore_and_are_named_above_the_table() {
+    WorkingDirectory cwd;
+    Window w;
+    // Rohini pada 1 boy, Rohini pada 3 girl: a Nadi dosha that N3 lifts.
+    w.charts["boy.jhd"] = chart_with_moon("boy.jhd", 41.5);
+    w.charts["girl.jhd"] = chart_with_moon("girl.jhd", 48);
+    calculate(w, "boy.jhd", "girl.jhd");
+    auto* rules = w.find<QLabel>("rules_notice");
+    QVERIFY(rules->isHidden());
+
+    WindowSettings chosen;
+    chosen.rules.tara_count = TaraCount::FROM_GIRL;
+    chosen.rules.dosha_points = DoshaPoints::RESTORED;
+    w.dialogs.settings_answers.push_back(chosen);
+    w.click("settings_btn");
+    QCOMPARE(read_setting(w.app->database(), TARA_COUNT_KEY),
+             std::optional<std::string>("from_girl"));
+    QCOMPARE(read_setting(w.app->database(), DOSHA_POINTS_KEY),
+             std::optional<std::string>("restored"));
+    QCOMPARE(w.app->current_result()->final_score,
+             match_charts(w.charts["boy.jhd"], w.charts["girl.jhd"], chosen.rules).final_score);
+    QVERIFY(!rules->isHidden());
+    QCOMPARE(rules->text(), QStringLiteral("Rules: Tara counted from the girl's star; Nadi and "
+                                           "Bhakoota points restored by an exception"));
+    auto* tree = w.find<QTreeWidget>("tree");
+    bool restored = false;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = tree->topLevelItem(i);
+      if (item->text(0) != QStringLiteral("Nadi (8)")) continue;
+      QCOMPARE(item->text(1), QStringLiteral("8 / 8"));
+      restored = item->text(2).startsWith(QStringLiteral("Restored by exception N3."));
+    }
+    QVERIFY(restored);
+
+    // A stored value this version does not know is said and not used.
+    write_setting(w.app->database(), VASHYA_SIGNS_KEY, "halves");
+    calculate(w, "boy.jhd", "girl.jhd");
+    QVERIFY(rules->text().contains(
+        QStringLiteral("The index holds vashya_signs = \"halves\", which this version does not "
+                       "know (vashya_signs is whole or half); the default is used.")));
+    QCOMPARE(w.app->current_result()->rules().vashya_signs, VashyaSigns::WHOLE);
+  }
+
   void letterhead_is_edited_stored_and_printed_above_the_title() {
     WorkingDirectory cwd;
     Window w;

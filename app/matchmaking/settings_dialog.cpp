@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvanel {
 
@@ -25,6 +27,57 @@ QCheckBox* check_box(const char* text, const char* name, bool checked) {
 }
 
 void select_data(QComboBox* box, int value) { box->setCurrentIndex(box->findData(value)); }
+
+// A rule that traditions count differently: its stored name, its title, a
+// line of what it changes, and each value's word and label, the default first.
+struct CountingRule {
+  const char* name;
+  const char* title;
+  const char* note;
+  std::vector<std::pair<const char*, const char*>> values;
+};
+
+const std::vector<CountingRule>& counting_rules() {
+  static const std::vector<CountingRule> rules = {
+      {TARA_COUNT_KEY,
+       "Tara",
+       "Counted both ways for 1.5 each, or from her star alone for 3.",
+       {{"both", "Both ways"}, {"from_girl", "From the girl's star only"}}},
+      {VASHYA_SIGNS_KEY,
+       "Vashya",
+       "By half signs Sagittarius and Capricorn change at 15°.",
+       {{"whole", "Whole signs"}, {"half", "Half signs"}}},
+      {GANA_TABLE_KEY,
+       "Gana",
+       "The boy's row: Deva boy 6 with Manushya girl, 0 with Rakshasa.",
+       {{"symmetric", "Symmetric table"}, {"boy_row", "The boy's gana as the row"}}},
+      {MANGAL_HOUSES_KEY,
+       "Mangal houses",
+       "2, 4, 7, 8, 12 is the verse South Indian practice follows.",
+       {{"1,4,7,8,12", "1, 4, 7, 8, 12"},
+        {"2,4,7,8,12", "2, 4, 7, 8, 12"},
+        {"1,2,4,7,8,12", "1, 2, 4, 7, 8, 12"}}},
+      {MANGAL_FROM_KEY,
+       "Mangal counted from",
+       "Mars's houses counted from each of these.",
+       {{"lagna_moon", "Lagna and Moon"}, {"lagna_moon_venus", "Lagna, Moon and Venus"}}},
+      {DOSHA_POINTS_KEY,
+       "Lifted doshas",
+       "Restored: a Nadi or Bhakoota an exception lifts scores its 8 or 7 again.",
+       {{"kept", "Points kept at 0"}, {"restored", "Points restored"}}},
+      {GANA_EXCEPTION_AFTER_KEY,
+       "Gana exception (G1)",
+       "The girl's star lifts a Gana dosha beyond this count from his.",
+       {{"13", "Beyond the 13th star"},
+        {"12", "Beyond the 12th star"},
+        {"14", "Beyond the 14th star"}}},
+      {VEDHA_PAIRS_KEY,
+       "Vedha",
+       "Thirteen pairs: Mrigashira with Dhanishta, Chitra with none.",
+       {{"with_triad", "Mrigashira, Chitra, Dhanishta"}, {"thirteen", "Thirteen pairs"}}},
+  };
+  return rules;
+}
 
 }  // namespace
 
@@ -95,6 +148,27 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
       "Rajju and Vedha must agree whatever the count."));
   note->setWordWrap(true);
   porutham_form->addRow(note);
+
+  // Where traditions count differently, each with what it changes under it.
+  auto* counts = new QGroupBox(QStringLiteral("Counts that traditions differ on"));
+  auto* counts_form = new QFormLayout(counts);
+  std::map<std::string, std::string> stored;
+  for (const RuleSetting& rule : rule_settings(current.rules)) {
+    stored[std::string(rule.name)] = rule.value;
+  }
+  for (const CountingRule& rule : counting_rules()) {
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(rule.name) + QStringLiteral("_box"));
+    for (const auto& [value, label] : rule.values) {
+      box->addItem(QString::fromUtf8(label), QString::fromLatin1(value));
+    }
+    box->setCurrentIndex(std::max(0, box->findData(QString::fromStdString(stored[rule.name]))));
+    auto* line = new QLabel(QString::fromUtf8(rule.note));
+    line->setStyleSheet(QStringLiteral("color: #566573;"));
+    counts_form->addRow(QString::fromUtf8(std::string(rule.title) + ":"), box);
+    counts_form->addRow(QString(), line);
+    counting_boxes_.push_back(box);
+  }
   year_days_ = new QComboBox;
   year_days_->setObjectName(QStringLiteral("dasha_year_days_box"));
   for (double days : DASHA_YEAR_DAYS_CHOICES) {
@@ -166,9 +240,10 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   left->addWidget(ashtakoota);
   left->addWidget(dasha);
   left->addWidget(porutham);
-  left->addWidget(report);
+  left->addWidget(counts);
   columns->addLayout(left);
   auto* right = new QVBoxLayout;
+  right->addWidget(report);
   right->addWidget(wedding);
   right->addStretch(1);
   columns->addLayout(right);
@@ -190,6 +265,10 @@ WindowSettings SettingsDialog::chosen() const {
   rules.minimum = porutham_minimum_->currentData().toInt();
   settings.rules.dasha_year_days = year_days_->currentData().toDouble();
   settings.rules.dasha_sandhi_months = sandhi_months_->value();
+  for (std::size_t i = 0; i < counting_boxes_.size(); ++i) {
+    set_rule(settings.rules, counting_rules()[i].name,
+             counting_boxes_[i]->currentData().toString().toStdString());
+  }
   settings.report_dasha = report_dasha_->isChecked();
   settings.report_signature_line = signature_line_->isChecked();
   std::map<std::string, std::string> muhurta;

@@ -34,7 +34,8 @@ class SettingsDialog : public QDialog {
   QSpinBox* sandhi_months_;
   QCheckBox* report_dasha_;
   QCheckBox* signature_line_;
-  std::vector<QComboBox*> muhurta_boxes_;  // one per wedding-date rule, in their order
+  std::vector<QComboBox*> counting_boxes_;  // one per rule traditions count differently
+  std::vector<QComboBox*> muhurta_boxes_;   // one per wedding-date rule, in their order
 };
 
 }  // namespace orvanel

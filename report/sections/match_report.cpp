@@ -162,6 +162,9 @@ void add_title(const ReportContext& c, Blocks& blocks) {
   if (const std::string_view notice = koota_tables_notice(c.match.tables); !notice.empty()) {
     blocks.push_back(Paragraph(c.styles.body).text(std::string(notice)));
   }
+  if (const std::string rules = rules_line(c.match.rules()); !rules.empty()) {
+    blocks.push_back(Paragraph(c.styles.body).text(rules));
+  }
   blocks.push_back(layout::Spacer{3});
 }
 
@@ -316,7 +319,10 @@ void add_koota_details(const ReportContext& c, Blocks& blocks) {
     table.add_row(
         {cell_text(body, std::string(koota_name(koota.koota))), cell_text(body, koota.sides.boy),
          cell_text(body, koota.sides.girl),
-         cell_text(body, format_score(koota.points) + " / " + std::to_string(koota.max))});
+         cell_text(body, format_score(koota.points) + " / " + std::to_string(koota.max) +
+                             (koota.restored_by.empty()
+                                  ? ""
+                                  : ", restored by exception " + std::string(koota.restored_by)))});
   }
   Paragraph label(body);
   label.bold("Total");
@@ -344,12 +350,15 @@ void add_mars_details(const ReportContext& c, Blocks& blocks) {
       {std::string("Person"), std::string("From the Lagna"), std::string("From the Moon"),
        std::string("From Venus"), std::string("Mangal Dosha")});
   const ParagraphStyle& body = c.styles.body;
+  const MangalRules& rules = c.match.rules().doshas.mangal;
+  const bool from_venus = rules.from == MangalFrom::LAGNA_MOON_VENUS;
+  const auto dosha_house = [&](int house) { return mangal_dosha_house(house, rules.houses); };
   for (const Side side : {Side::BOY, Side::GIRL}) {
     const PersonChart& person = c.match.chart(side);
     const MarsHouses houses = c.match.person(side).mars;
     const auto counted = [&](int house) {
       Paragraph cell(body);
-      if (mangal_dosha_house(house)) {
+      if (dosha_house(house)) {
         cell.bold(ordinal(house) + " house").text(" (dosha)");
       } else {
         cell.text(ordinal(house) + " house");
@@ -357,9 +366,11 @@ void add_mars_details(const ReportContext& c, Blocks& blocks) {
       return cell;
     };
     std::string which;
-    if (mangal_dosha_house(houses.from_lagna)) which = "from the Lagna";
-    if (mangal_dosha_house(houses.from_moon))
+    if (dosha_house(houses.from_lagna)) which = "from the Lagna";
+    if (dosha_house(houses.from_moon))
       which += std::string(which.empty() ? "" : " and ") + "from the Moon";
+    if (from_venus && dosha_house(houses.from_venus))
+      which += std::string(which.empty() ? "" : " and ") + "from Venus";
     const MangalDosha dosha = c.match.person(side).mangal;
     Paragraph verdict(body);
     verdict.bold(std::string(mangal_dosha_text(dosha)));
@@ -367,13 +378,21 @@ void add_mars_details(const ReportContext& c, Blocks& blocks) {
     table.add_row(
         {cell_text(body, std::string(side_name(side)) + ": " + report_person_name(person.file)),
          counted(houses.from_lagna), counted(houses.from_moon),
-         cell_text(body, ordinal(houses.from_venus) + " house (not counted)"), std::move(verdict)});
+         from_venus ? counted(houses.from_venus)
+                    : cell_text(body, ordinal(houses.from_venus) + " house (not counted)"),
+         std::move(verdict)});
   }
   blocks.push_back(std::move(table));
   blocks.push_back(layout::Spacer{2});
-  blocks.push_back(Paragraph(c.styles.note)
-                       .text("Houses by whole signs. The dosha is counted from the Lagna and "
-                             "the Moon (houses 1, 4, 7, 8 and 12); Venus is shown for reference."));
+  const char* house_list = rules.houses == MangalHouses::FIRST    ? "1, 4, 7, 8 and 12"
+                           : rules.houses == MangalHouses::SECOND ? "2, 4, 7, 8 and 12"
+                                                                  : "1, 2, 4, 7, 8 and 12";
+  blocks.push_back(
+      Paragraph(c.styles.note)
+          .text(std::string("Houses by whole signs. The dosha is counted from the "
+                            "Lagna") +
+                (from_venus ? ", the Moon and Venus (houses " : " and the Moon (houses ") +
+                house_list + ")" + (from_venus ? "." : "; Venus is shown for reference.")));
 }
 
 void add_verdict(const ReportContext& c, Blocks& blocks) {

@@ -347,6 +347,41 @@ TEST_F(ReportFile, OlderTablesAreNamedUnderTheTitle) {
   EXPECT_EQ(write(BOY, GIRL, "").raw_text.find("Orvanel 0.1"), std::string::npos);
 }
 
+// The counting rules that differ from the defaults are named under the
+// title, a restored dosha beside its points, and Mars in Detail counts as
+// the Mangal rules do.
+TEST_F(ReportFile, CountingRulesAreNamedWhereTheyChangeTheNumbers) {
+  MatchRules rules;
+  rules.dosha_points = DoshaPoints::RESTORED;
+  rules.doshas.mangal = {MangalHouses::SECOND, MangalFrom::LAGNA_MOON_VENUS};
+  const std::string file = path("rules.pdf");
+  // Both Moons in Aries (Ashwini, Bharani): Bhakoota 7 as it is, so the
+  // rules' effect shows in Mars in Detail and the line under the title.
+  generate_pdf_report(match_charts(BOY, GIRL, rules), "", file, dated());
+  const std::string text = words(probe_pdf_file(file).raw_text);
+  EXPECT_NE(text.find("Professional Vedic Matchmaking Analysis Rules: Mangal dosha in houses 2, 4, "
+                      "7, 8, 12; Mangal counted from Venus too; Nadi and Bhakoota points restored "
+                      "by an exception Boy: Ravi Kumar"),
+            std::string::npos)
+      << text;
+  // Mars 7th from the Lagna and the Moon, 6th from Venus: no longer "not counted".
+  EXPECT_NE(text.find("Boy: Ravi Kumar 7th house (dosha) 7th house (dosha) 6th house Yes, from "
+                      "the Lagna and from the Moon"),
+            std::string::npos);
+  EXPECT_NE(text.find("The dosha is counted from the Lagna, the Moon and Venus (houses 2, 4, 7, 8 "
+                      "and 12)."),
+            std::string::npos);
+
+  // Rohini 1 with Rohini 3: Nadi 0, restored by N3.
+  const std::string rohini = path("rohini.pdf");
+  generate_pdf_report(match_charts(testing::moon_at(41.5), testing::moon_at(48), rules), "", rohini,
+                      dated());
+  EXPECT_NE(words(probe_pdf_file(rohini).raw_text)
+                .find("Nadi Antya Antya 8 / 8, restored by exception N3"),
+            std::string::npos);
+  EXPECT_EQ(write(BOY, GIRL, "").raw_text.find("Rules:"), std::string::npos);
+}
+
 TEST_F(ReportFile, PoruthamsFollowTheGridWhenAsked) {
   const MatchResult match = match_charts(BOY, GIRL);
   ReportOptions south;
