@@ -84,7 +84,24 @@ const std::vector<CountingRule>& counting_rules() {
 SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Settings"));
   setObjectName(QStringLiteral("settings_dialog"));
+  auto* left = new QVBoxLayout;
+  left->addWidget(ashtakoota_box(current));
+  left->addWidget(dasha_box(current));
+  left->addWidget(porutham_box(current));
+  left->addWidget(counts_box(current));
+  auto* right = new QVBoxLayout;
+  right->addWidget(report_box(current));
+  right->addWidget(wedding_box(current));
+  right->addStretch(1);
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left);
+  columns->addLayout(right);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(columns);
+  layout->addWidget(button_box());
+}
 
+QGroupBox* SettingsDialog::ashtakoota_box(const WindowSettings& current) {
   koota_tables_ = new QComboBox;
   koota_tables_->setObjectName(QStringLiteral("koota_tables_box"));
   koota_tables_->addItem(QStringLiteral("Classical"), static_cast<int>(KootaTables::CLASSICAL));
@@ -94,9 +111,38 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   koota_tables_->setToolTip(
       QStringLiteral("Orvanel 0.1 gave six stars the wrong Nadi and most stars the wrong Rajju. "
                      "Choose its tables only to reproduce the numbers it gave."));
-  report_dosha_exceptions_ = check_box("Dosha Exceptions section", "report_dosha_exceptions_box",
-                                       current.report_dosha_exceptions);
+  auto* box = new QGroupBox(QStringLiteral("Ashtakoota"));
+  auto* form = new QFormLayout(box);
+  form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
+  return box;
+}
 
+QGroupBox* SettingsDialog::dasha_box(const WindowSettings& current) {
+  year_days_ = new QComboBox;
+  year_days_->setObjectName(QStringLiteral("dasha_year_days_box"));
+  for (double days : DASHA_YEAR_DAYS_CHOICES) {
+    year_days_->addItem(QString::fromStdString(dasha_year_days_name(days) + " days"), days);
+  }
+  year_days_->setCurrentIndex(std::max(0, year_days_->findData(current.rules.dasha_year_days)));
+  year_days_->setToolTip(
+      QStringLiteral("Sources disagree on the length of a dasha year: 365.2425 days (the "
+                     "Gregorian year) is what several chart programs use."));
+  sandhi_months_ = new QSpinBox;
+  sandhi_months_->setObjectName(QStringLiteral("dasha_sandhi_months_box"));
+  sandhi_months_->setRange(1, 120);
+  sandhi_months_->setSuffix(QStringLiteral(" months"));
+  sandhi_months_->setValue(current.rules.dasha_sandhi_months);
+  sandhi_months_->setToolTip(
+      QStringLiteral("Both partners' mahadasha changes this close together are told as "
+                     "coinciding (dasha sandhi)."));
+  auto* box = new QGroupBox(QStringLiteral("Vimshottari dasha"));
+  auto* form = new QFormLayout(box);
+  form->addRow(QStringLiteral("Dasha year:"), year_days_);
+  form->addRow(QStringLiteral("Coinciding dasha changes within:"), sandhi_months_);
+  return box;
+}
+
+QGroupBox* SettingsDialog::porutham_box(const WindowSettings& current) {
   tradition_ = new QComboBox;
   tradition_->setObjectName(QStringLiteral("tradition_box"));
   tradition_->addItem(QStringLiteral("North Indian: Ashtakoota"),
@@ -130,26 +176,25 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
   select_data(porutham_minimum_, rules.minimum);
   if (porutham_minimum_->currentIndex() < 0) select_data(porutham_minimum_, 6);
 
-  auto* ashtakoota = new QGroupBox(QStringLiteral("Ashtakoota"));
-  auto* ashtakoota_form = new QFormLayout(ashtakoota);
-  ashtakoota_form->addRow(QStringLiteral("Nadi and Rajju tables:"), koota_tables_);
-
-  auto* porutham = new QGroupBox(QStringLiteral("Porutham (South Indian matching)"));
-  auto* porutham_form = new QFormLayout(porutham);
-  porutham_form->addRow(QStringLiteral("Show:"), tradition_);
-  porutham_form->addRow(QStringLiteral("Dina:"), dina_rule_);
-  porutham_form->addRow(QString(), manushya_rakshasa_);
-  porutham_form->addRow(QString(), rasi_twelfth_);
-  porutham_form->addRow(QString(), vasya_either_way_);
-  porutham_form->addRow(QString(), rajju_exception_);
-  porutham_form->addRow(QStringLiteral("Agrees with at least:"), porutham_minimum_);
+  auto* box = new QGroupBox(QStringLiteral("Porutham (South Indian matching)"));
+  auto* form = new QFormLayout(box);
+  form->addRow(QStringLiteral("Show:"), tradition_);
+  form->addRow(QStringLiteral("Dina:"), dina_rule_);
+  form->addRow(QString(), manushya_rakshasa_);
+  form->addRow(QString(), rasi_twelfth_);
+  form->addRow(QString(), vasya_either_way_);
+  form->addRow(QString(), rajju_exception_);
+  form->addRow(QStringLiteral("Agrees with at least:"), porutham_minimum_);
   auto* note = new QLabel(QStringLiteral(
       "The Porutham rules vary by family tradition; these settings hold the variants. "
       "Rajju and Vedha must agree whatever the count."));
   note->setWordWrap(true);
-  porutham_form->addRow(note);
+  form->addRow(note);
+  return box;
+}
 
-  // Where traditions count differently, each with what it changes under it.
+// Where traditions count differently, each with what it changes under it.
+QGroupBox* SettingsDialog::counts_box(const WindowSettings& current) {
   auto* counts = new QGroupBox(QStringLiteral("Counts that traditions differ on"));
   auto* counts_form = new QFormLayout(counts);
   std::map<std::string, std::string> stored;
@@ -169,47 +214,28 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
     counts_form->addRow(QString(), line);
     counting_boxes_.push_back(box);
   }
-  year_days_ = new QComboBox;
-  year_days_->setObjectName(QStringLiteral("dasha_year_days_box"));
-  for (double days : DASHA_YEAR_DAYS_CHOICES) {
-    year_days_->addItem(QString::fromStdString(dasha_year_days_name(days) + " days"), days);
-  }
-  year_days_->setCurrentIndex(std::max(0, year_days_->findData(current.rules.dasha_year_days)));
-  year_days_->setToolTip(
-      QStringLiteral("Sources disagree on the length of a dasha year: 365.2425 days (the "
-                     "Gregorian year) is what several chart programs use."));
+  return counts;
+}
 
-  sandhi_months_ = new QSpinBox;
-  sandhi_months_->setObjectName(QStringLiteral("dasha_sandhi_months_box"));
-  sandhi_months_->setRange(1, 120);
-  sandhi_months_->setSuffix(QStringLiteral(" months"));
-  sandhi_months_->setValue(current.rules.dasha_sandhi_months);
-  sandhi_months_->setToolTip(
-      QStringLiteral("Both partners' mahadasha changes this close together are told as "
-                     "coinciding (dasha sandhi)."));
-
-  report_dasha_ = new QCheckBox(QStringLiteral("Dasha section"));
-  report_dasha_->setObjectName(QStringLiteral("report_dasha_box"));
-  report_dasha_->setChecked(current.report_dasha);
-
-  auto* dasha = new QGroupBox(QStringLiteral("Vimshottari dasha"));
-  auto* dasha_form = new QFormLayout(dasha);
-  dasha_form->addRow(QStringLiteral("Dasha year:"), year_days_);
-  dasha_form->addRow(QStringLiteral("Coinciding dasha changes within:"), sandhi_months_);
-
-  auto* report = new QGroupBox(QStringLiteral("Report"));
-  auto* report_form = new QFormLayout(report);
-  report_form->addRow(QStringLiteral("Sections:"), report_dosha_exceptions_);
-  report_form->addRow(QString(), report_dasha_);
-  signature_line_ = new QCheckBox(QStringLiteral("Signature line under a letterhead"));
-  signature_line_->setObjectName(QStringLiteral("signature_line_box"));
-  signature_line_->setChecked(current.report_signature_line);
+QGroupBox* SettingsDialog::report_box(const WindowSettings& current) {
+  report_dosha_exceptions_ = check_box("Dosha Exceptions section", "report_dosha_exceptions_box",
+                                       current.report_dosha_exceptions);
+  report_dasha_ = check_box("Dasha section", "report_dasha_box", current.report_dasha);
+  signature_line_ = check_box("Signature line under a letterhead", "signature_line_box",
+                              current.report_signature_line);
   signature_line_->setToolTip(
       QStringLiteral("Ends a report that has a letterhead with lines for Signature, Date and "
                      "Place."));
-  report_form->addRow(QString(), signature_line_);
+  auto* box = new QGroupBox(QStringLiteral("Report"));
+  auto* form = new QFormLayout(box);
+  form->addRow(QStringLiteral("Sections:"), report_dosha_exceptions_);
+  form->addRow(QString(), report_dasha_);
+  form->addRow(QString(), signature_line_);
+  return box;
+}
 
-  // The wedding dates' rules, each with what it decides under it.
+// The wedding dates' rules, each with what it decides under it.
+QGroupBox* SettingsDialog::wedding_box(const WindowSettings& current) {
   auto* wedding = new QGroupBox(QStringLiteral("Wedding dates (muhurta)"));
   auto* wedding_form = new QFormLayout(wedding);
   const auto chosen_values = muhurta::rule_values(current.muhurta);
@@ -229,26 +255,14 @@ SettingsDialog::SettingsDialog(const WindowSettings& current, QWidget* parent) :
     wedding_form->addRow(QString(), note);
     muhurta_boxes_.push_back(box);
   }
+  return wedding;
+}
 
+QDialogButtonBox* SettingsDialog::button_box() {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-  auto* layout = new QVBoxLayout(this);
-  auto* columns = new QHBoxLayout;
-  auto* left = new QVBoxLayout;
-  left->addWidget(ashtakoota);
-  left->addWidget(dasha);
-  left->addWidget(porutham);
-  left->addWidget(counts);
-  columns->addLayout(left);
-  auto* right = new QVBoxLayout;
-  right->addWidget(report);
-  right->addWidget(wedding);
-  right->addStretch(1);
-  columns->addLayout(right);
-  layout->addLayout(columns);
-  layout->addWidget(buttons);
+  return buttons;
 }
 
 WindowSettings SettingsDialog::chosen() const {

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
+class QGroupBox;
 class QSpinBox;
 
 namespace orvanel {
@@ -21,6 +23,16 @@ class SettingsDialog : public QDialog {
   WindowSettings chosen() const;
 
  private:
+  // The dialog's parts: a column of the match's rules, one of the report's
+  // and the wedding dates', then the buttons.
+  QGroupBox* ashtakoota_box(const WindowSettings& current);
+  QGroupBox* dasha_box(const WindowSettings& current);
+  QGroupBox* porutham_box(const WindowSettings& current);
+  QGroupBox* counts_box(const WindowSettings& current);
+  QGroupBox* report_box(const WindowSettings& current);
+  QGroupBox* wedding_box(const WindowSettings& current);
+  QDialogButtonBox* button_box();
+
   QComboBox* koota_tables_;
   QCheckBox* report_dosha_exceptions_;
   QComboBox* tradition_;
