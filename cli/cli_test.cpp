@@ -1,10 +1,7 @@
 // orvanel-cli as its users meet it: the built program run with arguments, its
 // standard output, its messages and its exit status. What it prints is held
 // against the libraries it fronts and against what the test charts hold.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -28,6 +25,7 @@
 #include "match/match_rules.h"
 #include "match/porutham.h"
 #include "report/pdf/pdf_probe.h"
+#include "testing/child_process.h"
 #include "testing/search_rows.h"
 #include "testing/temp_dir.h"
 
@@ -44,46 +42,13 @@ const std::string TESTDATA = ORVANEL_TESTDATA_DIR;
 const std::string BOY = TESTDATA + "/boy_hyderabad.jhd";
 const std::string GIRL = TESTDATA + "/girl_chennai.jhd";
 
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::ProgramRun;
 
 // Runs the program with `args`; its output goes through files, so that a
 // long output on one stream can't block the other.
 Outcome run_cli(const std::vector<std::string>& args) {
-  const TempDir dir;
-  const std::string out_path = dir / "stdout";
-  const std::string err_path = dir / "stderr";
-  std::vector<char*> argv;
-  std::string program = ORVANEL_PROGRAM;
-  argv.push_back(program.data());
-  std::vector<std::string> words = args;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0) {
-      ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  Outcome run;
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
-    ADD_FAILURE() << "could not run " << program;
-    return run;
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
+  Outcome run = testing::run_program(ORVANEL_PROGRAM, args);
+  if (run.status < 0) ADD_FAILURE() << "could not run " << ORVANEL_PROGRAM;
   return run;
 }
 

@@ -1,15 +1,13 @@
 // orvanel-cli new-chart as its users run it: the built program, its atlas
 // beside it, the system's time-zone data.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "chart/chart_file.h"
+#include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
 namespace orvanel {
@@ -18,35 +16,10 @@ namespace {
 using testing::read_file;
 using testing::TempDir;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::ProgramRun;
 
-Outcome run_cli(std::vector<std::string> args) {
-  const TempDir dir;
-  const std::string out_path = dir / "stdout";
-  const std::string err_path = dir / "stderr";
-  std::string program = ORVANEL_PROGRAM;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& word : args) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  Outcome run;
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
-  return run;
+Outcome run_cli(const std::vector<std::string>& args) {
+  return testing::run_program(ORVANEL_PROGRAM, args);
 }
 
 TEST(NewChartCommand, WritesTheChartOfAnAtlasPlaceWithTheZoneThenInForce) {

@@ -1,10 +1,6 @@
 // The rank command as a user runs it: the built program in a folder with a
 // library of charts, its output read back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -23,9 +19,8 @@
 #include "match/porutham.h"
 #include "rank/ranking_csv.h"
 #include "testing/chart_text.h"
+#include "testing/child_process.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
 
 namespace orvanel {
 namespace {
@@ -35,39 +30,11 @@ using nlohmann::ordered_json;
 using testing::chart_text;
 using testing::TempDir;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = testing::ProgramRun;
 
-// The program with its arguments in `folder`, stdout and stderr to files.
+// The program with its arguments in `folder`.
 CliRun run_cli(const std::string& folder, const std::vector<std::string>& args) {
-  const std::string out_path = folder + "/.stdout";
-  const std::string err_path = folder + "/.stderr";
-  std::vector<std::string> words = {ORVANEL_PROGRAM};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  CliRun run;
-  pid_t pid = 0;
-  int wait_status = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-      ::waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
-    run.status = WEXITSTATUS(wait_status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = testing::read_file(out_path);
-  run.err = testing::read_file(err_path);
-  return run;
+  return testing::run_program(ORVANEL_PROGRAM, args, folder);
 }
 
 std::vector<std::string> keys_of(const ordered_json& object) {

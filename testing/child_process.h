@@ -8,6 +8,7 @@
 #include <concepts>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvanel::testing {
 
@@ -21,6 +22,20 @@ struct ChildOutcome {
 
 // The body's exception ends the child with status 3 and its text as output.
 ChildOutcome run_in_child(const std::function<std::string()>& body, unsigned time_limit_s = 60);
+
+// What a program gave: its exit status (128 + the signal when one ended
+// it, -1 when it could not be run), its standard output and its errors.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with the arguments and waits for it: standard input from
+// /dev/null, the output and errors caught in files of a temporary folder,
+// and its working folder `folder` when one is given.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& folder = {});
 
 // "-12": the integer in decimal, without the locale.
 template <std::integral Integer>
