@@ -71,11 +71,15 @@ class ElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
-  // Room for "No default folder yet" or a short path whole; a longer one
-  // loses its middle.
+  // Room for either "No default folder" text or a short path whole; a
+  // longer one loses its middle.
   QSize minimumSizeHint() const override {
     const int whole = QLabel::sizeHint().width();
-    const int least = fontMetrics().horizontalAdvance(QStringLiteral("No default folder yet")) + 4;
+    const QFontMetrics metrics = fontMetrics();
+    const int least =
+        std::max(metrics.horizontalAdvance(QStringLiteral("No default folder yet")),
+                 metrics.horizontalAdvance(QStringLiteral("No default folder kept"))) +
+        4;
     return {std::min(whole, least), QLabel::minimumSizeHint().height()};
   }
   // A long path leaves room for the buttons after it.

@@ -142,6 +142,14 @@ class SearchTabTest : public QObject {
       QVERIFY(!box->isChecked());
       QCOMPARE(index_btn->text(), index_caption);
       QCOMPARE(shown_default->text(), QStringLiteral("No default folder kept"));
+      // At the window's least size it shows whole, not cut mid-word.
+      const QSize before = w.root.size();
+      w.root.resize(w.root.minimumSize());
+      QTest::qWait(50);
+      QVERIFY2(shown_default->contentsRect().width() >=
+                   shown_default->fontMetrics().horizontalAdvance(shown_default->text()),
+               qPrintable(QString::number(shown_default->contentsRect().width())));
+      w.root.resize(before);
       // Unticked: the dialog is always asked and the folder is not stored,
       // which the label still says.
       index_library(w, library);
