@@ -263,6 +263,24 @@ TEST_F(RankCommand, WithoutJsonATableBestFirst) {
                           ": the month 13 is not a month (1 to 12)");
 }
 
+// The rules that differ from the defaults head the table as in the report.
+TEST_F(RankCommand, TheTableNamesRulesThatDifferFromTheDefaults) {
+  const CliRun run =
+      run_cli(dir_.str(), {"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy", "--limit", "1",
+                           "--rule", "tara_count=from_girl", "--rule", "vashya_signs=half"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t first = run.out.find('\n');
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(run.out.substr(first + 1, run.out.find('\n', first + 1) - first - 1),
+            "Rules: Tara counted from the girl's star; Vashya by half signs")
+      << run.out;
+  // A rule the line does not name, like the older tables, adds no line.
+  const CliRun older = run_cli(dir_.str(), {"rank", "lib/given/boy_hyderabad.jhd", "--as", "boy",
+                                            "--limit", "1", "--rule", "koota_tables=document"});
+  ASSERT_EQ(older.status, 0) << older.err;
+  EXPECT_EQ(older.out.find("Rules:"), std::string::npos) << older.out;
+}
+
 // What the files say reaches the terminal escaped and cut to a column's
 // width; --json keeps it whole, and a path that is no UTF-8 exactly.
 TEST_F(RankCommand, HostileTextsAreEscapedAndCutInTheTable) {

@@ -17,6 +17,7 @@
 #include "index/search.h"
 #include "index/search_fields.h"
 #include "match/indicators.h"
+#include "match/match_rules.h"
 #include "rank/partner_ranking.h"
 #include "rank/ranking_csv.h"
 
@@ -83,11 +84,13 @@ std::string_view verdict(std::string_view assessment) {
   return assessment.substr(0, assessment.find(" - "));
 }
 
-void print_table(const RankOptions& o, const PartnerRanking& ranking, std::size_t shown) {
+void print_table(const RankOptions& o, const MatchRules& rules, const PartnerRanking& ranking,
+                 std::size_t shown) {
   std::cout << "Partners for " << escaped_for_terminal(o.chart) << " as the " << o.side << ": "
             << ranking.pool << " in the pool, " << ranking.ranked_count << " ranked";
   if (shown < ranking.ranked_count) std::cout << " (the best " << shown << " shown)";
   std::cout << ", " << ranking.failed.size() << " not ranked\n";
+  if (const std::string line = rules_line(rules); !line.empty()) std::cout << line << '\n';
 
   // The last column, the path, is left unpadded.
   enum Align { LEFT, RIGHT };
@@ -173,7 +176,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
   if (o.json) {
     print_json(o, rules, ranking, shown);
   } else {
-    print_table(o, ranking, shown);
+    print_table(o, rules, ranking, shown);
   }
 }
 
