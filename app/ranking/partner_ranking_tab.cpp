@@ -348,7 +348,8 @@ void PartnerRankingTab::show_progress(std::size_t done, std::size_t total) {
 }
 
 void PartnerRankingTab::show_ranking(std::shared_ptr<const PartnerRanking> shown,
-                                     std::size_t charts) {
+                                     std::size_t charts,
+                                     const std::vector<std::string>& rule_warnings) {
   set_running(false);
   progress_->hide();
   const PartnerRanking& ranking = *shown;
@@ -366,7 +367,10 @@ void PartnerRankingTab::show_ranking(std::shared_ptr<const PartnerRanking> shown
   failed_frame_->setTitle(QStringLiteral(" Not Ranked (") + count_text(ranking.failed.size()) +
                           QStringLiteral(") "));
   csv_button_->setEnabled(!ranking.ranked.empty());
-  set_status(ranking_status_text(ranking, charts));
+  // The rules that fell back are named first, as on the Matchmaking tab.
+  QString status;
+  for (const std::string& warning : rule_warnings) status += QString::fromStdString(warning) + '\n';
+  set_status(status + ranking_status_text(ranking, charts));
 }
 
 void PartnerRankingTab::ranking_stopped(const QString& status) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "match/comprehensive_match.h"
 #include "rank/partner_ranking.h"
@@ -62,7 +63,9 @@ class PartnerRankingTab : public QFrame {
   void show_progress(std::size_t done, std::size_t total);
   // Fills the table (in rank order) and the list of charts not ranked;
   // `charts` is the pool's count, the chosen chart's own file included.
-  void show_ranking(std::shared_ptr<const PartnerRanking> ranking, std::size_t charts);
+  // `rule_warnings` name stored rules that fell back to their defaults.
+  void show_ranking(std::shared_ptr<const PartnerRanking> ranking, std::size_t charts,
+                    const std::vector<std::string>& rule_warnings = {});
   // Ended without a ranking: the earlier one, if any, is gone too.
   void ranking_stopped(const QString& status);
 

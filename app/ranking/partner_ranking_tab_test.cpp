@@ -25,8 +25,10 @@
 #include "app/common/test_support.h"
 #include "base/numbers.h"
 #include "chart/chart_file.h"
+#include "index/database.h"
 #include "match/comprehensive_match.h"
 #include "match/indicators.h"
+#include "match/match_rules.h"
 #include "rank/ranking_csv.h"
 
 using namespace orvanel;
@@ -180,6 +182,39 @@ class PartnerRankingTabTest : public QObject {
       QCOMPARE(w.find<QRadioButton>("rank_among_library")->text(),
                QStringLiteral("The whole library (30 charts)"));
     }
+  }
+
+  // A stored rule value this version does not know is named above the
+  // table, as the Matchmaking tab names it, and its default ranks.
+  void an_unknown_stored_rule_is_named_when_it_ranks() {
+    WorkingDirectory cwd;
+    const fs::path library = make_library(cwd.path(), 4);
+    const std::string chosen = (library / "f0" / "c1.jhd").string();
+    Window w;
+    index_library(w, library);
+    write_setting(w.app->database(), VASHYA_SIGNS_KEY, "halves");
+    w.dialogs.file_answers.push_back(chosen);
+    w.click("boy_browse");
+    rank_with(w, "rank_whose_boy");
+    wait_for_ranking(w);
+    const QString status = text_of(w, "rank_status");
+    QVERIFY2(status.startsWith(QStringLiteral(
+                 "The index holds vashya_signs = \"halves\", which this version does not know "
+                 "(vashya_signs is whole or half); the default is used.\n")),
+             qPrintable(status));
+    QVERIFY(status.endsWith(
+        QStringLiteral(" charts in the pool; the chosen chart itself is left out.")));
+    const PersonChart boy = compute_person_chart(chosen);
+    for (const RankedPartner& p : w.app->shown_ranking()->ranking->ranked) {
+      QCOMPARE(p.final_score,
+               compute_comprehensive_match(boy, compute_person_chart(p.fullpath)).final_score);
+    }
+
+    // Mended, the notice goes.
+    write_setting(w.app->database(), VASHYA_SIGNS_KEY, "whole");
+    rank_with(w, "rank_whose_boy");
+    wait_for_ranking(w);
+    QVERIFY(!text_of(w, "rank_status").contains(QStringLiteral("vashya_signs")));
   }
 
   // Sorting by a column reorders the rows, and the rank column brings the

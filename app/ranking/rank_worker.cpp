@@ -5,6 +5,7 @@
 
 #include "app/common/settings.h"
 #include "app/library/search_tab.h"
+#include "match/match_rules.h"
 
 namespace orvanel {
 
@@ -39,6 +40,9 @@ void RankWorker::run() {
   };
   try {
     const WindowSettings settings = read_window_settings(database_);
+    for (const RuleSetting& unknown : settings.unknown_rules) {
+      outcome_.rule_warnings.push_back(unknown_rule_text(unknown));
+    }
     outcome_.ranking = rank_partners(database_, chosen_, side_, pool_, work, settings.rules);
     outcome_.kind = outcome_.ranking.cancelled ? RankOutcome::CANCELLED : RankOutcome::DONE;
   } catch (const SearchError& failure) {

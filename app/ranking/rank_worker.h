@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "chart/person_chart.h"
 #include "index/database.h"
@@ -22,6 +23,8 @@ struct RankOutcome {
   PartnerRanking ranking;  // for DONE
   std::size_t charts = 0;  // the pool's charts, the chosen chart's own file included
   std::string message;     // the failure's text otherwise
+  // Stored rule values this version does not know, each named; their defaults were used.
+  std::vector<std::string> rule_warnings;
 };
 
 // One ranking on a worker thread. The connection is opened here, before the

@@ -174,7 +174,7 @@ void RankingController::ranking_ended() {
     case RankOutcome::DONE:
       ranked_->ranking = std::make_shared<const PartnerRanking>(std::move(outcome.ranking));
       ranked_->charts = outcome.charts;
-      tab_.show_ranking(ranked_->ranking, ranked_->charts);
+      tab_.show_ranking(ranked_->ranking, ranked_->charts, outcome.rule_warnings);
       break;
     case RankOutcome::CANCELLED:
       ranked_.reset();
