@@ -383,6 +383,11 @@ TEST_F(Cli, RuleOptionSetsEveryRuleAndRefusesWhatIsNone) {
     EXPECT_EQ(out["rules"].value(std::string(rule.name), ""), rule.value) << rule.name;
   }
   EXPECT_EQ(out.value("final_score", -1.0), match_charts(BOY, GIRL, expected).final_score);
+  // A rule the command line sets is not warned of, whatever is stored for it.
+  const Outcome set =
+      run_cli({"match", BOY, GIRL, "--db", db_path, "--rule", "gana_table=boy_row"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.err, "");
 
   // Over the older option, and on report and rank too.
   const Json older = json_of(run_cli(
@@ -413,6 +418,8 @@ TEST_F(Cli, RuleOptionSetsEveryRuleAndRefusesWhatIsNone) {
        "--rule gana_exception_after=15 is none of its values: 13, 12 or 14.\n"},
       {{"match", BOY, GIRL, "--rule", "vedha_pairs"},
        "--rule \"vedha_pairs\" is not written NAME=VALUE.\n"},
+      {{"match", BOY, GIRL, "--rule", "vashya_signs="},
+       "--rule vashya_signs= is none of its values: whole or half.\n"},
   };
   for (const Refused& r : refused) {
     const Outcome bad = run_cli(r.args);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,31 @@ constexpr RuleOption RULE_OPTIONS[] = {{"--koota-tables", KOOTA_TABLES_KEY},
                                        {"--year-days", DASHA_YEAR_DAYS_KEY},
                                        {"--sandhi-months", DASHA_SANDHI_MONTHS_KEY}};
 
-// A stored value this version does not know is said, never used silently.
-MatchRules stored_rules(Database& db) {
+// The rules the command line sets, whatever is stored for them.
+std::set<std::string, std::less<>> rules_given(const CLI::App& command) {
+  std::set<std::string, std::less<>> names;
+  for (const RuleOption& option : RULE_OPTIONS) {
+    const CLI::Option* given = command.get_option_no_throw(option.flag);
+    if (given != nullptr && given->count() > 0) names.insert(option.rule);
+  }
+  const CLI::Option* given = command.get_option_no_throw("--rule");
+  if (given != nullptr && given->count() > 0) {
+    for (const auto& entry : parse_rule_texts(given->as<std::vector<std::string>>())) {
+      names.insert(entry.first);
+    }
+  }
+  return names;
+}
+
+// A stored value this version does not know is said, never used silently,
+// unless the command line sets that rule anyway.
+MatchRules stored_rules(Database& db, const CLI::App& command) {
   std::vector<RuleSetting> unknown;
   const MatchRules rules =
       match_rules_from([&](const char* name) { return read_setting(db, name); }, &unknown);
+  const auto overridden = rules_given(command);
   for (const RuleSetting& setting : unknown) {
+    if (overridden.contains(setting.name)) continue;
     std::cerr << escaped_text_for_terminal(unknown_rule_text(setting)) << '\n';
   }
   return rules;
@@ -71,11 +91,11 @@ MatchRules with_options(MatchRules rules, const CLI::App& command) {
 MatchRules command_rules(const CLI::App& command, const std::string& db_path) {
   if (!path_exists(db_path)) return with_options({}, command);
   Database db = open_cli_database(db_path);
-  return with_options(stored_rules(db), command);
+  return with_options(stored_rules(db, command), command);
 }
 
 MatchRules command_rules(const CLI::App& command, Database& db) {
-  return with_options(stored_rules(db), command);
+  return with_options(stored_rules(db, command), command);
 }
 
 std::string joined_rule_names() {
@@ -100,7 +120,8 @@ std::map<std::string, std::string> parse_rule_texts(const std::vector<std::strin
   std::map<std::string, std::string> rules;
   for (const std::string& text : texts) {
     const std::size_t equals = text.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
+    // An empty value goes on, to be refused with the rule's choices.
+    if (equals == std::string::npos || equals == 0) {
       throw Error("--rule \"" + text + "\" is not written NAME=VALUE.");
     }
     const std::string name = text.substr(0, equals);

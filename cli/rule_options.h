@@ -20,7 +20,8 @@ void add_match_rule_option(CLI::App& command, std::vector<std::string>& texts);
 std::string joined_rule_names();
 
 // Each text as a name and a value. Throws orvanel::Error for a text with no
-// "=", an empty name or value, and a name given twice.
+// "=" or an empty name, and a name given twice; an empty value is left for
+// the rule to refuse with its choices.
 std::map<std::string, std::string> parse_rule_texts(const std::vector<std::string>& texts);
 
 }  // namespace orvanel::cli
