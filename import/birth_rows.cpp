@@ -157,13 +157,13 @@ ColumnChoice find_columns(const std::vector<std::string>& header) {
   return columns;
 }
 
-ColumnChoice choose_columns(const std::vector<std::string>& header, std::string_view spec) {
+ColumnChoice choose_columns(const std::vector<std::string>& header, std::string_view pairs_text) {
   ColumnChoice columns = find_columns(header);
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t end = spec.find(',', start);
-    if (end == std::string_view::npos) end = spec.size();
-    const std::string_view pair = trim_unicode_space(spec.substr(start, end - start));
+  while (start <= pairs_text.size()) {
+    std::size_t end = pairs_text.find(',', start);
+    if (end == std::string_view::npos) end = pairs_text.size();
+    const std::string_view pair = trim_unicode_space(pairs_text.substr(start, end - start));
     start = end + 1;
     if (pair.empty()) continue;
     const std::size_t equals = pair.find('=');

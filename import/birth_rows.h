@@ -39,10 +39,10 @@ using ColumnChoice = std::array<std::optional<std::size_t>, BIRTH_FIELD_COUNT>;
 // variants ("DOB", "Date of Birth", "Birth Place", "City", "TOB", "Lat", ...).
 ColumnChoice find_columns(const std::vector<std::string>& header);
 
-// find_columns, with the fields `spec` names ("name=Client,date=DOB")
+// find_columns, with the fields `pairs_text` names ("name=Client,date=DOB")
 // taken from the columns of those headers. Throws orvanel::Error for a key
 // that is no field or a header the file doesn't have.
-ColumnChoice choose_columns(const std::vector<std::string>& header, std::string_view spec);
+ColumnChoice choose_columns(const std::vector<std::string>& header, std::string_view pairs_text);
 
 enum class DateOrder { DMY, MDY, YMD };
 

@@ -49,8 +49,8 @@ TEST(BirthRows, FindsColumnsByTheirUsualHeaders) {
   EXPECT_FALSE(moved[0]);  // a column serves one field
   EXPECT_EQ(moved[3], 0u);
 
-  for (const char* spec : {"colour=Name", "name=Nobody", "name"}) {
-    EXPECT_THROW(choose_columns({"Name"}, spec), Error) << spec;
+  for (const char* pairs_text : {"colour=Name", "name=Nobody", "name"}) {
+    EXPECT_THROW(choose_columns({"Name"}, pairs_text), Error) << pairs_text;
   }
 }
 
