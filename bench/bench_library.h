@@ -47,6 +47,10 @@ double median(std::vector<double> values);
 // across the exec. Nothing when it fails.
 std::optional<long> run_self(const std::vector<std::string>& args);
 
+// One run of a program to its end, its output (a file's name, say) kept out
+// of the benchmark's table; false when it could not start or failed.
+bool run_program(const std::vector<std::string>& args);
+
 // The peak resident memory of this process so far, in kB (VmHWM).
 long high_water_kb();
 

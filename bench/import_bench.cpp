@@ -4,16 +4,14 @@
 // under 10 s.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "bench/bench_library.h"
 
 namespace {
 
@@ -56,21 +54,6 @@ std::string clients_csv() {
   return text;
 }
 
-bool run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_import_command(benchmark::State& state) {
   const fs::path root = fs::temp_directory_path() / "orvanel_import_bench";
   fs::remove_all(root);
@@ -84,8 +67,9 @@ void BM_import_command(benchmark::State& state) {
     fs::remove(root / "clients.held.csv");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    if (!run_program({ORVANEL_CLI, "import", csv.string(), "--into", (root / "charts").string(),
-                      "--db", (root / "index.db").string()})) {
+    if (!orvanel::bench::run_program({ORVANEL_CLI, "import", csv.string(), "--into",
+                                      (root / "charts").string(), "--db",
+                                      (root / "index.db").string()})) {
       state.SkipWithError("orvanel-cli import failed");
       break;
     }

@@ -4,15 +4,12 @@
 // search alone in this process, with a year of panchanga for comparison.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench/bench_library.h"
 #include "chart/person_chart.h"
 #include "muhurta/panchanga.h"
 #include "muhurta/wedding_dates.h"
@@ -24,28 +21,13 @@ using namespace std::chrono_literals;
 const std::string BOY_FILE = std::string(ORVANEL_TESTDATA_DIR) + "/boy_hyderabad.jhd";
 const std::string GIRL_FILE = std::string(ORVANEL_TESTDATA_DIR) + "/girl_chennai.jhd";
 
-bool run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_muhurta_command_year(benchmark::State& state) {
   const std::vector<std::string> args = {ORVANEL_CLI, "muhurta",          BOY_FILE, GIRL_FILE,
                                          "--from",    "2027-01-01",       "--to",   "2027-12-31",
                                          "--place",   "Hyderabad, India", "--all",  "--json"};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!run_program(args)) {
+    if (!orvanel::bench::run_program(args)) {
       state.SkipWithError("orvanel-cli muhurta failed");
       break;
     }

@@ -5,16 +5,13 @@
 // Tamil and Malayalam a whole run should take at most twice a plain one.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_library.h"
 #include "chart/person_chart.h"
 #include "match/comprehensive_match.h"
 #include "report/sections/match_report.h"
@@ -67,23 +64,6 @@ void BM_generate_pdf_report(benchmark::State& state) {
 }
 BENCHMARK(BM_generate_pdf_report)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One run of the program to its end; false when it could not start or failed.
-bool run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  // Its output (the file's name) would run into the benchmark's table.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The same two reports as whole `orvanel-cli report` runs, charts read from
 // their files; the names are the files' (the remarks and letterhead carry
 // the scripts).
@@ -100,7 +80,7 @@ void BM_report_command(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!run_program(args)) {
+    if (!orvanel::bench::run_program(args)) {
       state.SkipWithError("orvanel-cli report failed");
       break;
     }
