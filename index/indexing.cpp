@@ -85,21 +85,16 @@ class StoredCharts {
     std::uint32_t path_size = 0;
   };
 
-  StoredCharts(sqlite::Connection& db, const std::string& top) : top_(top) {
-    sqlite::Statement count = db.prepare("SELECT count(*) FROM main.charts");
-    if (count.step()) charts_.reserve(static_cast<std::size_t>(count.column_int(0)));
-    sqlite::Statement rows = db.prepare(
-        "SELECT fullpath, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
-        "FROM main.charts");
-    while (rows.step()) {
-      std::string_view path = rows.column_text_view(0);
-      if (path.substr(0, top.size()) != top) continue;
-      path.remove_prefix(top.size());
-      charts_.push_back(
-          {stat_columns(rows, 1), stat_columns(rows, 3), store_path(path), to_u32(path.size())});
-      flags_.push_back(rows.column_int(5) != 0 ? CALCULABLE : 0);
+  // Reads the rows, merging first those that spell one file several ways:
+  // the one scan of the table both need, and a second only after a merge.
+  void load(Database& database, const std::string& top) {
+    top_ = top;
+    PathSpellings spellings;
+    read_rows(database.connection(), &spellings);
+    if (spellings.found()) {
+      spellings.merge(database);
+      read_rows(database.connection(), nullptr);
     }
-    charts_.shrink_to_fit();
     std::size_t slots = 16;
     while (slots < 2 * charts_.size()) slots *= 2;
     slots_.assign(slots, 0);
@@ -147,6 +142,27 @@ class StoredCharts {
   static std::uint32_t to_u32(std::size_t n) {
     if (n > UINT32_MAX) throw Error("The index holds too many charts to compare.");
     return static_cast<std::uint32_t>(n);
+  }
+  // Those of the rows under the top, each row shown to `spellings` too.
+  void read_rows(sqlite::Connection& db, PathSpellings* spellings) {
+    blocks_.clear();
+    charts_.clear();
+    flags_.clear();
+    sqlite::Statement count = db.prepare("SELECT count(*) FROM main.charts");
+    if (count.step()) charts_.reserve(static_cast<std::size_t>(count.column_int(0)));
+    sqlite::Statement rows = db.prepare(
+        "SELECT fullpath, id, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
+        "FROM main.charts");
+    while (rows.step()) {
+      std::string_view path = rows.column_text_view(0);
+      if (spellings != nullptr) spellings->check(rows.column_int(1), path);
+      if (path.substr(0, top_.size()) != top_) continue;
+      path.remove_prefix(top_.size());
+      charts_.push_back(
+          {stat_columns(rows, 2), stat_columns(rows, 4), store_path(path), to_u32(path.size())});
+      flags_.push_back(rows.column_int(6) != 0 ? CALCULABLE : 0);
+    }
+    charts_.shrink_to_fit();
   }
   static FileStat stat_columns(const sqlite::Statement& row, int first) {
     if (row.column_is_null(first) || row.column_is_null(first + 1)) return {-1, 0};
@@ -452,7 +468,6 @@ class IndexPass {
       : database_(db),
         db_(db.connection()),
         top_(top),
-        stored_(db_, top),
         rows_(db_),
         insert_chart_(db_.prepare(
             "INSERT INTO main.charts (fullpath, filename, chartname, day, month, year, hour, "
@@ -465,8 +480,9 @@ class IndexPass {
             "file_size = ?11, file_mtime_ns = ?12, note_size = ?13, note_mtime_ns = ?14, "
             "can_calculate = ?15 WHERE fullpath = ?1")),
         delete_chart_(db_.prepare("DELETE FROM main.charts WHERE fullpath = ?")),
-        had_notes_(db_.prepare("SELECT 1 FROM main.notes_fts LIMIT 1").step()),
         hooks_(hooks) {
+    stored_.load(db, top);
+    had_notes_ = db_.prepare("SELECT 1 FROM main.notes_fts LIMIT 1").step();
     // Writing many rows with SQLite's default 2 MB of pages spills them to
     // the file and reads them back; the pass keeps more, set once the stored
     // rows are read so that reading them fills none of it.
@@ -749,8 +765,8 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
       sql.exec("DELETE FROM notes_fts");
       clear_chart_cache(db);
     }
-    // One spelling of each file, however its folder was typed, then or now.
-    merge_path_spellings(db);
+    // One spelling of the folder however it was typed (and of each stored
+    // file, merged as the pass reads the rows).
     pass.emplace(db, canonical_path(folder), hooks);
   } catch (...) {
     sql.rollback();

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace orvanel {
 namespace {
 
 // Where a stored path's folder ends: its last separator.
-std::size_t folder_end(const std::string& path) {
+std::size_t folder_end(std::string_view path) {
 #ifdef _WIN32
   return path.find_last_of("/\\");
 #else
@@ -26,36 +25,26 @@ std::size_t folder_end(const std::string& path) {
 
 }  // namespace
 
-void merge_path_spellings(Database& db) {
-  sqlite::Connection& sql = db.connection();
-  // The rows whose folder, as stored, is not its canonical spelling. One look
-  // at the file system per folder, not per chart: the rows of a folder follow
-  // one another.
-  std::vector<std::pair<std::int64_t, std::string>> misspelt;
-  {
-    std::unordered_map<std::string, std::optional<std::string>> canonical_folders;
-    std::string last_folder;
-    const std::optional<std::string>* last = nullptr;
-    sqlite::Statement all = sql.prepare("SELECT id, fullpath FROM charts");
-    while (all.step()) {
-      const std::string path = all.column_text(1);
-      const std::size_t end = folder_end(path);
-      if (end == std::string::npos) continue;
-      const std::string_view folder = std::string_view(path).substr(0, end == 0 ? 1 : end);
-      if (last == nullptr || folder != last_folder) {
-        last_folder = folder;
-        auto [known, is_new] = canonical_folders.try_emplace(last_folder);
-        if (is_new && stat_path(last_folder).kind == PathKind::FOLDER) {
-          known->second = canonical_path(last_folder);
-        }
-        last = &known->second;
-      }
-      // Gone, or spelt as it should be.
-      if (!*last || **last == last_folder) continue;
-      misspelt.emplace_back(all.column_int(0), path);
+void PathSpellings::check(std::int64_t id, std::string_view path) {
+  const std::size_t end = folder_end(path);
+  if (end == std::string_view::npos) return;
+  const std::string_view folder = path.substr(0, end == 0 ? 1 : end);
+  if (last_ == nullptr || folder != last_folder_) {
+    last_folder_ = folder;
+    auto [known, is_new] = canonical_folders_.try_emplace(last_folder_);
+    if (is_new && stat_path(last_folder_).kind == PathKind::FOLDER) {
+      known->second = canonical_path(last_folder_);
     }
+    last_ = &known->second;
   }
-  if (misspelt.empty()) return;
+  // Gone, or spelt as it should be.
+  if (!*last_ || **last_ == last_folder_) return;
+  misspelt_.emplace_back(id, path);
+}
+
+void PathSpellings::merge(Database& db) const {
+  if (misspelt_.empty()) return;
+  sqlite::Connection& sql = db.connection();
   sqlite::Statement taken = sql.prepare("SELECT 1 FROM charts WHERE fullpath = ?");
   sqlite::Statement rename_chart = sql.prepare("UPDATE charts SET fullpath = ? WHERE id = ?");
   sqlite::Statement rename_notes =
@@ -63,7 +52,7 @@ void merge_path_spellings(Database& db) {
   sqlite::Statement remove_chart = sql.prepare("DELETE FROM charts WHERE id = ?");
   sqlite::Statement remove_notes = sql.prepare("DELETE FROM notes_fts WHERE fullpath = ?");
   std::vector<std::string> uncached;
-  for (const auto& [id, path] : misspelt) {
+  for (const auto& [id, path] : misspelt_) {
     const std::string canonical = canonical_chart_path(path);
     if (canonical == path) continue;
     taken.bind(1, canonical);
