@@ -221,9 +221,11 @@ struct ReadChart {
   std::string folder;
   std::string name;                             // its name in the folder
   FolderListing::Files files;                   // the folder's, held open while the chart is read
+  bool stated = false;                          // stat and note_stat taken already
   const StoredCharts::Chart* stored = nullptr;  // its row when the pass began
   std::optional<FileStat> stat;                 // of the chart file, taken before reading it
   std::optional<FileStat> note_stat;            // of its note
+  bool note_there = false;                      // something is there by the note's name
   bool unchanged = false;                       // both as the index has them: nothing read
   std::optional<ChartIndexRecord> record;
   std::string error;  // why there is no record, when the reader says
@@ -237,11 +239,23 @@ std::optional<FileStat> file_stat_of(const PathStat& stat) {
   return FileStat{stat.size, stat.mtime_ns};
 }
 
-// Stats the chart and its note, and reads them only when either differs from
-// what the index has (or the index has no row for the chart). Both are
-// reached by their names in the folder held open, never by the whole path.
+std::string note_name_of(const ReadChart& chart) { return chart_name_of(chart.name) + ".txt"; }
+
+// Stats the chart and its note by their names in the folder held open, never
+// by the whole path.
+void stat_chart(ReadChart& chart) {
+  chart.stat = file_stat_of(chart.files.stat(chart.name));
+  const PathStat note = chart.files.stat(note_name_of(chart));
+  chart.note_stat = file_stat_of(note);
+  chart.note_there = note.kind != PathKind::MISSING;
+  chart.stated = true;
+}
+
+// Reads the chart and its note only when either differs from what the index
+// has (or the index has no row for the chart): stat'ed first, unless they
+// were while the rows were being read.
 void read_chart(ReadChart& chart, const StoredCharts& stored) {
-  const std::string note_name = chart_name_of(chart.name) + ".txt";
+  chart.path = join_path(chart.folder, chart.name);
   chart.record.reset();
   chart.error.clear();
   chart.refusal.clear();
@@ -250,18 +264,17 @@ void read_chart(ReadChart& chart, const StoredCharts& stored) {
   chart.unchanged = false;
   chart.stored = stored.find(chart.path);
   if (chart.stored != nullptr) {
-    chart.stat = file_stat_of(chart.files.stat(chart.name));
-    const PathStat note = chart.files.stat(note_name);
-    chart.note_stat = file_stat_of(note);
+    if (!chart.stated) stat_chart(chart);
     // A note that is there but no regular file has no stat: that is a change too.
     chart.unchanged = chart.stat && StoredCharts::same(chart.stored->chart, chart.stat) &&
                       StoredCharts::same(chart.stored->note, chart.note_stat) &&
-                      (chart.note_stat || note.kind == PathKind::MISSING);
+                      (chart.note_stat || !chart.note_there);
     if (chart.unchanged) return;
   }
   // The reader yields nothing for anything but a regular file, so a named
   // pipe or a device never blocks the pass. The stamps are those of the
   // files as opened, before they are read.
+  const std::string note_name = note_name_of(chart);
   InputFile chart_file = chart.files.open(chart.name);
   chart.stat = chart_file.stat();
   ChartFileReading reading = read_chart_file(std::move(chart_file), chart.path);
@@ -306,10 +319,12 @@ std::string_view without_trailing_separator(std::string_view folder) {
 // several read them (chart and note) in any order, and next() hands them
 // out again in the walk's order. At most WINDOW charts are queued or read
 // and not yet written, so memory stays flat whatever the library's size.
+// The threads meet under one lock a batch of charts at a time, not a chart.
 class ReadAhead {
  public:
-  ReadAhead(const std::string& top, unsigned readers, const StoredCharts& stored)
-      : slots_(WINDOW), stored_(stored) {
+  // The walk and the stats begin at once; the charts are compared with the
+  // index's rows once compare_with() has them.
+  ReadAhead(const std::string& top, unsigned readers) : slots_(WINDOW) {
     try {
       threads_.emplace_back([this, top] { guard([&] { walk_files(top); }); });
       for (unsigned i = 0; i < readers; ++i) {
@@ -323,6 +338,15 @@ class ReadAhead {
   ~ReadAhead() { stop(); }
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The rows, read while the walk began; kept until the walk is over.
+  void compare_with(const StoredCharts& stored) {
+    {
+      std::lock_guard lock(mutex_);
+      stored_ = &stored;
+    }
+    rows_read_.notify_all();
+  }
 
   // The next chart in the walk's order once it is read; null when the walk is
   // over. Valid until the next call. A failure of a walking or reading thread
@@ -367,23 +391,33 @@ class ReadAhead {
     bool read = false;
   };
 
+  // Fills free slots without the lock, which no other thread reads until
+  // they are queued, and queues them a batch at a time.
   void walk_files(const std::string& top) {
     FolderWalk walk(top);
+    std::uint64_t filled = 0;    // slots filled, queued or not
+    std::uint64_t queued = 0;    // the walker's copy of walked_
+    std::uint64_t free_end = 0;  // the slots before it may be filled
     while (walk.next()) {
       if (!is_chart_file_name(walk.name())) continue;
-      std::unique_lock lock(mutex_);
-      room_.wait(lock, [&] { return stopping_ || walked_ - written_ < WINDOW; });
-      if (stopping_) return;
-      Slot& slot = slots_[walked_ % WINDOW];
-      slot.chart.path = walk.path();
+      if (filled == free_end || filled - queued == BATCH) {
+        std::unique_lock lock(mutex_);
+        queue(filled);
+        queued = filled;
+        room_.wait(lock, [&] { return stopping_ || filled - written_ < WINDOW; });
+        if (stopping_) return;
+        free_end = written_ + WINDOW;
+      }
+      Slot& slot = slots_[filled % WINDOW];
       slot.chart.folder = walk.folder();
       slot.chart.name = walk.name();
       slot.chart.files = walk.folder_files();
+      slot.chart.stated = false;
       slot.read = false;
-      ++walked_;
-      if (walked_ - claimed_ == 1) queued_.notify_one();
+      ++filled;
     }
     std::lock_guard lock(mutex_);
+    queue(filled);
     listed_ = walk.listed_folders();
     unlisted_ = walk.unlisted_folders();
     walk_over_ = true;
@@ -391,24 +425,50 @@ class ReadAhead {
     ready_.notify_one();
   }
 
+  // With the lock held: the slots up to `end` are the readers'.
+  void queue(std::uint64_t end) {
+    if (end == walked_) return;
+    const bool idle = claimed_ == walked_;
+    walked_ = end;
+    if (idle) queued_.notify_one();
+  }
+
+  // Each notify comes after the lock is let go, so that the thread woken
+  // does not wait for it at once.
   void read_files() {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
     for (;;) {
-      std::uint64_t first = 0;
-      std::uint64_t end = 0;
+      const StoredCharts* stored = nullptr;
+      bool more = false;
       {
         std::unique_lock lock(mutex_);
+        for (std::uint64_t i = first; i < end; ++i) slots_[i % WINDOW].read = true;
+        if (first <= written_ && written_ < end) {
+          lock.unlock();
+          ready_.notify_one();
+          lock.lock();
+        }
         queued_.wait(lock, [&] { return stopping_ || claimed_ < walked_ || walk_over_; });
         if (stopping_ || claimed_ == walked_) return;  // only once the walk is over
         first = claimed_;
         end = std::min(walked_, claimed_ + BATCH);
         claimed_ = end;
-        if (claimed_ < walked_) queued_.notify_one();
+        more = claimed_ < walked_;
+        stored = stored_;
       }
+      if (more) queued_.notify_one();
       // The slots from first to end are this thread's until marked read.
-      for (std::uint64_t i = first; i < end; ++i) read_chart(slots_[i % WINDOW].chart, stored_);
-      std::lock_guard lock(mutex_);
-      for (std::uint64_t i = first; i < end; ++i) slots_[i % WINDOW].read = true;
-      if (first <= written_ && written_ < end) ready_.notify_one();
+      if (stored == nullptr) {
+        // The rows are still being read: what they will be compared with
+        // is taken meanwhile.
+        for (std::uint64_t i = first; i < end; ++i) stat_chart(slots_[i % WINDOW].chart);
+        std::unique_lock lock(mutex_);
+        rows_read_.wait(lock, [&] { return stopping_ || stored_ != nullptr; });
+        if (stopping_) return;
+        stored = stored_;
+      }
+      for (std::uint64_t i = first; i < end; ++i) read_chart(slots_[i % WINDOW].chart, *stored);
     }
   }
 
@@ -430,21 +490,23 @@ class ReadAhead {
     }
     room_.notify_all();
     queued_.notify_all();
+    rows_read_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
   std::vector<Slot> slots_;
-  const StoredCharts& stored_;
+  const StoredCharts* stored_ = nullptr;
   std::vector<std::string> listed_;
   std::vector<std::string> unlisted_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable room_;    // the walker waits for a free slot
-  std::condition_variable queued_;  // readers wait for charts to read
-  std::condition_variable ready_;   // the writer waits for the next chart in order
-  std::uint64_t walked_ = 0;        // charts queued by the walk
-  std::uint64_t claimed_ = 0;       // charts taken by a reader
-  std::uint64_t written_ = 0;       // charts the writer is done with, as the others see it
+  std::condition_variable room_;       // the walker waits for a free slot
+  std::condition_variable queued_;     // readers wait for charts to read
+  std::condition_variable ready_;      // the writer waits for the next chart in order
+  std::condition_variable rows_read_;  // readers wait for the stored rows
+  std::uint64_t walked_ = 0;           // charts queued by the walk
+  std::uint64_t claimed_ = 0;          // charts taken by a reader
+  std::uint64_t written_ = 0;          // charts the writer is done with, as the others see it
   // The writer's own: the next chart to hand out, the end of those found read.
   std::uint64_t next_out_ = 0;
   std::uint64_t read_end_ = 0;
@@ -454,11 +516,12 @@ class ReadAhead {
   std::exception_ptr failure_;
 };
 
-// Threads that read ahead when the pass is left to choose: enough to keep the
-// inserts busy; more only add contention.
+// Threads that read ahead when the pass is left to choose: three keep the
+// inserts busy, six the stats of a library that has not changed; more only
+// add contention.
 unsigned default_readers() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 3u);
+  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 6u);
 }
 
 // One pass over a folder tree: statements prepared once, one transaction.
@@ -481,14 +544,8 @@ class IndexPass {
             "can_calculate = ?15 WHERE fullpath = ?1")),
         delete_chart_(db_.prepare("DELETE FROM main.charts WHERE fullpath = ?")),
         hooks_(hooks) {
-    stored_.load(db, top);
-    had_notes_ = db_.prepare("SELECT 1 FROM main.notes_fts LIMIT 1").step();
-    // Writing many rows with SQLite's default 2 MB of pages spills them to
-    // the file and reads them back; the pass keeps more, set once the stored
-    // rows are read so that reading them fills none of it.
     sqlite::Statement size = db_.prepare("PRAGMA cache_size");
     if (size.step()) cache_size_ = size.column_int(0);
-    db_.exec("PRAGMA cache_size = -" + std::to_string(PASS_CACHE_KB));
   }
 
   ~IndexPass() {
@@ -505,6 +562,7 @@ class IndexPass {
 
   // Reads each chart on this thread as the walk reaches it.
   void walk_serially() {
+    read_stored();
     FolderWalk walk(top_);
     ReadChart chart;
     while (walk.next()) {
@@ -513,10 +571,10 @@ class IndexPass {
         counts_.cancelled = true;
         break;
       }
-      chart.path = walk.path();
       chart.folder = walk.folder();
       chart.name = walk.name();
       chart.files = walk.folder_files();
+      chart.stated = false;
       read_chart(chart, stored_);
       index_chart(chart);
       if (hooks_.progress) hooks_.progress(counts_.total, walk.folder());
@@ -526,7 +584,9 @@ class IndexPass {
 
   // The same, with the charts read ahead on `readers` threads.
   void walk_reading_ahead(unsigned readers) {
-    ReadAhead charts(top_, readers, stored_);
+    ReadAhead charts(top_, readers);
+    read_stored();
+    charts.compare_with(stored_);
     while (ReadChart* chart = charts.next()) {
       if (hooks_.stop.stop_requested()) {
         counts_.cancelled = true;
@@ -561,6 +621,16 @@ class IndexPass {
   const IndexCounts& counts() const { return counts_; }
 
  private:
+  // The index's rows under the top, the spellings of a file merged first.
+  void read_stored() {
+    stored_.load(database_, top_);
+    had_notes_ = db_.prepare("SELECT 1 FROM main.notes_fts LIMIT 1").step();
+    // Writing many rows with SQLite's default 2 MB of pages spills them to
+    // the file and reads them back; the pass keeps more, set once the stored
+    // rows are read so that reading them fills none of it.
+    db_.exec("PRAGMA cache_size = -" + std::to_string(PASS_CACHE_KB));
+  }
+
   void index_chart(const ReadChart& chart) {
     ++counts_.total;
     const StoredCharts::Chart* old = chart.stored;

@@ -683,7 +683,8 @@ TEST_F(Hooks, AProgressCallbackThatThrowsEndsThePassLikeAStop) {
 // Charts read ahead on several threads give what the serial pass gives:
 // the same rows with the same ids, the same counts and the same progress, over
 // a library larger than the read-ahead window, with unusable charts, notes
-// that can't be read, notes already indexed and charts already indexed.
+// that can't be read, notes already indexed and charts already indexed; and
+// again, unchanged or changed, with the stats taken while the rows are read.
 TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives) {
   const std::string lib = dir_ / "lib";
   for (int i = 0; i < 1500; ++i) {
@@ -705,8 +706,25 @@ TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives)
   write_file(earlier + "/e.jhd", chart_text(9, 9, 1979, "9"));
   write_file(earlier + "/e.txt", "earlier note");
 
+  // Charts and notes changed in each way a pass must notice, and put back.
+  const std::string changed_chart = lib + "/f3/s2/c122.jhd";
+  const std::string chart_with_note = lib + "/f5/s0/c201";
+  const std::string chart_without_note = lib + "/f7/s2/c281";
+  const auto change = [&] {
+    write_file(changed_chart, chart_text(2, 3, 1955, "10.5"));
+    fs::remove(chart_with_note + ".txt");
+    write_file(chart_without_note + ".txt", "a new note");
+    fs::remove(lib + "/f9/s2/c362.jhd");
+  };
+  const auto restore = [&] {
+    write_file(changed_chart, chart_text(1 + 122 % 12, 1 + 122 % 28, 1900 + 122 % 120, "7.25"));
+    write_file(chart_with_note + ".txt", "note 201\r\nline");
+    fs::remove(chart_without_note + ".txt");
+    write_file(lib + "/f9/s2/c362.jhd",
+               chart_text(1 + 362 % 12, 1 + 362 % 28, 1900 + 362 % 120, "7.25"));
+  };
   struct Result {
-    IndexCounts first, again;
+    IndexCounts first, again, changed;
     std::vector<std::pair<long long, std::string>> reports;
     std::vector<std::string> rows;
   };
@@ -724,7 +742,17 @@ TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives)
     };
     result.first = run_indexing_pass(db, lib, false, hooks);
     hooks.progress = nullptr;
+    // Rows of a folder that is gone, so many that the walk and the stats are
+    // well begun before the pass has read them.
+    db.connection().exec(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+        "INSERT INTO charts (fullpath, filename) SELECT '" +
+        std::string(dir_ / "gone") + "/' || i || '.jhd', i || '.jhd' FROM n");
+    db.connection().commit();
     result.again = run_indexing_pass(db, lib, false, hooks);
+    change();
+    result.changed = run_indexing_pass(db, lib, false, hooks);
+    restore();
     result.rows = all_rows(db);
     return result;
   };
@@ -733,11 +761,15 @@ TEST_F(Indexing, ReadingAheadOnSeveralThreadsGivesExactlyWhatTheSerialPassGives)
   EXPECT_GT(serial.first.failed, 20);
   EXPECT_EQ(testing::totals(serial.again), testing::totals(serial.first));
   EXPECT_EQ(serial.again.unchanged, serial.first.indexed);
+  EXPECT_EQ(serial.changed.updated, 3);
+  EXPECT_EQ(serial.changed.removed, 1);
+  EXPECT_EQ(serial.changed.added, 0);
   for (const unsigned readers : {2u, 3u, 8u, 0u}) {
     SCOPED_TRACE("readers: " + testing::decimal_text(readers));
     const Result parallel = index_with(readers);
     EXPECT_EQ(parallel.first, serial.first);
     EXPECT_EQ(parallel.again, serial.again);
+    EXPECT_EQ(parallel.changed, serial.changed);
     EXPECT_EQ(parallel.reports, serial.reports);
     EXPECT_EQ(parallel.rows, serial.rows);
   }
