@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -215,17 +216,38 @@ std::string refusal_of(const std::string& path, const ChartFileReading& reading)
   return refusal ? without_path(path, *refusal) : std::string();
 }
 
+// What a stat of a chart and of its note found.
+struct Stamps {
+  std::optional<FileStat> chart;
+  std::optional<FileStat> note;
+  bool note_there = false;  // something is there by the note's name
+};
+
+std::optional<FileStat> file_stat_of(const PathStat& stat) {
+  if (stat.kind != PathKind::FILE) return std::nullopt;
+  return FileStat{stat.size, stat.mtime_ns};
+}
+
+std::string note_name_of(std::string_view chart_name) {
+  return chart_name_of(std::string(chart_name)) + ".txt";
+}
+
+// Both by their names in the folder held open, never by the whole path.
+Stamps stamps_of(const FolderListing::Files& files, const std::string& name) {
+  const PathStat note = files.stat(note_name_of(name));
+  return {file_stat_of(files.stat(name)), file_stat_of(note), note.kind != PathKind::MISSING};
+}
+
 // One chart file of the walk with what was read of it and of its note.
 struct ReadChart {
   std::string path;
   std::string folder;
   std::string name;                             // its name in the folder
   FolderListing::Files files;                   // the folder's, held open while the chart is read
-  bool stated = false;                          // stat and note_stat taken already
+  std::optional<Stamps> early;                  // taken while the index's rows were read
   const StoredCharts::Chart* stored = nullptr;  // its row when the pass began
   std::optional<FileStat> stat;                 // of the chart file, taken before reading it
   std::optional<FileStat> note_stat;            // of its note
-  bool note_there = false;                      // something is there by the note's name
   bool unchanged = false;                       // both as the index has them: nothing read
   std::optional<ChartIndexRecord> record;
   std::string error;  // why there is no record, when the reader says
@@ -234,26 +256,9 @@ struct ReadChart {
   NoteFile note;        // read only when the chart was
 };
 
-std::optional<FileStat> file_stat_of(const PathStat& stat) {
-  if (stat.kind != PathKind::FILE) return std::nullopt;
-  return FileStat{stat.size, stat.mtime_ns};
-}
-
-std::string note_name_of(const ReadChart& chart) { return chart_name_of(chart.name) + ".txt"; }
-
-// Stats the chart and its note by their names in the folder held open, never
-// by the whole path.
-void stat_chart(ReadChart& chart) {
-  chart.stat = file_stat_of(chart.files.stat(chart.name));
-  const PathStat note = chart.files.stat(note_name_of(chart));
-  chart.note_stat = file_stat_of(note);
-  chart.note_there = note.kind != PathKind::MISSING;
-  chart.stated = true;
-}
-
-// Reads the chart and its note only when either differs from what the index
-// has (or the index has no row for the chart): stat'ed first, unless they
-// were while the rows were being read.
+// Stats the chart and its note (unless that was done while the rows were
+// read), and reads them only when either differs from what the index has
+// (or the index has no row for the chart).
 void read_chart(ReadChart& chart, const StoredCharts& stored) {
   chart.path = join_path(chart.folder, chart.name);
   chart.record.reset();
@@ -264,17 +269,19 @@ void read_chart(ReadChart& chart, const StoredCharts& stored) {
   chart.unchanged = false;
   chart.stored = stored.find(chart.path);
   if (chart.stored != nullptr) {
-    if (!chart.stated) stat_chart(chart);
+    const Stamps now = chart.early ? *chart.early : stamps_of(chart.files, chart.name);
+    chart.stat = now.chart;
+    chart.note_stat = now.note;
     // A note that is there but no regular file has no stat: that is a change too.
     chart.unchanged = chart.stat && StoredCharts::same(chart.stored->chart, chart.stat) &&
                       StoredCharts::same(chart.stored->note, chart.note_stat) &&
-                      (chart.note_stat || !chart.note_there);
+                      (chart.note_stat || !now.note_there);
     if (chart.unchanged) return;
   }
   // The reader yields nothing for anything but a regular file, so a named
   // pipe or a device never blocks the pass. The stamps are those of the
   // files as opened, before they are read.
-  const std::string note_name = note_name_of(chart);
+  const std::string note_name = note_name_of(chart.name);
   InputFile chart_file = chart.files.open(chart.name);
   chart.stat = chart_file.stat();
   ChartFileReading reading = read_chart_file(std::move(chart_file), chart.path);
@@ -320,10 +327,13 @@ std::string_view without_trailing_separator(std::string_view folder) {
 // out again in the walk's order. At most WINDOW charts are queued or read
 // and not yet written, so memory stays flat whatever the library's size.
 // The threads meet under one lock a batch of charts at a time, not a chart.
+//
+// The walk begins before the index's rows are read. Until they are, the
+// charts it finds are listed apart, compactly (up to EARLY of them), and
+// the readers stat them; once the rows are there the walker hands them on
+// in order, with their stamps, and walks on.
 class ReadAhead {
  public:
-  // The walk and the stats begin at once; the charts are compared with the
-  // index's rows once compare_with() has them.
   ReadAhead(const std::string& top, unsigned readers) : slots_(WINDOW) {
     try {
       threads_.emplace_back([this, top] { guard([&] { walk_files(top); }); });
@@ -339,13 +349,13 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The rows, read while the walk began; kept until the walk is over.
+  // The rows the charts are compared with, kept until the walk is over.
   void compare_with(const StoredCharts& stored) {
     {
       std::lock_guard lock(mutex_);
       stored_ = &stored;
     }
-    rows_read_.notify_all();
+    early_done_.notify_all();
   }
 
   // The next chart in the walk's order once it is read; null when the walk is
@@ -385,39 +395,78 @@ class ReadAhead {
  private:
   static constexpr std::uint64_t WINDOW = 2048;
   static constexpr std::uint64_t BATCH = 64;  // charts a reader takes at once
+  static constexpr std::size_t EARLY = 65536;
 
   struct Slot {
     ReadChart chart;
     bool read = false;
   };
 
+  struct Folder {
+    std::string path;
+    FolderListing::Files files;
+  };
+  // A chart found before the rows were read.
+  struct EarlyChart {
+    std::shared_ptr<const Folder> folder;
+    std::string name;
+    std::optional<Stamps> stamps;
+  };
+
   // Fills free slots without the lock, which no other thread reads until
   // they are queued, and queues them a batch at a time.
+  class SlotFiller {
+   public:
+    explicit SlotFiller(ReadAhead& charts) : charts_(charts) {}
+    // False when the pass is stopping.
+    bool fill(const std::string& folder, const FolderListing::Files& files, std::string_view name,
+              const std::optional<Stamps>& early) {
+      if (filled_ == free_end_ || filled_ - queued_ == BATCH) {
+        std::unique_lock lock(charts_.mutex_);
+        queue(lock);
+        charts_.room_.wait(
+            lock, [&] { return charts_.stopping_ || filled_ - charts_.written_ < WINDOW; });
+        if (charts_.stopping_) return false;
+        free_end_ = charts_.written_ + WINDOW;
+      }
+      Slot& slot = charts_.slots_[filled_ % WINDOW];
+      slot.chart.folder = folder;
+      slot.chart.name = name;
+      slot.chart.files = files;
+      slot.chart.early = early;
+      slot.read = false;
+      ++filled_;
+      return true;
+    }
+    // With the lock held: the slots filled are the readers'.
+    void queue(const std::unique_lock<std::mutex>&) {
+      if (filled_ == charts_.walked_) return;
+      const bool idle = charts_.claimed_ == charts_.walked_;
+      charts_.walked_ = queued_ = filled_;
+      if (idle) charts_.queued_.notify_one();
+    }
+
+   private:
+    ReadAhead& charts_;
+    std::uint64_t filled_ = 0;    // slots filled, queued or not
+    std::uint64_t queued_ = 0;    // the walker's copy of walked_
+    std::uint64_t free_end_ = 0;  // the slots before it may be filled
+  };
+
   void walk_files(const std::string& top) {
     FolderWalk walk(top);
-    std::uint64_t filled = 0;    // slots filled, queued or not
-    std::uint64_t queued = 0;    // the walker's copy of walked_
-    std::uint64_t free_end = 0;  // the slots before it may be filled
+    SlotFiller slots(*this);
+    if (!walk_early(walk)) return;
+    for (EarlyChart& chart : early_) {
+      if (!slots.fill(chart.folder->path, chart.folder->files, chart.name, chart.stamps)) return;
+    }
+    early_ = {};
     while (walk.next()) {
       if (!is_chart_file_name(walk.name())) continue;
-      if (filled == free_end || filled - queued == BATCH) {
-        std::unique_lock lock(mutex_);
-        queue(filled);
-        queued = filled;
-        room_.wait(lock, [&] { return stopping_ || filled - written_ < WINDOW; });
-        if (stopping_) return;
-        free_end = written_ + WINDOW;
-      }
-      Slot& slot = slots_[filled % WINDOW];
-      slot.chart.folder = walk.folder();
-      slot.chart.name = walk.name();
-      slot.chart.files = walk.folder_files();
-      slot.chart.stated = false;
-      slot.read = false;
-      ++filled;
+      if (!slots.fill(walk.folder(), walk.folder_files(), walk.name(), std::nullopt)) return;
     }
-    std::lock_guard lock(mutex_);
-    queue(filled);
+    std::unique_lock lock(mutex_);
+    slots.queue(lock);
     listed_ = walk.listed_folders();
     unlisted_ = walk.unlisted_folders();
     walk_over_ = true;
@@ -425,11 +474,36 @@ class ReadAhead {
     ready_.notify_one();
   }
 
-  // With the lock held: the slots up to `end` are the readers'.
-  void queue(std::uint64_t end) {
-    if (end == walked_) return;
-    const bool idle = claimed_ == walked_;
-    walked_ = end;
+  // Lists charts apart until the rows are read, or EARLY of them are; then
+  // waits for the rows and for the readers to be done with them. False when
+  // the pass is stopping.
+  bool walk_early(FolderWalk& walk) {
+    early_.reserve(EARLY);
+    std::shared_ptr<const Folder> folder;
+    bool rows_read = false;
+    while (!rows_read && early_.size() < EARLY && walk.next()) {
+      if (!is_chart_file_name(walk.name())) continue;
+      if (!folder || folder->path != walk.folder()) {
+        folder = std::make_shared<const Folder>(Folder{walk.folder(), walk.folder_files()});
+      }
+      early_.push_back({folder, std::string(walk.name()), std::nullopt});
+      if (early_.size() % BATCH == 0) {
+        std::lock_guard lock(mutex_);
+        rows_read = stored_ != nullptr;
+        list_early(early_.size());
+      }
+    }
+    std::unique_lock lock(mutex_);
+    list_early(early_.size());
+    early_done_.wait(lock, [&] { return stopping_ || (stored_ != nullptr && early_busy_ == 0); });
+    return !stopping_;
+  }
+
+  // With the lock held.
+  void list_early(std::size_t end) {
+    if (end == early_listed_) return;
+    const bool idle = early_claimed_ == early_listed_;
+    early_listed_ = end;
     if (idle) queued_.notify_one();
   }
 
@@ -441,6 +515,8 @@ class ReadAhead {
     for (;;) {
       const StoredCharts* stored = nullptr;
       bool more = false;
+      std::size_t early_first = 0;
+      std::size_t early_end = 0;
       {
         std::unique_lock lock(mutex_);
         for (std::uint64_t i = first; i < end; ++i) slots_[i % WINDOW].read = true;
@@ -449,25 +525,44 @@ class ReadAhead {
           ready_.notify_one();
           lock.lock();
         }
-        queued_.wait(lock, [&] { return stopping_ || claimed_ < walked_ || walk_over_; });
-        if (stopping_ || claimed_ == walked_) return;  // only once the walk is over
-        first = claimed_;
-        end = std::min(walked_, claimed_ + BATCH);
-        claimed_ = end;
-        more = claimed_ < walked_;
-        stored = stored_;
+        first = end = 0;
+        const auto early_work = [&] {
+          return stored_ == nullptr && early_claimed_ < early_listed_;
+        };
+        queued_.wait(lock,
+                     [&] { return stopping_ || claimed_ < walked_ || early_work() || walk_over_; });
+        if (stopping_) return;
+        if (claimed_ < walked_) {
+          first = claimed_;
+          end = std::min(walked_, claimed_ + BATCH);
+          claimed_ = end;
+          more = claimed_ < walked_;
+          stored = stored_;
+        } else if (early_work()) {
+          early_first = early_claimed_;
+          early_end = std::min(early_listed_, early_claimed_ + BATCH);
+          early_claimed_ = early_end;
+          ++early_busy_;
+          more = early_claimed_ < early_listed_;
+        } else {
+          return;  // the walk is over
+        }
       }
       if (more) queued_.notify_one();
-      // The slots from first to end are this thread's until marked read.
-      if (stored == nullptr) {
-        // The rows are still being read: what they will be compared with
-        // is taken meanwhile.
-        for (std::uint64_t i = first; i < end; ++i) stat_chart(slots_[i % WINDOW].chart);
-        std::unique_lock lock(mutex_);
-        rows_read_.wait(lock, [&] { return stopping_ || stored_ != nullptr; });
-        if (stopping_) return;
-        stored = stored_;
+      if (early_first < early_end) {
+        for (std::size_t i = early_first; i < early_end; ++i) {
+          EarlyChart& chart = early_[i];
+          chart.stamps = stamps_of(chart.folder->files, chart.name);
+        }
+        bool last = false;
+        {
+          std::lock_guard lock(mutex_);
+          last = --early_busy_ == 0 && stored_ != nullptr;
+        }
+        if (last) early_done_.notify_all();
+        continue;
       }
+      // The slots from first to end are this thread's until marked read.
       for (std::uint64_t i = first; i < end; ++i) read_chart(slots_[i % WINDOW].chart, *stored);
     }
   }
@@ -490,23 +585,28 @@ class ReadAhead {
     }
     room_.notify_all();
     queued_.notify_all();
-    rows_read_.notify_all();
+    early_done_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
   std::vector<Slot> slots_;
+  // Reserved once, so that readers may stat the charts listed while more are added.
+  std::vector<EarlyChart> early_;
   const StoredCharts* stored_ = nullptr;
   std::vector<std::string> listed_;
   std::vector<std::string> unlisted_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable room_;       // the walker waits for a free slot
-  std::condition_variable queued_;     // readers wait for charts to read
-  std::condition_variable ready_;      // the writer waits for the next chart in order
-  std::condition_variable rows_read_;  // readers wait for the stored rows
-  std::uint64_t walked_ = 0;           // charts queued by the walk
-  std::uint64_t claimed_ = 0;          // charts taken by a reader
-  std::uint64_t written_ = 0;          // charts the writer is done with, as the others see it
+  std::condition_variable room_;        // the walker waits for a free slot
+  std::condition_variable queued_;      // readers wait for charts to read or stat
+  std::condition_variable ready_;       // the writer waits for the next chart in order
+  std::condition_variable early_done_;  // the walker waits for the rows, and the stats
+  std::uint64_t walked_ = 0;            // charts queued by the walk
+  std::uint64_t claimed_ = 0;           // charts taken by a reader
+  std::uint64_t written_ = 0;           // charts the writer is done with, as the others see it
+  std::size_t early_listed_ = 0;        // charts listed apart that readers may stat
+  std::size_t early_claimed_ = 0;
+  int early_busy_ = 0;  // readers stat'ing some of them
   // The writer's own: the next chart to hand out, the end of those found read.
   std::uint64_t next_out_ = 0;
   std::uint64_t read_end_ = 0;
@@ -574,7 +674,6 @@ class IndexPass {
       chart.folder = walk.folder();
       chart.name = walk.name();
       chart.files = walk.folder_files();
-      chart.stated = false;
       read_chart(chart, stored_);
       index_chart(chart);
       if (hooks_.progress) hooks_.progress(counts_.total, walk.folder());
