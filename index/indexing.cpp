@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -364,6 +365,8 @@ class ReadAhead {
   ReadChart* next() {
     if (handed_out_) {
       handed_out_ = false;
+      // Its folder closes once no chart in flight has it open.
+      slots_[next_out_ % WINDOW].chart.files = {};
       ++next_out_;
     }
     // The charts already found read are handed out without taking the lock,
@@ -396,6 +399,9 @@ class ReadAhead {
   static constexpr std::uint64_t WINDOW = 2048;
   static constexpr std::uint64_t BATCH = 64;  // charts a reader takes at once
   static constexpr std::size_t EARLY = 65536;
+  // Well below the 1024 descriptors a process often may have open.
+  static constexpr std::size_t EARLY_FOLDERS = 256;
+  static constexpr std::size_t OPEN_FOLDERS = 64;
 
   struct Slot {
     ReadChart chart;
@@ -414,20 +420,33 @@ class ReadAhead {
   };
 
   // Fills free slots without the lock, which no other thread reads until
-  // they are queued, and queues them a batch at a time.
+  // they are queued, and queues them a batch at a time. Waits, too, while
+  // the charts in flight hold OPEN_FOLDERS folders open: a tree of one chart
+  // a folder would otherwise run out of the descriptors a process may have.
   class SlotFiller {
    public:
     explicit SlotFiller(ReadAhead& charts) : charts_(charts) {}
     // False when the pass is stopping.
     bool fill(const std::string& folder, const FolderListing::Files& files, std::string_view name,
               const std::optional<Stamps>& early) {
-      if (filled_ == free_end_ || filled_ - queued_ == BATCH) {
+      if (folder != last_folder_) {
+        last_folder_ = folder;
+        folder_starts_.push_back(filled_);
+        drop_written_folders();
+      }
+      if (filled_ == free_end_ || filled_ - queued_ == BATCH ||
+          folder_starts_.size() > OPEN_FOLDERS) {
         std::unique_lock lock(charts_.mutex_);
         queue(lock);
-        charts_.room_.wait(
-            lock, [&] { return charts_.stopping_ || filled_ - charts_.written_ < WINDOW; });
+        charts_.room_.wait(lock, [&] {
+          return charts_.stopping_ ||
+                 (filled_ - charts_.written_ < WINDOW &&
+                  (folder_starts_.size() <= OPEN_FOLDERS || folder_starts_[1] <= charts_.written_));
+        });
         if (charts_.stopping_) return false;
-        free_end_ = charts_.written_ + WINDOW;
+        written_ = charts_.written_;
+        free_end_ = written_ + WINDOW;
+        drop_written_folders();
       }
       Slot& slot = charts_.slots_[filled_ % WINDOW];
       slot.chart.folder = folder;
@@ -447,10 +466,20 @@ class ReadAhead {
     }
 
    private:
+    // The folders whose charts have all been written.
+    void drop_written_folders() {
+      while (folder_starts_.size() > 1 && folder_starts_[1] <= written_) {
+        folder_starts_.pop_front();
+      }
+    }
+
     ReadAhead& charts_;
     std::uint64_t filled_ = 0;    // slots filled, queued or not
     std::uint64_t queued_ = 0;    // the walker's copy of walked_
+    std::uint64_t written_ = 0;   // and of written_
     std::uint64_t free_end_ = 0;  // the slots before it may be filled
+    std::string last_folder_;
+    std::deque<std::uint64_t> folder_starts_;  // the first chart of each folder in flight
   };
 
   void walk_files(const std::string& top) {
@@ -459,6 +488,7 @@ class ReadAhead {
     if (!walk_early(walk)) return;
     for (EarlyChart& chart : early_) {
       if (!slots.fill(chart.folder->path, chart.folder->files, chart.name, chart.stamps)) return;
+      chart.folder.reset();
     }
     early_ = {};
     while (walk.next()) {
@@ -474,17 +504,19 @@ class ReadAhead {
     ready_.notify_one();
   }
 
-  // Lists charts apart until the rows are read, or EARLY of them are; then
-  // waits for the rows and for the readers to be done with them. False when
-  // the pass is stopping.
+  // Lists charts apart until the rows are read, or EARLY of them are, or
+  // they hold EARLY_FOLDERS folders open; then waits for the rows and for
+  // the readers to be done with them. False when the pass is stopping.
   bool walk_early(FolderWalk& walk) {
     early_.reserve(EARLY);
     std::shared_ptr<const Folder> folder;
+    std::size_t folders = 0;
     bool rows_read = false;
-    while (!rows_read && early_.size() < EARLY && walk.next()) {
+    while (!rows_read && early_.size() < EARLY && folders < EARLY_FOLDERS && walk.next()) {
       if (!is_chart_file_name(walk.name())) continue;
       if (!folder || folder->path != walk.folder()) {
         folder = std::make_shared<const Folder>(Folder{walk.folder(), walk.folder_files()});
+        ++folders;
       }
       early_.push_back({folder, std::string(walk.name()), std::nullopt});
       if (early_.size() % BATCH == 0) {

@@ -1,6 +1,7 @@
 #include "index/indexing.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -426,6 +427,48 @@ TEST_F(Indexing, UnlistableFoldersAreSkipped) {
   const IndexCounts counts = run_indexing_pass(db_, dir_ / "lib", false);
   fs::permissions(dir_ / "lib/locked", fs::perms::owner_all);
   EXPECT_EQ(testing::totals(counts), (testing::Totals{1, 1, 0}));
+}
+
+// A folder for each chart, as some keep one for each client: a pass holds
+// only so many folders open at once, within the descriptors a process may
+// have (often 1024; here 512).
+TEST_F(Indexing, AFolderForEachChartStaysWithinTheFilesAProcessMayOpen) {
+  const std::string lib = dir_ / "lib";
+  for (int i = 0; i < 1500; ++i) {
+    const std::string base = lib + "/client" + testing::decimal_text(i) + "/c";
+    write_file(base + ".jhd", chart_text(1 + i % 12, 1 + i % 28, 1950 + i % 50, "8.5"));
+    if (i % 2 == 0) write_file(base + ".txt", "note");
+  }
+  struct Limit {
+    rlimit before{};
+    Limit() {
+      ::getrlimit(RLIMIT_NOFILE, &before);
+      rlimit lower = before;
+      lower.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+      ::setrlimit(RLIMIT_NOFILE, &lower);
+    }
+    ~Limit() { ::setrlimit(RLIMIT_NOFILE, &before); }
+  } limit;
+  // Rows of a folder that is gone, so many that the walk is well begun
+  // before the pass has read them.
+  db_.connection().exec(
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+      "INSERT INTO charts (fullpath, filename) SELECT '" +
+      std::string(dir_ / "gone") + "/' || i || '.jhd', i || '.jhd' FROM n");
+  db_.connection().commit();
+  IndexingHooks hooks;
+  hooks.readers = 4;
+  // The writer held up, so that the walk runs as far ahead as it may.
+  hooks.progress = [](long long seen, const std::string&) {
+    if (seen == 300) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  const IndexCounts first = run_indexing_pass(db_, lib, false, hooks);
+  EXPECT_EQ(first.added, 1500);
+  EXPECT_EQ(first.failures, std::vector<IndexFailure>{});
+  // Again, with the charts found while the rows are read held apart.
+  const IndexCounts again = run_indexing_pass(db_, lib, false, hooks);
+  EXPECT_EQ(again.unchanged, 1500);
+  EXPECT_EQ(again.failures, std::vector<IndexFailure>{});
 }
 
 TEST_F(Indexing, NamedPipesNeverBlockThePassAndCountAsFailed) {
