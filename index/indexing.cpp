@@ -153,16 +153,16 @@ class StoredCharts {
     sqlite::Statement count = db.prepare("SELECT count(*) FROM main.charts");
     if (count.step()) charts_.reserve(static_cast<std::size_t>(count.column_int(0)));
     sqlite::Statement rows = db.prepare(
-        "SELECT fullpath, id, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
+        "SELECT fullpath, file_size, file_mtime_ns, note_size, note_mtime_ns, can_calculate "
         "FROM main.charts");
     while (rows.step()) {
       std::string_view path = rows.column_text_view(0);
-      if (spellings != nullptr) spellings->check(rows.column_int(1), path);
+      if (spellings != nullptr) spellings->check(path);
       if (path.substr(0, top_.size()) != top_) continue;
       path.remove_prefix(top_.size());
       charts_.push_back(
-          {stat_columns(rows, 2), stat_columns(rows, 4), store_path(path), to_u32(path.size())});
-      flags_.push_back(rows.column_int(6) != 0 ? CALCULABLE : 0);
+          {stat_columns(rows, 1), stat_columns(rows, 3), store_path(path), to_u32(path.size())});
+      flags_.push_back(rows.column_int(5) != 0 ? CALCULABLE : 0);
     }
     charts_.shrink_to_fit();
   }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "index/database.h"
@@ -27,7 +25,7 @@ class PathSpellings {
   // Notes the row when its folder, as stored, is not the canonical spelling
   // of a folder that is there. One look at the file system per folder, not
   // per chart: the rows of a folder follow one another.
-  void check(std::int64_t id, std::string_view path);
+  void check(std::string_view path);
   // Whether check() noted any row, so that merge() has something to do.
   bool found() const { return !misspelt_.empty(); }
   void merge(Database& db) const;
@@ -36,7 +34,7 @@ class PathSpellings {
   std::unordered_map<std::string, std::optional<std::string>> canonical_folders_;
   std::string last_folder_;
   const std::optional<std::string>* last_ = nullptr;  // the canonical spelling of last_folder_
-  std::vector<std::pair<std::int64_t, std::string>> misspelt_;
+  std::vector<std::string> misspelt_;
 };
 
 }  // namespace orvanel
