@@ -7,7 +7,6 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -398,7 +397,7 @@ class ReadAhead {
  private:
   static constexpr std::uint64_t WINDOW = 2048;
   static constexpr std::uint64_t BATCH = 64;  // charts a reader takes at once
-  static constexpr std::size_t EARLY = 65536;
+  static constexpr std::size_t EARLY = 32768;
   // Well below the 1024 descriptors a process often may have open.
   static constexpr std::size_t EARLY_FOLDERS = 256;
   static constexpr std::size_t OPEN_FOLDERS = 64;
@@ -414,7 +413,7 @@ class ReadAhead {
   };
   // A chart found before the rows were read.
   struct EarlyChart {
-    std::shared_ptr<const Folder> folder;
+    const Folder* folder;  // in early_folders_
     std::string name;
     std::optional<Stamps> stamps;
   };
@@ -488,9 +487,9 @@ class ReadAhead {
     if (!walk_early(walk)) return;
     for (EarlyChart& chart : early_) {
       if (!slots.fill(chart.folder->path, chart.folder->files, chart.name, chart.stamps)) return;
-      chart.folder.reset();
     }
     early_ = {};
+    early_folders_ = {};
     while (walk.next()) {
       if (!is_chart_file_name(walk.name())) continue;
       if (!slots.fill(walk.folder(), walk.folder_files(), walk.name(), std::nullopt)) return;
@@ -509,16 +508,14 @@ class ReadAhead {
   // the readers to be done with them. False when the pass is stopping.
   bool walk_early(FolderWalk& walk) {
     early_.reserve(EARLY);
-    std::shared_ptr<const Folder> folder;
-    std::size_t folders = 0;
     bool rows_read = false;
-    while (!rows_read && early_.size() < EARLY && folders < EARLY_FOLDERS && walk.next()) {
+    while (!rows_read && early_.size() < EARLY && early_folders_.size() < EARLY_FOLDERS &&
+           walk.next()) {
       if (!is_chart_file_name(walk.name())) continue;
-      if (!folder || folder->path != walk.folder()) {
-        folder = std::make_shared<const Folder>(Folder{walk.folder(), walk.folder_files()});
-        ++folders;
+      if (early_folders_.empty() || early_folders_.back().path != walk.folder()) {
+        early_folders_.push_back({walk.folder(), walk.folder_files()});
       }
-      early_.push_back({folder, std::string(walk.name()), std::nullopt});
+      early_.push_back({&early_folders_.back(), std::string(walk.name()), std::nullopt});
       if (early_.size() % BATCH == 0) {
         std::lock_guard lock(mutex_);
         rows_read = stored_ != nullptr;
@@ -624,6 +621,7 @@ class ReadAhead {
   std::vector<Slot> slots_;
   // Reserved once, so that readers may stat the charts listed while more are added.
   std::vector<EarlyChart> early_;
+  std::deque<Folder> early_folders_;  // the walker's; never moved as it grows
   const StoredCharts* stored_ = nullptr;
   std::vector<std::string> listed_;
   std::vector<std::string> unlisted_;
