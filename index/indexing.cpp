@@ -647,11 +647,16 @@ class ReadAhead {
 };
 
 // Threads that read ahead when the pass is left to choose: three keep the
-// inserts busy, six the stats of a library that has not changed; more only
-// add contention.
-unsigned default_readers() {
+// inserts busy; where the index holds rows under the folder already, most of
+// its charts are likely unchanged, and six keep up with their stats. More
+// only add contention.
+unsigned default_readers(sqlite::Connection& db, const std::string& top) {
+  sqlite::Statement first =
+      db.prepare("SELECT fullpath FROM main.charts WHERE fullpath >= ? ORDER BY fullpath LIMIT 1");
+  first.bind(1, top);
+  const bool indexed = first.step() && first.column_text_view(0).starts_with(top);
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 6u);
+  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, indexed ? 6u : 3u);
 }
 
 // One pass over a folder tree: statements prepared once, one transaction.
@@ -958,6 +963,7 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
   if (!sql.begin_write(waiting)) throw IndexInUse();
   if (waited && hooks.lock_wait) hooks.lock_wait(false);
   std::optional<IndexPass> pass;
+  std::string top;
   try {
     if (rebuild) {
       sql.exec("DELETE FROM charts");
@@ -966,12 +972,13 @@ IndexCounts run_pass(Database& db, const std::string& folder, bool rebuild,
     }
     // One spelling of the folder however it was typed (and of each stored
     // file, merged as the pass reads the rows).
-    pass.emplace(db, canonical_path(folder), hooks);
+    top = canonical_path(folder);
+    pass.emplace(db, top, hooks);
   } catch (...) {
     sql.rollback();
     throw;
   }
-  const unsigned readers = hooks.readers > 0 ? hooks.readers : default_readers();
+  const unsigned readers = hooks.readers > 0 ? hooks.readers : default_readers(sql, top);
   if (readers == 1) {
     pass->walk_serially();
   } else {
