@@ -31,7 +31,7 @@ constexpr std::size_t PLACE_CHUNK = 1024;
 constexpr std::size_t COMPARE_CHUNK = 512;
 // Cached entries copied out and checked together: enough to keep the pool
 // busy, few enough that their copy (about 200 bytes each) stays small.
-constexpr std::size_t COMPARE_BATCH = 32768;
+constexpr std::size_t COMPARE_BATCH = 16384;
 constexpr std::size_t COMPUTE_CHUNK = 8;
 // Charts whose entries are stored together: a cancel or a crash keeps what
 // was done, and the entries waiting to be stored stay few.
@@ -157,58 +157,86 @@ class CacheCheck {
     return of(name) ^ (of(folder) * 0x9E3779B97F4A7C15u);
   }
 
-  // The rows wanted read one at a time, each entry looked up among the
-  // paths; the entries found are copied out in batches, each checked and
-  // decoded on the pool, so that no more than a batch of the cache is held.
-  void compare_with_cache(CacheRowReader& rows) {
+  // The entries of rows read, copied out of them.
+  struct Batch {
     struct Held {
       std::size_t folder_at, folder_size, name_at, name_size, bytes_at, bytes_size;
     };
-    std::vector<Held> held;  // the entries of the batch's rows, in `bytes`
+    std::vector<Held> held;  // in `bytes`
     std::string bytes;
-    const std::size_t mask = places_.size() - 1;
-    const auto check_batch = [&] {
-      const std::string_view all = bytes;
-      in_chunks(held.size(), COMPARE_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
-        std::size_t used = 0;
-        for (std::size_t h = first; h < last; ++h) {
-          const std::string_view folder = all.substr(held[h].folder_at, held[h].folder_size);
-          const std::string_view name = all.substr(held[h].name_at, held[h].name_size);
-          const std::string_view entry_bytes = all.substr(held[h].bytes_at, held[h].bytes_size);
-          // Every place of the path: a pool may name a file twice. No two
-          // entries name one path, so each place is this thread's alone.
-          for (std::size_t at = hash(folder, name) & mask;; at = (at + 1) & mask) {
-            const std::uint32_t place = places_[at].load(std::memory_order_relaxed);
-            if (place == 0) break;
-            const std::size_t i = place - 1;
-            if (split_chart_path(path(i)) != std::pair(folder, name)) continue;
-            cached_[i] = Cached::UNUSED;
-            const std::optional<FileStamp> stamp = file_stamp(path(i));
-            if (!stamp || cache_entry_stamp(entry_bytes) != *stamp) continue;
-            std::optional<CacheEntry> entry = decode_cache_entry(name, entry_bytes);
-            if (!entry) continue;
-            cached_[i] = Cached::USED;
-            visit_(i, path(i),
-                   FreshChart{std::move(entry->chart), std::move(entry->error), stamp->id});
-            ++used;
-          }
+  };
+
+  // The rows wanted read one at a time, their entries copied out in batches,
+  // so that no more than two batches of the cache are held: one share of the
+  // pool reads the next batch while the others check the entries of this
+  // one, each looked up among the paths, its file stated, and decoded.
+  void compare_with_cache(CacheRowReader& rows) {
+    const auto read = [&rows](Batch& batch) {
+      batch.held.clear();
+      batch.bytes.clear();
+      while (batch.held.size() < COMPARE_BATCH && rows.next()) {
+        const std::size_t folder_at = batch.bytes.size();
+        batch.bytes.append(rows.folder());
+        for (const CacheRowEntry& entry : rows.entries()) {
+          batch.held.push_back({folder_at, rows.folder().size(), batch.bytes.size(),
+                                entry.name.size(), batch.bytes.size() + entry.name.size(),
+                                entry.bytes.size()});
+          batch.bytes.append(entry.name).append(entry.bytes);
         }
-        done_.fetch_add(used, std::memory_order_relaxed);
-      });
-      held.clear();
-      bytes.clear();
-    };
-    while (rows.next()) {
-      const std::size_t folder_at = bytes.size();
-      bytes.append(rows.folder());
-      for (const CacheRowEntry& entry : rows.entries()) {
-        held.push_back({folder_at, rows.folder().size(), bytes.size(), entry.name.size(),
-                        bytes.size() + entry.name.size(), entry.bytes.size()});
-        bytes.append(entry.name).append(entry.bytes);
       }
-      if (held.size() >= COMPARE_BATCH) check_batch();
+    };
+    Batch batches[2];
+    read(batches[0]);
+    std::exception_ptr failure;
+    for (std::size_t k = 0; !batches[k % 2].held.empty(); ++k) {
+      const Batch& now = batches[k % 2];
+      Batch& next = batches[(k + 1) % 2];
+      const std::size_t chunks = (now.held.size() + COMPARE_CHUNK - 1) / COMPARE_CHUNK;
+      const auto threads = static_cast<unsigned>(std::min<std::size_t>(threads_, chunks + 1));
+      share_out(chunks + 1, threads, [&](std::size_t item) {
+        if (item > 0) {
+          const std::size_t first = (item - 1) * COMPARE_CHUNK;
+          check(now, first, std::min(now.held.size(), first + COMPARE_CHUNK));
+          return;
+        }
+        try {
+          read(next);
+        } catch (...) {
+          failure = std::current_exception();
+          next.held.clear();
+        }
+      });
+      if (failure) std::rethrow_exception(failure);
     }
-    check_batch();
+  }
+
+  void check(const Batch& batch, std::size_t first, std::size_t last) {
+    const std::string_view all = batch.bytes;
+    const std::size_t mask = places_.size() - 1;
+    std::size_t used = 0;
+    for (std::size_t h = first; h < last; ++h) {
+      const Batch::Held& held = batch.held[h];
+      const std::string_view folder = all.substr(held.folder_at, held.folder_size);
+      const std::string_view name = all.substr(held.name_at, held.name_size);
+      const std::string_view entry_bytes = all.substr(held.bytes_at, held.bytes_size);
+      // Every place of the path: a pool may name a file twice. No two
+      // entries name one path, so each place is this thread's alone.
+      for (std::size_t at = hash(folder, name) & mask;; at = (at + 1) & mask) {
+        const std::uint32_t place = places_[at].load(std::memory_order_relaxed);
+        if (place == 0) break;
+        const std::size_t i = place - 1;
+        if (split_chart_path(path(i)) != std::pair(folder, name)) continue;
+        cached_[i] = Cached::UNUSED;
+        const std::optional<FileStamp> stamp = file_stamp(path(i));
+        if (!stamp || cache_entry_stamp(entry_bytes) != *stamp) continue;
+        std::optional<CacheEntry> entry = decode_cache_entry(name, entry_bytes);
+        if (!entry) continue;
+        cached_[i] = Cached::USED;
+        visit_(i, path(i), FreshChart{std::move(entry->chart), std::move(entry->error), stamp->id});
+        ++used;
+      }
+    }
+    done_.fetch_add(used, std::memory_order_relaxed);
   }
 
   // One share for each thread, each with the ephemeris set up on its own

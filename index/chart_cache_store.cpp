@@ -313,12 +313,11 @@ std::string_view CacheRowReader::name_of(const Key& key) const {
 }
 
 void CacheRowReader::want(std::string_view folder, std::string_view name) {
-  const std::pair<std::string_view, std::string_view> wanted{folder, name};
-  // The last key at or before the name.
-  const auto after =
-      std::upper_bound(keys_.begin(), keys_.end(), wanted, [this](const auto& w, const Key& key) {
-        return w < std::pair(folder_of(key), name_of(key));
-      });
+  // The last key at or before the name; the folders compared once a key.
+  const auto after = std::upper_bound(keys_.begin(), keys_.end(), 0, [&](int, const Key& key) {
+    const int folders = folder.compare(folder_of(key));
+    return folders != 0 ? folders < 0 : name < name_of(key);
+  });
   if (after == keys_.begin() || folder_of(*(after - 1)) != folder) return;
   wanted_[static_cast<std::size_t>(after - 1 - keys_.begin())].store(true,
                                                                      std::memory_order_relaxed);

@@ -811,6 +811,59 @@ TEST_F(ChartCache, AFewChartsReadOnlyTheirRowsOfTheCache) {
   EXPECT_EQ(read({}), 0u);
 }
 
+// The rows after the first batch are read on the pool while it checks the
+// first: a row that can't be read there fails the call as on the calling
+// thread.
+TEST_F(ChartCache, ACacheRowThatCanNotBeReadFailsTheCall) {
+  const std::string file = dir_ / "damaged.db";
+  std::vector<std::string> paths;
+  std::vector<std::int64_t> overflow;  // the pages
+  std::int64_t page_size = 0;
+  {
+    Database db = open_index_database(file);
+    create_db_tables(db);
+    sqlite::Connection& sql = db.connection();
+    prepare_chart_cache_table(sql);
+    // 100 folders of 200 small entries, each row within its page; then one
+    // of 100 KB, on pages of its own.
+    for (int i = 0; i < 100 * 200; ++i) {
+      paths.push_back("/lib/a" + testing::decimal_text(100 + i / 200) + "/" +
+                      testing::decimal_text(1000 + i % 200) + ".jhd");
+    }
+    paths.emplace_back("/lib/z/z.jhd");
+    const std::string large(100'000, 'z');
+    std::vector<CacheChange> changes;
+    for (const std::string& path : paths) {
+      changes.push_back({path, path == paths.back() ? std::string_view(large) : "x"});
+    }
+    apply_cache_changes(sql, changes);
+    sql.commit();
+    sqlite::Statement pages = sql.prepare(
+        "SELECT pageno FROM dbstat WHERE name = 'chart_cache' AND pagetype = 'overflow'");
+    while (pages.step()) overflow.push_back(pages.column_int(0));
+    sqlite::Statement size = sql.prepare("PRAGMA page_size");
+    ASSERT_TRUE(size.step());
+    page_size = size.column_int(0);
+  }
+  ASSERT_GT(overflow.size(), 20u);
+  ASSERT_LT(overflow.size(), 30u);
+  {
+    // Each overflow page's link to the next one points past the file's end.
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (const std::int64_t page : overflow) {
+      bytes.seekp((page - 1) * page_size);
+      bytes.write("\x7f\xff\xff\xff", 4);
+    }
+  }
+  Database db = open_index_database(file);
+  std::atomic<std::size_t> visited{0};
+  EXPECT_THROW(
+      check_or_compute_charts(db, paths, work_of(4),
+                              [&](std::size_t, const std::string&, FreshChart&&) { ++visited; }),
+      Error);
+  EXPECT_EQ(visited.load(), 0u);  // none of them is a file to compare or compute
+}
+
 // Entries that keep their file's stamp but not its chart: whatever changed
 // them, each is computed again and never used.
 TEST_F(ChartCache, AnEntryWithOtherValuesIsComputedAgain) {
