@@ -31,7 +31,7 @@ constexpr std::size_t PLACE_CHUNK = 1024;
 constexpr std::size_t COMPARE_CHUNK = 512;
 // Cached entries copied out and checked together: enough to keep the pool
 // busy, few enough that their copy (about 200 bytes each) stays small.
-constexpr std::size_t COMPARE_BATCH = 16384;
+constexpr std::size_t COMPARE_BATCH = 32768;
 constexpr std::size_t COMPUTE_CHUNK = 8;
 // Charts whose entries are stored together: a cancel or a crash keeps what
 // was done, and the entries waiting to be stored stay few.
