@@ -15,12 +15,13 @@
 #include "index/sqlite.h"
 
 // The stored form of the chart cache, and the reading and merging of its
-// rows; single-threaded, with no scheduling. A row holds the charts of one
-// folder, up to CACHE_ROW_MAX_ENTRIES of them in name order, keyed by the
-// folder and its first name: a ranking of the whole library reads every
-// cached chart, and SQLite's cost goes with the rows read far more than with
-// their bytes, while one changed chart rewrites one row, however large its
-// folder, and a ranking of a few charts reads the few rows that hold them.
+// rows; single-threaded but for CacheRowReader::want, with no scheduling. A
+// row holds the charts of one folder, up to CACHE_ROW_MAX_ENTRIES of them in
+// name order, keyed by the folder and its first name: a ranking of the whole
+// library reads every cached chart, and SQLite's cost goes with the rows read
+// far more than with their bytes, while one changed chart rewrites one row,
+// however large its folder, and a ranking of a few charts reads the few rows
+// that hold them.
 namespace orvanel {
 
 // One cached chart: the stamp its file had when it was computed, and the
@@ -77,10 +78,10 @@ std::pair<std::string_view, std::string_view> split_chart_path(std::string_view 
 // The cache's rows in key order, one at a time, so that a ranking holds one
 // row and never the whole cache: a folder's rows one after another, their
 // entries in name order. Only the keys are read at first; then only the rows
-// wanted, each by its key, so that a pool of a few charts reads a few rows. A
-// damaged row, or one holding names outside its key's range (from its first
-// name to the next row's of its folder), is passed over (its charts are then
-// computed again): no two rows read can give one name.
+// wanted, each fetched alone, so that a pool of a few charts reads a few
+// rows. A damaged row, or one holding names outside its key's range (from
+// its first name to the next row's of its folder), is passed over (its
+// charts are then computed again): no two rows read can give one name.
 class CacheRowReader {
  public:
   explicit CacheRowReader(sqlite::Connection& connection);
