@@ -90,7 +90,9 @@ struct Window {
 };
 
 // Each round: a fresh index in a fresh working folder, its first pass, then
-// the window ranks the whole index twice. Medians over the rounds.
+// the window ranks the whole index three times: cold, then warm twice (the
+// second also letting go of a ranking that was cached, not computed).
+// Medians over the rounds.
 void BM_rank_to_table_drawn(benchmark::State& state) {
   std::vector<double> pass, cold, warm, cold_ratio;
   std::size_t rows = 0;
@@ -106,6 +108,7 @@ void BM_rank_to_table_drawn(benchmark::State& state) {
       Window w;
       w.app.matchmaking_tab().choose_chart_file(Side::BOY, chosen_chart);
       cold.push_back(w.rank_until_drawn());
+      warm.push_back(w.rank_until_drawn());
       warm.push_back(w.rank_until_drawn());
       cold_ratio.push_back(cold.back() / pass.back());
       rows = static_cast<std::size_t>(w.table().model()->rowCount());
