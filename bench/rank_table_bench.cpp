@@ -91,10 +91,11 @@ struct Window {
 
 // Each round: a fresh index in a fresh working folder, its first pass, then
 // the window ranks the whole index three times: cold, then warm twice (the
-// second also letting go of a ranking that was cached, not computed).
+// second lets go of a ranking that was cached, not computed, as every later
+// one does).
 // Medians over the rounds.
 void BM_rank_to_table_drawn(benchmark::State& state) {
-  std::vector<double> pass, cold, warm, cold_ratio;
+  std::vector<double> pass, cold, warm, warm_again, cold_ratio;
   std::size_t rows = 0;
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
@@ -109,7 +110,7 @@ void BM_rank_to_table_drawn(benchmark::State& state) {
       w.app.matchmaking_tab().choose_chart_file(Side::BOY, chosen_chart);
       cold.push_back(w.rank_until_drawn());
       warm.push_back(w.rank_until_drawn());
-      warm.push_back(w.rank_until_drawn());
+      warm_again.push_back(w.rank_until_drawn());
       cold_ratio.push_back(cold.back() / pass.back());
       rows = static_cast<std::size_t>(w.table().model()->rowCount());
       if (!w.dialogs.messages.empty()) {
@@ -120,7 +121,8 @@ void BM_rank_to_table_drawn(benchmark::State& state) {
   }
   state.counters["pass_ms"] = median(pass) * 1000;
   state.counters["cold_ms"] = median(cold) * 1000;
-  state.counters["warm_ms"] = median(warm) * 1000;       // goal: under 250 (100k), 1500 (1M)
+  state.counters["warm_ms"] = median(warm) * 1000;  // goal: under 250 (100k), 1500 (1M)
+  state.counters["warm_again_ms"] = median(warm_again) * 1000;
   state.counters["cold_per_pass"] = median(cold_ratio);  // goal: at most 1
   state.counters["rows"] = static_cast<double>(rows);
 }
