@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,10 @@ bool run_program(const std::vector<std::string>& args);
 
 // The peak resident memory of this process so far, in kB (VmHWM).
 long high_water_kb();
+
+// The value of `--name=VALUE` on the command line, taken out of it so that
+// the benchmark library does not refuse it; nothing when it is not there.
+std::optional<std::string> take_option(int& argc, char** argv, std::string_view name);
 
 // Runs the benchmarks named on the command line, then removes the generated
 // files under `temp_root` unless ORVANEL_BENCH_KEEP is set; main's status.

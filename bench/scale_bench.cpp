@@ -2,14 +2,18 @@
 // 1,000,000 charts, nested (200 a folder) and all in one folder: the first
 // indexing pass of this build beside a baseline build's (interleaved rounds,
 // medians), a second pass over the unchanged library, a pass after one chart
-// changed, and rankings cold and warm, with the peak memory of each command
-// and the time per chart.
+// changed, and rankings cold and warm, of the whole library and of a search
+// for a name that picks 125 charts, with the peak memory of each command and
+// the time per chart.
 //
-//   orvanel_scale_bench [--cli THIS-CLI] [--baseline OTHER-CLI] [--root DIR]
-//       [--charts 20000,100000] [--layout nested,flat] [--rounds 5] [--no-rank] [--keep]
+//   orvanel_scale_bench [--cli THIS-CLI] [--baseline OTHER-CLI] [--rank-baseline OTHER-CLI]
+//       [--root DIR] [--charts 20000,100000] [--layout nested,flat] [--rounds 5] [--no-rank]
+//       [--keep]
 //
 // --cli is the orvanel-cli built beside it unless given; --baseline another
-// build's (that of 4c4217f for the first pass, say).
+// build's (that of 4c4217f for the first pass, say); --rank-baseline another
+// build's whose rankings are timed beside this one's, on the same index (a
+// build that stores the chart cache as this one does).
 //
 // The libraries are written under --root (kept between runs of the program
 // with --keep, otherwise removed at the end); the machine may be shared, so
@@ -152,7 +156,7 @@ struct Figures {
 
 void print(const std::string& what, int charts, const Figures& f) {
   const double s = f.median();
-  std::printf("  %-34s %9.3f s  %8.2f us/chart  %8.1f MB\n", what.c_str(), s, s * 1e6 / charts,
+  std::printf("  %-40s %9.3f s  %8.2f us/chart  %8.1f MB\n", what.c_str(), s, s * 1e6 / charts,
               static_cast<double>(f.peak_kb) / 1024);
 }
 
@@ -170,7 +174,7 @@ std::vector<std::string> split(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string cli = ORVANEL_CLI, baseline, root = "/tmp/orvanel-scale-bench";
+  std::string cli = ORVANEL_CLI, baseline, rank_baseline, root = "/tmp/orvanel-scale-bench";
   std::vector<std::string> sizes = {"20000", "100000"};
   std::vector<std::string> layouts = {"nested", "flat"};
   int rounds = 5;
@@ -182,6 +186,8 @@ int main(int argc, char** argv) {
       cli = fs::absolute(value());
     else if (arg == "--baseline")
       baseline = fs::absolute(value());
+    else if (arg == "--rank-baseline")
+      rank_baseline = fs::absolute(value());
     else if (arg == "--root")
       root = value();
     else if (arg == "--charts")
@@ -204,12 +210,22 @@ int main(int argc, char** argv) {
     for (const std::string& size : sizes) {
       const int charts = std::stoi(size);
       const std::string lib = generate(root, charts, layout == "flat");
-      const std::string db = root + "/scale.db", old_db = root + "/baseline.db";
+      const std::string db = root + "/scale.db", old_db = root + "/baseline.db",
+                        cold_db = root + "/cold.db";
       const std::string chosen =
           folder_of_chart(lib, 0, layout == "flat") + "/" + chart_name(0) + ".jhd";
       const std::string changed = folder_of_chart(lib, charts / 2, layout == "flat") + "/" +
                                   chart_name(charts / 2) + ".jhd";
       Figures first, old_first, second, touched, cold, warm, warm_json;
+      // The rankings of --rank-baseline, and those of a search for a name.
+      Figures old_warm, old_warm_json, found_cold, found_warm, old_found_cold, old_found_warm;
+      const std::vector<std::string> found = {"--chartname", "Ravi_0012", "--limit", "20"};
+      const auto rank_of = [&](const std::string& build, const std::string& index,
+                               std::vector<std::string> options) {
+        std::vector<std::string> words = {build, "rank", chosen, "--as", "boy", "--db", index};
+        words.insert(words.end(), options.begin(), options.end());
+        return run(words);
+      };
       for (int round = 0; round < rounds; ++round) {
         // Which build goes first alternates: the first of a pair may find
         // fewer of the files in the system's cache.
@@ -224,9 +240,32 @@ int main(int argc, char** argv) {
         if (round % 2 == 0) first_pass_of_baseline();
         second.add(run({cli, "index", lib, "--db", db}));
         if (rank) {
-          cold.add(run({cli, "rank", chosen, "--as", "boy", "--db", db, "--limit", "20"}));
-          warm.add(run({cli, "rank", chosen, "--as", "boy", "--db", db, "--limit", "20"}));
-          warm_json.add(run({cli, "rank", chosen, "--as", "boy", "--db", db, "--json"}));
+          // A search's charts with nothing cached, on a copy of the new
+          // index written out as the index is (the two builds in turns).
+          const auto found_cold_of = [&](const std::string& build, Figures& figures) {
+            fs::copy_file(db, cold_db, fs::copy_options::overwrite_existing);
+            ::sync();
+            figures.add(rank_of(build, cold_db, found));
+          };
+          if (round % 2 == 1 && !rank_baseline.empty())
+            found_cold_of(rank_baseline, old_found_cold);
+          found_cold_of(cli, found_cold);
+          if (round % 2 == 0 && !rank_baseline.empty())
+            found_cold_of(rank_baseline, old_found_cold);
+          fs::remove(cold_db);
+          cold.add(rank_of(cli, db, {"--limit", "20"}));
+          // Every chart cached: the two builds in turns, which first alternating.
+          for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+              warm.add(rank_of(cli, db, {"--limit", "20"}));
+              warm_json.add(rank_of(cli, db, {"--json"}));
+              found_warm.add(rank_of(cli, db, found));
+            } else if (!rank_baseline.empty()) {
+              old_warm.add(rank_of(rank_baseline, db, {"--limit", "20"}));
+              old_warm_json.add(rank_of(rank_baseline, db, {"--json"}));
+              old_found_warm.add(rank_of(rank_baseline, db, found));
+            }
+          }
         }
         // One chart changed (its size stays, its time moves on).
         write_bytes(changed, chart_text(charts / 2));
@@ -238,9 +277,16 @@ int main(int argc, char** argv) {
       print("index, nothing changed", charts, second);
       print("index, one chart changed", charts, touched);
       if (rank) {
+        const bool beside = !rank_baseline.empty();
         print("rank --limit 20, cold", charts, cold);
         print("rank --limit 20, warm", charts, warm);
+        if (beside) print("rank --limit 20, warm (rank baseline)", charts, old_warm);
         print("rank --json, warm", charts, warm_json);
+        if (beside) print("rank --json, warm (rank baseline)", charts, old_warm_json);
+        print("rank --chartname (125), cold", charts, found_cold);
+        if (beside) print("rank --chartname, cold (rank baseline)", charts, old_found_cold);
+        print("rank --chartname (125), warm", charts, found_warm);
+        if (beside) print("rank --chartname, warm (rank baseline)", charts, old_found_warm);
       }
       if (!baseline.empty()) {
         std::printf("  first pass against the baseline: %.2fx its time\n",

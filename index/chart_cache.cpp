@@ -25,12 +25,13 @@ namespace {
 // used but not cached.
 constexpr std::int64_t RECENT_CHANGE_NS = 2'000'000'000;
 
-// Paths stated or compared in one claim, and charts computed in one claim:
+// Paths placed or compared in one claim, and charts computed in one claim:
 // enough to keep the claiming cheap, few enough to share out a small pool.
-constexpr std::size_t STAT_CHUNK = 256;
+constexpr std::size_t PLACE_CHUNK = 1024;
 constexpr std::size_t COMPARE_CHUNK = 512;
-// Cached entries copied out and checked together.
-constexpr std::size_t COMPARE_BATCH = 131072;
+// Cached entries copied out and checked together: enough to keep the pool
+// busy, few enough that their copy (about 200 bytes each) stays small.
+constexpr std::size_t COMPARE_BATCH = 32768;
 constexpr std::size_t COMPUTE_CHUNK = 8;
 // Charts whose entries are stored together: a cancel or a crash keeps what
 // was done, and the entries waiting to be stored stay few.
@@ -81,14 +82,15 @@ void in_chunks(std::size_t count, std::size_t chunk, unsigned threads, const Wor
 // Whether a path has a cache entry, and whether it was used.
 enum class Cached : unsigned char { NONE, USED, UNUSED };
 
-// The steps of one call, in order: find the paths; stat the files while a
-// table of the paths by folder and name is made; read the cache a row at a
-// time, comparing each entry found with its file and visiting the unchanged
-// ones, a batch of rows at a time; compute the rest in the cache's order, the
-// calling thread storing the entries of each round of them as soon as it is
-// done, between its own charts. Each step is shared out on the pool, and the
-// threads meet only at its end. Memory goes with the paths, never with the
-// whole cache.
+// The steps of one call, in order: find the paths; put them in a table by
+// folder and name, marking the cache's rows that could hold them; read those
+// rows one at a time, stating the file of each entry found and visiting the
+// unchanged ones, a batch of rows at a time; compute the rest in path order,
+// the calling thread storing the entries of each round of them as soon as it
+// is done, between its own charts. Each step is shared out on the pool, and
+// the threads meet only at its end. Memory goes with the paths, never with
+// the whole cache; a file is stated where its stamp is used, so that no
+// stamps are held.
 class CacheCheck {
  public:
   CacheCheck(Database& db, const ChartWork& work, const ChartVisitor& visit)
@@ -101,10 +103,19 @@ class CacheCheck {
   CacheOutcome run(std::vector<SearchRow> rows) {
     rows_ = std::move(rows);
     if (work_.progress) work_.progress(0, rows_.size());
-    stat_and_place();
-    compare_with_cache();
+    // Taken before any stat: a file is then, if anything, thought to have
+    // changed more lately than it did.
+    stat_ns_ = now_ns();
+    cached_.assign(rows_.size(), Cached::NONE);
+    std::size_t rows_read = 0;
+    if (has_chart_cache_table(connection_)) {
+      CacheRowReader cache(connection_);
+      place(cache);
+      compare_with_cache(cache);
+      rows_read = cache.rows_read();
+    }
     compute_the_rest();
-    return {computed_.load(), cut_short_.load()};
+    return {computed_.load(), cut_short_.load(), rows_read};
   }
 
   // Find: the rows, the cache's table made if it is missing.
@@ -119,30 +130,25 @@ class CacheCheck {
  private:
   const std::string& path(std::size_t i) const { return rows_[i].fullpath; }
 
-  // The files stated on the pool while one thread makes the table that
-  // finds a path's place by its folder and name.
-  void stat_and_place() {
-    // Taken before any stat: a file is then, if anything, thought to have
-    // changed more lately than it did.
-    stat_ns_ = now_ns();
-    stamps_.assign(rows_.size(), std::nullopt);
-    split_.resize(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) split_[i] = split_chart_path(path(i));
-    const std::size_t chunks = (rows_.size() + STAT_CHUNK - 1) / STAT_CHUNK;
-    share_out(chunks + 1, threads_, [&](std::size_t item) {
-      if (item == 0) {
-        std::size_t slots = 16;
-        while (slots < 2 * rows_.size()) slots *= 2;
-        places_.assign(slots, 0);
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-          std::size_t at = hash(split_[i].first, split_[i].second) & (slots - 1);
-          while (places_[at] != 0) at = (at + 1) & (slots - 1);
-          places_[at] = i + 1;
+  // The table that finds a path's places by its folder and name, made on the
+  // pool; each path also marks the cache's row that could hold it.
+  void place(CacheRowReader& cache) {
+    std::size_t slots = 16;
+    while (slots < 2 * rows_.size()) slots *= 2;
+    places_ = std::vector<std::atomic<std::uint32_t>>(slots);
+    const std::size_t mask = slots - 1;
+    in_chunks(rows_.size(), PLACE_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        const auto [folder, name] = split_chart_path(path(i));
+        for (std::size_t at = hash(folder, name) & mask;; at = (at + 1) & mask) {
+          std::uint32_t free = 0;
+          if (places_[at].compare_exchange_strong(free, static_cast<std::uint32_t>(i + 1),
+                                                  std::memory_order_relaxed)) {
+            break;
+          }
         }
-        return;
+        cache.want(folder, name);
       }
-      const std::size_t last = std::min(rows_.size(), item * STAT_CHUNK);
-      for (std::size_t i = (item - 1) * STAT_CHUNK; i < last; ++i) stamps_[i] = file_stamp(path(i));
     });
   }
 
@@ -151,58 +157,86 @@ class CacheCheck {
     return of(name) ^ (of(folder) * 0x9E3779B97F4A7C15u);
   }
 
-  // The cache's rows read one at a time, each entry looked up among the
-  // paths; the entries found are copied out in batches, each checked and
-  // decoded on the pool, so that no more than a batch of the cache is held.
-  void compare_with_cache() {
-    cached_.assign(rows_.size(), Cached::NONE);
-    if (!has_chart_cache_table(connection_)) return;
+  // The entries of rows read, copied out of them.
+  struct Batch {
     struct Held {
       std::size_t folder_at, folder_size, name_at, name_size, bytes_at, bytes_size;
     };
-    std::vector<Held> held;  // the entries of the batch's rows, in `bytes`
+    std::vector<Held> held;  // in `bytes`
     std::string bytes;
-    const std::size_t mask = places_.size() - 1;
-    const auto check_batch = [&] {
-      const std::string_view all = bytes;
-      in_chunks(held.size(), COMPARE_CHUNK, threads_, [&](std::size_t first, std::size_t last) {
-        std::size_t used = 0;
-        for (std::size_t h = first; h < last; ++h) {
-          const std::string_view folder = all.substr(held[h].folder_at, held[h].folder_size);
-          const std::string_view name = all.substr(held[h].name_at, held[h].name_size);
-          const std::string_view entry_bytes = all.substr(held[h].bytes_at, held[h].bytes_size);
-          // Every place of the path: a pool may name a file twice. No two
-          // entries name one path, so each place is this thread's alone.
-          for (std::size_t at = hash(folder, name) & mask; places_[at] != 0; at = (at + 1) & mask) {
-            const std::size_t i = places_[at] - 1;
-            if (split_[i].second != name || split_[i].first != folder) continue;
-            cached_[i] = Cached::UNUSED;
-            if (!stamps_[i] || cache_entry_stamp(entry_bytes) != *stamps_[i]) continue;
-            std::optional<CacheEntry> entry = decode_cache_entry(name, entry_bytes);
-            if (!entry) continue;
-            cached_[i] = Cached::USED;
-            visit_(i, path(i),
-                   FreshChart{std::move(entry->chart), std::move(entry->error), stamps_[i]->id});
-            ++used;
-          }
+  };
+
+  // The rows wanted read one at a time, their entries copied out in batches,
+  // so that no more than two batches of the cache are held: one share of the
+  // pool reads the next batch while the others check the entries of this
+  // one, each looked up among the paths, its file stated, and decoded.
+  void compare_with_cache(CacheRowReader& rows) {
+    const auto read = [&rows](Batch& batch) {
+      batch.held.clear();
+      batch.bytes.clear();
+      while (batch.held.size() < COMPARE_BATCH && rows.next()) {
+        const std::size_t folder_at = batch.bytes.size();
+        batch.bytes.append(rows.folder());
+        for (const CacheRowEntry& entry : rows.entries()) {
+          batch.held.push_back({folder_at, rows.folder().size(), batch.bytes.size(),
+                                entry.name.size(), batch.bytes.size() + entry.name.size(),
+                                entry.bytes.size()});
+          batch.bytes.append(entry.name).append(entry.bytes);
         }
-        done_.fetch_add(used, std::memory_order_relaxed);
-      });
-      held.clear();
-      bytes.clear();
-    };
-    CacheRowReader rows(connection_);
-    while (rows.next()) {
-      const std::size_t folder_at = bytes.size();
-      bytes.append(rows.folder());
-      for (const CacheRowEntry& entry : rows.entries()) {
-        held.push_back({folder_at, rows.folder().size(), bytes.size(), entry.name.size(),
-                        bytes.size() + entry.name.size(), entry.bytes.size()});
-        bytes.append(entry.name).append(entry.bytes);
       }
-      if (held.size() >= COMPARE_BATCH) check_batch();
+    };
+    Batch batches[2];
+    read(batches[0]);
+    std::exception_ptr failure;
+    for (std::size_t k = 0; !batches[k % 2].held.empty(); ++k) {
+      const Batch& now = batches[k % 2];
+      Batch& next = batches[(k + 1) % 2];
+      const std::size_t chunks = (now.held.size() + COMPARE_CHUNK - 1) / COMPARE_CHUNK;
+      const auto threads = static_cast<unsigned>(std::min<std::size_t>(threads_, chunks + 1));
+      share_out(chunks + 1, threads, [&](std::size_t item) {
+        if (item > 0) {
+          const std::size_t first = (item - 1) * COMPARE_CHUNK;
+          check(now, first, std::min(now.held.size(), first + COMPARE_CHUNK));
+          return;
+        }
+        try {
+          read(next);
+        } catch (...) {
+          failure = std::current_exception();
+          next.held.clear();
+        }
+      });
+      if (failure) std::rethrow_exception(failure);
     }
-    check_batch();
+  }
+
+  void check(const Batch& batch, std::size_t first, std::size_t last) {
+    const std::string_view all = batch.bytes;
+    const std::size_t mask = places_.size() - 1;
+    std::size_t used = 0;
+    for (std::size_t h = first; h < last; ++h) {
+      const Batch::Held& held = batch.held[h];
+      const std::string_view folder = all.substr(held.folder_at, held.folder_size);
+      const std::string_view name = all.substr(held.name_at, held.name_size);
+      const std::string_view entry_bytes = all.substr(held.bytes_at, held.bytes_size);
+      // Every place of the path: a pool may name a file twice. No two
+      // entries name one path, so each place is this thread's alone.
+      for (std::size_t at = hash(folder, name) & mask;; at = (at + 1) & mask) {
+        const std::uint32_t place = places_[at].load(std::memory_order_relaxed);
+        if (place == 0) break;
+        const std::size_t i = place - 1;
+        if (split_chart_path(path(i)) != std::pair(folder, name)) continue;
+        cached_[i] = Cached::UNUSED;
+        const std::optional<FileStamp> stamp = file_stamp(path(i));
+        if (!stamp || cache_entry_stamp(entry_bytes) != *stamp) continue;
+        std::optional<CacheEntry> entry = decode_cache_entry(name, entry_bytes);
+        if (!entry) continue;
+        cached_[i] = Cached::USED;
+        visit_(i, path(i), FreshChart{std::move(entry->chart), std::move(entry->error), stamp->id});
+        ++used;
+      }
+    }
+    done_.fetch_add(used, std::memory_order_relaxed);
   }
 
   // One share for each thread, each with the ephemeris set up on its own
@@ -210,22 +244,20 @@ class CacheCheck {
   // entries once all of its chunks are done, between its own chunks, while
   // the others compute.
   void compute_the_rest() {
-    std::vector<std::size_t>().swap(places_);
+    std::vector<std::atomic<std::uint32_t>>().swap(places_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (cached_[i] != Cached::USED) to_compute_.push_back(i);
     }
     const std::size_t count = to_compute_.size();
     if (count == 0) return;
     caching_ = has_chart_cache_table(connection_);
-    // In the cache's order, so that each round's entries go to a few rows
-    // of the cache rather than to every row of a large folder.
+    // In path order, which keeps a folder's charts together, so that each
+    // round's entries go to a few rows of the cache rather than to every row
+    // of a large folder.
     if (caching_) {
-      std::sort(to_compute_.begin(), to_compute_.end(), [&](std::size_t a, std::size_t b) {
-        const int folders = split_[a].first.compare(split_[b].first);
-        return folders != 0 ? folders < 0 : split_[a].second < split_[b].second;
-      });
+      std::sort(to_compute_.begin(), to_compute_.end(),
+                [&](std::size_t a, std::size_t b) { return path(a) < path(b); });
     }
-    std::vector<std::pair<std::string_view, std::string_view>>().swap(split_);
     entries_.assign(count, {});
     changed_.assign(count, 0);
     const std::size_t chunks = (count + COMPUTE_CHUNK - 1) / COMPUTE_CHUNK;
@@ -270,9 +302,10 @@ class CacheCheck {
   // The chart at place c of those to compute.
   void compute(std::size_t c) {
     const std::size_t i = to_compute_[c];
+    // Stated before it is read: a change while it is read shows next time.
+    const std::optional<FileStamp> stamp = file_stamp(path(i));
     FreshChart fresh = compute_chart(path(i));
     computed_.fetch_add(1, std::memory_order_relaxed);
-    const std::optional<FileStamp>& stamp = stamps_[i];
     if (stamp && stamp->mtime_ns < stat_ns_ - RECENT_CHANGE_NS) {
       CacheEntry entry{*stamp, std::move(fresh.chart), std::move(fresh.error)};
       entries_[c] = encode_cache_entry(split_chart_path(path(i)).second, entry);
@@ -326,12 +359,11 @@ class CacheCheck {
   const unsigned threads_;
 
   std::vector<SearchRow> rows_;
-  std::vector<std::pair<std::string_view, std::string_view>> split_;  // each path's folder, name
-  std::vector<std::size_t> places_;  // by the hash of folder and name: a place + 1; 0 when free
+  // By the hash of folder and name: a place + 1; 0 when free.
+  std::vector<std::atomic<std::uint32_t>> places_;
   std::int64_t stat_ns_ = 0;
-  std::vector<std::optional<FileStamp>> stamps_;  // by place
-  std::vector<Cached> cached_;                    // by place
-  std::vector<std::size_t> to_compute_;           // the places of the paths left to compute
+  std::vector<Cached> cached_;           // by place
+  std::vector<std::size_t> to_compute_;  // the places of the paths left to compute
   bool caching_ = false;
   std::vector<std::string> entries_;    // by place in to_compute_: the bytes to store
   std::vector<unsigned char> changed_;  // by place in to_compute_: an entry to store or remove
@@ -360,6 +392,7 @@ std::vector<std::string> cached_chart_paths(Database& db) {
   std::vector<std::string> paths;
   if (!has_chart_cache_table(db.connection())) return paths;
   CacheRowReader rows(db.connection());
+  rows.want_all();
   while (rows.next()) {
     const std::string_view folder = rows.folder();
     for (const CacheRowEntry& entry : rows.entries()) {

@@ -56,8 +56,9 @@ struct ChartWork {
 };
 
 struct CacheOutcome {
-  std::size_t computed = 0;  // charts not cached, or whose file changed
-  bool cancelled = false;    // some chart was left undone
+  std::size_t computed = 0;   // charts not cached, or whose file changed
+  bool cancelled = false;     // some chart was left undone
+  std::size_t rows_read = 0;  // of the cache: those that could hold a path's entry
 };
 
 // Called once for each path with its chart and its place in the list, on the

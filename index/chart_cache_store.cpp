@@ -273,29 +273,87 @@ std::vector<std::string> split_cache_row(std::string_view row, std::size_t most)
 
 std::pair<std::string_view, std::string_view> split_chart_path(std::string_view path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {{}, path};
+  // An empty folder that points into the path: SQLite takes a view without
+  // bytes for NULL.
+  if (slash == std::string_view::npos) return {path.substr(0, 0), path};
   return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
 }
 
 CacheRowReader::CacheRowReader(sqlite::Connection& connection)
-    : scan_(connection.prepare(std::string("SELECT folder, entries FROM ") + CHART_CACHE_TABLE +
-                               " ORDER BY folder, first_name")) {}
+    : fetch_(connection.prepare(std::string("SELECT folder, first_name, entries FROM ") +
+                                CHART_CACHE_TABLE + " WHERE rowid = ?")) {
+  // From the key's index alone: the rows' entries stay unread. Keys that are
+  // no text (written by hand) would sort apart from the texts they spell.
+  sqlite::Statement scan = connection.prepare(
+      std::string("SELECT rowid, folder, first_name FROM ") + CHART_CACHE_TABLE +
+      " WHERE typeof(folder) = 'text' AND typeof(first_name) = 'text' ORDER BY folder, first_name");
+  while (scan.step()) {
+    const std::string_view folder = scan.column_text_view(1);
+    const std::string_view name = scan.column_text_view(2);
+    Key key{scan.column_int(0), 0, folder.size(), 0, name.size()};
+    if (!keys_.empty() && folder_of(keys_.back()) == folder) {
+      key.folder_at = keys_.back().folder_at;
+    } else {
+      key.folder_at = keys_text_.size();
+      keys_text_.append(folder);
+    }
+    key.name_at = keys_text_.size();
+    keys_text_.append(name);
+    keys_.push_back(key);
+  }
+  wanted_ = std::vector<std::atomic<bool>>(keys_.size());
+}
+
+std::string_view CacheRowReader::folder_of(const Key& key) const {
+  return std::string_view(keys_text_).substr(key.folder_at, key.folder_size);
+}
+
+std::string_view CacheRowReader::name_of(const Key& key) const {
+  return std::string_view(keys_text_).substr(key.name_at, key.name_size);
+}
+
+void CacheRowReader::want(std::string_view folder, std::string_view name) {
+  // The last key at or before the name; the folders compared once a key.
+  const auto after = std::upper_bound(keys_.begin(), keys_.end(), 0, [&](int, const Key& key) {
+    const int folders = folder.compare(folder_of(key));
+    return folders != 0 ? folders < 0 : name < name_of(key);
+  });
+  if (after == keys_.begin() || folder_of(*(after - 1)) != folder) return;
+  wanted_[static_cast<std::size_t>(after - 1 - keys_.begin())].store(true,
+                                                                     std::memory_order_relaxed);
+}
+
+void CacheRowReader::want_all() {
+  for (std::atomic<bool>& wanted : wanted_) wanted.store(true, std::memory_order_relaxed);
+}
 
 bool CacheRowReader::next() {
-  while (scan_.step()) {
-    const std::string_view folder = scan_.column_text_view(0);
-    if (folder != folder_) {
-      folder_ = folder;
-      last_name_.reset();
+  for (; at_ < keys_.size(); ++at_) {
+    if (!wanted_[at_].load(std::memory_order_relaxed)) continue;
+    const Key& key = keys_[at_];
+    folder_ = folder_of(key);
+    const std::string_view first = name_of(key);
+    std::optional<std::string_view> before;  // the next row's first name
+    if (at_ + 1 < keys_.size() && folder_of(keys_[at_ + 1]) == folder_) {
+      before = name_of(keys_[at_ + 1]);
     }
+    fetch_.reset();
+    fetch_.bind(1, key.rowid);
     entries_.clear();
-    if (!parse_cache_row(scan_.column_view(1), entries_) || entries_.empty() ||
-        (last_name_ && !(*last_name_ < entries_.front().name))) {
+    // Another program may have changed the table since the keys were read.
+    if (!fetch_.step() || fetch_.column_text_view(0) != folder_ ||
+        fetch_.column_text_view(1) != first) {
       continue;
     }
-    last_name_ = std::string(entries_.back().name);
+    ++rows_read_;
+    if (!parse_cache_row(fetch_.column_view(2), entries_) || entries_.empty() ||
+        entries_.front().name < first || (before && !(entries_.back().name < *before))) {
+      continue;
+    }
+    ++at_;
     return true;
   }
+  fetch_.reset();
   entries_.clear();
   return false;
 }

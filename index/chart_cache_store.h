@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,11 +15,13 @@
 #include "index/sqlite.h"
 
 // The stored form of the chart cache, and the reading and merging of its
-// rows; single-threaded, with no scheduling. A row holds the charts of one
-// folder, up to CACHE_ROW_MAX_ENTRIES of them in name order, keyed by the
-// folder and its first name: a ranking reads every cached chart, and SQLite's
-// cost goes with the rows read far more than with their bytes, while one
-// changed chart rewrites one row, however large its folder.
+// rows; single-threaded but for CacheRowReader::want, with no scheduling. A
+// row holds the charts of one folder, up to CACHE_ROW_MAX_ENTRIES of them in
+// name order, keyed by the folder and its first name: a ranking of the whole
+// library reads every cached chart, and SQLite's cost goes with the rows read
+// far more than with their bytes, while one changed chart rewrites one row,
+// however large its folder, and a ranking of a few charts reads the few rows
+// that hold them.
 namespace orvanel {
 
 // One cached chart: the stamp its file had when it was computed, and the
@@ -73,22 +77,41 @@ std::pair<std::string_view, std::string_view> split_chart_path(std::string_view 
 
 // The cache's rows in key order, one at a time, so that a ranking holds one
 // row and never the whole cache: a folder's rows one after another, their
-// entries in name order. A damaged row, or one whose names do not follow
-// those of the row before it in its folder, is passed over (its charts are
-// then computed again).
+// entries in name order. Only the keys are read at first; then only the rows
+// wanted, each fetched alone, so that a pool of a few charts reads a few
+// rows. A damaged row, or one holding names outside its key's range (from
+// its first name to the next row's of its folder), is passed over (its
+// charts are then computed again): no two rows read can give one name.
 class CacheRowReader {
  public:
   explicit CacheRowReader(sqlite::Connection& connection);
-  // Moves to the next sound row; false at the end. What folder() and
+  // The row whose range takes in this name of this folder, if there is one,
+  // is to be read. Safe to call from many threads at once, before next().
+  void want(std::string_view folder, std::string_view name);
+  void want_all();
+  // Moves to the next sound row wanted; false at the end. What folder() and
   // entries() give stays good until the next call.
   bool next();
   std::string_view folder() const { return folder_; }
   std::span<const CacheRowEntry> entries() const { return entries_; }
+  // The rows fetched so far, sound or not.
+  std::size_t rows_read() const { return rows_read_; }
 
  private:
-  sqlite::Statement scan_;
-  std::string folder_;
-  std::optional<std::string> last_name_;  // of the folder's rows so far
+  struct Key {
+    std::int64_t rowid;
+    std::size_t folder_at, folder_size, name_at, name_size;  // in keys_text_
+  };
+  std::string_view folder_of(const Key& key) const;
+  std::string_view name_of(const Key& key) const;
+
+  std::string keys_text_;  // a folder's text once for all its keys, and each first name
+  std::vector<Key> keys_;  // in key order
+  std::vector<std::atomic<bool>> wanted_;  // by key
+  sqlite::Statement fetch_;
+  std::size_t at_ = 0;  // the next key
+  std::size_t rows_read_ = 0;
+  std::string_view folder_;
   std::vector<CacheRowEntry> entries_;
 };
 

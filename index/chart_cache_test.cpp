@@ -646,6 +646,7 @@ TEST_F(ChartCache, AChangeToALargeFolderRewritesOneBoundedRow) {
   };
   const auto entries_read = [&] {
     CacheRowReader reader(sql);
+    reader.want_all();
     std::vector<std::pair<std::string, std::string>> all;
     while (reader.next()) {
       EXPECT_EQ(reader.folder(), "/lib");
@@ -699,6 +700,168 @@ TEST_F(ChartCache, AChangeToALargeFolderRewritesOneBoundedRow) {
   EXPECT_EQ(entries_read(), healed);
   EXPECT_EQ(rows().back(), (std::pair<std::string, std::string>{
                                "zz1.jhd", merge_cache_row("", {{"zz1.jhd", "after all"}})}));
+}
+
+// A row is read only when its range of names (from its first name to the
+// next row's of its folder) takes in a wanted name; the entries' bytes are
+// opaque here.
+TEST_F(ChartCache, OnlyTheRowsThatCouldHoldAWantedNameAreRead) {
+  sqlite::Connection& sql = db_.connection();
+  prepare_chart_cache_table(sql);
+  std::vector<CacheChange> changes;
+  std::vector<std::string> paths;
+  // Three rows of /lib (c100000 ... c104105), one each of /lib/sub, /lib2
+  // (whose name goes on from /lib's) and of bare names.
+  for (int i = 0; i < 2 * static_cast<int>(CACHE_ROW_MAX_ENTRIES) + 10; ++i) {
+    paths.push_back("/lib/c" + testing::decimal_text(100000 + i) + ".jhd");
+  }
+  for (const char* path : {"/lib/sub/m.jhd", "/lib2/m.jhd", "m.jhd"}) paths.emplace_back(path);
+  std::vector<std::string> bytes;
+  for (const std::string& path : paths) bytes.push_back("entry of " + path);
+  for (std::size_t i = 0; i < paths.size(); ++i) changes.push_back({paths[i], bytes[i]});
+  apply_cache_changes(sql, changes);
+  // And /x written by hand: a row "a.jhd" whose names reach into the next
+  // row's, "f.jhd".
+  for (const auto& [first, second] : {std::pair("a.jhd", "m.jhd"), std::pair("f.jhd", "z.jhd")}) {
+    sqlite::Statement insert = sql.prepare("INSERT INTO chart_cache VALUES ('/x', ?, ?)");
+    insert.bind(1, std::string_view(first));
+    insert.bind_blob(2, merge_cache_row("", {{first, "1"}, {second, "2"}}));
+    insert.step();
+  }
+  sql.commit();
+  std::vector<std::string> lib_rows;  // the first names of /lib's rows
+  {
+    sqlite::Statement scan =
+        sql.prepare("SELECT first_name FROM chart_cache WHERE folder = '/lib' ORDER BY first_name");
+    while (scan.step()) lib_rows.push_back(scan.column_text(0));
+  }
+  ASSERT_EQ(lib_rows.size(), 3u);
+  ASSERT_EQ(lib_rows[0], "c100000.jhd");
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> wanted;
+    std::size_t rows_read;
+    std::vector<std::string> rows_given;  // folder and first name of each
+  };
+  const std::string second = lib_rows[1], third = lib_rows[2];
+  const Case cases[] = {
+      {"none", {}, 0, {}},
+      {"a name of the first row", {"/lib/c100001.jhd"}, 1, {"/lib c100000.jhd"}},
+      {"two names of one row, and a row's first name",
+       {"/lib/c100002.jhd", "/lib/c100007.jhd", "/lib/" + third},
+       2,
+       {"/lib c100000.jhd", "/lib " + third}},
+      {"a name before the folder's first", {"/lib/a.jhd"}, 0, {}},
+      {"a name after the last", {"/lib/zz.jhd"}, 1, {"/lib " + third}},
+      {"a name between two rows' names, not cached",
+       {"/lib/c100000a.jhd"},
+       1,
+       {"/lib c100000.jhd"}},
+      {"a subfolder's, and a folder that goes on from another's name",
+       {"/lib/sub/m.jhd", "/lib2/m.jhd"},
+       2,
+       {"/lib/sub m.jhd", "/lib2 m.jhd"}},
+      {"a bare name", {"m.jhd"}, 1, {" m.jhd"}},
+      {"a folder not cached", {"/other/c100001.jhd", "/li/c100001.jhd"}, 0, {}},
+      {"a row reaching into the next is read and passed over", {"/x/b.jhd"}, 1, {}},
+      {"a name it reaches over is the next row's", {"/x/m.jhd"}, 1, {"/x f.jhd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CacheRowReader reader(sql);
+    for (const std::string& path : c.wanted) {
+      const auto [folder, name] = split_chart_path(path);
+      reader.want(folder, name);
+    }
+    std::vector<std::string> given;
+    while (reader.next()) {
+      given.push_back(std::string(reader.folder()) + " " + std::string(reader.entries()[0].name));
+    }
+    EXPECT_EQ(given, c.rows_given);
+    EXPECT_EQ(reader.rows_read(), c.rows_read);
+  }
+  CacheRowReader all(sql);
+  all.want_all();
+  std::size_t entries = 0;
+  while (all.next()) entries += all.entries().size();
+  EXPECT_EQ(all.rows_read(), 8u);
+  EXPECT_EQ(entries, paths.size() + 2);  // with /x's f.jhd and z.jhd
+}
+
+// A few charts of a cache of several folders read their folders' rows only,
+// the whole library every row.
+TEST_F(ChartCache, AFewChartsReadOnlyTheirRowsOfTheCache) {
+  const std::vector<std::string> paths = {
+      copy_of(dir_, "boy_hyderabad.jhd", "a/boy.jhd"),
+      copy_of(dir_, "girl_chennai.jhd", "b/girl.jhd"),
+      copy_of(dir_, "new_york.jhd", "b/new_york.jhd"),
+      copy_of(dir_, "polar_longyearbyen.jhd", "c/polar.jhd"),
+  };
+  fresh(paths);
+  const auto read = [&](const std::vector<std::string>& some) {
+    const CacheOutcome outcome = check_or_compute_charts(
+        db_, some, {}, [](std::size_t, const std::string&, FreshChart&&) {});
+    EXPECT_EQ(outcome.computed, 0u);
+    return outcome.rows_read;
+  };
+  EXPECT_EQ(read({paths[1]}), 1u);
+  EXPECT_EQ(read({paths[0], paths[3]}), 2u);
+  EXPECT_EQ(read(paths), 3u);
+  EXPECT_EQ(read({}), 0u);
+}
+
+// The rows after the first batch are read on the pool while it checks the
+// first: a row that can't be read there fails the call as on the calling
+// thread.
+TEST_F(ChartCache, ACacheRowThatCanNotBeReadFailsTheCall) {
+  const std::string file = dir_ / "damaged.db";
+  std::vector<std::string> paths;
+  std::vector<std::int64_t> overflow;  // the pages
+  std::int64_t page_size = 0;
+  {
+    Database db = open_index_database(file);
+    create_db_tables(db);
+    sqlite::Connection& sql = db.connection();
+    prepare_chart_cache_table(sql);
+    // 100 folders of 200 small entries, each row within its page; then one
+    // of 100 KB, on pages of its own.
+    for (int i = 0; i < 100 * 200; ++i) {
+      paths.push_back("/lib/a" + testing::decimal_text(100 + i / 200) + "/" +
+                      testing::decimal_text(1000 + i % 200) + ".jhd");
+    }
+    paths.emplace_back("/lib/z/z.jhd");
+    const std::string large(100'000, 'z');
+    std::vector<CacheChange> changes;
+    for (const std::string& path : paths) {
+      changes.push_back({path, path == paths.back() ? std::string_view(large) : "x"});
+    }
+    apply_cache_changes(sql, changes);
+    sql.commit();
+    sqlite::Statement pages = sql.prepare(
+        "SELECT pageno FROM dbstat WHERE name = 'chart_cache' AND pagetype = 'overflow'");
+    while (pages.step()) overflow.push_back(pages.column_int(0));
+    sqlite::Statement size = sql.prepare("PRAGMA page_size");
+    ASSERT_TRUE(size.step());
+    page_size = size.column_int(0);
+  }
+  ASSERT_GT(overflow.size(), 20u);
+  ASSERT_LT(overflow.size(), 30u);
+  {
+    // Each overflow page's link to the next one points past the file's end.
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (const std::int64_t page : overflow) {
+      bytes.seekp((page - 1) * page_size);
+      bytes.write("\x7f\xff\xff\xff", 4);
+    }
+  }
+  Database db = open_index_database(file);
+  std::atomic<std::size_t> visited{0};
+  EXPECT_THROW(
+      check_or_compute_charts(db, paths, work_of(4),
+                              [&](std::size_t, const std::string&, FreshChart&&) { ++visited; }),
+      Error);
+  EXPECT_EQ(visited.load(), 0u);  // none of them is a file to compare or compute
 }
 
 // Entries that keep their file's stamp but not its chart: whatever changed

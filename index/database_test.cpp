@@ -222,6 +222,20 @@ TEST(IndexDatabase, ChangesOpenATransactionThatOnlyCommitEnds) {
   EXPECT_EQ(single_int(other, "SELECT count(*) FROM charts"), 1);
 }
 
+TEST(IndexDatabase, AnEmptyTextOrBlobIsBoundAsEmptyNeverAsNull) {
+  TempDir dir;
+  Database db = open_index_database(dir / DB_NAME);
+  // A default view points nowhere, a view of "" somewhere: both are empty.
+  for (const std::string_view empty : {std::string_view(), std::string_view("")}) {
+    sqlite::Statement kinds = db.connection().prepare("SELECT typeof(?1), typeof(?2), length(?1)");
+    kinds.bind(1, empty).bind_blob(2, empty);
+    ASSERT_TRUE(kinds.step());
+    EXPECT_EQ(kinds.column_text(0), "text");
+    EXPECT_EQ(kinds.column_text(1), "blob");
+    EXPECT_EQ(kinds.column_int(2), 0);
+  }
+}
+
 TEST(IndexDatabase, AStatementMeetingAnotherConnectionsLockFailsWithSqlitesText) {
   TempDir dir;
   Database db = open_index_database(dir / DB_NAME);

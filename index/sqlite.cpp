@@ -201,8 +201,15 @@ Statement& Statement::bind_real(int index, double value) {
   return *this;
 }
 
+namespace {
+
+// SQLite takes a null pointer for NULL; an empty view is an empty value all the same.
+const char* bytes_of(std::string_view value) { return value.data() != nullptr ? value.data() : ""; }
+
+}  // namespace
+
 Statement& Statement::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+  if (sqlite3_bind_text64(stmt_, index, bytes_of(value), value.size(), SQLITE_TRANSIENT,
                           SQLITE_UTF8) != SQLITE_OK) {
     fail(db_, "cannot bind a value");
   }
@@ -215,7 +222,7 @@ Statement& Statement::bind_null(int index) {
 }
 
 Statement& Statement::bind_blob(int index, std::string_view bytes) {
-  if (sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) !=
+  if (sqlite3_bind_blob64(stmt_, index, bytes_of(bytes), bytes.size(), SQLITE_TRANSIENT) !=
       SQLITE_OK) {
     fail(db_, "cannot bind a value");
   }

@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "app/common/locale_text.h"
@@ -96,6 +97,7 @@ class PartnerRankingTabTest : public QObject {
     QVERIFY(!progress->isVisibleTo(&w.app->partner_ranking_tab()));
     QCOMPARE(text_of(w, "rank_status"), QString());
 
+    std::weak_ptr<const PartnerRanking> previous;
     for (const Side side : {Side::BOY, Side::GIRL}) {
       const bool as_boy = side == Side::BOY;
       w.dialogs.file_answers.push_back(chosen);
@@ -114,6 +116,10 @@ class PartnerRankingTabTest : public QObject {
       const auto& shown = w.app->shown_ranking();
       QVERIFY(shown.has_value());
       QCOMPARE(shown->chosen_file, chosen);
+      // The ranking shown before is let go of (on a thread of its own), not
+      // kept beside this one.
+      QTRY_VERIFY(previous.expired());
+      previous = shown->ranking;
       const PartnerRanking& ranking = *shown->ranking;
       QCOMPARE(shown->charts, std::size_t{30});
       // The chosen chart is left out; the vanished one is counted, apart.

@@ -134,6 +134,7 @@ void RankingController::start_ranking(const std::string& chosen_file, Side side)
   if (listed_search_ && !tab_.choice().whole_library) pool = listed_search_->filters;
   worker_ = std::make_unique<RankWorker>(context_.database_path, std::move(chosen), side,
                                          pool.value_or(SearchFilters{}));
+  std::shared_ptr<const PartnerRanking> shown = ranked_ ? std::move(ranked_->ranking) : nullptr;
   ranked_.reset();
   ranked_.emplace();
   ranked_->chosen_file = chosen_file;
@@ -152,8 +153,18 @@ void RankingController::start_ranking(const std::string& chosen_file, Side side)
       [this] { context_.guarded("Partner Ranking", [this] { ranking_ended(); }); },
       Qt::QueuedConnection);
   tab_.ranking_started(chosen_file, side);
+  release(std::move(shown));
   show_pool();
   worker->start();
+}
+
+void RankingController::release(std::shared_ptr<const PartnerRanking> ranking) {
+  // A million entries take a tenth of a second and more to free: beside the
+  // next ranking, not before it, and the window is not held up meanwhile.
+  if (!ranking) return;
+  if (released_.valid()) released_.wait();
+  released_ =
+      std::async(std::launch::async, [ranking = std::move(ranking)]() mutable { ranking.reset(); });
 }
 
 void RankingController::cancel() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,8 @@ class RankingController : public QObject {
   void start_ranking(const std::string& chosen_file, Side side);
   void ranking_ended();
   void show_rank_candidates();
+  // Lets go of a ranking no longer shown on a thread of its own.
+  void release(std::shared_ptr<const PartnerRanking> ranking);
 
   WindowContext& context_;
   PartnerRankingTab& tab_;
@@ -76,6 +79,7 @@ class RankingController : public QObject {
   const SearchTab& search_;
   std::optional<ListedSearch> listed_search_;
   std::optional<ShownRanking> ranked_;
+  std::future<void> released_;  // the last ranking let go of
   // Last: destroyed first, it stops a running ranking before the rest goes.
   std::unique_ptr<RankWorker> worker_;
 };
