@@ -364,8 +364,6 @@ class ReadAhead {
   ReadChart* next() {
     if (handed_out_) {
       handed_out_ = false;
-      // Its folder closes once no chart in flight has it open.
-      slots_[next_out_ % WINDOW].chart.files = {};
       ++next_out_;
     }
     // The charts already found read are handed out without taking the lock,
@@ -592,7 +590,12 @@ class ReadAhead {
         continue;
       }
       // The slots from first to end are this thread's until marked read.
-      for (std::uint64_t i = first; i < end; ++i) read_chart(slots_[i % WINDOW].chart, *stored);
+      for (std::uint64_t i = first; i < end; ++i) {
+        ReadChart& chart = slots_[i % WINDOW].chart;
+        read_chart(chart, *stored);
+        // Its folder closes once no chart in flight has it open.
+        chart.files = {};
+      }
     }
   }
 
