@@ -6,6 +6,8 @@
 # and the files written are named as an astrologer in India names them: in
 # Devanagari, Tamil and accented Latin.
 set -euo pipefail
+# A command that fails ends the test: say which, and how.
+trap 'echo "FAIL: line $LINENO exited with $?: $BASH_COMMAND"' ERR
 here=$(cd "$(dirname "$0")" && pwd)
 linux_cli=$1 folder=$2 testdata=$3 work=$4/cli
 . "$here/wine.sh"
