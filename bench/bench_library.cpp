@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr int CHARTS_PER_FOLDER = 20;
 
-std::string number(long long value, int width = 0) {
-  std::array<char, 24> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  const int digits = static_cast<int>(end - buffer.data());
-  std::string text(digits < width ? static_cast<std::size_t>(width - digits) : 0, '0');
-  text.append(buffer.data(), end);
-  return text;
-}
-
 const char* const NAMES[] = {"Ravi",  "Sita",    "Arjun",  "Meera",
                              "Kiran", "Lakshmi", "Vikram", "Anita"};
 const char* const SURNAMES[] = {"Sharma", "Iyer", "Reddy", "Patel",
@@ -39,6 +30,17 @@ const char* const SURNAMES[] = {"Sharma", "Iyer", "Reddy", "Patel",
 const char* const PLACES[] = {"Chennai", "Hyderabad", "Pune", "Kolkata", "New Delhi", "Mysore"};
 const char* const WORDS[] = {"married",  "consulted", "career",   "health", "travel", "children",
                              "property", "remedy",    "gemstone", "temple", "dasha",  "transit"};
+
+}  // namespace
+
+std::string number(long long value, int width) {
+  std::array<char, 24> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  const int digits = static_cast<int>(end - buffer.data());
+  std::string text(digits < width ? static_cast<std::size_t>(width - digits) : 0, '0');
+  text.append(buffer.data(), end);
+  return text;
+}
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -48,8 +50,6 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   }
   ::close(fd);
 }
-
-}  // namespace
 
 Library generate_library(const std::string& root, int charts, bool keep_rows) {
   Library lib;

@@ -25,6 +25,11 @@ struct Library {
   std::vector<std::pair<std::string, std::string>> notes;  // fullpath, stored text
 };
 
+// The number in decimal, zero-padded to `width` digits.
+std::string number(long long value, int width = 0);
+// The file made or emptied and the bytes written; ends the program when it can't.
+void write_bytes(const std::string& path, const std::string& bytes);
+
 // Nested folders (root/dNN/eN/fN), 20 charts a folder, 60% with a note, one
 // chart in a hundred broken. With `keep_rows` the records and notes a pass
 // stores are listed too.

@@ -24,8 +24,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,29 +33,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_library.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using orvanel::bench::number;
+using orvanel::bench::write_bytes;
 
 constexpr int CHARTS_PER_FOLDER = 200;
-
-std::string number(long long value, int width = 0) {
-  std::array<char, 24> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-  const int digits = static_cast<int>(end - buffer.data());
-  std::string text(digits < width ? static_cast<std::size_t>(width - digits) : 0, '0');
-  text.append(buffer.data(), end);
-  return text;
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::cerr << "cannot write " << path << '\n';
-    std::exit(2);
-  }
-  ::close(fd);
-}
 
 const char* const NAMES[] = {"Ravi",  "Sita",    "Arjun",  "Meera",
                              "Kiran", "Lakshmi", "Vikram", "Anita"};
